@@ -1,0 +1,42 @@
+# Third-party libraries, all from Debian packages (scripts/install-deps.sh).
+# luabind is compiled here from Debian's source package, against Lua 5.1.
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(ZLIB REQUIRED IMPORTED_TARGET zlib)
+pkg_check_modules(MINIZIP REQUIRED IMPORTED_TARGET minizip)
+pkg_check_modules(PNG REQUIRED IMPORTED_TARGET libpng)
+pkg_check_modules(JPEG REQUIRED IMPORTED_TARGET libjpeg)
+pkg_check_modules(WEBP REQUIRED IMPORTED_TARGET libwebp)
+pkg_check_modules(VORBIS REQUIRED IMPORTED_TARGET ogg vorbis vorbisfile)
+pkg_check_modules(VORBISENC REQUIRED IMPORTED_TARGET vorbisenc)
+pkg_check_modules(THEORA REQUIRED IMPORTED_TARGET theoradec)
+pkg_check_modules(FREETYPE REQUIRED IMPORTED_TARGET freetype2)
+pkg_check_modules(LUA51 REQUIRED IMPORTED_TARGET lua5.1)
+pkg_check_modules(OPENAL REQUIRED IMPORTED_TARGET openal)
+pkg_check_modules(EGL REQUIRED IMPORTED_TARGET egl)
+pkg_check_modules(GLES2 REQUIRED IMPORTED_TARGET glesv2)
+pkg_check_modules(X11 REQUIRED IMPORTED_TARGET x11)
+find_package(Threads REQUIRED)
+find_package(Boost 1.74 REQUIRED COMPONENTS thread system filesystem date_time)
+
+set(LUABIND_DIR "${CMAKE_SOURCE_DIR}/third_party/luabind")
+if(NOT EXISTS "${LUABIND_DIR}/src/scope.cpp")
+  message(FATAL_ERROR "luabind source missing: run scripts/install-deps.sh first")
+endif()
+file(GLOB LUABIND_SRCS CONFIGURE_DEPENDS "${LUABIND_DIR}/src/*.cpp")
+file(CONFIGURE OUTPUT "${CMAKE_BINARY_DIR}/luabind-gen/luabind/build_information.hpp" CONTENT "#pragma once\n")
+add_library(luabind STATIC ${LUABIND_SRCS})
+target_include_directories(luabind SYSTEM PUBLIC "${LUABIND_DIR}" "${CMAKE_BINARY_DIR}/luabind-gen")
+target_compile_definitions(luabind PUBLIC LUABIND_USE_CXX11 BOOST_BIND_GLOBAL_PLACEHOLDERS)
+target_compile_options(luabind PRIVATE -w)
+target_link_libraries(luabind PUBLIC PkgConfig::LUA51 Boost::headers)
+
+# One interface target that carries every dependency of the engine.
+add_library(engine_deps INTERFACE)
+target_link_libraries(engine_deps INTERFACE
+  luabind PkgConfig::LUA51
+  Boost::thread Boost::system Boost::filesystem Boost::date_time Boost::headers
+  PkgConfig::ZLIB PkgConfig::MINIZIP PkgConfig::PNG PkgConfig::JPEG PkgConfig::WEBP
+  PkgConfig::VORBIS PkgConfig::THEORA PkgConfig::FREETYPE
+  PkgConfig::OPENAL PkgConfig::EGL PkgConfig::GLES2 PkgConfig::X11
+  Threads::Threads ${CMAKE_DL_LIBS})
+target_compile_definitions(engine_deps INTERFACE BOOST_BIND_GLOBAL_PLACEHOLDERS)

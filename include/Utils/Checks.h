@@ -1,0 +1,50 @@
+// Assert and Halt checks and the reporter behind them.
+//
+// Failures inside the engine are reported, not thrown: a failed check calls
+// ReportError, and the calling code goes on with an empty or default result.
+// Depends only on the platform layer (debugger presence, the error dialog).
+#pragma once
+
+#include <functional>
+#include <string>
+
+// The reporter of every failed check: logs the report and asks the user whether to
+// go on (Retry) or end the process (Cancel). Callable from any thread.
+void ReportError(const std::string& title, const std::string& message, const char* file,
+                 int line);
+
+namespace Checks {
+
+// One report as ReportError composed it.
+struct Report {
+    std::string title;
+    std::string message;
+    std::string file;
+    int line = 0;
+    std::string text;  // the full text shown to the user and written to the log
+};
+
+enum class Answer { Retry, Cancel };
+
+// Replaces the user's choice: while a handler is installed it decides for every
+// report (tests record reports this way). An empty handler restores the default.
+using Handler = std::function<Answer(const Report&)>;
+Handler SetHandler(Handler handler);
+
+// Composes the report text: title, message, a blank line, "file(line)".
+std::string ComposeReport(const std::string& title, const std::string& message,
+                          const char* file, int line);
+
+}  // namespace Checks
+
+#define Assert(cond)                                                    \
+    do {                                                                \
+        if (!(cond)) ::ReportError("Assersion failed", #cond, __FILE__, __LINE__); \
+    } while (false)
+
+#define Assert2(cond, description)                                           \
+    do {                                                                     \
+        if (!(cond)) ::ReportError((description), #cond, __FILE__, __LINE__); \
+    } while (false)
+
+#define Halt(message) ::ReportError("Halt occured", (message), __FILE__, __LINE__)

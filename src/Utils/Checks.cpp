@@ -1,0 +1,69 @@
+#include "Utils/Checks.h"
+
+#include <exception>
+#include <mutex>
+#include <sstream>
+
+#include "Platform/Debugger.h"
+#include "Platform/ErrorDialog.h"
+
+namespace Checks {
+
+namespace {
+
+std::mutex& HandlerMutex() {
+    static std::mutex m;
+    return m;
+}
+
+Handler& CurrentHandler() {
+    static Handler handler;
+    return handler;
+}
+
+}  // namespace
+
+Handler SetHandler(Handler handler) {
+    std::lock_guard<std::mutex> lock(HandlerMutex());
+    std::swap(CurrentHandler(), handler);
+    return handler;
+}
+
+std::string ComposeReport(const std::string& title, const std::string& message,
+                          const char* file, int line) {
+    std::ostringstream text;
+    text << title << '\n' << message << "\n\n" << (file ? file : "") << '(' << line << ')';
+    return text.str();
+}
+
+}  // namespace Checks
+
+void ReportError(const std::string& title, const std::string& message, const char* file,
+                 int line) {
+    // A check reached while the stack unwinds stays silent.
+    if (std::uncaught_exceptions() > 0) {
+        return;
+    }
+    Checks::Report report{title, message, file ? file : "", line,
+                          Checks::ComposeReport(title, message, file, line)};
+
+    Checks::Handler handler;
+    {
+        std::lock_guard<std::mutex> lock(Checks::HandlerMutex());
+        handler = Checks::CurrentHandler();
+    }
+    Checks::Answer answer = Checks::Answer::Retry;
+    if (handler) {
+        answer = handler(report);
+    } else {
+        if (Platform::IsDebuggerAttached()) {
+            return;
+        }
+        answer = Platform::AskRetryOrCancel(report.text) == Platform::ErrorChoice::Cancel
+                     ? Checks::Answer::Cancel
+                     : Checks::Answer::Retry;
+    }
+    if (answer == Checks::Answer::Cancel) {
+        std::terminate();
+    }
+}
