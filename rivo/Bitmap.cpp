@@ -96,8 +96,7 @@ int bitmap_set_pixel_rgba(Bitmap* bitmap, int x, int y, uint8_t red, uint8_t gre
     if (bitmap == nullptr) {
         return 0;
     }
-    if (bitmap->pixels == nullptr || x < 0 || y < 0 || x >= bitmap->width ||
-        y >= bitmap->height) {
+    if (bitmap->pixels == nullptr || x < 0 || y < 0 || x >= bitmap->width || y >= bitmap->height) {
         bitmap->error = BITMAP_ERR_OUTSIDE;
         return 0;
     }

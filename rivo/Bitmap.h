@@ -10,16 +10,16 @@
 
 enum BitmapError : int {
     BITMAP_OK = 0,
-    BITMAP_ERR_OPEN = 1,           // file could not be opened
-    BITMAP_ERR_MEMORY = 2,         // out of memory
-    BITMAP_ERR_NO_PIXELS = 3,      // the bitmap has no pixels
-    BITMAP_ERR_OUTSIDE = 4,        // a coordinate or region lies outside the bitmap
-    BITMAP_ERR_NOT_BMP = 5,        // the file does not begin with "BM"
-    BITMAP_ERR_HEADER = 6,         // info-header size other than 40 or planes other than 1
-    BITMAP_ERR_DEPTH = 7,          // bits per pixel not 1, 4, 8, 16, 24 or 32
-    BITMAP_ERR_COMPRESSION = 8,    // compression above 3
-    BITMAP_ERR_NOT_24_BIT = 9,     // not 24 bits per pixel without compression
-    BITMAP_ERR_TRANSFORM = 10,     // unknown transform code
+    BITMAP_ERR_OPEN = 1,         // file could not be opened
+    BITMAP_ERR_MEMORY = 2,       // out of memory
+    BITMAP_ERR_NO_PIXELS = 3,    // the bitmap has no pixels
+    BITMAP_ERR_OUTSIDE = 4,      // a coordinate or region lies outside the bitmap
+    BITMAP_ERR_NOT_BMP = 5,      // the file does not begin with "BM"
+    BITMAP_ERR_HEADER = 6,       // info-header size other than 40 or planes other than 1
+    BITMAP_ERR_DEPTH = 7,        // bits per pixel not 1, 4, 8, 16, 24 or 32
+    BITMAP_ERR_COMPRESSION = 8,  // compression above 3
+    BITMAP_ERR_NOT_24_BIT = 9,   // not 24 bits per pixel without compression
+    BITMAP_ERR_TRANSFORM = 10,   // unknown transform code
 };
 
 struct Bitmap {

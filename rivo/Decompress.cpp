@@ -43,9 +43,9 @@ const int kExtendedPaletteWeight[7] = {0, 3, 5, 8, 2, 4, 6};
 const int kExtendedConstant[3] = {0, 128, 255};
 
 struct Params {
-    int bpp;       // 4 or 2
-    int bw;        // block width: 4 or 8
-    int channels;  // 4, 2 or 1
+    int bpp;        // 4 or 2
+    int bw;         // block width: 4 or 8
+    int channels;   // 4, 2 or 1
     bool extended;  // one- or two-channel layout
     bool variant;
 };
@@ -68,16 +68,21 @@ struct Neighbourhood {
 };
 
 uint32_t ReadWord(const uint8_t* p) {
-    return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) |
-           (uint32_t(p[3]) << 24);
+    return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
 }
 
-int Widen4(uint32_t v) { return int((v << 1) | (v >> 3)); }
-int Widen3(uint32_t v) { return int((v << 2) | (v >> 1)); }
+int Widen4(uint32_t v) {
+    return int((v << 1) | (v >> 3));
+}
+int Widen3(uint32_t v) {
+    return int((v << 2) | (v >> 1));
+}
 
 // Colour-word bits 1-14 then 16-17: the extra modulation bits of the one- and
 // two-channel layouts.
-uint32_t ExtraBits(uint32_t c) { return ((c >> 1) & 0x3FFFu) | (((c >> 16) & 3u) << 14); }
+uint32_t ExtraBits(uint32_t c) {
+    return ((c >> 1) & 0x3FFFu) | (((c >> 16) & 3u) << 14);
+}
 
 BlockColours UnpackColours(uint32_t c, const Params& p) {
     BlockColours r{};
@@ -257,7 +262,9 @@ int Mix(int P, int Q, int R, int S, int hx, int vy, const Params& p, bool alpha)
     return v + (v >> 5);
 }
 
-int Blend(int a, int b, int w) { return (a * 8 + (b - a) * w) >> 3; }
+int Blend(int a, int b, int w) {
+    return (a * 8 + (b - a) * w) >> 3;
+}
 
 void WidenColour(const Colour& c, int out[4]) {
     for (int ch = 0; ch < 3; ++ch) {
@@ -281,8 +288,8 @@ void HardPixel(const Neighbourhood& n, const Params& p, int row, int col, int x,
     if (p.bpp != 4 || centre || n.mode[row][col] == 0) {
         const int block = (row >= 4 ? 2 : 0) + (col >= p.bw ? 1 : 0);
         const int first = block == 0 ? 0 : block == 1 ? 4 : block == 2 ? 6 : 2;
-        const int w = centre ? StandardWeight(p, n.value[row][col])
-                             : PixelWeight(n, p, row, col, x, y).w;
+        const int w =
+            centre ? StandardWeight(p, n.value[row][col]) : PixelWeight(n, p, row, col, x, y).w;
         for (int ch = 0; ch < 4; ++ch) {
             out[ch] = Blend(colours[first][ch], colours[first + 1][ch], w);
         }
@@ -318,8 +325,8 @@ void HardPixel(const Neighbourhood& n, const Params& p, int row, int col, int x,
     out[3] = p.channels == 2 ? 0 : 255;
 }
 
-void SoftPixel(const Neighbourhood& n, const Params& p, int row, int col, int x, int y,
-               int hx, int vy, int out[4]) {
+void SoftPixel(const Neighbourhood& n, const Params& p, int row, int col, int x, int y, int hx,
+               int vy, int out[4]) {
     const BlockColours& P = n.block[0];
     const BlockColours& Q = n.block[1];
     const BlockColours& R = n.block[2];
@@ -436,8 +443,8 @@ void Decompress(const void* source, int pad, int variant, int channels, int bpp,
             const int bx0 = px / p.bw;
             if (bx0 != unpackedX || by0 != unpackedY) {
                 const int bx1 = wrap ? (bx0 + 1) % across : std::min(bx0 + 1, across - 1);
-                const uint8_t* blocks[4] = {blockAt(bx0, by0), blockAt(bx1, by0),
-                                            blockAt(bx0, by1), blockAt(bx1, by1)};
+                const uint8_t* blocks[4] = {blockAt(bx0, by0), blockAt(bx1, by0), blockAt(bx0, by1),
+                                            blockAt(bx1, by1)};
                 for (int k = 0; k < 4; ++k) {
                     const uint32_t modulation = ReadWord(blocks[k]);
                     const uint32_t colour = ReadWord(blocks[k] + 4);
@@ -456,8 +463,8 @@ void Decompress(const void* source, int pad, int variant, int channels, int bpp,
             } else {
                 SoftPixel(n, p, row, col, x, y, hx, vy, out);
             }
-            bitmap_set_pixel_rgba(bitmap, x, y, uint8_t(out[0]), uint8_t(out[1]),
-                                  uint8_t(out[2]), uint8_t(out[3]));
+            bitmap_set_pixel_rgba(bitmap, x, y, uint8_t(out[0]), uint8_t(out[1]), uint8_t(out[2]),
+                                  uint8_t(out[3]));
         }
     }
 }

@@ -26,5 +26,5 @@ int PVRTCDecompress(void* destination, const void* source, int width, int height
 // are zero, negative, not powers of two or above 4096, and source data shorter than
 // the decoded level needs. On refusal the destination (width * height * 4 bytes) is
 // cleared when both sides lie in 1..4096, else left alone, and 0 is returned.
-int PVRTCDecompressChecked(void* destination, const void* source, std::size_t sourceSize,
-                           int width, int height, int level, int mode);
+int PVRTCDecompressChecked(void* destination, const void* source, std::size_t sourceSize, int width,
+                           int height, int level, int mode);

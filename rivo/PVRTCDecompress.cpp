@@ -49,15 +49,14 @@ int PVRTCDecompress(void* destination, const void* source, int width, int height
     }
 
     uint8_t* out = static_cast<uint8_t*>(destination);
-    const size_t destinationSize =
-        width > 0 && height > 0 ? size_t(width) * size_t(height) * 4 : 0;
+    const size_t destinationSize = width > 0 && height > 0 ? size_t(width) * size_t(height) * 4 : 0;
     Bitmap* bitmap = bitmap_create(wl, hl, 1, nullptr);
     if (bitmap == nullptr) {
         std::memset(out, 0, destinationSize);
         return 0;
     }
-    Decompress(static_cast<const uint8_t*>(source) + offset, 1, 0, 4, levelMode == 0 ? 4 : 2,
-               wl, hl, 1, 0, bitmap);
+    Decompress(static_cast<const uint8_t*>(source) + offset, 1, 0, 4, levelMode == 0 ? 4 : 2, wl,
+               hl, 1, 0, bitmap);
 
     // A smaller level sits centred in a transparent black frame of the full size.
     const int mx = (width - wl) / 2;

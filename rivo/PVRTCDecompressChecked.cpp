@@ -13,7 +13,9 @@ namespace {
 
 const int kMaxSide = 4096;
 
-bool IsPowerOfTwo(int v) { return v > 0 && (v & (v - 1)) == 0; }
+bool IsPowerOfTwo(int v) {
+    return v > 0 && (v & (v - 1)) == 0;
+}
 
 std::string SizeText(int width, int height) {
     return std::to_string(width) + "x" + std::to_string(height);
@@ -39,10 +41,9 @@ size_t BytesNeeded(int width, int height, int level, int mode, size_t available)
 
 }  // namespace
 
-int PVRTCDecompressChecked(void* destination, const void* source, std::size_t sourceSize,
-                           int width, int height, int level, int mode) {
-    const bool sidesInRange = width >= 1 && height >= 1 && width <= kMaxSide &&
-                              height <= kMaxSide;
+int PVRTCDecompressChecked(void* destination, const void* source, std::size_t sourceSize, int width,
+                           int height, int level, int mode) {
+    const bool sidesInRange = width >= 1 && height >= 1 && width <= kMaxSide && height <= kMaxSide;
     std::string problem;
     if (!sidesInRange) {
         problem = "PVRTC texture size " + SizeText(width, height) + " is outside 1.." +
