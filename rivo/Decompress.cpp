@@ -3,16 +3,17 @@
 // modulation weights, all in integer arithmetic.
 //
 // Every pixel lies between the centres of four blocks P (top left), Q (top right),
-// R (bottom left) and S (bottom right). Their modulation values are unpacked into
-// a window of 8 rows by 16 columns (P, Q over R, S) so that a pixel's neighbours in
-// other blocks can be read for the 2 bpp averaging. A neighbourhood is unpacked
-// once and reused while the pixels of a row stay inside it. All state lives on the
-// stack: the decoder runs on several threads at once.
+// R (bottom left) and S (bottom right), read together as a window of 8 rows by 16
+// columns (P, Q over R, S) so that a pixel's neighbours in other blocks can be read
+// for the 2 bpp averaging. Blocks are unpacked a block row at a time, and a block
+// row is kept for all the pixel rows that use it. All state is local to the call:
+// the decoder runs on several threads at once.
 #include "Decompress.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 namespace {
 
@@ -61,10 +62,40 @@ struct BlockColours {
     bool hard;
 };
 
+// One block unpacked: its two colours and each pixel's modulation value and mode.
+struct UnpackedBlock {
+    BlockColours colours;
+    uint8_t value[4][8];  // [y][x]
+    uint8_t mode[4][8];
+    // At 4 bpp the pixel's weight; at 2 bpp the standard weight of its value.
+    uint8_t weight[4][8];
+    // 4 bpp with the mode bit set: 1 punched through (four channels), or code 1-3
+    // (one and two channels) stored as 2-4.
+    uint8_t special[4][8];
+};
+
+// The four blocks around a pixel, seen as one window of 8 rows by 2 bw columns:
+// P at the top left, Q top right, R bottom left, S bottom right.
 struct Neighbourhood {
-    BlockColours block[4];  // P, Q, R, S
-    uint8_t value[8][16];
-    uint8_t mode[8][16];
+    const UnpackedBlock* block[4];  // P, Q, R, S
+    int bw;
+
+    const UnpackedBlock& At(int row, int col) const {
+        return *block[(row >= 4 ? 2 : 0) + (col >= bw ? 1 : 0)];
+    }
+    int Value(int row, int col) const {
+        return At(row, col).value[row & 3][col >= bw ? col - bw : col];
+    }
+    int Mode(int row, int col) const {
+        return At(row, col).mode[row & 3][col >= bw ? col - bw : col];
+    }
+    int Weight(int row, int col) const {
+        return At(row, col).weight[row & 3][col >= bw ? col - bw : col];
+    }
+    int Special(int row, int col) const {
+        return At(row, col).special[row & 3][col >= bw ? col - bw : col];
+    }
+    const BlockColours& Colours(int k) const { return block[k]->colours; }
 };
 
 uint32_t ReadWord(const uint8_t* p) {
@@ -119,9 +150,8 @@ BlockColours UnpackColours(uint32_t c, const Params& p) {
     return r;
 }
 
-// Writes the block's modulation values and modes into the window at (row0, col0).
-void UnpackModulation(uint32_t m, uint32_t c, const Params& p, Neighbourhood& n, int row0,
-                      int col0) {
+// Unpacks the block's modulation values and modes.
+void UnpackModulation(uint32_t m, uint32_t c, const Params& p, UnpackedBlock& b) {
     const int modeBit = int(c & 1);
     const uint32_t extra = ExtraBits(c);
     if (p.bpp == 4) {
@@ -132,8 +162,8 @@ void UnpackModulation(uint32_t m, uint32_t c, const Params& p, Neighbourhood& n,
                 if (p.extended) {
                     value |= int((extra >> i) & 1) << 2;
                 }
-                n.value[row0 + y][col0 + x] = uint8_t(value);
-                n.mode[row0 + y][col0 + x] = uint8_t(modeBit);
+                b.value[y][x] = uint8_t(value);
+                b.mode[y][x] = uint8_t(modeBit);
             }
         }
         return;
@@ -142,8 +172,8 @@ void UnpackModulation(uint32_t m, uint32_t c, const Params& p, Neighbourhood& n,
     if (!p.extended && modeBit == 0) {
         for (int y = 0; y < 4; ++y) {
             for (int x = 0; x < 8; ++x) {
-                n.value[row0 + y][col0 + x] = ((m >> (8 * y + x)) & 1) ? 3 : 0;
-                n.mode[row0 + y][col0 + x] = 0;
+                b.value[y][x] = ((m >> (8 * y + x)) & 1) ? 3 : 0;
+                b.mode[y][x] = 0;
             }
         }
         return;
@@ -170,10 +200,10 @@ void UnpackModulation(uint32_t m, uint32_t c, const Params& p, Neighbourhood& n,
             const int gx = 2 * (g % 4);
             const int gy = 2 * (g / 4);
             for (int k = 0; k < 4; ++k) {
-                const int r = row0 + gy + k / 2;
-                const int col = col0 + gx + k % 2;
-                n.value[r][col] = uint8_t(v[k]);
-                n.mode[r][col] = 0;
+                const int r = gy + k / 2;
+                const int col = gx + k % 2;
+                b.value[r][col] = uint8_t(v[k]);
+                b.mode[r][col] = 0;
             }
         }
         return;
@@ -203,8 +233,8 @@ void UnpackModulation(uint32_t m, uint32_t c, const Params& p, Neighbourhood& n,
             } else if (p.extended) {
                 mode = ((extra >> i) & 1) ? 3 : 2;
             }
-            n.value[row0 + y][col0 + x] = uint8_t(value);
-            n.mode[row0 + y][col0 + x] = uint8_t(mode);
+            b.value[y][x] = uint8_t(value);
+            b.mode[y][x] = uint8_t(mode);
         }
     }
 }
@@ -213,39 +243,48 @@ int StandardWeight(const Params& p, int value) {
     return p.extended ? kExtendedWeight[0][value] : kStandardWeight[value & 3];
 }
 
-struct Weight {
-    int w;
-    bool punch;  // four channels, 4 bpp, mode bit set, value 2
-    int code;    // one and two channels, 4 bpp, mode bit set: 0 none, 1-3
-};
+// The weights of a block's pixels as far as they depend on the block alone.
+void UnpackWeights(const Params& p, UnpackedBlock& b) {
+    for (int y = 0; y < 4; ++y) {
+        for (int x = 0; x < p.bw; ++x) {
+            const int value = b.value[y][x];
+            int weight = StandardWeight(p, value);
+            int special = 0;
+            if (p.bpp == 4 && b.mode[y][x] != 0) {
+                if (p.extended) {
+                    weight = kExtendedWeight[1][value];
+                    special = value == 2 ? 2 : value == 6 ? 3 : value == 7 ? 4 : 0;
+                } else {
+                    weight = kPunchThroughWeight[value];
+                    special = value == 2 ? 1 : 0;
+                }
+            }
+            b.weight[y][x] = uint8_t(weight);
+            b.special[y][x] = uint8_t(special);
+        }
+    }
+}
 
-Weight PixelWeight(const Neighbourhood& n, const Params& p, int row, int col, int x, int y) {
-    const int value = n.value[row][col];
-    const int mode = n.mode[row][col];
+// The weight of the pixel at (row, col) of the window, image position (x, y).
+int PixelWeight(const Neighbourhood& n, const Params& p, int row, int col, int x, int y) {
     if (p.bpp == 4) {
-        if (mode == 0) {
-            return {StandardWeight(p, value), false, 0};
-        }
-        if (p.extended) {
-            const int code = value == 2 ? 1 : value == 6 ? 2 : value == 7 ? 3 : 0;
-            return {kExtendedWeight[1][value], false, code};
-        }
-        return {kPunchThroughWeight[value], value == 2, 0};
+        return n.Weight(row, col);
     }
+    const int mode = n.Mode(row, col);
     if (mode == 0 || ((x + y) & 1) == 0) {
-        return {StandardWeight(p, value), false, 0};
+        return n.Weight(row, col);
     }
-    const int above = StandardWeight(p, n.value[row - 1][col]);
-    const int below = StandardWeight(p, n.value[row + 1][col]);
-    const int left = StandardWeight(p, n.value[row][col - 1]);
-    const int right = StandardWeight(p, n.value[row][col + 1]);
+    const int above = n.Weight(row - 1, col);
+    const int below = n.Weight(row + 1, col);
+    const int left = n.Weight(row, col - 1);
+    const int right = n.Weight(row, col + 1);
     switch (mode) {
         case 1:
-            return {(above + below + left + right + 2) / 4, false, 0};
+            return (above + below + left + right + 2) / 4;
         case 2:
-            return {(left + right + 1) / 2, false, 0};
+            return (left + right + 1) / 2;
         default:
-            return {(above + below + 1) / 2, false, 0};
+            return (above + below + 1) / 2;
     }
 }
 
@@ -279,24 +318,24 @@ void HardPixel(const Neighbourhood& n, const Params& p, int row, int col, int x,
                int out[4]) {
     int colours[8][4];
     for (int k = 0; k < 8; ++k) {
-        const BlockColours& b = n.block[kHardColourBlock[k]];
+        const BlockColours& b = n.Colours(kHardColourBlock[k]);
         WidenColour((k & 1) ? b.b : b.a, colours[k]);
     }
     const int xm = x & 3;
     const int ym = y & 3;
     const bool centre = p.bpp == 4 && xm == 2 && ym == 2;
-    if (p.bpp != 4 || centre || n.mode[row][col] == 0) {
+    if (p.bpp != 4 || centre || n.Mode(row, col) == 0) {
         const int block = (row >= 4 ? 2 : 0) + (col >= p.bw ? 1 : 0);
         const int first = block == 0 ? 0 : block == 1 ? 4 : block == 2 ? 6 : 2;
         const int w =
-            centre ? StandardWeight(p, n.value[row][col]) : PixelWeight(n, p, row, col, x, y).w;
+            centre ? StandardWeight(p, n.Value(row, col)) : PixelWeight(n, p, row, col, x, y);
         for (int ch = 0; ch < 4; ++ch) {
             out[ch] = Blend(colours[first][ch], colours[first + 1][ch], w);
         }
         return;
     }
 
-    const int value = n.value[row][col];
+    const int value = n.Value(row, col);
     if (!p.extended) {
         const int k = kHardPalette[ym][xm][value & 3];
         for (int ch = 0; ch < 4; ++ch) {
@@ -327,10 +366,10 @@ void HardPixel(const Neighbourhood& n, const Params& p, int row, int col, int x,
 
 void SoftPixel(const Neighbourhood& n, const Params& p, int row, int col, int x, int y, int hx,
                int vy, int out[4]) {
-    const BlockColours& P = n.block[0];
-    const BlockColours& Q = n.block[1];
-    const BlockColours& R = n.block[2];
-    const BlockColours& S = n.block[3];
+    const BlockColours& P = n.Colours(0);
+    const BlockColours& Q = n.Colours(1);
+    const BlockColours& R = n.Colours(2);
+    const BlockColours& S = n.Colours(3);
     int a[4];
     int b[4];
     for (int ch = 0; ch < 4; ++ch) {
@@ -345,18 +384,18 @@ void SoftPixel(const Neighbourhood& n, const Params& p, int row, int col, int x,
         a[3] = b[3] = 255;
     }
 
-    const Weight w = PixelWeight(n, p, row, col, x, y);
+    const int w = PixelWeight(n, p, row, col, x, y);
     for (int ch = 0; ch < 4; ++ch) {
-        out[ch] = Blend(a[ch], b[ch], w.w);
+        out[ch] = Blend(a[ch], b[ch], w);
     }
-    if (w.punch) {
+    const int special = p.bpp == 4 ? n.Special(row, col) : 0;
+    if (special == 1) {
         if (p.variant) {
             out[0] = out[1] = out[2] = 0;
         }
         out[3] = 0;
-    }
-    if (w.code != 0) {
-        out[0] = out[1] = kExtendedConstant[w.code - 1];
+    } else if (special > 1) {
+        out[0] = out[1] = kExtendedConstant[special - 2];
         out[2] = 0;
         out[3] = 255;
     }
@@ -368,12 +407,6 @@ void SoftPixel(const Neighbourhood& n, const Params& p, int row, int col, int x,
                stderr);
     std::fflush(stderr);
     std::exit(1);
-}
-
-// The true remainder, also for negative v.
-int Modulo(int v, int n) {
-    const int r = v % n;
-    return r < 0 ? r + n : r;
 }
 
 }  // namespace
@@ -420,45 +453,78 @@ void Decompress(const void* source, int pad, int variant, int channels, int bpp,
         down = std::max(down, 2);
     }
     const uint8_t* data = static_cast<const uint8_t*>(source);
-    auto blockAt = [&](int bx, int by) {
-        const uint32_t index = linear ? uint32_t(bx) + uint32_t(across) * uint32_t(by)
-                                      : PVRTCTwiddledIndex(bx, by, across, down);
-        return data + size_t(index) * 8;
+
+    // The two block rows a pixel row needs, each unpacked once for all the pixel rows
+    // that share it.
+    struct BlockRow {
+        int by = -1;
+        std::vector<UnpackedBlock> blocks;
+    };
+    BlockRow rows[2];
+    for (BlockRow& r : rows) {
+        r.blocks.resize(size_t(across));
+    }
+    auto fetchRow = [&](int by, int keep) -> const UnpackedBlock* {
+        for (BlockRow& r : rows) {
+            if (r.by == by) {
+                return r.blocks.data();
+            }
+        }
+        BlockRow& r = rows[0].by == keep ? rows[1] : rows[0];
+        for (int bx = 0; bx < across; ++bx) {
+            const uint32_t index = linear ? uint32_t(bx) + uint32_t(across) * uint32_t(by)
+                                          : PVRTCTwiddledIndex(bx, by, across, down);
+            const uint8_t* block = data + size_t(index) * 8;
+            const uint32_t modulation = ReadWord(block);
+            const uint32_t colour = ReadWord(block + 4);
+            r.blocks[bx].colours = UnpackColours(colour, p);
+            UnpackModulation(modulation, colour, p, r.blocks[bx]);
+            UnpackWeights(p, r.blocks[bx]);
+        }
+        r.by = by;
+        return r.blocks.data();
     };
 
-    Neighbourhood n{};
-    int unpackedX = -1;
-    int unpackedY = -1;
+    const bool hardLayout = p.variant || p.extended;
     const int half = p.bw / 2;
+    const int shift = p.bpp == 4 ? 2 : 3;  // log2 of the block width
+    Neighbourhood n{};
+    n.bw = p.bw;
     for (int y = 0; y < height; ++y) {
         int py = y - 2;
-        py = wrap ? Modulo(height + py, height) : std::clamp(py, 0, height - 1);
-        const int by0 = py / 4;
-        const int by1 = wrap ? (by0 + 1) % down : std::min(by0 + 1, down - 1);
-        const int vy = (y + 2) % 4;
+        if (wrap) {
+            while (py < 0) {
+                py += height;
+            }
+        } else {
+            py = std::max(py, 0);
+        }
+        const int by0 = py >> 2;
+        const int by1 = by0 + 1 < down ? by0 + 1 : (wrap ? 0 : by0);
+        const UnpackedBlock* top = fetchRow(by0, by1);
+        const UnpackedBlock* bottom = fetchRow(by1, by0);
+        const int vy = (y + 2) & 3;
         const int row = vy + 2;
         for (int x = 0; x < width; ++x) {
             int px = x - half;
-            px = wrap ? Modulo(width + px, width) : std::clamp(px, 0, width - 1);
-            const int bx0 = px / p.bw;
-            if (bx0 != unpackedX || by0 != unpackedY) {
-                const int bx1 = wrap ? (bx0 + 1) % across : std::min(bx0 + 1, across - 1);
-                const uint8_t* blocks[4] = {blockAt(bx0, by0), blockAt(bx1, by0), blockAt(bx0, by1),
-                                            blockAt(bx1, by1)};
-                for (int k = 0; k < 4; ++k) {
-                    const uint32_t modulation = ReadWord(blocks[k]);
-                    const uint32_t colour = ReadWord(blocks[k] + 4);
-                    n.block[k] = UnpackColours(colour, p);
-                    UnpackModulation(modulation, colour, p, n, (k / 2) * 4, (k % 2) * p.bw);
+            if (wrap) {
+                while (px < 0) {
+                    px += width;
                 }
-                unpackedX = bx0;
-                unpackedY = by0;
+            } else {
+                px = std::max(px, 0);
             }
+            const int bx0 = px >> shift;
+            const int bx1 = bx0 + 1 < across ? bx0 + 1 : (wrap ? 0 : bx0);
+            n.block[0] = &top[bx0];
+            n.block[1] = &top[bx1];
+            n.block[2] = &bottom[bx0];
+            n.block[3] = &bottom[bx1];
 
-            const int hx = (x + half) % p.bw;
+            const int hx = (x + half) & (p.bw - 1);
             const int col = hx + half;
             int out[4];
-            if ((p.variant || p.extended) && n.block[0].hard) {
+            if (hardLayout && n.block[0]->colours.hard) {
                 HardPixel(n, p, row, col, x, y, out);
             } else {
                 SoftPixel(n, p, row, col, x, y, hx, vy, out);
