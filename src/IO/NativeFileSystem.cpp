@@ -54,6 +54,14 @@ bool LeavesRoot(const std::string& path) {
     CHECK_PATH(filename, "fs::path(filename).is_relative()", \
                "!boost::starts_with(Path::Canonicalize(filename), \"..\")", failure)
 
+// The path on the host's disk. '\\' is accepted as a separator in engine paths (and
+// reported by Path::Validate); here it becomes the one separator the host knows.
+std::string HostPath(const std::string& root, const std::string& path) {
+    std::string full = Path::Combine(root, path);
+    Path::FixSlashes(full);
+    return full;
+}
+
 bool StatIs(const std::string& path, mode_t type) {
     struct stat info;
     return ::stat(path.c_str(), &info) == 0 && (info.st_mode & S_IFMT) == type;
@@ -65,13 +73,13 @@ NativeFileSystem::NativeFileSystem(const std::string& root) : FileSystem(root) {
 
 bool NativeFileSystem::FileExists(const std::string& filename) {
     CHECK_FILENAME(false);
-    return File::NativeFileExists(Path::Combine(GetRoot(), filename));
+    return File::NativeFileExists(HostPath(GetRoot(), filename));
 }
 
 int64_t NativeFileSystem::GetLastWriteTime(const std::string& filename) {
     CHECK_FILENAME(-1);
     struct stat info;
-    if (::stat(Path::Combine(GetRoot(), filename).c_str(), &info) != 0) {
+    if (::stat(HostPath(GetRoot(), filename).c_str(), &info) != 0) {
         return -1;
     }
     return static_cast<int64_t>(info.st_mtime);
@@ -79,14 +87,14 @@ int64_t NativeFileSystem::GetLastWriteTime(const std::string& filename) {
 
 bool NativeFileSystem::RemoveFile(const std::string& filename) {
     CHECK_FILENAME(false);
-    const std::string full = Path::Combine(GetRoot(), filename);
+    const std::string full = HostPath(GetRoot(), filename);
     return StatIs(full, S_IFREG) && ::unlink(full.c_str()) == 0;
 }
 
 StreamPtr NativeFileSystem::OpenRead(const std::string& filename) {
     CHECK_FILENAME(nullptr);
     boost::intrusive_ptr<FileStream> stream(new FileStream(
-        Path::Combine(GetRoot(), filename), FileStream::kRead, FileStream::kOpenExisting));
+        HostPath(GetRoot(), filename), FileStream::kRead, FileStream::kOpenExisting));
     return stream->IsValid() ? StreamPtr(stream) : StreamPtr();
 }
 
@@ -101,7 +109,7 @@ StreamPtr NativeFileSystem::OpenUpdate(const std::string& filename) {
 }
 
 StreamPtr NativeFileSystem::OpenForWriting(const std::string& filename, int createMode) {
-    const std::string full = Path::Combine(GetRoot(), filename);
+    const std::string full = HostPath(GetRoot(), filename);
     const std::string directory = Path::GetDirectory(full);
     if (!directory.empty()) {
         // A failure shows as the open failing below.
@@ -138,7 +146,7 @@ void NativeFileSystem::FindIn(const std::string& base, const std::string& relati
     const bool hasRest = nextSeparator != std::string::npos;
     const std::string rest = hasRest ? filespec.substr(nextSeparator + 1) : std::string();
 
-    const std::string directory = dirPart.empty() ? base : Path::Combine(base, dirPart);
+    const std::string directory = dirPart.empty() ? base : HostPath(base, dirPart);
     const std::string prefix = relativePrefix + (dirPart.empty() ? std::string() : dirPart + "/");
 
     DIR* dir = ::opendir(directory.empty() ? "." : directory.c_str());

@@ -175,3 +175,18 @@ TEST(Directory, CreatesEveryLevel) {
     ASSERT_EQ(::stat((dir / "a").c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0777 & ~mask);
 }
+
+TEST(NativeFileSystem, BackslashSeparatesFoldersAsOnTheOriginalPlatform) {
+    testsupport::TempDir dir;
+    dir.Write("anims/walk/a.png", "a");
+    IO::NativeFileSystem fs(dir.Path());
+    EXPECT_TRUE(fs.FileExists("anims\\walk\\a.png"));
+    EXPECT_EQ(ReadAll(fs.OpenRead("anims\\walk/a.png")), "a");
+    std::vector<std::string> found;
+    fs.FindFiles("anims\\walk\\*.png", found);
+    EXPECT_EQ(found, std::vector<std::string>{"anims\\walk/a.png"});
+    IO::StreamPtr s = fs.OpenWrite("out\\deep\\b.txt");
+    ASSERT_TRUE(s);
+    s.reset();
+    EXPECT_TRUE(IsDir(dir / "out/deep"));
+}
