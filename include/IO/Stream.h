@@ -42,9 +42,9 @@ typedef boost::intrusive_ptr<OutputStream> OutputStreamPtr;
 typedef boost::intrusive_ptr<Stream> StreamPtr;
 
 // Appends everything from the stream's position to its end to bytes (not cleared first).
-void ReadAllBytes(InputStream* stream, std::vector<uint8_t>& bytes);
+void ReadAllBytes(InputStream& stream, std::vector<uint8_t>& bytes);
 
 // Copies the input from its position to its end into the output.
-void CopyStream(InputStream* input, OutputStream* output);
+void CopyStream(InputStream& input, OutputStream& output);
 
 }  // namespace IO

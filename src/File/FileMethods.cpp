@@ -53,7 +53,7 @@ bool ReadFile(const std::string& path, std::vector<uint8_t>& bytes, bool useAsIs
     if (!stream) {
         return false;
     }
-    IO::ReadAllBytes(stream.get(), bytes);
+    IO::ReadAllBytes(*stream, bytes);
     return true;
 }
 

@@ -7,19 +7,19 @@ namespace {
 const uint32_t kChunkSize = 512;
 }
 
-void ReadAllBytes(InputStream* stream, std::vector<uint8_t>& bytes) {
+void ReadAllBytes(InputStream& stream, std::vector<uint8_t>& bytes) {
     uint8_t chunk[kChunkSize];
     uint32_t count;
-    while ((count = stream->Read(chunk, kChunkSize)) > 0) {
+    while ((count = stream.Read(chunk, kChunkSize)) > 0) {
         bytes.insert(bytes.end(), chunk, chunk + count);
     }
 }
 
-void CopyStream(InputStream* input, OutputStream* output) {
+void CopyStream(InputStream& input, OutputStream& output) {
     uint8_t chunk[kChunkSize];
     uint32_t count;
-    while ((count = input->Read(chunk, kChunkSize)) > 0) {
-        output->Write(chunk, count);
+    while ((count = input.Read(chunk, kChunkSize)) > 0) {
+        output.Write(chunk, count);
     }
 }
 

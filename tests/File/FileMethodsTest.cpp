@@ -30,7 +30,7 @@ protected:
 
 std::string ReadAll(const IO::StreamPtr& s) {
     std::vector<uint8_t> bytes;
-    IO::ReadAllBytes(s.get(), bytes);
+    IO::ReadAllBytes(*s, bytes);
     return std::string(bytes.begin(), bytes.end());
 }
 

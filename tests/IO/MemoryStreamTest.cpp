@@ -141,13 +141,13 @@ TEST(StreamUtils, ReadAllBytesAppendsFromThePosition) {
     auto s = Growable(text);
     s->Seek(5, IO::SeekBegin);
     std::vector<uint8_t> bytes = {1, 2};
-    IO::ReadAllBytes(s.get(), bytes);
+    IO::ReadAllBytes(*s, bytes);
     ASSERT_EQ(bytes.size(), 2 + text.size() - 5);
     EXPECT_EQ(std::string(bytes.begin() + 2, bytes.end()), text.substr(5));
 
     IO::MemoryStream empty;
     std::vector<uint8_t> unchanged = {9};
-    IO::ReadAllBytes(&empty, unchanged);
+    IO::ReadAllBytes(empty, unchanged);
     EXPECT_EQ(unchanged, std::vector<uint8_t>{9});
 }
 
@@ -156,6 +156,6 @@ TEST(StreamUtils, CopyStreamCopiesToTheEnd) {
     text[1029] = 'z';
     auto in = Growable(text);
     IO::MemoryStream out;
-    IO::CopyStream(in.get(), &out);
+    IO::CopyStream(*in, out);
     EXPECT_EQ(Contents(out), text);
 }

@@ -17,7 +17,7 @@ std::string ReadAll(const IO::StreamPtr& s) {
     if (!s)
         return "<null>";
     std::vector<uint8_t> bytes;
-    IO::ReadAllBytes(s.get(), bytes);
+    IO::ReadAllBytes(*s, bytes);
     return std::string(bytes.begin(), bytes.end());
 }
 
