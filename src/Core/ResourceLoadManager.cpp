@@ -5,6 +5,8 @@
 #include <utility>
 #include <vector>
 
+#include "Core/ResourceManager.h"
+
 ResourceLoadManager::ResourceLoadManager(int mode) : _mode(mode) {}
 
 ResourceLoadManager::~ResourceLoadManager() {
@@ -12,6 +14,8 @@ ResourceLoadManager::~ResourceLoadManager() {
 }
 
 ResourceLoadManager& ResourceLoadManager::Instance() {
+    // Built after the registry (and so destroyed before it), like their static set-up.
+    ResourceManager::Instance();
     static ResourceLoadManager instance(ResourceLoadMode::Deferred);
     return instance;
 }

@@ -24,7 +24,7 @@ void ResourceLoader::Load(Resource* resource, int mode) {
             Assert(_queueItemId != 0);
             if (_queueItemId != 0) {
                 // Runs OnLoaded, which clears the load state.
-                AsyncQueue().CompleteJobNow(_queueItemId);
+                AsyncWorkingQueue::Instance().CompleteJobNow(_queueItemId);
             }
         }
         return;
@@ -58,11 +58,12 @@ void ResourceLoader::Load(Resource* resource, int mode) {
     // completion and its reference live only on the main thread.
     Resource::HardPtr keepAlive(resource);
     ResourceLoader* loader = this;
-    _queueItemId = AsyncQueue().AddJob([loader, resource] { loader->LoadData(resource); },
-                                       [keepAlive, loader](bool failed, const char* message) {
-                                           loader->OnLoaded(keepAlive.get(), failed, message);
-                                       },
-                                       mode == ResourceLoadMode::Async ? 0 : 1);
+    _queueItemId =
+        AsyncWorkingQueue::Instance().AddJob([loader, resource] { loader->LoadData(resource); },
+                                             [keepAlive, loader](bool failed, const char* message) {
+                                                 loader->OnLoaded(keepAlive.get(), failed, message);
+                                             },
+                                             mode == ResourceLoadMode::Async ? 0 : 1);
 }
 
 void ResourceLoader::OnLoaded(Resource* resource, bool failed, const char* message) {
@@ -71,8 +72,16 @@ void ResourceLoader::OnLoaded(Resource* resource, bool failed, const char* messa
         Halt(message ? message : "");
         return;
     }
-    FinishLoad(resource);
-    resource->_is_loaded = true;
+    // A finishing step that throws ends the load like a failed decoding step, on the
+    // main thread here, instead of unwinding through the queue and the frame loop.
+    try {
+        FinishLoad(resource);
+        resource->_is_loaded = true;
+    } catch (const std::exception& e) {
+        Halt(e.what());
+    } catch (...) {
+        Halt("unknown exception");
+    }
 }
 
 void ResourceLoader::CancelLoad() {
@@ -81,7 +90,7 @@ void ResourceLoader::CancelLoad() {
     }
     Assert(_queueItemId != 0);
     if (_queueItemId != 0) {
-        AsyncQueue().WaitAndDropJob(_queueItemId);
+        AsyncWorkingQueue::Instance().WaitAndDropJob(_queueItemId);
     }
     ClearLoadState();
 }

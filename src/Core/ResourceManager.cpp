@@ -7,6 +7,7 @@
 
 #include <cxxabi.h>
 
+#include "AsyncWorkingQueue/AsyncWorkingQueue.h"
 #include "Core/Log.h"
 
 ResourceManager::ResourceManager() {}
@@ -16,6 +17,10 @@ ResourceManager::~ResourceManager() {
 }
 
 ResourceManager& ResourceManager::Instance() {
+    // The log and the async working queue are built first, so that they are
+    // destroyed after the registry, whose last resources may still log or cancel jobs.
+    Log::Logger::Instance();
+    AsyncWorkingQueue::Instance();
     static ResourceManager instance;
     return instance;
 }

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <mutex>
 
+#include "Core/Log.h"
 #include "Core/ResourceManager.h"
 #include "ResourceTestTypes.h"
 #include "Support/ReportRecorder.h"
@@ -16,6 +18,35 @@ namespace {
 boost::intrusive_ptr<TestResource> MakeTest(const std::string& name) {
     return new TestResource(name, false);
 }
+
+// Keeps the warnings of the engine's log.
+class WarningSink : public Log::LogSink {
+public:
+    void Write(Log::Severity severity, const std::string& text) override {
+        std::lock_guard<std::mutex> lock(_mutex);
+        if (severity == Log::WARN) {
+            _warnings.push_back(text);
+        }
+    }
+    std::vector<std::string> Take() {
+        std::lock_guard<std::mutex> lock(_mutex);
+        return std::move(_warnings);
+    }
+
+    // Added once to the engine's log, which keeps its sinks for good.
+    static WarningSink& Instance() {
+        static WarningSink* sink = [] {
+            auto* s = new WarningSink;
+            Log::Logger::Instance().AddSink(s);
+            return s;
+        }();
+        return *sink;
+    }
+
+private:
+    std::mutex _mutex;
+    std::vector<std::string> _warnings;
+};
 
 }  // namespace
 
@@ -35,6 +66,24 @@ TEST(ResourceManager, SameNameUnderTwoTypesKeepsBoth) {
     EXPECT_NE(std::find(found.begin(), found.end(), sprite.get()), found.end());
     EXPECT_TRUE(manager.Contains<TestResource>("hero"));
     EXPECT_FALSE(manager.Contains<TestResource>("Hero"));  // names are case-sensitive
+}
+
+TEST(ResourceManager, DuplicateRegistrationWarnsAndKeepsTheFirst) {
+    ResourceManager manager;
+    WarningSink::Instance().Take();
+    auto first = MakeTest("logo");
+    auto second = MakeTest("logo");
+    manager.Add<TestResource>(first.get());
+    EXPECT_TRUE(WarningSink::Instance().Take().empty());
+
+    EXPECT_EQ(manager.Add<TestResource>(second.get()), second.get());
+    EXPECT_EQ(WarningSink::Instance().Take(),
+              std::vector<std::string>{
+                  "Resource 'logo' of type 'class restest::TestResource' already exists"});
+    EXPECT_EQ(manager.Get<TestResource>("logo"), first.get());
+    std::vector<Resource*> all;
+    manager.GetAllOfType(typeid(TestResource), all);
+    EXPECT_EQ(all, std::vector<Resource*>{first.get()});
 }
 
 TEST(ResourceManager, MissingResourceHaltsWithItsNameAndTypeAndCallerGoesOn) {

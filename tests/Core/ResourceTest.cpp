@@ -166,20 +166,24 @@ TEST_F(ResourceTest, FailedDecodingHaltsWithTheErrorTextAndLeavesTheResourceUnlo
     struct Case {
         int mode;
         TestLoader::Failure failure;
+        bool finishFails;
         const char* expected;
         bool exact;
     };
     const Case cases[] = {
-        {0, TestLoader::Failure::Standard, "decoder broke", true},
-        {0, TestLoader::Failure::Other, "unknown exception", true},
-        {1, TestLoader::Failure::Standard, "decoder broke", false},
-        {2, TestLoader::Failure::Standard, "decoder broke", false},
+        {0, TestLoader::Failure::Standard, false, "decoder broke", true},
+        {0, TestLoader::Failure::Other, false, "unknown exception", true},
+        {1, TestLoader::Failure::Standard, false, "decoder broke", false},
+        {2, TestLoader::Failure::Standard, false, "decoder broke", false},
+        {0, TestLoader::Failure::None, true, "upload broke", true},
+        {2, TestLoader::Failure::None, true, "upload broke", true},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.mode);
+        SCOPED_TRACE(testing::Message() << c.mode << " " << c.expected);
         testsupport::ReportRecorder rec;
         auto res = Make();
         res->Loader().failure = c.failure;
+        res->Loader().finishFails = c.finishFails;
         res->SetUseCount(1, c.mode);
         if (c.mode != 0) {
             res->WaitForLoading();
@@ -193,11 +197,12 @@ TEST_F(ResourceTest, FailedDecodingHaltsWithTheErrorTextAndLeavesTheResourceUnlo
         }
         EXPECT_FALSE(res->IsLoaded());
         EXPECT_FALSE(res->IsLoading());
-        EXPECT_EQ(res->Loader().finishCalls, 0);
+        EXPECT_EQ(res->Loader().finishCalls, c.finishFails ? 1 : 0);
         EXPECT_EQ(res->GetUseCount(), 1);
 
         // A later load may try again.
         res->Loader().failure = TestLoader::Failure::None;
+        res->Loader().finishFails = false;
         res->Load(0);
         EXPECT_TRUE(res->IsLoaded());
     }

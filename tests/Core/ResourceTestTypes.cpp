@@ -27,6 +27,9 @@ void TestLoader::LoadData(Resource* resource) {
 void TestLoader::FinishLoad(Resource* resource) {
     ++finishCalls;
     finishThread = std::this_thread::get_id();
+    if (finishFails) {
+        throw std::runtime_error("upload broke");
+    }
     static_cast<TestResource*>(resource)->ready = true;
 }
 

@@ -53,6 +53,8 @@ public:
     // IsLoading of the resource, as the synchronous decoding step saw it.
     bool loadingSeenWhileDecoding = false;
     Failure failure = Failure::None;
+    // A standard exception thrown by the finishing step.
+    bool finishFails = false;
     std::string failureText = "decoder broke";
 
 private:
