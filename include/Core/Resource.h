@@ -5,6 +5,8 @@
 // ResourceLoader in one of three load modes (ResourceLoadMode below); in the
 // deferred mode a use or release only records a request that the global
 // ResourceLoadManager applies once per frame.
+// Resources are heap objects shared through counted references; a queued
+// background load holds one until its job is completed or dropped.
 // All operations run on the main thread; only a loader's decoding step runs on a
 // worker. Depends on RefCounter, the checks, ResourceLoader and ResourceLoadManager.
 #pragma once
