@@ -166,7 +166,7 @@ void JpegReader::StoreRow(int row, uint8_t* buffer, int mode, int bufferComponen
     uint8_t* dst = buffer + size_t(height_ - 1 - row) * width_ * bufferComponents;
     const uint8_t* src = scratch_.data();
     if (mode == 0) {
-        std::memcpy(dst, src, size_t(width_) * components_);
+        return;  // decoded in place
     } else if (mode == 1) {
         for (int j = 0; j < width_; ++j) {
             std::memcpy(dst + j * bufferComponents, src + j * components_, components_);
@@ -192,8 +192,10 @@ bool JpegReader::Decompress(uint8_t* buffer, int mode, int bufferComponents) {
         jpeg_abort_decompress(cinfo);
         return false;
     }
-    JSAMPROW row = scratch_.data();
     for (int i = 0; i < height_; ++i) {
+        // A plain copy decodes straight into its row; the others go through scratch.
+        JSAMPROW row =
+            mode == 0 ? buffer + size_t(height_ - 1 - i) * width_ * components_ : scratch_.data();
         const JDIMENSION read = jpeg_read_scanlines(cinfo, &row, 1);
         Assert(read == 1);
         if (read != 1) {
