@@ -57,6 +57,31 @@ const KnownFormat kFormats[] = {
     {{32, kFourCC, Code("ETC0"), 0, 0, 0, 0, 0}, EnginePixelType::ETC1},
 };
 
+// The file's masks put red in the high bits (bytes B, G, R, A in memory; ARGB for
+// the 16-bit layouts with alpha); the engine's layouts put red first.
+void ToEngineLayout(const PixelFormat& format, uint8_t* pixels, size_t count) {
+    if (format.r == 0xff0000 && (format.bitCount == 32 || format.bitCount == 24)) {
+        const size_t step = format.bitCount / 8;
+        for (size_t i = 0; i < count; ++i) {
+            std::swap(pixels[i * step], pixels[i * step + 2]);
+        }
+        return;
+    }
+    if (format.bitCount != 16 || (format.r != 0x7c00 && format.r != 0xf00)) {
+        return;  // 565, gray, alpha and gray-alpha already match
+    }
+    for (size_t i = 0; i < count; ++i) {
+        uint16_t v;
+        std::memcpy(&v, pixels + i * 2, 2);
+        if (format.r == 0x7c00) {
+            v = uint16_t(((v >> 10) & 31) << 11 | ((v >> 5) & 31) << 6 | (v & 31) << 1 | v >> 15);
+        } else {
+            v = uint16_t(v << 4 | v >> 12);
+        }
+        std::memcpy(pixels + i * 2, &v, 2);
+    }
+}
+
 bool Truncated(const std::string& name) {
     Halt("ImageLoader::LoadDDS: file is truncated - " + name);
     return false;
@@ -181,6 +206,7 @@ bool DDS(IO::InputStream& in, const std::string& name, Image* image, ImageInfo* 
         std::memcpy(data.get() + rowBytes * (height - 1 - i), rest.data() + size_t(pitch) * i,
                     rowBytes);
     }
+    ToEngineLayout(format, data.get(), size_t(width) * height);
     image->width = uint16_t(width);
     image->height = uint16_t(height);
     image->components = uint8_t(components);

@@ -254,6 +254,7 @@ TEST(DdsDecoder, UncompressedLayoutsBottomRowFirstWithPitch) {
         {{32, 0x41, 0, 32, 0xff0000, 0xff00, 0xff, 0xff000000}, 4, EnginePixelType::RGBA8888, true},
         {{32, 0x40, 0, 24, 0xff0000, 0xff00, 0xff, 0}, 3, EnginePixelType::RGB888, false},
         {{32, 0x40, 0, 16, 0xf800, 0x7e0, 0x1f, 0}, 2, EnginePixelType::RGB565, false},
+        {{32, 0x40, 0, 32, 0xff0000, 0xff00, 0xff, 0}, 4, EnginePixelType::RGBA8888, false},
         {{32, 0x20000, 0, 8, 0xff, 0, 0, 0}, 1, EnginePixelType::Gray, false},
         {{32, 0x2, 0, 8, 0, 0, 0, 0xff}, 1, EnginePixelType::Alpha, false},
         {{32, 0x20001, 0, 16, 0xff, 0, 0, 0xff00}, 2, EnginePixelType::GrayAlpha, true},
@@ -272,7 +273,40 @@ TEST(DdsDecoder, UncompressedLayoutsBottomRowFirstWithPitch) {
         EXPECT_EQ(img.pixelType, c.pixelType);
         EXPECT_EQ(img.components, c.components);
         EXPECT_EQ(img.hasAlpha, c.alpha);
-        EXPECT_EQ(Pixels(img), BottomUp(top, 3, 2, c.components)) << int(c.pixelType);
+        Bytes expected = BottomUp(top, 3, 2, c.components);
+        if (c.components >= 3) {
+            for (size_t i = 0; i < expected.size(); i += c.components) {
+                std::swap(expected[i], expected[i + 2]);  // the file holds B, G, R
+            }
+        }
+        EXPECT_EQ(Pixels(img), expected) << int(c.pixelType);
+    }
+}
+
+TEST(DdsDecoder, ChannelsArePutInTheEngineOrder) {
+    struct Case {
+        std::initializer_list<uint32_t> format;
+        int bits;
+        Bytes file;
+        Bytes expected;
+    } cases[] = {
+        // B, G, R, A in the file.
+        {{32, 0x41, 0, 32, 0xff0000, 0xff00, 0xff, 0xff000000}, 32, {3, 2, 1, 4}, {1, 2, 3, 4}},
+        {{32, 0x40, 0, 24, 0xff0000, 0xff00, 0xff, 0}, 24, {3, 2, 1}, {1, 2, 3}},
+        // ARGB 1555: A=1, R=0x11, G=0x05, B=0x1F, to R G B A 5551.
+        {{32, 0x41, 0, 16, 0x7c00, 0x3e0, 0x1f, 0x8000}, 16, {0xBF, 0xC4}, {0x7F, 0x89}},
+        // ARGB 4444: A=0xA, R=0x1, G=0x2, B=0x3, to R G B A 4444.
+        {{32, 0x41, 0, 16, 0xf00, 0xf0, 0xf, 0xf000}, 16, {0x23, 0xA1}, {0x3A, 0x12}},
+        // RGB 565 is already the engine's layout.
+        {{32, 0x40, 0, 16, 0xf800, 0x7e0, 0x1f, 0}, 16, {0x34, 0x12}, {0x34, 0x12}},
+    };
+    for (const Case& c : cases) {
+        fixtures::DdsSpec s = DdsOf(1, 1, c.format);
+        s.pitch = uint32_t(c.bits / 8);
+        s.payload = c.file;
+        Image img;
+        ASSERT_TRUE(Decode(kDds, fixtures::MakeDds(s), &img));
+        EXPECT_EQ(Pixels(img), c.expected) << c.bits;
     }
 }
 

@@ -125,6 +125,9 @@ TEST_F(ImageLoaderTest, LoadsEachFormatByName) {
     const uint32_t f[8] = {32, 0x41, 0, 32, 0xff0000, 0xff00, 0xff, 0xff000000};
     std::copy(f, f + 8, d.format);
     d.payload = rgba;
+    for (size_t i = 0; i < d.payload.size(); i += 4) {
+        std::swap(d.payload[i], d.payload[i + 2]);  // DDS files hold B, G, R, A
+    }
     Write("c.dds", fixtures::MakeDds(d));
 
     Image png, webp, dds;
