@@ -163,8 +163,10 @@ void Image::Convert(uint8_t target, bool dither) {
     // Layouts that are kept as they are only change their name.
     const bool keep =
         (target == Gray && pixelType == Alpha) || (target == Alpha && pixelType == Gray);
+    // Straight RGB565 has checked its source above.
+    const bool checked = target == RGB565 && !dither;
     if (!keep) {
-        switch (need) {
+        switch (checked ? 0 : need) {
             case 1:
                 Assert(components == 1);
                 break;

@@ -174,6 +174,19 @@ TEST(ImageConvert, ComponentCountThatIsTooSmallIsNotReadPastTheBuffer) {
     EXPECT_TRUE(rec.HasMessage("components == 3"));
     EXPECT_EQ(img.pixelType, EnginePixelType::RGB888);
 
+    // Straight RGB565 checks its source with checks of its own.
+    rec.Clear();
+    img.Convert(EnginePixelType::RGB565);
+    EXPECT_TRUE(rec.HasMessage("components == 4 || components == 3"));
+    EXPECT_EQ(rec.Count(), 1u);
+    EXPECT_EQ(img.pixelType, EnginePixelType::RGB888);
+    rec.Clear();
+    Render::Image gray = MakeImage(1, 1, EnginePixelType::Gray, 1, {1});
+    gray.Convert(EnginePixelType::RGB565);
+    EXPECT_TRUE(rec.HasMessage(
+        "pixelType == EnginePixelType::RGBA8888 || pixelType == EnginePixelType::RGB888"));
+    EXPECT_EQ(gray.pixelType, EnginePixelType::Gray);
+
     // A larger count is reported and the conversion goes on.
     rec.Clear();
     Render::Image wide = MakeImage(1, 1, EnginePixelType::RGB888, 4, {1, 2, 3, 0});
