@@ -9,7 +9,8 @@
 
 #include "Core/Log.h"
 #include "File/FileMethods.h"
-#include "IO/Path.h"
+#include "File/Path.h"
+#include "IO/FileStream.h"
 #include "IO/Stream.h"
 #include "IO/VirtualFileSystem.h"
 #include "ImageLoader/ImageDecoders.h"
@@ -29,9 +30,10 @@ const Probe kProbes[] = {
     {IT_PVRTC, ".pvrtc"}, {IT_WEBP, ".webp"}, {IT_PNG, ".png"}, {IT_JPG, ".jpg"}, {IT_DDS, ".dds"},
 };
 
-// The working-directory fallback only takes paths that stay below it.
+// The working-directory fallback only takes relative paths that stay below it;
+// anything else would open host files outside the game's folders.
 bool StaysInWorkingDirectory(const std::string& path) {
-    if (path.empty() || path[0] == '/' || path[0] == '\\') {
+    if (path.empty() || Path::IsAbsolute(path)) {
         return false;
     }
     const std::string canonical = Path::Canonicalize(path);
@@ -40,7 +42,7 @@ bool StaysInWorkingDirectory(const std::string& path) {
 }
 
 bool FileFound(const std::string& path) {
-    return IO::vfsShim.FileExists(path) ||
+    return IO::VirtualFileSystem::Instance().FileExists(path) ||
            (StaysInWorkingDirectory(path) && File::NativeFileExists(path));
 }
 
@@ -54,7 +56,8 @@ boost::intrusive_ptr<IO::InputStream> OpenImageFile(const std::string& path) {
     if (!StaysInWorkingDirectory(path)) {
         return nullptr;
     }
-    boost::intrusive_ptr<IO::FileStream> file(new IO::FileStream(path, 0, 0));
+    boost::intrusive_ptr<IO::FileStream> file(
+        new IO::FileStream(path, IO::FileStream::kRead, IO::FileStream::kOpenExisting));
     if (!file->IsValid()) {
         return nullptr;
     }

@@ -8,7 +8,7 @@
 #include "Core/Log.h"
 #include "IO/Stream.h"
 #include "ImageLoader/ImageDecoders.h"
-#include "PVRTCDecompress.h"
+#include "PVRTC.h"
 #include "Utils/Checks.h"
 
 namespace Render {
@@ -77,13 +77,18 @@ bool PVRTC(IO::InputStream& in, const std::string& name, Image* image, ImageInfo
         image->levels = 1;
         return true;
     }
-    // The sides and the data are checked against what the codec will read.
-    if (!PVRTCDecompressChecked(nullptr, bytes.data(), bytes.size(), width, height, mode)) {
-        Halt("ImageLoader::LoadPVRTC: bad texture size - " + name);
+    // The checked decoder refuses (and reports) sides that are not powers of two up to
+    // 4096 and data shorter than the level needs. Sides beyond that range get no
+    // buffer, so a hostile header cannot ask for a huge allocation first.
+    const int w = width > 0x10000 ? -1 : int(width);
+    const int h = height > 0x10000 ? -1 : int(height);
+    Image::Data rgba;
+    if (w >= 1 && h >= 1 && w <= 4096 && h <= 4096) {
+        rgba = Image::Allocate(size_t(w) * h * 4);
+    }
+    if (!PVRTCDecompressChecked(rgba.get(), bytes.data(), bytes.size(), w, h, 0, mode)) {
         return false;
     }
-    Image::Data rgba = Image::Allocate(size_t(width) * height * 4);
-    PVRTCDecompressChecked(rgba.get(), bytes.data(), bytes.size(), width, height, mode);
     image->data = rgba;
     image->width = uint16_t(width);
     image->height = uint16_t(height);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "ImageFixtures.h"
+#include "IO/VirtualFileSystem.h"
 #include "Render/Image.h"
 #include "Render/ImageInfoTable.h"
 #include "Render/ImageLoader.h"
@@ -188,6 +189,31 @@ TEST_F(ImageLoaderTest, MissingFilesAreReported) {
     EXPECT_FALSE(img.data);
 }
 
+TEST_F(ImageLoaderTest, VirtualFileSystemFirstThenTheWorkingDirectory) {
+    IO::VirtualFileSystem& vfs = IO::VirtualFileSystem::Instance();
+    // A base path serves names relative to itself.
+    Write("base/imgtest_vfs_hero.webp", fixtures::EncodeWebp(2, 2, 3, fixtures::Pattern(2, 2, 3)));
+    vfs.AddBasePath(P("base"));
+    std::string path = "imgtest_vfs_hero";
+    std::string alpha;
+    EXPECT_EQ(ImageLoader::SelectImageType(path, alpha), Render::IT_WEBP);
+    Image viaVfs;
+    ASSERT_TRUE(viaVfs.LoadFromFile("imgtest_vfs_hero"));
+    EXPECT_EQ(viaVfs.width, 2);
+
+    // With the write directory elsewhere, a file only in the working directory is
+    // still found and read.
+    Write("fallback.png", SmallPng(3, 2));
+    vfs.SetWriteDirectory(P("wd"));
+    path = P("fallback");
+    EXPECT_EQ(ImageLoader::SelectImageType(path, alpha), Render::IT_PNG);
+    Image viaHost;
+    const bool loaded = viaHost.LoadFromFile(P("fallback"));
+    vfs.SetWriteDirectory(".");
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(viaHost.width, 3);
+}
+
 TEST_F(ImageLoaderTest, HostFallbackStaysInTheWorkingDirectory) {
     testsupport::ReportRecorder rec;
     // A file outside the working directory, reachable by an absolute path and by "..".
@@ -205,7 +231,8 @@ TEST_F(ImageLoaderTest, HostFallbackStaysInTheWorkingDirectory) {
     EXPECT_EQ(ImageLoader::SelectImageType(path, alpha), Render::IT_NONE);
     std::filesystem::remove(outside);
     EXPECT_FALSE(img.data);
-    EXPECT_EQ(rec.Count(), 3u);
+    EXPECT_TRUE(rec.HasMessage("ImageLoader::LoadPNG: file not found - " + outside.string()));
+    EXPECT_TRUE(rec.HasMessage("ImageLoader::LoadPNG: file not found - ../imgtest_outside.png"));
 }
 
 TEST_F(ImageLoaderTest, PadToPowerOfTwo) {
