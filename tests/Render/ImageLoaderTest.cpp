@@ -308,6 +308,26 @@ TEST_F(ImageLoaderTest, PvrtcContainer) {
     EXPECT_TRUE(img.hasAlpha);
     EXPECT_EQ(img.width, 8);
 
+    // Every 4 bpp block with modulation 0x55555555 and colours 0x801FFC00 decodes
+    // to (159, 0, 95, 255).
+    Bytes blocks;
+    for (int b = 0; b < 4; ++b) {
+        for (uint32_t word : {0x55555555u, 0x801FFC00u}) {
+            for (int i = 0; i < 4; ++i) {
+                blocks.push_back(uint8_t(word >> (8 * i)));
+            }
+        }
+    }
+    Write("known.pvrtc", fixtures::MakePvr(8, 8, 0x0D, 0, blocks));
+    Image known;
+    ASSERT_TRUE(known.LoadFromFile(P("known")));
+    EXPECT_FALSE(known.hasAlpha);
+    for (int i = 0; i < 64; ++i) {
+        ASSERT_EQ(Bytes(known.data.get() + i * 4, known.data.get() + i * 4 + 4),
+                  (Bytes{159, 0, 95, 255}))
+            << i;
+    }
+
     ImageInfo info;
     ASSERT_TRUE(ImageLoader::LoadPVRTC(nullptr, P("ok.pvrtc"), &info));
     EXPECT_EQ(info.width, 8);
