@@ -46,8 +46,8 @@ Bytes Pixels(const Image& img) {
     return Bytes(img.data.get(), img.data.get() + img.PixelBytes());
 }
 
-fixtures::PngSpec Spec(int w, int h, int colorType, int depth, Bytes rows) {
-    fixtures::PngSpec s;
+fixtures::PngPicture PngOf(int w, int h, int colorType, int depth, Bytes rows) {
+    fixtures::PngPicture s;
     s.width = w;
     s.height = h;
     s.colorType = colorType;
@@ -70,7 +70,7 @@ TEST(PngDecoder, LayoutsAndBottomRowFirst) {
     for (const Case& c : cases) {
         const Bytes top = fixtures::Pattern(5, 3, c.components);
         Image img;
-        ASSERT_TRUE(Decode(kPng, fixtures::EncodePng(Spec(5, 3, c.colorType, 8, top)), &img));
+        ASSERT_TRUE(Decode(kPng, fixtures::EncodePng(PngOf(5, 3, c.colorType, 8, top)), &img));
         EXPECT_EQ(img.width, 5);
         EXPECT_EQ(img.height, 3);
         EXPECT_EQ(img.components, c.components);
@@ -81,7 +81,7 @@ TEST(PngDecoder, LayoutsAndBottomRowFirst) {
 }
 
 TEST(PngDecoder, PaletteWithTransparencyGivesRgba) {
-    fixtures::PngSpec s = Spec(2, 1, PNG_COLOR_TYPE_PALETTE, 8, {0, 1});
+    fixtures::PngPicture s = PngOf(2, 1, PNG_COLOR_TYPE_PALETTE, 8, {0, 1});
     s.palette = {10, 20, 30, 40, 50, 60};
     s.trns = {128};
     Image img;
@@ -100,7 +100,7 @@ TEST(PngDecoder, GrayOfEveryDepthBecomesEightBits) {
     // 16 bits: the high byte is kept.
     Image g16;
     ASSERT_TRUE(Decode(
-        kPng, fixtures::EncodePng(Spec(2, 1, PNG_COLOR_TYPE_GRAY, 16, {0x12, 0x34, 0xAB, 0xCD})),
+        kPng, fixtures::EncodePng(PngOf(2, 1, PNG_COLOR_TYPE_GRAY, 16, {0x12, 0x34, 0xAB, 0xCD})),
         &g16));
     EXPECT_EQ(g16.pixelType, EnginePixelType::Gray);
     EXPECT_EQ(g16.components, 1);
@@ -121,7 +121,7 @@ TEST(PngDecoder, GrayOfEveryDepthBecomesEightBits) {
         }
         Image img;
         ASSERT_TRUE(Decode(
-            kPng, fixtures::EncodePng(Spec(w, 1, PNG_COLOR_TYPE_GRAY, c.depth, rows)), &img));
+            kPng, fixtures::EncodePng(PngOf(w, 1, PNG_COLOR_TYPE_GRAY, c.depth, rows)), &img));
         EXPECT_EQ(img.components, 1);
         EXPECT_EQ(Pixels(img), c.expected) << "depth " << c.depth;
     }
@@ -130,7 +130,7 @@ TEST(PngDecoder, GrayOfEveryDepthBecomesEightBits) {
 TEST(PngDecoder, HeaderOnlyReadsSizeAndAlpha) {
     ImageInfo info;
     ASSERT_TRUE(Decode(
-        kPng, fixtures::EncodePng(Spec(7, 2, PNG_COLOR_TYPE_RGB, 8, fixtures::Pattern(7, 2, 3))),
+        kPng, fixtures::EncodePng(PngOf(7, 2, PNG_COLOR_TYPE_RGB, 8, fixtures::Pattern(7, 2, 3))),
         nullptr, &info));
     EXPECT_EQ(info.width, 7);
     EXPECT_EQ(info.height, 2);
@@ -234,8 +234,8 @@ TEST(WebpDecoder, LargePictureIsFedInPieces) {
 
 namespace {
 
-fixtures::DdsSpec DdsOf(uint32_t w, uint32_t h, std::initializer_list<uint32_t> format) {
-    fixtures::DdsSpec s;
+fixtures::DdsFile DdsOf(uint32_t w, uint32_t h, std::initializer_list<uint32_t> format) {
+    fixtures::DdsFile s;
     s.width = w;
     s.height = h;
     std::copy(format.begin(), format.end(), s.format);
@@ -260,7 +260,7 @@ TEST(DdsDecoder, UncompressedLayoutsBottomRowFirstWithPitch) {
         {{32, 0x20001, 0, 16, 0xff, 0, 0, 0xff00}, 2, EnginePixelType::GrayAlpha, true},
     };
     for (const Case& c : cases) {
-        fixtures::DdsSpec s = DdsOf(3, 2, c.format);
+        fixtures::DdsFile s = DdsOf(3, 2, c.format);
         s.pitch = 3 * c.components + 2;  // two padding bytes per row
         const Bytes top = fixtures::Pattern(3, 2, c.components);
         for (int y = 0; y < 2; ++y) {
@@ -301,7 +301,7 @@ TEST(DdsDecoder, ChannelsArePutInTheEngineOrder) {
         {{32, 0x40, 0, 16, 0xf800, 0x7e0, 0x1f, 0}, 16, {0x34, 0x12}, {0x34, 0x12}},
     };
     for (const Case& c : cases) {
-        fixtures::DdsSpec s = DdsOf(1, 1, c.format);
+        fixtures::DdsFile s = DdsOf(1, 1, c.format);
         s.pitch = uint32_t(c.bits / 8);
         s.payload = c.file;
         Image img;
@@ -311,7 +311,7 @@ TEST(DdsDecoder, ChannelsArePutInTheEngineOrder) {
 }
 
 TEST(DdsDecoder, Dxt5KeepsItsLevelsAndIsFlipped) {
-    fixtures::DdsSpec s = DdsOf(8, 8, {32, 4, fixtures::FourCC("DXT5"), 0, 0, 0, 0, 0});
+    fixtures::DdsFile s = DdsOf(8, 8, {32, 4, fixtures::FourCC("DXT5"), 0, 0, 0, 0, 0});
     s.mipMaps = 4;  // 8x8 (4 blocks), 4x4, 2x2, 1x1 (one block each)
     for (int block = 0; block < 7; ++block) {
         Bytes b(16, uint8_t(block));
@@ -337,7 +337,7 @@ TEST(DdsDecoder, Dxt5KeepsItsLevelsAndIsFlipped) {
 }
 
 TEST(DdsDecoder, Etc1IsDecodedTopRowFirst) {
-    fixtures::DdsSpec s = DdsOf(4, 8, {32, 4, fixtures::FourCC("ETC0"), 0, 0, 0, 0, 0});
+    fixtures::DdsFile s = DdsOf(4, 8, {32, 4, fixtures::FourCC("ETC0"), 0, 0, 0, 0, 0});
     // Block 1: individual colours 0x88 / 0x88, tables 0 and 7, side by side,
     // every pixel index 3 (negative large). Block 2: all indices 0 (positive small).
     s.payload = {0x88, 0x88, 0x88, 0x1C, 0xFF, 0xFF, 0xFF, 0xFF,
@@ -356,18 +356,18 @@ TEST(DdsDecoder, Etc1IsDecodedTopRowFirst) {
 TEST(DdsDecoder, UnsupportedFormatsAndBadHeadersAreRefused) {
     testsupport::ReportRecorder rec;
     Image img;
-    fixtures::DdsSpec s = DdsOf(4, 4, {32, 4, fixtures::FourCC("ATI2"), 0, 0, 0, 0, 0});
+    fixtures::DdsFile s = DdsOf(4, 4, {32, 4, fixtures::FourCC("ATI2"), 0, 0, 0, 0, 0});
     s.payload = Bytes(16, 0);
     EXPECT_FALSE(Decode(kDds, fixtures::MakeDds(s), &img));
     EXPECT_TRUE(rec.HasMessage("Unsupported pixel format!"));
 
     // A pitch shorter than a row, a mip-map count beyond the sides, missing data.
     rec.Clear();
-    fixtures::DdsSpec p = DdsOf(4, 1, {32, 0x41, 0, 32, 0xff0000, 0xff00, 0xff, 0xff000000});
+    fixtures::DdsFile p = DdsOf(4, 1, {32, 0x41, 0, 32, 0xff0000, 0xff00, 0xff, 0xff000000});
     p.pitch = 8;
     p.payload = Bytes(64, 1);
     EXPECT_FALSE(Decode(kDds, fixtures::MakeDds(p), &img));
-    fixtures::DdsSpec m = DdsOf(4, 4, {32, 4, fixtures::FourCC("DXT1"), 0, 0, 0, 0, 0});
+    fixtures::DdsFile m = DdsOf(4, 4, {32, 4, fixtures::FourCC("DXT1"), 0, 0, 0, 0, 0});
     m.mipMaps = 200;
     m.payload = Bytes(4096, 0);
     EXPECT_FALSE(Decode(kDds, fixtures::MakeDds(m), &img));
@@ -395,11 +395,12 @@ struct Sample {
 };
 
 std::vector<Sample> Samples() {
-    fixtures::PngSpec s = Spec(16, 16, PNG_COLOR_TYPE_RGB_ALPHA, 8, fixtures::Pattern(16, 16, 4));
-    fixtures::DdsSpec d = DdsOf(16, 16, {32, 4, fixtures::FourCC("DXT1"), 0, 0, 0, 0, 0});
+    fixtures::PngPicture s =
+        PngOf(16, 16, PNG_COLOR_TYPE_RGB_ALPHA, 8, fixtures::Pattern(16, 16, 4));
+    fixtures::DdsFile d = DdsOf(16, 16, {32, 4, fixtures::FourCC("DXT1"), 0, 0, 0, 0, 0});
     d.mipMaps = 5;
     d.payload = Bytes(8 * (16 + 4 + 1 + 1 + 1), 0x5A);
-    fixtures::DdsSpec u = DdsOf(16, 16, {32, 0x40, 0, 24, 0xff0000, 0xff00, 0xff, 0});
+    fixtures::DdsFile u = DdsOf(16, 16, {32, 0x40, 0, 24, 0xff0000, 0xff00, 0xff, 0});
     u.pitch = 48;
     u.payload = fixtures::Pattern(16, 16, 3);
     return {

@@ -27,7 +27,7 @@ void Put32(Bytes& b, size_t at, uint32_t v) {
 
 }  // namespace
 
-Bytes EncodePng(const PngSpec& spec) {
+Bytes EncodePng(const PngPicture& picture) {
     Bytes out;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png_create_info_struct(png);
@@ -36,22 +36,22 @@ Bytes EncodePng(const PngSpec& spec) {
         throw std::runtime_error("png encoding failed");
     }
     png_set_write_fn(png, &out, AppendToVector, nullptr);
-    png_set_IHDR(png, info, spec.width, spec.height, spec.bitDepth, spec.colorType,
+    png_set_IHDR(png, info, picture.width, picture.height, picture.bitDepth, picture.colorType,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    if (!spec.palette.empty()) {
-        std::vector<png_color> colors(spec.palette.size() / 3);
+    if (!picture.palette.empty()) {
+        std::vector<png_color> colors(picture.palette.size() / 3);
         for (size_t i = 0; i < colors.size(); ++i) {
-            colors[i] = {spec.palette[i * 3], spec.palette[i * 3 + 1], spec.palette[i * 3 + 2]};
+            colors[i] = {picture.palette[i * 3], picture.palette[i * 3 + 1], picture.palette[i * 3 + 2]};
         }
         png_set_PLTE(png, info, colors.data(), int(colors.size()));
     }
-    if (!spec.trns.empty()) {
-        png_set_tRNS(png, info, spec.trns.data(), int(spec.trns.size()), nullptr);
+    if (!picture.trns.empty()) {
+        png_set_tRNS(png, info, picture.trns.data(), int(picture.trns.size()), nullptr);
     }
     png_write_info(png, info);
-    const size_t rowBytes = spec.rows.size() / spec.height;
-    for (int y = 0; y < spec.height; ++y) {
-        png_write_row(png, spec.rows.data() + rowBytes * y);
+    const size_t rowBytes = picture.rows.size() / picture.height;
+    for (int y = 0; y < picture.height; ++y) {
+        png_write_row(png, picture.rows.data() + rowBytes * y);
     }
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
@@ -103,19 +103,19 @@ uint32_t FourCC(const char* code) {
            uint32_t(uint8_t(code[2])) << 16 | uint32_t(uint8_t(code[3])) << 24;
 }
 
-Bytes MakeDds(const DdsSpec& spec) {
+Bytes MakeDds(const DdsFile& file) {
     Bytes b(128, 0);
     Put32(b, 0, 0x20534444);
     Put32(b, 4, 124);
     Put32(b, 8, 0x1007);
-    Put32(b, 12, spec.height);
-    Put32(b, 16, spec.width);
-    Put32(b, 20, spec.pitch);
-    Put32(b, 28, spec.mipMaps);
+    Put32(b, 12, file.height);
+    Put32(b, 16, file.width);
+    Put32(b, 20, file.pitch);
+    Put32(b, 28, file.mipMaps);
     for (int i = 0; i < 8; ++i) {
-        Put32(b, 76 + 4 * i, spec.format[i]);
+        Put32(b, 76 + 4 * i, file.format[i]);
     }
-    b.insert(b.end(), spec.payload.begin(), spec.payload.end());
+    b.insert(b.end(), file.payload.begin(), file.payload.end());
     return b;
 }
 

@@ -10,7 +10,7 @@ namespace fixtures {
 
 using Bytes = std::vector<uint8_t>;
 
-struct PngSpec {
+struct PngPicture {
     int width = 0;
     int height = 0;
     int colorType = 0;  // PNG_COLOR_TYPE_*
@@ -19,7 +19,7 @@ struct PngSpec {
     std::vector<uint8_t> palette;  // RGB triples for palette images
     std::vector<uint8_t> trns;     // palette alpha values
 };
-Bytes EncodePng(const PngSpec& spec);
+Bytes EncodePng(const PngPicture& picture);
 
 // components 1 (gray) or 3 (RGB); pixels from the top row.
 Bytes EncodeJpeg(int width, int height, int components, const Bytes& pixels, int quality = 95);
@@ -27,7 +27,7 @@ Bytes EncodeJpeg(int width, int height, int components, const Bytes& pixels, int
 // components 3 or 4; lossless keeps the exact pixels.
 Bytes EncodeWebp(int width, int height, int components, const Bytes& pixels);
 
-struct DdsSpec {
+struct DdsFile {
     uint32_t width = 0;
     uint32_t height = 0;
     uint32_t pitch = 0;
@@ -36,7 +36,7 @@ struct DdsSpec {
     uint32_t format[8] = {32, 0, 0, 0, 0, 0, 0, 0};
     Bytes payload;
 };
-Bytes MakeDds(const DdsSpec& spec);
+Bytes MakeDds(const DdsFile& file);
 uint32_t FourCC(const char* code);
 
 // The 52-byte legacy PVR header followed by the data.

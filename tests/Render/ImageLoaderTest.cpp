@@ -49,7 +49,7 @@ protected:
 };
 
 Bytes SmallPng(int w, int h) {
-    fixtures::PngSpec s;
+    fixtures::PngPicture s;
     s.width = w;
     s.height = h;
     s.colorType = PNG_COLOR_TYPE_RGB;
@@ -119,7 +119,7 @@ TEST_F(ImageLoaderTest, LoadsEachFormatByName) {
     const Bytes rgba = fixtures::Pattern(4, 2, 4);
     Write("a.png", SmallPng(4, 2));
     Write("b.webp", fixtures::EncodeWebp(4, 2, 4, rgba));
-    fixtures::DdsSpec d;
+    fixtures::DdsFile d;
     d.width = 4;
     d.height = 2;
     d.pitch = 16;
