@@ -50,8 +50,9 @@ public:
 private:
     struct State;
     bool ReadHeader();
-    // Runs the decompression; each scanline lands in the scratch row and is then
-    // stored by StoreRow.
+    // Runs the decompression. Mode 0 decodes every scanline straight into its row;
+    // modes 1 (alpha added) and 2 (alpha only) decode into the scratch row, which
+    // StoreRow then spreads into the buffer.
     bool Decompress(uint8_t* buffer, int mode, int bufferComponents);
     void StoreRow(int row, uint8_t* buffer, int mode, int bufferComponents);
 

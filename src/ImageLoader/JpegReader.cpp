@@ -165,9 +165,7 @@ bool JpegReader::ReadAlpha(uint8_t* buffer, uint8_t bufferFormat) {
 void JpegReader::StoreRow(int row, uint8_t* buffer, int mode, int bufferComponents) {
     uint8_t* dst = buffer + size_t(height_ - 1 - row) * width_ * bufferComponents;
     const uint8_t* src = scratch_.data();
-    if (mode == 0) {
-        return;  // decoded in place
-    } else if (mode == 1) {
+    if (mode == 1) {
         for (int j = 0; j < width_; ++j) {
             std::memcpy(dst + j * bufferComponents, src + j * components_, components_);
             dst[j * bufferComponents + components_] = 255;
@@ -202,7 +200,9 @@ bool JpegReader::Decompress(uint8_t* buffer, int mode, int bufferComponents) {
             jpeg_abort_decompress(cinfo);
             return false;
         }
-        StoreRow(i, buffer, mode, bufferComponents);
+        if (mode != 0) {
+            StoreRow(i, buffer, mode, bufferComponents);
+        }
     }
     jpeg_finish_decompress(cinfo);
     return true;
