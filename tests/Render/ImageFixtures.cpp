@@ -41,7 +41,8 @@ Bytes EncodePng(const PngPicture& picture) {
     if (!picture.palette.empty()) {
         std::vector<png_color> colors(picture.palette.size() / 3);
         for (size_t i = 0; i < colors.size(); ++i) {
-            colors[i] = {picture.palette[i * 3], picture.palette[i * 3 + 1], picture.palette[i * 3 + 2]};
+            colors[i] = {picture.palette[i * 3], picture.palette[i * 3 + 1],
+                         picture.palette[i * 3 + 2]};
         }
         png_set_PLTE(png, info, colors.data(), int(colors.size()));
     }
