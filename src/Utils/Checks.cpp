@@ -21,6 +21,32 @@ Handler& CurrentHandler() {
     return handler;
 }
 
+TraceProvider& CurrentTraceProvider() {
+    static TraceProvider provider;
+    return provider;
+}
+
+// A provider that fails a check itself must not start a second trace.
+thread_local bool insideTrace = false;
+
+std::string TakeTrace() {
+    if (insideTrace) {
+        return std::string();
+    }
+    TraceProvider provider;
+    {
+        std::lock_guard<std::mutex> lock(HandlerMutex());
+        provider = CurrentTraceProvider();
+    }
+    if (!provider) {
+        return std::string();
+    }
+    insideTrace = true;
+    std::string trace = provider();
+    insideTrace = false;
+    return trace;
+}
+
 }  // namespace
 
 Handler SetHandler(Handler handler) {
@@ -29,8 +55,14 @@ Handler SetHandler(Handler handler) {
     return handler;
 }
 
-std::string ComposeReport(const std::string& title, const std::string& message,
-                          const char* file, int line) {
+TraceProvider SetTraceProvider(TraceProvider provider) {
+    std::lock_guard<std::mutex> lock(HandlerMutex());
+    std::swap(CurrentTraceProvider(), provider);
+    return provider;
+}
+
+std::string ComposeReport(const std::string& title, const std::string& message, const char* file,
+                          int line) {
     std::ostringstream text;
     text << title << '\n' << message << "\n\n" << (file ? file : "") << '(' << line << ')';
     return text.str();
@@ -38,14 +70,17 @@ std::string ComposeReport(const std::string& title, const std::string& message,
 
 }  // namespace Checks
 
-void ReportError(const std::string& title, const std::string& message, const char* file,
-                 int line) {
+void ReportError(const std::string& title, const std::string& message, const char* file, int line) {
     // A check reached while the stack unwinds stays silent.
     if (std::uncaught_exceptions() > 0) {
         return;
     }
     Checks::Report report{title, message, file ? file : "", line,
                           Checks::ComposeReport(title, message, file, line)};
+    const std::string trace = Checks::TakeTrace();
+    if (!trace.empty()) {
+        report.text += "\n\nLua stack trace:\n" + trace;
+    }
 
     Checks::Handler handler;
     {
