@@ -62,8 +62,9 @@ public:
     // Finished, and no child left in the children list.
     bool isFinished() const;
     bool hasChildren() const { return !_children.isEmpty(); }
-    // Running and waiting for time to pass (not for a job or a resume).
-    bool isWaiting() const { return _running && !_finished && _wait > _elapsed; }
+    // Its own coroutine waits for time to pass, or has ended and only its children
+    // are left: a caller that steps it in a loop may sleep between steps.
+    bool isWaiting() const { return _finished || (_running && _wait > _elapsed); }
 
     // Sets the wait; the Lua binding then suspends the calling coroutine.
     void Wait(float seconds) { _wait = seconds; }
