@@ -19,6 +19,24 @@ std::string Address(const void* p) {
     return std::to_string(reinterpret_cast<uintptr_t>(p));
 }
 
+int Adjusted(int table) {
+    return table < 0 && table > LUA_REGISTRYINDEX ? table - 1 : table;
+}
+
+// The environment's own fields are read and written raw: its metatable leads to
+// the globals, which a script may guard with metamethods that raise errors.
+void RawGetField(lua_State* L, int table, const char* key) {
+    lua_pushstring(L, key);
+    lua_rawget(L, Adjusted(table));
+}
+
+// Sets table[key] to the value on top of the stack and pops it.
+void RawSetField(lua_State* L, int table, const char* key) {
+    lua_pushstring(L, key);
+    lua_insert(L, -2);
+    lua_rawset(L, Adjusted(table));
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -125,9 +143,9 @@ LuaThread::LuaThread() {
         Halt(e.what());
         lua_pushnil(L);
     }
-    lua_setfield(L, env, "_thread");
+    RawSetField(L, env, "_thread");
     lua_newtable(L);
-    lua_setfield(L, env, "_local");
+    RawSetField(L, env, "_local");
     lua_newtable(L);
     lua_pushvalue(L, globals);
     lua_setfield(L, -2, "__index");
@@ -159,7 +177,7 @@ void LuaThread::Release(bool collect) {
         PushEnvironment(L);
         if (lua_istable(L, -1)) {
             lua_pushnil(L);
-            lua_setfield(L, -2, "_thread");
+            RawSetField(L, -2, "_thread");
         }
         lua_pop(L, 1);
         luaL_unref(L, LUA_REGISTRYINDEX, _refKey);
@@ -187,7 +205,7 @@ void LuaThread::Start(const luabind::object& function) {
     lua_State* L = Script::GetMainState();
     if (function.is_valid() && luabind::type(function) == LUA_TSTRING) {
         const std::string name = luabind::object_cast<std::string>(function);
-        lua_getfield(L, LUA_GLOBALSINDEX, name.c_str());
+        RawGetField(L, LUA_GLOBALSINDEX, name.c_str());
         _startFunction = LuaRef::FromStack(L, -1);
         lua_pop(L, 1);
     } else {
@@ -294,7 +312,7 @@ void LuaThread::StopStep() {
     const int top = lua_gettop(L);
     PushEnvironment(L);
     const int env = lua_gettop(L);
-    lua_getfield(L, env, "_local");
+    RawGetField(L, env, "_local");
     if (lua_istable(L, -1)) {
         lua_getfield(L, -1, "OnStopFunc");
         if (!lua_isnil(L, -1)) {
@@ -307,7 +325,7 @@ void LuaThread::StopStep() {
         }
     }
     lua_pushnil(L);
-    lua_setfield(L, env, "_local");
+    RawSetField(L, env, "_local");
     lua_settop(L, top);
 }
 
@@ -387,7 +405,7 @@ luabind::object LuaThread::Local() {
     lua_State* L = Script::GetMainState();
     Script::CurrentStateScope scope(_thread);
     PushEnvironment(L);
-    lua_getfield(L, -1, "_local");
+    RawGetField(L, -1, "_local");
     luabind::object result(luabind::from_stack(L, -1));
     lua_pop(L, 2);
     return result;
@@ -401,7 +419,7 @@ void LuaThread::SetLocal(const luabind::object& table) {
     lua_State* L = Script::GetMainState();
     PushEnvironment(L);
     table.push(L);
-    lua_setfield(L, -2, "_local");
+    RawSetField(L, -2, "_local");
     lua_pop(L, 1);
 }
 
@@ -429,8 +447,8 @@ LuaThread* LuaThread::FromThreadValue(lua_State* L, int index) {
     lua_checkstack(L, 2);
     lua_getfenv(L, index);
     LuaThread* result = nullptr;
-    if (!lua_isnil(L, -1)) {
-        lua_getfield(L, -1, "_thread");
+    if (lua_istable(L, -1)) {
+        RawGetField(L, -1, "_thread");
         if (!lua_isnil(L, -1)) {
             luabind::object value(luabind::from_stack(L, -1));
             if (boost::optional<LuaThread*> thread =

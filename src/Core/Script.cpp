@@ -77,14 +77,16 @@ LoadStatus LoadFileOnto(lua_State* L, const std::string& path) {
 }  // namespace
 
 int IncludeFromLua(lua_State* L) {
-    const std::string path = luaL_checkstring(L, 1);
-    luabind::object chunk = LoadFile(path);
-    if (!chunk.is_valid()) {
-        return 0;
+    const char* path = luaL_checkstring(L, 1);
+    bool failed = false;
+    {
+        // Lua's error jumps over C++ frames: nothing with a destructor may be
+        // alive when it is raised.
+        luabind::object chunk = LoadFile(path);
+        failed = chunk.is_valid() && !CallReported(L, chunk);
     }
-    if (!CallReported(L, chunk)) {
-        chunk = luabind::object();
-        return lua_error(L);
+    if (failed) {
+        return lua_error(L);  // the error value left by the failed call
     }
     return 0;
 }
@@ -206,7 +208,9 @@ void RunScript(const std::string& name) {
     LuaThread thread;
     {
         std::lock_guard<std::recursive_mutex> lock(LuaLock());
-        lua_getfield(luaState, LUA_GLOBALSINDEX, name.c_str());
+        // Raw: a script may guard its globals with a metamethod that raises errors.
+        lua_pushlstring(luaState, name.data(), name.size());
+        lua_rawget(luaState, LUA_GLOBALSINDEX);
         luabind::object o = TakeTop(luaState);
         Assert(!o || luabind::type(o) == LUA_TFUNCTION);
         if (!o) {

@@ -157,6 +157,18 @@ TEST_F(LuaThreadTest, OwnEnvironmentKeepsGlobalsShared) {
     EXPECT_TRUE(GlobalIsNil("_thread"));
 }
 
+TEST_F(LuaThreadTest, GuardedGlobalsDoNotBreakThreadLookups) {
+    // A common "strict" guard: reading an undeclared global raises an error.
+    WriteScript("strict.lua", "rawset(_G, 'strictThread', tostring(Thread()):sub(1, 7))");
+    RunLua(
+        "setmetatable(_G, {__index = function(t, k) error('undeclared ' .. k, 2) end})\n"
+        "outsideThread = Thread()");
+    Script::RunScript("strict.lua");
+    RunLua("setmetatable(_G, nil)");
+    EXPECT_TRUE(GlobalIsNil("outsideThread"));
+    EXPECT_EQ(GlobalString("strictThread"), "Thread(");
+}
+
 TEST_F(LuaThreadTest, DetachMovesUnfinishedThreadsToTheGlobalManager) {
     RunLua(
         "function detacher()\n"
