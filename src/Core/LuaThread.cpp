@@ -274,7 +274,7 @@ void LuaThread::Update(float dt) {
         } else {
             _running = true;
             std::string startText;
-            if (lua_status(co) == 0) {
+            if (lua_status(co) == 0 && co != anchor) {
                 lua_settop(co, 0);  // results of a previous run of this coroutine
             }
             lua_checkstack(co, 1);
