@@ -120,6 +120,25 @@ TEST_F(LuaThreadTest, ErrorInResumeIsLoggedAndReported) {
     EXPECT_TRUE(thread->isFinished());
 }
 
+class SeenJob : public Core::JobBase {
+public:
+    void Run() override { seen = GlobalNumber("stepsRun"); }
+    double seen = -1;
+};
+
+TEST_F(LuaThreadTest, QueuedJobRunsInTheStepThatSuspendsTheThread) {
+    RunLua("stepsRun = 0\nfunction stepper() stepsRun = 1; coroutine.yield(); stepsRun = 2 end");
+    boost::shared_ptr<LuaThread> thread = Spawn("stepper");
+    boost::intrusive_ptr<SeenJob> job(new SeenJob);
+    thread->GetTimeMachine().AddJob(job, 0);
+    thread->Update(0.0f);
+    EXPECT_EQ(job->seen, 1);  // after the resume, before the next one
+    EXPECT_TRUE(thread->GetTimeMachine().IsEmpty());
+    thread->Update(0.0f);
+    EXPECT_EQ(GlobalNumber("stepsRun"), 2);
+    EXPECT_TRUE(thread->isFinished());
+}
+
 TEST_F(LuaThreadTest, NilStartFunctionIsFinishedAndLeavesItsManager) {
     RunLua("t = SpawnLuaThread('noSuchGlobalFunction')");
     RunLua("finishedAtOnce = t:isFinished()");
