@@ -7,9 +7,12 @@ namespace Platform {
 
 enum class ErrorChoice { Retry, Cancel };
 
-// Shows the report under the caption "Error!" and waits for the user's choice.
-// An unattended run (the CI variable set, or no display) never blocks: the report
-// goes to standard error and the answer is Retry.
+// Shows the report in a modal dialog captioned "Error!" with the buttons Retry and
+// Cancel, over the program's window when one exists, and waits for the user's
+// choice (Enter or Retry: Retry; Escape, Cancel or closing the dialog: Cancel).
+// An unattended run never blocks: with the CI environment variable set, or without
+// a display, the report goes to standard error and the answer is Retry.
+// Callable from any thread; the dialog blocks only the calling thread.
 ErrorChoice AskRetryOrCancel(const std::string& text);
 
 }  // namespace Platform

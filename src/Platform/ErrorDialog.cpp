@@ -1,12 +1,369 @@
+// The modal Retry/Cancel dialog of failed checks, drawn with core X11 calls on its
+// own display connection so that any thread can ask.
 #include "Platform/ErrorDialog.h"
 
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/keysym.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "ErrorDialogOwner.h"
 #include "Platform/Debugger.h"
+#include "X11Support.h"
 
 namespace Platform {
 
+namespace {
+
+std::atomic<uintptr_t> g_owner{0};
+
+constexpr int kMargin = 16;
+constexpr int kIconSize = 32;
+constexpr int kButtonWidth = 88;
+constexpr int kButtonHeight = 26;
+constexpr int kButtonGap = 10;
+constexpr int kMinTextWidth = 260;
+
+// Text drawing through a font set (UTF-8) when the server has one, else the
+// "fixed" core font.
+class DialogFont {
+public:
+    explicit DialogFont(Display* display) : display_(display) {
+        char** missing = nullptr;
+        int missingCount = 0;
+        char* defaultString = nullptr;
+        fontSet_ = XCreateFontSet(display, "-*-*-medium-r-normal--*-120-*-*-*-*-*-*,fixed",
+                                  &missing, &missingCount, &defaultString);
+        if (missing != nullptr) {
+            XFreeStringList(missing);
+        }
+        if (fontSet_ != nullptr) {
+            XFontSetExtents* extents = XExtentsOfFontSet(fontSet_);
+            ascent_ = -extents->max_logical_extent.y;
+            lineHeight_ = extents->max_logical_extent.height + 2;
+        } else {
+            font_ = XLoadQueryFont(display, "fixed");
+            if (font_ != nullptr) {
+                ascent_ = font_->ascent;
+                lineHeight_ = font_->ascent + font_->descent + 2;
+            }
+        }
+    }
+    ~DialogFont() {
+        if (fontSet_ != nullptr)
+            XFreeFontSet(display_, fontSet_);
+        if (font_ != nullptr)
+            XFreeFont(display_, font_);
+    }
+    DialogFont(const DialogFont&) = delete;
+    DialogFont& operator=(const DialogFont&) = delete;
+
+    int Width(const std::string& text) const {
+        if (fontSet_ != nullptr) {
+            return Xutf8TextEscapement(fontSet_, text.data(), static_cast<int>(text.size()));
+        }
+        if (font_ != nullptr) {
+            return XTextWidth(font_, text.data(), static_cast<int>(text.size()));
+        }
+        return static_cast<int>(text.size()) * 6;
+    }
+    void Draw(Drawable target, GC gc, int x, int baseline, const std::string& text) const {
+        if (fontSet_ != nullptr) {
+            Xutf8DrawString(display_, target, fontSet_, gc, x, baseline, text.data(),
+                            static_cast<int>(text.size()));
+        } else {
+            if (font_ != nullptr)
+                XSetFont(display_, gc, font_->fid);
+            XDrawString(display_, target, gc, x, baseline, text.data(),
+                        static_cast<int>(text.size()));
+        }
+    }
+    int Ascent() const { return ascent_; }
+    int LineHeight() const { return lineHeight_; }
+
+private:
+    Display* display_;
+    XFontSet fontSet_ = nullptr;
+    XFontStruct* font_ = nullptr;
+    int ascent_ = 10;
+    int lineHeight_ = 15;
+};
+
+size_t NextCharEnd(const std::string& text, size_t pos) {
+    ++pos;
+    while (pos < text.size() && (static_cast<unsigned char>(text[pos]) & 0xC0) == 0x80)
+        ++pos;
+    return pos;
+}
+
+// Breaks the report into lines no wider than maxWidth, at blanks where possible.
+std::vector<std::string> WrapText(const std::string& text, const DialogFont& font, int maxWidth) {
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t end = text.find('\n', start);
+        std::string paragraph = text.substr(start, end == std::string::npos ? end : end - start);
+        while (font.Width(paragraph) > maxWidth) {
+            size_t fit = 0;
+            size_t lastBlank = std::string::npos;
+            for (size_t next = NextCharEnd(paragraph, 0); next <= paragraph.size();
+                 next = NextCharEnd(paragraph, next)) {
+                if (font.Width(paragraph.substr(0, next)) > maxWidth)
+                    break;
+                fit = next;
+                if (paragraph[next - 1] == ' ')
+                    lastBlank = next;
+            }
+            size_t cut = lastBlank != std::string::npos ? lastBlank : std::max<size_t>(fit, 1);
+            lines.push_back(paragraph.substr(0, cut));
+            paragraph.erase(0, cut);
+        }
+        lines.push_back(paragraph);
+        if (end == std::string::npos)
+            break;
+        start = end + 1;
+    }
+    return lines;
+}
+
+struct Button {
+    const char* label;
+    ErrorChoice choice;
+    int x, y;
+    bool Contains(int px, int py) const {
+        return px >= x && px < x + kButtonWidth && py >= y && py < y + kButtonHeight;
+    }
+};
+
+unsigned long NamedColor(Display* display, const char* name, unsigned long fallback) {
+    XColor exact{}, screen{};
+    Colormap colormap = DefaultColormap(display, DefaultScreen(display));
+    if (XAllocNamedColor(display, colormap, name, &screen, &exact) != 0) {
+        return screen.pixel;
+    }
+    return fallback;
+}
+
+ErrorChoice RunDialog(Display* display, const std::string& text) {
+    const int screen = DefaultScreen(display);
+    const int screenWidth = DisplayWidth(display, screen);
+    const int screenHeight = DisplayHeight(display, screen);
+    DialogFont font(display);
+
+    const int textLeft = kMargin + kIconSize + kMargin;
+    const int maxTextWidth = std::max(kMinTextWidth, screenWidth * 3 / 4 - textLeft - kMargin);
+    std::vector<std::string> lines = WrapText(text, font, maxTextWidth);
+    int textWidth = kMinTextWidth;
+    for (const std::string& line : lines)
+        textWidth = std::max(textWidth, font.Width(line));
+    const int maxLines =
+        std::max(1, (screenHeight * 3 / 4 - 3 * kMargin - kButtonHeight) / font.LineHeight());
+    if (static_cast<int>(lines.size()) > maxLines)
+        lines.resize(static_cast<size_t>(maxLines));
+    const int textHeight = static_cast<int>(lines.size()) * font.LineHeight();
+
+    const int width = textLeft + textWidth + kMargin;
+    const int height =
+        kMargin + std::max(textHeight, kIconSize) + kMargin + kButtonHeight + kMargin;
+    const int buttonsY = height - kMargin - kButtonHeight;
+    Button buttons[2] = {
+        {"Retry", ErrorChoice::Retry, width - kMargin - 2 * kButtonWidth - kButtonGap, buttonsY},
+        {"Cancel", ErrorChoice::Cancel, width - kMargin - kButtonWidth, buttonsY},
+    };
+    int focusedButton = 0;  // Retry is the default button
+    int pressedButton = -1;
+
+    const unsigned long white = WhitePixel(display, screen);
+    const unsigned long black = BlackPixel(display, screen);
+    const unsigned long face = NamedColor(display, "gray90", white);
+    const unsigned long red = NamedColor(display, "red3", black);
+
+    XSetWindowAttributes attributes{};
+    attributes.background_pixel = face;
+    attributes.event_mask =
+        ExposureMask | KeyPressMask | ButtonPressMask | ButtonReleaseMask | StructureNotifyMask;
+    ::Window window = XCreateWindow(display, RootWindow(display, screen), (screenWidth - width) / 2,
+                                    (screenHeight - height) / 2, static_cast<unsigned>(width),
+                                    static_cast<unsigned>(height), 0, CopyFromParent, InputOutput,
+                                    CopyFromParent, CWBackPixel | CWEventMask, &attributes);
+
+    const std::string caption = "Error!";
+    XStoreName(display, window, caption.c_str());
+    XChangeProperty(display, window, XInternAtom(display, "_NET_WM_NAME", False),
+                    XInternAtom(display, "UTF8_STRING", False), 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(caption.data()),
+                    static_cast<int>(caption.size()));
+    Atom deleteWindow = XInternAtom(display, "WM_DELETE_WINDOW", False);
+    Atom protocols = XInternAtom(display, "WM_PROTOCOLS", False);
+    XSetWMProtocols(display, window, &deleteWindow, 1);
+    long dialogType = static_cast<long>(XInternAtom(display, "_NET_WM_WINDOW_TYPE_DIALOG", False));
+    XChangeProperty(display, window, XInternAtom(display, "_NET_WM_WINDOW_TYPE", False), XA_ATOM,
+                    32, PropModeReplace, reinterpret_cast<const unsigned char*>(&dialogType), 1);
+    long states[2] = {static_cast<long>(XInternAtom(display, "_NET_WM_STATE_MODAL", False)),
+                      static_cast<long>(XInternAtom(display, "_NET_WM_STATE_ABOVE", False))};
+    XChangeProperty(display, window, XInternAtom(display, "_NET_WM_STATE", False), XA_ATOM, 32,
+                    PropModeReplace, reinterpret_cast<const unsigned char*>(states), 2);
+    if (uintptr_t owner = g_owner.load()) {
+        XSetTransientForHint(display, window, static_cast<::Window>(owner));
+    }
+    XSizeHints* hints = XAllocSizeHints();
+    hints->flags = PPosition | PMinSize | PMaxSize;
+    hints->x = (screenWidth - width) / 2;
+    hints->y = (screenHeight - height) / 2;
+    hints->min_width = hints->max_width = width;
+    hints->min_height = hints->max_height = height;
+    XSetWMNormalHints(display, window, hints);
+    XFree(hints);
+
+    GC gc = XCreateGC(display, window, 0, nullptr);
+    XMapRaised(display, window);
+
+    auto draw = [&] {
+        XSetForeground(display, gc, face);
+        XFillRectangle(display, window, gc, 0, 0, static_cast<unsigned>(width),
+                       static_cast<unsigned>(height));
+        // The error icon: a white cross on a red disc.
+        XSetForeground(display, gc, red);
+        XFillArc(display, window, gc, kMargin, kMargin, kIconSize, kIconSize, 0, 360 * 64);
+        XSetForeground(display, gc, white);
+        XSetLineAttributes(display, gc, 3, LineSolid, CapRound, JoinRound);
+        const int a = kMargin + 10;
+        const int b = kMargin + kIconSize - 10;
+        XDrawLine(display, window, gc, a, a, b, b);
+        XDrawLine(display, window, gc, a, b, b, a);
+        XSetLineAttributes(display, gc, 1, LineSolid, CapButt, JoinMiter);
+        XSetForeground(display, gc, black);
+        int baseline = kMargin + font.Ascent();
+        for (const std::string& line : lines) {
+            font.Draw(window, gc, textLeft, baseline, line);
+            baseline += font.LineHeight();
+        }
+        for (int i = 0; i < 2; ++i) {
+            const Button& button = buttons[i];
+            XSetForeground(display, gc, pressedButton == i ? face : white);
+            XFillRectangle(display, window, gc, button.x, button.y, kButtonWidth, kButtonHeight);
+            XSetForeground(display, gc, black);
+            XDrawRectangle(display, window, gc, button.x, button.y, kButtonWidth - 1,
+                           kButtonHeight - 1);
+            if (i == focusedButton) {
+                XDrawRectangle(display, window, gc, button.x + 1, button.y + 1, kButtonWidth - 3,
+                               kButtonHeight - 3);
+            }
+            const std::string label = button.label;
+            font.Draw(window, gc, button.x + (kButtonWidth - font.Width(label)) / 2,
+                      button.y + (kButtonHeight - font.LineHeight()) / 2 + font.Ascent(), label);
+        }
+        XFlush(display);
+    };
+
+    bool answered = false;
+    ErrorChoice choice = ErrorChoice::Cancel;
+    while (!answered) {
+        XEvent event;
+        XNextEvent(display, &event);
+        switch (event.type) {
+            case MapNotify:
+                XSetInputFocus(display, window, RevertToParent, CurrentTime);
+                break;
+            case Expose:
+                if (event.xexpose.count == 0)
+                    draw();
+                break;
+            case KeyPress: {
+                KeySym key = XLookupKeysym(&event.xkey, 0);
+                if (key == XK_Escape) {
+                    choice = ErrorChoice::Cancel;
+                    answered = true;
+                } else if (key == XK_Return || key == XK_KP_Enter || key == XK_space) {
+                    choice = buttons[focusedButton].choice;
+                    answered = true;
+                } else if (key == XK_Tab || key == XK_ISO_Left_Tab || key == XK_Left ||
+                           key == XK_Right) {
+                    focusedButton = 1 - focusedButton;
+                    draw();
+                } else if (key == XK_r) {
+                    choice = ErrorChoice::Retry;
+                    answered = true;
+                } else if (key == XK_c) {
+                    choice = ErrorChoice::Cancel;
+                    answered = true;
+                }
+                break;
+            }
+            case ButtonPress:
+                if (event.xbutton.button == Button1) {
+                    pressedButton = -1;
+                    for (int i = 0; i < 2; ++i) {
+                        if (buttons[i].Contains(event.xbutton.x, event.xbutton.y))
+                            pressedButton = i;
+                    }
+                    draw();
+                }
+                break;
+            case ButtonRelease:
+                if (event.xbutton.button == Button1 && pressedButton >= 0) {
+                    if (buttons[pressedButton].Contains(event.xbutton.x, event.xbutton.y)) {
+                        choice = buttons[pressedButton].choice;
+                        answered = true;
+                    }
+                    pressedButton = -1;
+                    if (!answered)
+                        draw();
+                }
+                break;
+            case ClientMessage:
+                // Closing the dialog is Cancel, as with the original message box.
+                if (event.xclient.message_type == protocols &&
+                    static_cast<Atom>(event.xclient.data.l[0]) == deleteWindow) {
+                    choice = ErrorChoice::Cancel;
+                    answered = true;
+                }
+                break;
+            case DestroyNotify:
+                choice = ErrorChoice::Cancel;
+                answered = true;
+                break;
+            default:
+                break;
+        }
+    }
+    XFreeGC(display, gc);
+    XDestroyWindow(display, window);
+    XSync(display, False);
+    return choice;
+}
+
+}  // namespace
+
+void SetErrorDialogOwner(uintptr_t window) {
+    g_owner.store(window);
+}
+
+void ClearErrorDialogOwner(uintptr_t window) {
+    uintptr_t expected = window;
+    g_owner.compare_exchange_strong(expected, 0);
+}
+
+uintptr_t GetErrorDialogOwner() {
+    return g_owner.load();
+}
+
 ErrorChoice AskRetryOrCancel(const std::string& text) {
-    WriteDebugOutput("Error!\n" + text + "\n");
-    return ErrorChoice::Retry;
+    // Nobody is there to answer: never block.
+    Display* display = std::getenv("CI") != nullptr ? nullptr : X11::OpenDisplay();
+    if (display == nullptr) {
+        WriteDebugOutput("Error!\n" + text + "\n");
+        return ErrorChoice::Retry;
+    }
+    ErrorChoice choice = RunDialog(display, text);
+    XCloseDisplay(display);
+    return choice;
 }
 
 }  // namespace Platform

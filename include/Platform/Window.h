@@ -1,0 +1,80 @@
+// The program's top-level window on X11: creation, showing, windowed and fullscreen
+// mode, the work area, the cursor and the events the window receives.
+// Xlib stays inside the platform layer: this header hands out native handles only
+// as opaque values for the EGL binding.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "Platform/WindowEvent.h"
+
+namespace Platform {
+
+struct ScreenArea {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+};
+
+// Widths of the window manager's frame around the client area (0 without a frame).
+struct FrameExtents {
+    int left = 0;
+    int right = 0;
+    int top = 0;
+    int bottom = 0;
+};
+
+class Window {
+public:
+    Window();
+    ~Window();
+    Window(const Window&) = delete;
+    Window& operator=(const Window&) = delete;
+
+    // The desktop area not taken by panels (_NET_WORKAREA), else the whole screen.
+    // False when there is no display.
+    static bool GetWorkArea(ScreenArea& area);
+    // The size of the default screen; false when there is no display.
+    static bool GetScreenSize(int& width, int& height);
+
+    // Opens the display and creates the (unmapped) window with the given client size,
+    // or covering the screen when fullscreen. False when there is no display.
+    bool Create(const std::string& title, int width, int height, bool fullscreen);
+    bool IsCreated() const;
+    // Maps the window and waits briefly until the server has mapped it.
+    void Show();
+    void Destroy();
+
+    // Switches between a fixed-size framed window and a fullscreen one
+    // (_NET_WM_STATE_FULLSCREEN); the new size arrives as a Resize event.
+    void SetFullscreen(bool fullscreen);
+    bool IsFullscreen() const;
+    // Sets the client size of the windowed mode; the window cannot be resized by
+    // dragging.
+    void SetClientSize(int width, int height);
+    void GetClientSize(int& width, int& height) const;
+    void Move(int x, int y);
+    FrameExtents GetFrameExtents() const;
+    // Raises the window and gives it the keyboard focus.
+    void Focus();
+
+    void SetCursorVisible(bool visible);
+
+    // Takes the next event without blocking; false when none is waiting.
+    bool PollEvent(WindowEvent& event);
+    // Waits up to timeoutMs milliseconds for the next event.
+    bool WaitEvent(WindowEvent& event, int timeoutMs);
+
+    // The X display (Display*) and window id, for binding a rendering surface.
+    void* NativeDisplay() const;
+    uintptr_t NativeWindow() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace Platform

@@ -1,0 +1,155 @@
+// Attribute lookup and the typed readers built on it.
+#include "Utils/Xml.h"
+
+#include "Utils/Checks.h"
+#include "Utils/Int.h"
+#include "Utils/utils.h"
+
+namespace Xml {
+
+namespace {
+
+// The first attribute of that exact name, or null. rapidxml values need not be
+// zero-terminated, so callers take them through Value().
+const rapidxml::xml_attribute<char>* Find(const Element* xe, const std::string& name) {
+    if (xe == NULL) {
+        Halt("xe is NULL");
+        return nullptr;
+    }
+    return xe->first_attribute(name.c_str(), name.size(), true);
+}
+
+std::string Value(const rapidxml::xml_attribute<char>* attr) {
+    return std::string(attr->value(), attr->value_size());
+}
+
+void ReportMissing(const std::string& name) {
+    Halt("Attribute '" + name + "' doesn't exist");
+}
+
+}  // namespace
+
+bool HasAttribute(const Element* xe, const std::string& name) {
+    return Find(xe, name) != nullptr;
+}
+
+std::string GetStringAttribute(const Element* xe, const std::string& name) {
+    const auto* attr = Find(xe, name);
+    if (attr == nullptr) {
+        ReportMissing(name);
+        return std::string();
+    }
+    return Value(attr);
+}
+
+int GetIntAttribute(const Element* xe, const std::string& name) {
+    const auto* attr = Find(xe, name);
+    if (attr == nullptr) {
+        ReportMissing(name);
+        return 0;
+    }
+    return Int::Parse(Value(attr).c_str());
+}
+
+float GetFloatAttribute(const Element* xe, const std::string& name) {
+    const auto* attr = Find(xe, name);
+    if (attr == nullptr) {
+        ReportMissing(name);
+        return 0.0f;
+    }
+    return utils::ParseFloat(Value(attr).c_str());
+}
+
+bool GetBoolAttribute(const Element* xe, const std::string& name) {
+    const auto* attr = Find(xe, name);
+    if (attr == nullptr) {
+        ReportMissing(name);
+        return false;
+    }
+    return utils::ParseBool(Value(attr).c_str());
+}
+
+std::string GetStringAttributeOr(const Element* xe, const std::string& name,
+                                 const std::string& defaultValue) {
+    const auto* attr = Find(xe, name);
+    return attr != nullptr ? Value(attr) : defaultValue;
+}
+
+int GetIntAttributeOr(const Element* xe, const std::string& name, int defaultValue) {
+    const auto* attr = Find(xe, name);
+    return attr != nullptr ? Int::Parse(Value(attr).c_str()) : defaultValue;
+}
+
+float GetFloatAttributeOr(const Element* xe, const std::string& name, float defaultValue) {
+    const auto* attr = Find(xe, name);
+    return attr != nullptr ? utils::ParseFloat(Value(attr).c_str()) : defaultValue;
+}
+
+bool GetBoolAttributeOr(const Element* xe, const std::string& name, bool defaultValue) {
+    const auto* attr = Find(xe, name);
+    return attr != nullptr ? utils::ParseBool(Value(attr).c_str()) : defaultValue;
+}
+
+bool TryGetAttribute(const Element* xe, const std::string& name, std::string& value) {
+    const auto* attr = Find(xe, name);
+    if (attr == nullptr) {
+        return false;
+    }
+    value = Value(attr);
+    return true;
+}
+
+bool TryGetAttributeShort(const Element* xe, const std::string& name, int16_t& value) {
+    const auto* attr = Find(xe, name);
+    if (attr == nullptr) {
+        return false;
+    }
+    value = utils::ParseShort(Value(attr).c_str());
+    return true;
+}
+
+bool TryGetAttributeFloat(const Element* xe, const std::string& name, float& value) {
+    const auto* attr = Find(xe, name);
+    if (attr == nullptr) {
+        return false;
+    }
+    value = utils::ParseFloat(Value(attr).c_str());
+    return true;
+}
+
+IPoint ReadIPoint(const Element* xe) {
+    return IPoint(GetIntAttributeOr(xe, "x", 0), GetIntAttributeOr(xe, "y", 0));
+}
+
+FPoint ReadFPoint(const Element* xe) {
+    return FPoint(GetFloatAttributeOr(xe, "x", 0.0f), GetFloatAttributeOr(xe, "y", 0.0f));
+}
+
+IRect ReadIRect(const Element* xe) {
+    return IRect(GetIntAttributeOr(xe, "x", 0), GetIntAttributeOr(xe, "y", 0),
+                 GetIntAttributeOr(xe, "width", 0), GetIntAttributeOr(xe, "height", 0));
+}
+
+}  // namespace Xml
+
+namespace utils {
+
+bool ReadByteAttribute(const Xml::Element* xe, const std::string& name, uint8_t& value) {
+    std::string text;
+    if (!Xml::TryGetAttribute(xe, name, text)) {
+        return false;
+    }
+    value = ParseByte(text.c_str());
+    return true;
+}
+
+bool ReadBoolAttribute(const Xml::Element* xe, const std::string& name, bool& value) {
+    std::string text;
+    if (!Xml::TryGetAttribute(xe, name, text)) {
+        return false;
+    }
+    value = ParseBool(text.c_str());
+    return true;
+}
+
+}  // namespace utils
