@@ -9,6 +9,7 @@
 #pragma once
 
 #include <deque>
+#include <iosfwd>
 #include <string>
 
 #include <boost/shared_ptr.hpp>
@@ -115,6 +116,9 @@ private:
     LuaThreadManager _children;
     Core::TimeMachine _timeMachine;
 };
+
+// The thread's text form, so that utils::ToString gives it too.
+std::ostream& operator<<(std::ostream& out, const LuaThread& thread);
 
 // The manager of the threads that have no parent (Lua "luaThreadManager").
 LuaThreadManager& GlobalLuaThreadManager();

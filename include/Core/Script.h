@@ -80,6 +80,12 @@ void CollectGarbage();
 
 }  // namespace Script
 
+namespace utils {
+// Lua's own string conversion of a value: strings unchanged, numbers as Lua prints
+// them, every other kind of value (and an empty object) the empty string.
+std::string ToString(const luabind::object& value);
+}  // namespace utils
+
 // Compiles and runs a Lua file (the Lua function "Include"). When called from Lua,
 // a failure of the included code is raised as an error of the caller.
 void Include(const std::string& path);

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <ostream>
 
 #include <luabind/lua_include.hpp>
 #include <luabind/object.hpp>
@@ -478,6 +479,10 @@ LuaThread* LuaThread::GetCurrent() {
     LuaThread* result = FromThreadValue(W, -1);
     lua_pop(W, 1);
     return result;
+}
+
+std::ostream& operator<<(std::ostream& out, const LuaThread& thread) {
+    return out << thread.ToString();
 }
 
 LuaThread* GetCurrent() {

@@ -332,6 +332,23 @@ void CollectGarbage() {
 
 }  // namespace Script
 
+std::string utils::ToString(const luabind::object& value) {
+    lua_State* L = Script::GetMainState();
+    if (!L || !value.is_valid()) {
+        return std::string();
+    }
+    std::lock_guard<std::recursive_mutex> lock(Script::LuaLock());
+    value.push(L);
+    std::string text;
+    if (lua_type(L, -1) == LUA_TSTRING || lua_type(L, -1) == LUA_TNUMBER) {
+        size_t length = 0;
+        const char* s = lua_tolstring(L, -1, &length);
+        text.assign(s, length);
+    }
+    lua_pop(L, 1);
+    return text;
+}
+
 void Include(const std::string& path) {
     luabind::object chunk = Script::LoadFile(path);
     if (!chunk.is_valid()) {

@@ -50,13 +50,19 @@ std::string TakeTrace() {
 
 thread_local int silentDepth = 0;
 
-bool IsSilent() { return silentDepth > 0; }
+bool IsSilent() {
+    return silentDepth > 0;
+}
 
 }  // namespace
 
-SilentScope::SilentScope() { ++silentDepth; }
+SilentScope::SilentScope() {
+    ++silentDepth;
+}
 
-SilentScope::~SilentScope() { --silentDepth; }
+SilentScope::~SilentScope() {
+    --silentDepth;
+}
 
 Handler SetHandler(Handler handler) {
     std::lock_guard<std::mutex> lock(HandlerMutex());

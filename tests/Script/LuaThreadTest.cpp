@@ -6,6 +6,7 @@
 #include "Core/Script.h"
 #include "ScriptFixture.h"
 #include "Support/ReportRecorder.h"
+#include "Utils/utils.h"
 
 namespace scripttest {
 namespace {
@@ -233,6 +234,7 @@ TEST_F(LuaThreadTest, TextForm) {
                                  std::to_string(reinterpret_cast<uintptr_t>(thread->GetState())) +
                                  ", !finished, running, !paused, parent = 0,\n local = {})";
     EXPECT_EQ(thread->ToString(), expected);
+    EXPECT_EQ(utils::ToString(*thread), expected);
     RunLua("function selfReferencing() Thread():Local().me = Thread(); Thread():Wait(10) end");
     boost::shared_ptr<LuaThread> other = Spawn("selfReferencing");
     other->Update(0.0f);

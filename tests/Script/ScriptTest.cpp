@@ -8,6 +8,7 @@
 #include "Core/Script.h"
 #include "ScriptFixture.h"
 #include "Support/ReportRecorder.h"
+#include "Utils/utils.h"
 
 namespace scripttest {
 namespace {
@@ -145,6 +146,20 @@ TEST_F(Script_Text, ValueTexts) {
         lua_pop(L, 1);
         EXPECT_EQ(Script::ValueToString(result), c.text) << c.expression;
     }
+}
+
+TEST_F(Script_Text, UtilsToStringOfLuaValues) {
+    lua_State* L = Lua();
+    RunLua("utilValues = {'text', 2.5, {}, true}");
+    const char* expected[] = {"text", "2.5", "", ""};
+    for (int i = 0; i < 4; ++i) {
+        lua_getglobal(L, "utilValues");
+        lua_rawgeti(L, -1, i + 1);
+        luabind::object value(luabind::from_stack(L, -1));
+        lua_pop(L, 2);
+        EXPECT_EQ(utils::ToString(value), expected[i]);
+    }
+    EXPECT_EQ(utils::ToString(luabind::object()), "");
 }
 
 TEST_F(Script_Text, FunctionsInBracketsLongTablesWrapAndCyclesEnd) {
