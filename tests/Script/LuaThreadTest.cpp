@@ -226,6 +226,38 @@ TEST_F(LuaThreadTest, TerminatingItselfIsReportedAndSafe) {
     Script::CollectGarbage();
 }
 
+TEST_F(LuaThreadTest, RunLuaThreadOutsideThreadsStepsOnceAndStaysGlobal) {
+    RunLua(
+        "runSteps = 0\n"
+        "RunLuaThread(function() runSteps = 1; coroutine.yield(); runSteps = 2 end)");
+    EXPECT_EQ(GlobalNumber("runSteps"), 1);
+    EXPECT_FALSE(GlobalLuaThreadManager().isEmpty());
+    GlobalLuaThreadManager().Pause();
+    GlobalLuaThreadManager().Update(0.0f);
+    EXPECT_EQ(GlobalNumber("runSteps"), 1);
+    GlobalLuaThreadManager().Unpause();
+    GlobalLuaThreadManager().Update(0.0f);
+    EXPECT_EQ(GlobalNumber("runSteps"), 2);
+    EXPECT_TRUE(GlobalLuaThreadManager().isEmpty());
+}
+
+TEST_F(LuaThreadTest, PauseChildrenPausesTheThreadItself) {
+    RunLua(
+        "pausedSteps = 0\nfunction pausable() while true do pausedSteps = pausedSteps + 1; "
+        "coroutine.yield() end end");
+    boost::shared_ptr<LuaThread> thread = Spawn("pausable");
+    thread->Update(0.0f);
+    lua_State* L = Lua();
+    luabind::object(L, thread).push(L);
+    lua_setglobal(L, "pausable_t");
+    RunLua("pausable_t:PauseChildren()");
+    thread->Update(0.0f);
+    EXPECT_EQ(GlobalNumber("pausedSteps"), 1);
+    RunLua("pausable_t:UnpauseChildren(); pausable_t = nil");
+    thread->Update(0.0f);
+    EXPECT_EQ(GlobalNumber("pausedSteps"), 2);
+}
+
 TEST_F(LuaThreadTest, TextForm) {
     RunLua("function idle() Thread():Wait(10) end");
     boost::shared_ptr<LuaThread> thread = Spawn("idle");
