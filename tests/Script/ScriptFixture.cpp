@@ -30,15 +30,24 @@ public:
 
 RecordingSink* sink = nullptr;
 
-std::string ScratchFolder() {
-    static const std::string folder = [] {
-        std::string path =
-            (std::filesystem::temp_directory_path() / ("script-tests-" + std::to_string(getpid())))
-                .string();
+// A folder of this process, removed when the tests end.
+struct Scratch {
+    Scratch()
+        : path((std::filesystem::temp_directory_path() /
+                ("script-tests-" + std::to_string(getpid())))
+                   .string()) {
         std::filesystem::create_directories(path);
-        return path;
-    }();
-    return folder;
+    }
+    ~Scratch() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path, ignored);
+    }
+    std::string path;
+};
+
+std::string ScratchFolder() {
+    static Scratch scratch;
+    return scratch.path;
 }
 
 }  // namespace
