@@ -121,7 +121,13 @@ TEST(ErrorDialog, WaitsForTheUsersAnswer) {
          ErrorChoice::Cancel},
         {"close", SendClose, ErrorChoice::Cancel},
     };
-    Display* user = XOpenDisplay(nullptr);
+    // The server may be resetting after another test's last client left.
+    Display* user = nullptr;
+    for (int i = 0; i < 50 && user == nullptr; ++i) {
+        user = XOpenDisplay(nullptr);
+        if (user == nullptr)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
     ASSERT_NE(user, nullptr);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
