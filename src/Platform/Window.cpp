@@ -579,6 +579,9 @@ void Window::Show() {
         pollfd fd{ConnectionNumber(d.display), POLLIN, 0};
         poll(&fd, 1, 20);
     }
+    // A shown window is the active one, as on the original platform; without a
+    // window manager nothing else would give it the keyboard.
+    Focus();
 }
 
 void Window::Destroy() {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <X11/keysym.h>
 
 #include <chrono>
@@ -13,6 +14,7 @@
 #include <thread>
 
 #include "Platform/ErrorDialog.h"
+#include "Platform/Window.h"
 
 namespace {
 
@@ -129,6 +131,9 @@ TEST(ErrorDialog, WaitsForTheUsersAnswer) {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     ASSERT_NE(user, nullptr);
+    // The dialog stays over the program's window.
+    Platform::Window program;
+    ASSERT_TRUE(program.Create("Program", 200, 100, false));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         std::future<ErrorChoice> answer = std::async(std::launch::async, [] {
@@ -147,6 +152,9 @@ TEST(ErrorDialog, WaitsForTheUsersAnswer) {
             XCloseDisplay(user);
             FAIL() << "the dialog did not appear";
         }
+        ::Window owner = 0;
+        EXPECT_NE(XGetTransientForHint(user, dialog, &owner), 0);
+        EXPECT_EQ(owner, static_cast<::Window>(program.NativeWindow()));
         c.answer(user, dialog);
         XSync(user, False);
         ASSERT_EQ(answer.wait_for(std::chrono::seconds(20)), std::future_status::ready);

@@ -286,6 +286,21 @@ TEST_F(WindowTest, FullscreenCoversTheScreenAndWindowedRestoresTheSize) {
     EXPECT_EQ(event.height, 240);
 }
 
+TEST(WindowActivation, ShownWindowBecomesActive) {
+    if (!HaveDisplay()) {
+        GTEST_SKIP() << "no X display";
+    }
+    Platform::Window window;
+    ASSERT_TRUE(window.Create("Activation test", 64, 64, false));
+    window.Show();
+    WindowEvent event;
+    bool activated = false;
+    while (!activated && window.WaitEvent(event, 3000)) {
+        activated = event.type == Type::Activate;
+    }
+    EXPECT_TRUE(activated);
+}
+
 TEST(WindowWithoutDisplay, CreateFailsWithoutDisplay) {
     const char* saved = std::getenv("DISPLAY");
     std::string display = saved ? saved : "";

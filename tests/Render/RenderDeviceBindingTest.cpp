@@ -207,6 +207,21 @@ TEST(RenderDeviceBinding, InterfaceItselfCannotBind) {
               "Override or don't call this method: Render::RenderDeviceInterface::BindWindowGL");
 }
 
+TEST(RenderDeviceBinding, FailedPresentIsReportedAndStillResetsMatrices) {
+    Render::RenderDeviceGLES2 device;  // unbound: the swap has no display
+    device.Translate(math::Vector3(5, 0, 0));
+    device.PushMatrix();
+    device.SetMatrixMode(MatrixMode::Projection);
+    device.Scale(3, 3, 3);
+    testsupport::ReportRecorder rec;
+    device.Present();
+    ASSERT_EQ(rec.Count(), 1u);
+    EXPECT_EQ(rec.Last().message, "EGL error occurred: EGL_BAD_DISPLAY");
+    EXPECT_TRUE(device.GetMatrix(MatrixMode::ModelView).IsIdentity());
+    EXPECT_TRUE(device.GetMatrix(MatrixMode::Projection).IsIdentity());
+    EXPECT_EQ(device.GetMatrixStackSize(MatrixMode::ModelView), 1);
+}
+
 TEST(RenderDeviceBinding, RefusedSwapIntervalKeepsTheOldOne) {
     Render::RenderDeviceGLES2 device;  // unbound: EGL refuses any interval
     EXPECT_EQ(device.GetVSync(), 1);
