@@ -197,12 +197,6 @@ ErrorChoice RunDialog(Display* display, const std::string& text) {
                                     static_cast<unsigned>(height), 0, CopyFromParent, InputOutput,
                                     CopyFromParent, CWBackPixel | CWEventMask, &attributes);
 
-    const std::string caption = "Error!";
-    XStoreName(display, window, caption.c_str());
-    XChangeProperty(display, window, XInternAtom(display, "_NET_WM_NAME", False),
-                    XInternAtom(display, "UTF8_STRING", False), 8, PropModeReplace,
-                    reinterpret_cast<const unsigned char*>(caption.data()),
-                    static_cast<int>(caption.size()));
     Atom deleteWindow = XInternAtom(display, "WM_DELETE_WINDOW", False);
     Atom protocols = XInternAtom(display, "WM_PROTOCOLS", False);
     XSetWMProtocols(display, window, &deleteWindow, 1);
@@ -225,6 +219,13 @@ ErrorChoice RunDialog(Display* display, const std::string& text) {
     XSetWMNormalHints(display, window, hints);
     XFree(hints);
 
+    // Named last: whoever looks for the dialog by its caption finds it complete.
+    const std::string caption = "Error!";
+    XStoreName(display, window, caption.c_str());
+    XChangeProperty(display, window, XInternAtom(display, "_NET_WM_NAME", False),
+                    XInternAtom(display, "UTF8_STRING", False), 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(caption.data()),
+                    static_cast<int>(caption.size()));
     GC gc = XCreateGC(display, window, 0, nullptr);
     XMapRaised(display, window);
 
