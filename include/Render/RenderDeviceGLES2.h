@@ -21,6 +21,7 @@ public:
     RenderDeviceGLES2() = default;
     ~RenderDeviceGLES2() override = default;
 
+    // The window's display connection must stay open until ReleaseWindowGL.
     void BindWindowGL(const Platform::Window* window, int width, int height) override;
     // Binds to an off-screen pbuffer of the given size on Mesa's surfaceless EGL
     // platform, which needs no display: for tests and machines without a window.

@@ -312,6 +312,11 @@ struct Window::Impl {
             focus.detail == NotifyInferior || focus.detail == NotifyPointer) {
             return;
         }
+        if (!in) {
+            // Releases of keys held now go to another window: the next press of any
+            // key is a fresh one, not a repeat.
+            keysDown.reset();
+        }
         if (in == focused) {
             return;
         }

@@ -247,6 +247,27 @@ TEST_F(WindowTest, HeldKeyRepeatsWithoutRelease) {
     EXPECT_EQ(keys[3].key, 'B');
 }
 
+TEST_F(WindowTest, KeyHeldWhileFocusLeftIsPressedAfresh) {
+    SendKey(true, XK_c, 0, 2000);
+    for (int type : {FocusOut, FocusIn}) {
+        XEvent focus{};
+        focus.xfocus.type = type;
+        focus.xfocus.window = Target();
+        focus.xfocus.mode = NotifyNormal;
+        focus.xfocus.detail = NotifyNonlinear;
+        XSendEvent(sender_, Target(), False, 0, &focus);
+    }
+    SendKey(true, XK_c, 0, 2500);  // its release went to another window
+    std::vector<WindowEvent> keys;
+    for (const WindowEvent& e : Collect()) {
+        if (e.type == Type::KeyDown)
+            keys.push_back(e);
+    }
+    ASSERT_EQ(keys.size(), 2u);
+    EXPECT_FALSE(keys[0].repeat);
+    EXPECT_FALSE(keys[1].repeat);
+}
+
 TEST_F(WindowTest, DeleteWindowMessageIsClose) {
     XEvent event{};
     event.xclient.type = ClientMessage;
