@@ -151,8 +151,9 @@ TEST_F(WindowTest, KeysGiveVirtualKeysAndCharacters) {
     SendKey(true, XK_a, ShiftMask);
     SendKey(false, XK_a, ShiftMask);
     SendKey(true, XK_1, 0);
+    SendKey(true, XK_Delete, 0);  // a key without a character
     std::vector<WindowEvent> events = Collect();
-    ASSERT_EQ(events.size(), 5u);
+    ASSERT_EQ(events.size(), 6u);
     EXPECT_EQ(events[0].type, Type::KeyDown);
     EXPECT_EQ(events[0].key, 'A');
     EXPECT_FALSE(events[0].repeat);
@@ -164,6 +165,8 @@ TEST_F(WindowTest, KeysGiveVirtualKeysAndCharacters) {
     EXPECT_EQ(events[3].key, '1');
     EXPECT_EQ(events[4].type, Type::Char);
     EXPECT_EQ(events[4].character, static_cast<uint32_t>('1'));
+    EXPECT_EQ(events[5].type, Type::KeyDown);
+    EXPECT_EQ(events[5].key, Platform::VK_DELETE);
 }
 
 TEST_F(WindowTest, NonAsciiCharacterComesThroughInputMethod) {
