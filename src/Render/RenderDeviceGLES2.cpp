@@ -109,21 +109,13 @@ void RenderDeviceGLES2::Bind(void* displayHandle, Surface kind, uintptr_t native
     const EGLint tries[3][4] = {{8, 8, 8, 24}, {8, 8, 8, 16}, {5, 6, 5, 16}};
     EGLConfig config = nullptr;
     for (const EGLint* bits : tries) {
-        const EGLint attributes[] = {EGL_RED_SIZE,
-                                     bits[0],
-                                     EGL_GREEN_SIZE,
-                                     bits[1],
-                                     EGL_BLUE_SIZE,
-                                     bits[2],
-                                     EGL_DEPTH_SIZE,
-                                     bits[3],
-                                     EGL_STENCIL_SIZE,
-                                     8,
-                                     EGL_RENDERABLE_TYPE,
-                                     EGL_OPENGL_ES2_BIT,
-                                     EGL_SURFACE_TYPE,
-                                     surfaceBit,
-                                     EGL_NONE};
+        // clang-format off
+        const EGLint attributes[] = {
+            EGL_RED_SIZE, bits[0], EGL_GREEN_SIZE, bits[1], EGL_BLUE_SIZE, bits[2],
+            EGL_DEPTH_SIZE, bits[3], EGL_STENCIL_SIZE, 8,
+            EGL_RENDERABLE_TYPE, EGL_OPENGL_ES2_BIT, EGL_SURFACE_TYPE, surfaceBit,
+            EGL_NONE};
+        // clang-format on
         EGLint count = 0;
         if (eglChooseConfig(display, attributes, &config, 1, &count) == EGL_TRUE && count > 0) {
             break;
