@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "Core/Resource.h"
+#include "Core/ResourceLoader.h"
 #include "Render/RestorableObject.h"
 
 namespace Render {
@@ -54,6 +55,8 @@ public:
     const std::string& GetVertexPart() const { return _vertexPart; }
     const std::string& GetFragmentPart() const { return _fragmentPart; }
     bool HasSources() const { return _sources != 0; }
+    // The loader that builds the program when the resource is used.
+    void SetLoader(ResourceLoader* loader) { _loader = loader; }
     // Appends the line "#define " + text + "\n".
     void AddDefine(const std::string& text);
     const std::vector<std::string>& GetDefines() const { return _defines; }

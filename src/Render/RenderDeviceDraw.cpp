@@ -103,13 +103,17 @@ void RenderDeviceGLES2::ApplyShaderState(VertexDeclaration decl, const void* ver
                 if (sets == 1) {
                     program = GetBuiltInProgram(BuiltInProgram::AlphaMask);
                 } else {
-                    Assert(sets == 2);
+                    if (sets != 2) {
+                        Assert(false);
+                    }
                     program = GetBuiltInProgram(BuiltInProgram::AlphaMask2);
                 }
                 break;
             }
             case ShaderType::AddBiased:
-                Assert(TexCoordCount(decl) == 1);
+                if (TexCoordCount(decl) != 1) {
+                    Assert(false);
+                }
                 program = GetBuiltInProgram(BuiltInProgram::AddBiased);
                 break;
             default:

@@ -16,10 +16,10 @@ VertexBuffer::~VertexBuffer() {
     UnregisterDeviceObject(this);
 }
 
-void VertexBuffer::Create(VertexDeclaration declaration) {
+void VertexBuffer::Create(VertexDeclaration decl) {
     Release();
-    Assert2(declaration && declaration->stride, "Invalid vertex declaration");
-    decl = declaration;
+    Assert2(decl && decl->stride, "Invalid vertex declaration");
+    this->decl = decl;
     GLuint name = 0;
     glGenBuffers(1, &name);
     _buffer = name;
