@@ -121,6 +121,29 @@ TEST_F(ClippingTest, PlanesThatLeaveNoAreaDrawNothing) {
     Device().PopClipPlane();
 }
 
+TEST_F(ClippingTest, PlanesKeptOverAFrameStartAreFilledAgain) {
+    Device().PushClipPlane(32, 0, 32, 64);
+    DrawQuad(0, 0, 64, 64, kRed);
+    // The frame start clears the stencil; the plane still clips the next frame.
+    Device().BeginScene();
+    Device().SetScreenProjection();
+    Background(kBlack);
+    DrawQuad(0, 0, 64, 64, kRed);
+    ExpectDrawn(40, 30);
+    ExpectUntouched(20, 30);
+    Device().PopClipPlane();
+}
+
+TEST_F(ClippingTest, PlaneThroughOnePointCutsNothing) {
+    testsupport::ReportRecorder rec;
+    Device().PushClipPlane(5, 5, 5, 5);
+    DrawQuad(0, 0, 64, 64, kRed);
+    ExpectDrawn(2, 2);
+    ExpectDrawn(60, 60);
+    Device().PopClipPlane();
+    EXPECT_EQ(rec.Count(), 0u);
+}
+
 TEST_F(ClippingTest, FillKeepsTheCallersSpecialShader) {
     auto green = Program(drawtest::kPlainVertex,
                          drawtest::SolidFragment("vec4(0.0, 1.0, 0.0, 1.0)").c_str());
