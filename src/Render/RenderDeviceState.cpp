@@ -3,6 +3,7 @@
 // and clip planes, which are drawn into the stencil buffer before the next draw.
 #include <GLES2/gl2.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "Core/ResourceManager.h"
