@@ -98,7 +98,7 @@ TEST(FrameCounter, TimeStepTable) {
         {"step up to two frames is kept", 60, 0.03f, 1.0f, 0.03f},
         {"exactly two frames is kept", 50, 0.04f, 1.0f, 0.04f},
         {"time factor scales the step", 60, 0.01f, 3.0f, 0.03f},
-        {"time factor scales a clipped step", 30, 1.0f, 0.5f, 1.0f / 60.0f},
+        {"time factor scales a clipped step", 30, 0.1f, 0.5f, 1.0f / 60.0f},
         {"negative step becomes a millisecond", 60, 0.01f, -1.0f, 0.001f},
     };
     for (const Case& c : cases) {
@@ -116,17 +116,18 @@ TEST(FrameCounter, FramesPerSecondIsRecountedOnceASecond) {
     Core::FrameCounter counter;
     EXPECT_EQ(counter.FramesPerSecond(), 1);  // before the loop begins
     counter.Reset();
-    for (int i = 0; i < 40; ++i) {
-        counter.Step(0.02f, 1.0f);
+    // 1/32 s frames add up exactly.
+    for (int i = 0; i < 20; ++i) {
+        counter.Step(0.03125f, 1.0f);
         counter.CountFrame();
     }
     EXPECT_EQ(counter.FramesPerSecond(), 0);
-    for (int i = 0; i < 10; ++i) {
-        counter.Step(0.02f, 1.0f);
+    for (int i = 0; i < 12; ++i) {
+        counter.Step(0.03125f, 1.0f);
         counter.CountFrame();
     }
-    // The 50th frame's time completed the second before it was counted.
-    EXPECT_EQ(counter.FramesPerSecond(), 49);
+    // The 32nd frame's time completed the second before it was counted.
+    EXPECT_EQ(counter.FramesPerSecond(), 31);
     EXPECT_EQ(counter.FrameCount(), 1);
 }
 

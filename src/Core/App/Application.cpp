@@ -69,7 +69,7 @@ void Application::MainLoop() {
 }
 
 void Application::RequestQuit() {
-    Log::Logger::Instance().Flush();
+    Log::Logger::Instance().CloseSinks();
     std::_Exit(0);
 }
 
