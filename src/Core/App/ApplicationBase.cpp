@@ -70,6 +70,7 @@ void ApplicationBase::ReadKeyMap() {
 void ApplicationBase::OnStarted() {
     WriteMessage("Application started!");
     _frameTimer.Restart();
+    Delegate().RegisterWidgetTypes();
     ReadKeyMap();
 }
 
