@@ -63,6 +63,9 @@ public:
     bool pausedAfterOneResume = true;
     bool quitTakenAfterLoop = true;
     std::string keyScript;
+    // Loading steps per frame number (the frame's own and its limiter's).
+    std::vector<int> loadingSteps = std::vector<int>(16, 0);
+    bool queueZeroJobCompleted = false;
 
     void OnPreStart() override { Hear("OnPreStart"); }
     void GetWindowed(int& windowed) override {
@@ -97,6 +100,9 @@ public:
         }
     }
     void OnLoadingStep() override {
+        if (frames < static_cast<int>(loadingSteps.size())) {
+            ++loadingSteps[frames];
+        }
         if (frames <= 3) {
             Hear("OnLoadingStep");
         }
@@ -125,6 +131,19 @@ public:
             pausedAfterTwoPauses = AsyncWorkingQueue::Instance().IsPaused();
             app->SetPaused(false);
             pausedAfterOneResume = AsyncWorkingQueue::Instance().IsPaused() || app->IsPaused();
+        } else if (frames == 6) {
+            // A background job of queue 0 that only finishes when released; the
+            // frame loop never completes queue-0 jobs, so it stays pending.
+            jobId_ = AsyncWorkingQueue::Instance().AddJob(
+                [this] {
+                    while (!releaseJob_) {
+                        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                    }
+                },
+                [this](bool failed, const char*) { queueZeroJobCompleted = !failed; }, 0);
+        } else if (frames == 8) {
+            releaseJob_ = true;
+            AsyncWorkingQueue::Instance().CompleteJobNow(jobId_);
         } else if (frames == 10) {
             watchStart_ = Clock::now();
             watchFrame_ = frames;
@@ -152,6 +171,8 @@ public:
 private:
     void Hear(const std::string& hook) { hooks.push_back(hook); }
 
+    std::atomic<bool> releaseJob_{false};
+    int jobId_ = 0;
     Clock::time_point watchStart_;
     int watchFrame_ = 0;
 };
@@ -198,6 +219,14 @@ TEST(Application, RunsFramesAtSixtyAndShutsDownInOrderOnTheQuitMessage) {
     expected.push_back("OnLoopEnded");
     expected.push_back("OnBeforeShutdown");
     EXPECT_EQ(delegate.hooks, expected);
+
+    // Without jobs the limiter sleeps: one loading step per frame. With a job pending
+    // in queue 0 it runs loading steps instead of sleeping.
+    EXPECT_EQ(delegate.loadingSteps[2], 1);
+    EXPECT_EQ(delegate.loadingSteps[5], 1);
+    EXPECT_GT(delegate.loadingSteps[7], 3);
+    EXPECT_EQ(delegate.loadingSteps[9], 1);
+    EXPECT_TRUE(delegate.queueZeroJobCompleted);
 
     EXPECT_TRUE(delegate.pausedAfterTwoPauses);
     EXPECT_FALSE(delegate.pausedAfterOneResume);
