@@ -266,8 +266,12 @@ TEST(Program, StartsFromItsGameFolderLogsAndShutsDownOnTermination) {
     testsupport::TempDir game;
     game.MakeDir("base_p");
     // CI keeps a failed check from waiting for a click on its dialog.
-    const std::string command = "cd '" + game.Path() + "' || exit 1; CI=1 '" + program.string() +
-                                "' & pid=$!; sleep 2; kill -TERM $pid; wait $pid; echo $? > rc";
+    // The signal is sent once the program has logged its start (at most 30 s).
+    const std::string command =
+        "cd '" + game.Path() + "' || exit 1; CI=1 '" + program.string() +
+        "' & pid=$!; for i in $(seq 300); do grep -q 'Application started!' "
+        "write_directory/log.htm 2>/dev/null && break; sleep 0.1; done; sleep 0.5; "
+        "kill -TERM $pid; wait $pid; echo $? > rc";
     ASSERT_EQ(std::system(command.c_str()), 0);
     EXPECT_EQ(game.Read("rc"), "0\n");
     const std::string log = game.Read("write_directory/log.htm");
