@@ -64,7 +64,7 @@ public:
     bool quitTakenAfterLoop = true;
     std::string keyScript;
     // Loading steps per frame number (the frame's own and its limiter's).
-    std::vector<int> loadingSteps = std::vector<int>(16, 0);
+    std::vector<int> loadingSteps = std::vector<int>(64, 0);
     bool queueZeroJobCompleted = false;
 
     void OnPreStart() override { Hear("OnPreStart"); }
@@ -108,6 +108,7 @@ public:
         }
     }
     void Update(float dt) override {
+        inUpdate_ = true;
         EXPECT_GT(dt, 0.0f);
         if (frames <= 3) {
             Hear("Update");
@@ -141,13 +142,14 @@ public:
                     }
                 },
                 [this](bool failed, const char*) { queueZeroJobCompleted = !failed; }, 0);
-        } else if (frames == 8) {
+        } else if (frames == 30) {
+            app->SetPaused(false);  // a paused queue would not start the job
             releaseJob_ = true;
             AsyncWorkingQueue::Instance().CompleteJobNow(jobId_);
-        } else if (frames == 10) {
+        } else if (frames == 40) {
             watchStart_ = Clock::now();
             watchFrame_ = frames;
-        } else if (frames > 10) {
+        } else if (frames > 40) {
             const double seconds = std::chrono::duration<double>(Clock::now() - watchStart_).count();
             if (seconds >= 1.5) {
                 watchedSeconds = seconds;
@@ -157,20 +159,25 @@ public:
             }
         }
     }
+    // Only the frame's own drawing is recorded: windows of other tests on the same
+    // display may take the focus, and the paused application then also draws on
+    // repaint requests.
     void OnBeforeDraw() override {
-        if (frames <= 3) {
+        if (frames <= 3 && inUpdate_) {
             Hear("OnBeforeDraw");
         }
     }
     void OnAfterDraw() override {
-        if (frames <= 3) {
+        if (frames <= 3 && inUpdate_) {
             Hear("OnAfterDraw");
         }
+        inUpdate_ = false;
     }
 
 private:
     void Hear(const std::string& hook) { hooks.push_back(hook); }
 
+    bool inUpdate_ = false;
     std::atomic<bool> releaseJob_{false};
     int jobId_ = 0;
     Clock::time_point watchStart_;
@@ -224,8 +231,14 @@ TEST(Application, RunsFramesAtSixtyAndShutsDownInOrderOnTheQuitMessage) {
     // in queue 0 it runs loading steps instead of sleeping.
     EXPECT_EQ(delegate.loadingSteps[2], 1);
     EXPECT_EQ(delegate.loadingSteps[5], 1);
-    EXPECT_GT(delegate.loadingSteps[7], 3);
-    EXPECT_EQ(delegate.loadingSteps[9], 1);
+    // A frame whose work overran its period has no idle pass, so only the sum over
+    // the frames with the job pending is asked for.
+    int pendingSteps = 0;
+    for (int frame = 7; frame < 30; ++frame) {
+        pendingSteps += delegate.loadingSteps[frame];
+    }
+    EXPECT_GT(pendingSteps, 3 * 23);
+    EXPECT_EQ(delegate.loadingSteps[35], 1);
     EXPECT_TRUE(delegate.queueZeroJobCompleted);
 
     EXPECT_TRUE(delegate.pausedAfterTwoPauses);
