@@ -16,10 +16,10 @@ void SleepMilliseconds(int milliseconds);
 
 // Outcome of pinning the calling thread to one processor.
 enum class PinResult {
-    Pinned,          // the thread now runs on one processor of the process's set
-    SingleProcessor, // the process may run on one processor only: nothing to do
-    QueryFailed,     // the process's processor set could not be read
-    SetFailed,       // the thread's processor set could not be changed
+    Pinned,           // the thread now runs on one processor of the process's set
+    SingleProcessor,  // the process may run on one processor only: nothing to do
+    QueryFailed,      // the process's processor set could not be read
+    SetFailed,        // the thread's processor set could not be changed
 };
 
 // Pins the calling thread to the `choice`-th processor (counted from 0, modulo the

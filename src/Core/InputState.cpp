@@ -76,8 +76,8 @@ void InputState::RightUp() {
 
 void InputState::Wheel(int delta) {
     // Wide enough that no series of deltas overflows before it is paid out.
-    _wheel = static_cast<int>(std::clamp<long long>(static_cast<long long>(_wheel) + delta,
-                                                    -(1LL << 30), 1LL << 30));
+    _wheel = static_cast<int>(
+        std::clamp<long long>(static_cast<long long>(_wheel) + delta, -(1LL << 30), 1LL << 30));
     while (_wheel >= WHEEL_STEP) {
         _wheel -= WHEEL_STEP;
         if (_receiver != nullptr) {
@@ -141,9 +141,8 @@ IPoint InputState::WindowToScreen(int x, int y, const FRect& viewport, int width
         return IPoint(0, 0);  // no screen shown yet
     }
     const long long dx = static_cast<long long>(x) - TruncateToInt(viewport.xStart);
-    const int dy = TruncateToInt((viewHeight - 1.0f) -
-                                 (static_cast<float>(y) - viewport.yStart));
-    return IPoint(TruncateToInt(static_cast<float>(width * dx) / viewWidth),
-                  TruncateToInt(static_cast<float>(static_cast<long long>(height) * dy) /
-                                viewHeight));
+    const int dy = TruncateToInt((viewHeight - 1.0f) - (static_cast<float>(y) - viewport.yStart));
+    return IPoint(
+        TruncateToInt(static_cast<float>(width * dx) / viewWidth),
+        TruncateToInt(static_cast<float>(static_cast<long long>(height) * dy) / viewHeight));
 }

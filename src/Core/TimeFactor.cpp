@@ -4,9 +4,10 @@
 #include "Utils/Checks.h"
 
 TimeFactor::TimeFactor()
-    : _defaultScaleIndex(6),
-      _currentScaleIndex(_defaultScaleIndex),
-      _scales{0.01f, 0.05f, 0.1f, 0.2f, 0.3f, 0.5f, 1.0f, 3.0f, 10.0f, 30.0f, 100.0f} {
+    : _defaultScaleIndex(6), _currentScaleIndex(_defaultScaleIndex), _scales{0.01f, 0.05f, 0.1f,
+                                                                             0.2f,  0.3f,  0.5f,
+                                                                             1.0f,  3.0f,  10.0f,
+                                                                             30.0f, 100.0f} {
     Assert(_scales.size() > 0);
     Assert(_scales[_currentScaleIndex] == 1.0f);
     for (size_t i = 0; i + 1 < _scales.size(); ++i) {

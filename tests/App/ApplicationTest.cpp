@@ -68,9 +68,7 @@ public:
     bool queueZeroJobCompleted = false;
 
     void OnPreStart() override { Hear("OnPreStart"); }
-    void GetWindowed(int& windowed) override {
-        Hear("GetWindowed " + std::to_string(windowed));
-    }
+    void GetWindowed(int& windowed) override { Hear("GetWindowed " + std::to_string(windowed)); }
     void GetWindowSize(int maxWidth, int maxHeight, int& width, int& height) override {
         Hear("GetWindowSize " + std::to_string(width) + "x" + std::to_string(height));
         EXPECT_GT(maxWidth, 0);
@@ -116,9 +114,8 @@ public:
         Core::ApplicationBase* app = Core::appInstance;
         if (frames == 1) {
             // Posted from another thread: runs at the start of the next frame.
-            std::thread poster([this, app] {
-                app->PostToMainThread([this] { Hear("task from thread"); });
-            });
+            std::thread poster(
+                [this, app] { app->PostToMainThread([this] { Hear("task from thread"); }); });
             poster.join();
         } else if (frames == 2) {
             // A task that posts a task: both run at the start of the next frame.
@@ -150,7 +147,8 @@ public:
             watchStart_ = Clock::now();
             watchFrame_ = frames;
         } else if (frames > 40) {
-            const double seconds = std::chrono::duration<double>(Clock::now() - watchStart_).count();
+            const double seconds =
+                std::chrono::duration<double>(Clock::now() - watchStart_).count();
             if (seconds >= 1.5) {
                 watchedSeconds = seconds;
                 framesWhileWatched = frames - watchFrame_;
@@ -213,10 +211,10 @@ TEST(Application, RunsFramesAtSixtyAndShutsDownInOrderOnTheQuitMessage) {
 
     const std::vector<std::string> frame = {"OnFrameStart", "OnLoadingStep", "Update",
                                             "OnBeforeDraw", "OnAfterDraw"};
-    std::vector<std::string> expected = {"OnPreStart",      "GetWindowed 1",
-                                         "GetWindowSize 1024x768", "OnWindowCreated",
-                                         "RegisterWidgetTypes", "OnStarted",
-                                         "OnAfterStart"};
+    std::vector<std::string> expected = {
+        "OnPreStart",      "GetWindowed 1",       "GetWindowSize 1024x768",
+        "OnWindowCreated", "RegisterWidgetTypes", "OnStarted",
+        "OnAfterStart"};
     expected.insert(expected.end(), frame.begin(), frame.end());
     expected.push_back("task from thread");
     expected.insert(expected.end(), frame.begin(), frame.end());

@@ -15,10 +15,10 @@ TEST(KeyMap, BindsUpperCaseLettersAndDigitsBelow91) {
         "<Key key='Q' script='StopApplication()'/>"
         "<Key key='Z' script='z()'/>"
         "<Key key='1' script='one()'/>"
-        "<Key key='a' script='ignored()'/>"       // 97: no slot
-        "<Key key='[' script='ignored()'/>"       // 91: no slot
-        "<Key key='\xC8' script='ignored()'/>"    // byte 200
-        "<key key='W' script='wrong case'/>"      // not a Key element
+        "<Key key='a' script='ignored()'/>"     // 97: no slot
+        "<Key key='[' script='ignored()'/>"     // 91: no slot
+        "<Key key='\xC8' script='ignored()'/>"  // byte 200
+        "<key key='W' script='wrong case'/>"    // not a Key element
         "<Binding key='E' script='other element'/>"
         "<Key script='empty key is slot 0'/>"
         "</Keys>",
@@ -33,9 +33,10 @@ TEST(KeyMap, BindsUpperCaseLettersAndDigitsBelow91) {
 
 TEST(KeyMap, LaterElementWinsAndAnElementWithoutScriptUnbinds) {
     Core::KeyScripts scripts;
-    Core::ParseKeyMap("\xEF\xBB\xBF<r><Key key='A' script='first'/><Key key='A' script='second'/>"
-                      "<Key key='B' script='b'/><Key key='B'/></r>",
-                      scripts);
+    Core::ParseKeyMap(
+        "\xEF\xBB\xBF<r><Key key='A' script='first'/><Key key='A' script='second'/>"
+        "<Key key='B' script='b'/><Key key='B'/></r>",
+        scripts);
     EXPECT_EQ(scripts['A'], "second");
     EXPECT_EQ(scripts['B'], "");
 }

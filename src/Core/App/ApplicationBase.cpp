@@ -120,8 +120,7 @@ void ApplicationBase::LimitFrameRate() {
     };
     hooks.loadingStep = [this] { AsyncStep(); };
     hooks.sleep = Platform::SleepMilliseconds;
-    Core::LimitFrameRate(_frameTimer, Delegate().GetFpsDivisor(), _lastFrameTime, _idleTime,
-                         hooks);
+    Core::LimitFrameRate(_frameTimer, Delegate().GetFpsDivisor(), _lastFrameTime, _idleTime, hooks);
 }
 
 void ApplicationBase::Shutdown() {

@@ -30,7 +30,8 @@ void ParseKeyMap(const std::string& document, KeyScripts& scripts) {
     char* start = text.data();
     // A UTF-8 byte-order mark is no part of the document.
     if (text.size() > 3 && static_cast<unsigned char>(text[0]) == 0xEF &&
-        static_cast<unsigned char>(text[1]) == 0xBB && static_cast<unsigned char>(text[2]) == 0xBF) {
+        static_cast<unsigned char>(text[1]) == 0xBB &&
+        static_cast<unsigned char>(text[2]) == 0xBF) {
         start += 3;
     }
     rapidxml::xml_document<char> xml;
