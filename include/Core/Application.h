@@ -61,10 +61,14 @@ public:
     // The Lua code bound to a virtual-key code; empty for unbound keys and codes
     // outside 0 to 90.
     const std::string& GetKeyScript(int key) const;
+    // Runs the Lua code bound to the key, if any.
+    void RunKeyScript(int key);
 
 protected:
     // The engine's part of start-up, once the window is shown.
     void OnStarted();
+    // The engine's Lua classes, functions and globals, on the new Lua state.
+    virtual void RegisterLuaApi();
     void ReadKeyMap();
 
     bool _paused;

@@ -2,13 +2,11 @@
 // Depends on the virtual file system and the checks.
 #pragma once
 
-#include <array>
 #include <string>
 
-namespace Core {
+#include "Core/KeyScripts.h"
 
-constexpr int KEY_SCRIPT_COUNT = 91;
-using KeyScripts = std::array<std::string, KEY_SCRIPT_COUNT>;
+namespace Core {
 
 // Applies the "Key" elements under the root of the document: the first byte of
 // "key" is the slot, "script" its code (empty or missing: unbound); later elements

@@ -2,6 +2,7 @@
 // delegate sees it, main-thread tasks, pause, the frame rate, the quit message, and
 // the program itself started from a game folder.
 #include <gtest/gtest.h>
+#include <lua.hpp>
 
 #include <atomic>
 #include <chrono>
@@ -17,6 +18,8 @@
 #include "Core/EngineAppDelegate.h"
 #include "Core/Log.h"
 #include "Core/MainWindow.h"
+#include "Core/Script.h"
+#include "Core/TimeMachine.h"
 #include "IO/VirtualFileSystem.h"
 #include "Platform/QuitMessage.h"
 #include "Support/ReportRecorder.h"
@@ -66,6 +69,7 @@ public:
     // Loading steps per frame number (the frame's own and its limiter's).
     std::vector<int> loadingSteps = std::vector<int>(64, 0);
     bool queueZeroJobCompleted = false;
+    int keyPresses = 0;
 
     void OnPreStart() override { Hear("OnPreStart"); }
     void GetWindowed(int& windowed) override { Hear("GetWindowed " + std::to_string(windowed)); }
@@ -84,7 +88,11 @@ public:
         Hear("OnStarted");
         keyScript = Core::appInstance->GetKeyScript('Q');
     }
-    void OnAfterStart() override { Hear("OnAfterStart"); }
+    void OnAfterStart() override {
+        Hear("OnAfterStart");
+        // A job far in the future, which only shutdown clears.
+        Core::GlobalTimeMachine().doString("late = true", 1000000);
+    }
     void OnLoopEnded() override {
         Hear("OnLoopEnded");
         quitTakenAfterLoop = Platform::TakeQuitMessage();
@@ -123,6 +131,21 @@ public:
                 Hear("task");
                 app->PostToMainThread([this] { Hear("nested task"); });
             });
+        } else if (frames == 3) {
+            // A pressed key runs its script; a held key's repeats run it again.
+            Core::MainWindow* window = static_cast<Core::Application*>(app)->GetMainWindow();
+            Platform::WindowEvent key;
+            key.type = Platform::WindowEvent::Type::KeyDown;
+            key.key = 'Q';
+            window->HandleEvent(key);
+            key.repeat = true;
+            window->HandleEvent(key);
+            key.key = 'W';
+            window->HandleEvent(key);
+            lua_State* L = Script::GetMainState();
+            lua_getglobal(L, "keyPresses");
+            keyPresses = static_cast<int>(lua_tointeger(L, -1));
+            lua_pop(L, 1);
         } else if (frames == 4) {
             app->SetPaused(true);
             app->SetPaused(true);
@@ -195,7 +218,8 @@ TEST(Application, RunsFramesAtSixtyAndShutsDownInOrderOnTheQuitMessage) {
         GTEST_SKIP() << "needs an X display (run under xvfb-run)";
     }
     testsupport::TempDir dir;
-    dir.Write("KeyMap.xml", "<keys><Key key='Q' script='StopApplication()'/></keys>");
+    dir.Write("KeyMap.xml",
+              "<keys><Key key='Q' script='keyPresses = (keyPresses or 0) + 1'/></keys>");
     IO::VirtualFileSystem::Instance().SetWriteDirectory(dir.Path());
     RecordingSink* sink = new RecordingSink;
     Log::Logger::Instance().AddSink(sink);
@@ -207,7 +231,8 @@ TEST(Application, RunsFramesAtSixtyAndShutsDownInOrderOnTheQuitMessage) {
     EXPECT_EQ(Core::appInstance, nullptr);
     EXPECT_EQ(delegate.clientWidth, 1024);
     EXPECT_EQ(delegate.clientHeight, 768);
-    EXPECT_EQ(delegate.keyScript, "StopApplication()");
+    EXPECT_EQ(delegate.keyScript, "keyPresses = (keyPresses or 0) + 1");
+    EXPECT_EQ(delegate.keyPresses, 2);
 
     const std::vector<std::string> frame = {"OnFrameStart", "OnLoadingStep", "Update",
                                             "OnBeforeDraw", "OnAfterDraw"};
@@ -262,7 +287,9 @@ TEST(Application, RunsFramesAtSixtyAndShutsDownInOrderOnTheQuitMessage) {
     };
     EXPECT_GE(at("Application started!"), 0);
     EXPECT_GT(at("Application shutdown!"), at("Application started!"));
-    EXPECT_EQ(AsyncWorkingQueue::Instance().WorkerCount(0), 0);  // stopped at shutdown
+    // Shutdown stopped the workers and cleared the time machine.
+    EXPECT_EQ(AsyncWorkingQueue::Instance().WorkerCount(0), 0);
+    EXPECT_TRUE(Core::GlobalTimeMachine().IsEmpty());
 }
 
 // The program, started from a game folder, is asked to quit by another process.

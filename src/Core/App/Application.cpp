@@ -10,6 +10,7 @@
 #include "Core/GlobalObjects.h"
 #include "Core/Log.h"
 #include "Core/MainWindow.h"
+#include "Core/ResourceLoadManager.h"
 #include "Platform/QuitMessage.h"
 #include "Utils/Checks.h"
 
@@ -40,6 +41,7 @@ bool Application::Start() {
     _running = true;
     delegate.OnStarted();
     if (!_paused) {
+        ResourceLoadManager::Instance().Update();
         AsyncWorkingQueue::Instance().ExecuteAllNow(1);
     }
     delegate.OnAfterStart();

@@ -8,7 +8,14 @@
 #include "Core/EngineAppDelegate.h"
 #include "Core/Log.h"
 #include "Core/LogSinks.h"
+#include "Core/MessageManager.h"
+#include "Core/ResourceLoadManager.h"
+#include "Core/ResourceManager.h"
+#include "Core/Script.h"
+#include "Core/ScriptBindings.h"
 #include "Core/TimeFactor.h"
+#include "Core/TimeMachine.h"
+#include "Render/ImageLoader.h"
 #include "Platform/Clock.h"
 #include "Utils/Math.h"
 
@@ -60,7 +67,21 @@ void ApplicationBase::RunMainThreadTasks() {
 
 const std::string& ApplicationBase::GetKeyScript(int key) const {
     static const std::string unbound;
-    return key >= 0 && key < KEY_SCRIPT_COUNT ? _keyScripts[key] : unbound;
+    return key >= 0 && key < kKeyScriptCount ? _keyScripts[key] : unbound;
+}
+
+void ApplicationBase::RunKeyScript(int key) {
+    Core::RunKeyScript(_keyScripts, key);
+}
+
+void ApplicationBase::RegisterLuaApi() {
+    lua_State* L = Script::GetMainState();
+    std::lock_guard<std::recursive_mutex> lock(Script::LuaLock());
+    Script::BindMessages(L);
+    Script::BindMessageManagerAndTimeMachine(L);
+    Script::BindThreads(L);
+    // The globals refer to classes registered above.
+    Script::BindScriptGlobals(L);
 }
 
 void ApplicationBase::ReadKeyMap() {
@@ -70,6 +91,9 @@ void ApplicationBase::ReadKeyMap() {
 void ApplicationBase::OnStarted() {
     WriteMessage("Application started!");
     _frameTimer.Restart();
+    Render::ImageLoader::ReadGfxFileInfo();
+    Script::Init();
+    RegisterLuaApi();
     Delegate().RegisterWidgetTypes();
     ReadKeyMap();
 }
@@ -95,6 +119,7 @@ void ApplicationBase::Update() {
     Draw();
     _frames.CountFrame();
     controllers.AddPending();
+    GlobalMessageManager().ProcessPosted();
 }
 
 void ApplicationBase::Draw() {
@@ -105,10 +130,12 @@ void ApplicationBase::Draw() {
 
 void ApplicationBase::AsyncStep() {
     AsyncWorkingQueue::Instance().ExecuteReady(4, 1);
+    ResourceLoadManager::Instance().Update();
     Delegate().OnLoadingStep();
 }
 
 void ApplicationBase::LoadingStep() {
+    ResourceLoadManager::Instance().Update();
     Delegate().OnLoadingStep();
 }
 
@@ -127,6 +154,8 @@ void ApplicationBase::Shutdown() {
     WriteMessage("Application shutdown!");
     AsyncWorkingQueue::Instance().Stop();
     ControllerManager::Instance().Clear();
+    GlobalTimeMachine().Clear();
+    ResourceManager::Instance().RemoveAll();
 }
 
 }  // namespace Core

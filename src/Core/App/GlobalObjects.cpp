@@ -13,7 +13,13 @@
 #include "Core/ControllerManager.h"
 #include "Core/InputState.h"
 #include "Core/Log.h"
+#include "Core/LuaThread.h"
+#include "Core/MessageManager.h"
+#include "Core/ResourceLoadManager.h"
+#include "Core/ResourceManager.h"
 #include "Core/TimeFactor.h"
+#include "Core/TimeMachine.h"
+#include "Render/ImageInfoTable.h"
 #include "File/Locale.h"
 #include "IO/VirtualFileSystem.h"
 
@@ -23,11 +29,17 @@ void SetUpGlobalObjects() {
     Log::Logger::Instance();
     ControllerManager::Instance();
     InputState::Instance();
+    GlobalMessageManager();
     IO::VirtualFileSystem::Instance();
     AsyncWorkingQueue::Instance();
+    ResourceManager::Instance();
+    ResourceLoadManager::Instance();
     Locale::Instance();
     TimeFactor::Instance();
+    GlobalLuaThreadManager();
     WindowTitle();
+    GlobalTimeMachine();
+    Render::ImageInfoTable::IsLoaded();  // builds the image information table
 }
 
 namespace {

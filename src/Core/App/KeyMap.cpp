@@ -50,7 +50,7 @@ void ParseKeyMap(const std::string& document, KeyScripts& scripts) {
          element = element->next_sibling("Key")) {
         const std::string key = AttributeOrEmpty(element, "key");
         const int slot = key.empty() ? 0 : static_cast<unsigned char>(key[0]);
-        if (slot >= KEY_SCRIPT_COUNT) {
+        if (slot >= kKeyScriptCount) {
             continue;
         }
         scripts[slot] = AttributeOrEmpty(element, "script");

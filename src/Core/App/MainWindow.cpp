@@ -176,6 +176,10 @@ void MainWindow::HandleEvent(const Platform::WindowEvent& event) {
             break;
         case Type::KeyDown:
             input.SetKeyDown(event.key, true);
+            // The key's script runs before the key reaches the screen.
+            if (appInstance != nullptr) {
+                appInstance->RunKeyScript(event.key);
+            }
             input.OnKeyOrChar(-event.key);
             break;
         case Type::KeyUp:
