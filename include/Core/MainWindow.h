@@ -2,7 +2,8 @@
 // asks for, centred on the work area when windowed, switched between windowed and
 // fullscreen between frames, and the translation of its events into the engine's
 // input, activation, quitting and mode switches.
-// Depends on the platform window, the input state, the application and its delegate.
+// Depends on the platform window, the render device, the input state, the
+// application and its delegate.
 #pragma once
 
 #include "Platform/Window.h"
@@ -33,9 +34,6 @@ public:
     void HandleEvent(const Platform::WindowEvent& event);
 
     Platform::Window& GetPlatformWindow() { return _window; }
-    // The size of the logical screen the window shows.
-    int GetScreenWidth() const { return _screenWidth; }
-    int GetScreenHeight() const { return _screenHeight; }
 
 private:
     void Activate();
@@ -44,8 +42,6 @@ private:
 
     int _windowed = 1;
     bool _modeSwitchRequested = false;
-    int _screenWidth = 0;
-    int _screenHeight = 0;
     Platform::Window _window;
 };
 

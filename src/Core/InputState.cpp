@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "Core/Application.h"
+#include "Render/RenderDeviceInterface.h"
 
 InputState::InputState()
     : _mouseX(0), _mouseY(0), _leftDown(false), _rightDown(false), _wheel(0), _receiver(nullptr) {
@@ -145,4 +146,10 @@ IPoint InputState::WindowToScreen(int x, int y, const FRect& viewport, int width
     return IPoint(
         TruncateToInt(static_cast<float>(width * dx) / viewWidth),
         TruncateToInt(static_cast<float>(static_cast<long long>(height) * dy) / viewHeight));
+}
+
+IPoint InputState::WindowToScreen(int x, int y) const {
+    Render::RenderDeviceInterface& device = *Render::device;
+    return WindowToScreen(x, y, device.GetScreenViewportRect(), device.GetWidth(),
+                          device.GetHeight());
 }

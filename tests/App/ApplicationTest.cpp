@@ -16,6 +16,7 @@
 #include "AsyncWorkingQueue/AsyncWorkingQueue.h"
 #include "Core/Application.h"
 #include "Core/EngineAppDelegate.h"
+#include "Core/InputState.h"
 #include "Core/Log.h"
 #include "Core/MainWindow.h"
 #include "Core/Script.h"
@@ -70,6 +71,7 @@ public:
     std::vector<int> loadingSteps = std::vector<int>(64, 0);
     bool queueZeroJobCompleted = false;
     int keyPresses = 0;
+    IPoint mousePosition;
 
     void OnPreStart() override { Hear("OnPreStart"); }
     void GetWindowed(int& windowed) override { Hear("GetWindowed " + std::to_string(windowed)); }
@@ -152,6 +154,16 @@ public:
             pausedAfterTwoPauses = AsyncWorkingQueue::Instance().IsPaused();
             app->SetPaused(false);
             pausedAfterOneResume = AsyncWorkingQueue::Instance().IsPaused() || app->IsPaused();
+        } else if (frames == 5) {
+            // Window pixels reach the input state as logical coordinates, y up,
+            // through the bound device's screen viewport.
+            app->SetPaused(false);
+            Platform::WindowEvent move;
+            move.type = Platform::WindowEvent::Type::MouseMove;
+            move.x = 10;
+            move.y = 20;
+            static_cast<Core::Application*>(app)->GetMainWindow()->HandleEvent(move);
+            mousePosition = InputState::Instance().GetMousePosition();
         } else if (frames == 6) {
             // A background job of queue 0 that only finishes when released; the
             // frame loop never completes queue-0 jobs, so it stays pending.
@@ -233,6 +245,7 @@ TEST(Application, RunsFramesAtSixtyAndShutsDownInOrderOnTheQuitMessage) {
     EXPECT_EQ(delegate.clientHeight, 768);
     EXPECT_EQ(delegate.keyScript, "keyPresses = (keyPresses or 0) + 1");
     EXPECT_EQ(delegate.keyPresses, 2);
+    EXPECT_EQ(delegate.mousePosition, IPoint(10, 747));
 
     const std::vector<std::string> frame = {"OnFrameStart", "OnLoadingStep", "Update",
                                             "OnBeforeDraw", "OnAfterDraw"};

@@ -11,6 +11,7 @@
 #include "Core/InputState.h"
 #include "Core/MainWindow.h"
 #include "Platform/VirtualKeys.h"
+#include "Render/RenderDeviceInterface.h"
 
 namespace {
 
@@ -80,8 +81,8 @@ TEST(MainWindow, AltEnterAndMaximiseSwitchModeOnlyWhenApplied) {
         EXPECT_FALSE(window.GetPlatformWindow().IsFullscreen());
         window.SetWindowed(true);  // already windowed: nothing
         EXPECT_EQ(delegate.heard, std::vector<std::string>({"fullscreen", "windowed"}));
-        EXPECT_EQ(window.GetScreenWidth(), 640);
-        EXPECT_EQ(window.GetScreenHeight(), 480);
+        EXPECT_EQ(Render::device->GetWidth(), 640);
+        EXPECT_EQ(Render::device->GetHeight(), 480);
     }
     Core::appDelegate = nullptr;
 }

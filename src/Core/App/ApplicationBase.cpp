@@ -16,6 +16,7 @@
 #include "Core/TimeFactor.h"
 #include "Core/TimeMachine.h"
 #include "Render/ImageLoader.h"
+#include "Render/RenderDeviceInterface.h"
 #include "Platform/Clock.h"
 #include "Utils/Math.h"
 
@@ -124,8 +125,13 @@ void ApplicationBase::Update() {
 
 void ApplicationBase::Draw() {
     EngineAppDelegate& delegate = Delegate();
+    Render::RenderDeviceInterface& device = *Render::device;
+    device.BeginScene();
+    device.SetScreenProjection();
     delegate.OnBeforeDraw();
     delegate.OnAfterDraw();
+    device.EndScene();
+    device.Present();
 }
 
 void ApplicationBase::AsyncStep() {

@@ -27,6 +27,8 @@ namespace Core {
 
 void SetUpGlobalObjects() {
     Log::Logger::Instance();
+    // The render device (Render::device) comes next: a plain object of its own
+    // file, whose construction and destruction use no other global object.
     ControllerManager::Instance();
     InputState::Instance();
     GlobalMessageManager();

@@ -8,10 +8,14 @@
 #include "Core/EngineAppDelegate.h"
 #include "Core/InputState.h"
 #include "Platform/VirtualKeys.h"
+#include "Render/RenderDeviceInterface.h"
 
 namespace Core {
 
 MainWindow::~MainWindow() {
+    if (_window.IsCreated()) {
+        Render::device->ReleaseWindowGL();
+    }
     // Destroying the window is no request to quit: the orderly shutdown follows.
     _window.Destroy();
 }
@@ -35,8 +39,7 @@ bool MainWindow::Create() {
     int width = 1024;
     int height = 768;
     delegate.GetWindowSize(maxWidth, maxHeight, width, height);
-    _screenWidth = width;
-    _screenHeight = height;
+    Render::device->SetScreenSize(width, height);
 
     if (!_window.Create(WindowTitle(), width, height, _windowed == 0)) {
         return false;
@@ -44,13 +47,12 @@ bool MainWindow::Create() {
     if (_windowed == 1) {
         Center();
     }
+    Render::device->BindWindowGL(&_window, width, height);
     return true;
 }
 
 void MainWindow::Show() {
     _window.Show();
-    // A newly shown window is the active one.
-    _window.Focus();
 }
 
 void MainWindow::Center() {
@@ -99,15 +101,15 @@ void MainWindow::SetWindowed(bool windowed) {
         Delegate().OnEnterFullscreen();
     } else {
         _windowed = 1;
-        SetWindowedSize(_screenWidth, _screenHeight);
+        // Back to a window of the logical screen's size.
+        SetWindowedSize(Render::device->GetWidth(), Render::device->GetHeight());
         _window.Focus();
         Delegate().OnEnterWindowed();
     }
 }
 
 void MainWindow::SetWindowedSize(int width, int height) {
-    _screenWidth = width;
-    _screenHeight = height;
+    Render::device->SetScreenSize(width, height);
     _window.SetClientSize(width, height);
     _window.SetFullscreen(false);
     Center();
@@ -155,6 +157,8 @@ void MainWindow::HandleEvent(const Platform::WindowEvent& event) {
             RequestModeSwitch();
             break;
         case Type::Resize:
+            // The new size arrives after a mode switch; the logical screen stays.
+            Render::device->SetBackBufferSize(event.width, event.height);
             break;
         case Type::MouseMove:
             input.MouseMove(event.x, event.y);
