@@ -1,6 +1,7 @@
 // The frame timer on the platform's monotonic counter.
 #include "Core/Timer.h"
 
+#include <atomic>
 #include <cstdlib>
 
 #include "Platform/Clock.h"
@@ -20,7 +21,8 @@ CounterSource& Source() {
     return source;
 }
 
-float secondsPerTick = 1.0f / static_cast<float>(Platform::MonotonicCounterFrequency());
+// Written by the main thread every frame, read by timers on any thread.
+std::atomic<float> secondsPerTick{1.0f / 1000000000.0f};
 
 }  // namespace
 
@@ -61,7 +63,7 @@ void Timer::Resume() {
 float Timer::GetElapsed() const {
     const int64_t ticks = ReadCounter() - (_start + _pausedTicks);
     const float seconds =
-        static_cast<float>(static_cast<double>(ticks) * static_cast<double>(secondsPerTick));
+        static_cast<float>(static_cast<double>(ticks) * static_cast<double>(secondsPerTick.load()));
     if (seconds <= 0.0f) {
         PinThreadToOneCore();
         return 0.01f;

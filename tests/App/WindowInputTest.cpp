@@ -3,13 +3,19 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "Core/Application.h"
 #include "Core/EngineAppDelegate.h"
 #include "Core/InputState.h"
+#include "Core/Log.h"
+#include "Core/LogSinks.h"
 #include "Core/MainWindow.h"
+#include "IO/VirtualFileSystem.h"
 #include "Platform/VirtualKeys.h"
 #include "Render/RenderDeviceInterface.h"
 
@@ -117,6 +123,47 @@ TEST(MainWindow, PausedApplicationHoldsBackMouseAndKeysButNotTheWheel) {
     window.HandleEvent(key);
     EXPECT_EQ(receiver.calls, std::vector<std::string>({"cancel", "move", "down", "key -65"}));
     input.SetReceiver(nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// Closing the window and Alt+F4 end the process at once with exit code 0, without
+// the shutdown, but with the log written out and its HTML page finished.
+void ExpectQuitAtOnce(const Platform::WindowEvent& quit, const std::string& folder) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // The child process runs the test afresh, so the folder has a fixed name in the
+    // test's working directory.
+    const std::filesystem::path dir = std::filesystem::absolute(folder);
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    EXPECT_EXIT(
+        {
+            IO::VirtualFileSystem::Instance().SetWriteDirectory(dir.string());
+            Log::Logger::Instance().AddSink(new Log::HtmlFileLogSink("log.htm", true));
+            WriteMessage("before the quit");
+            Core::MainWindow window;
+            window.HandleEvent(quit);
+        },
+        testing::ExitedWithCode(0), "");
+    std::ifstream in(dir / "log.htm", std::ios::binary);
+    const std::string page((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(page.find("before the quit"), std::string::npos);
+    EXPECT_EQ(page.find("Application shutdown!"), std::string::npos);
+    const std::string end = "</body></html>";
+    EXPECT_TRUE(page.size() >= end.size() && page.substr(page.size() - end.size()) == end);
+    std::filesystem::remove_all(dir);
+}
+
+TEST(MainWindow, ClosingTheWindowEndsTheProcessAfterWritingTheLog) {
+    ExpectQuitAtOnce(Event(Platform::WindowEvent::Type::Close), "close-test-write-directory");
+}
+
+TEST(MainWindow, AltF4EndsTheProcessAfterWritingTheLog) {
+    Platform::WindowEvent altF4 = Event(Platform::WindowEvent::Type::SysKeyDown);
+    altF4.key = Platform::VK_F4;
+    ExpectQuitAtOnce(altF4, "alt-f4-test-write-directory");
 }
 
 }  // namespace
