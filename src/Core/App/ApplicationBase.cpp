@@ -40,6 +40,8 @@ ApplicationBase::ApplicationBase() : _paused(false), _lastFrameTime(0.0f), _idle
     Timer::InitFrequency();
     math::SetRandomSeed(static_cast<uint32_t>(Timer::ReadCounter()));
     Log::Logger::Instance().AddSink(new Log::DebugOutputLogSink());
+    // Completions run on the thread that runs the application.
+    AsyncWorkingQueue::Instance().SetMainThread(boost::this_thread::get_id());
     AsyncWorkingQueue::Instance().Start(0);
 }
 
