@@ -15,6 +15,8 @@ function(engine_test_area area)
   gtest_discover_tests(${target}
     DISCOVERY_MODE PRE_TEST
     WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}"
+    # One value per property: discovery splits a value's ";" into separate words.
     PROPERTIES LABELS "${area}"
-               ENVIRONMENT "ALSOFT_DRIVERS=null;ENGINE_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+               ENVIRONMENT "ALSOFT_DRIVERS=null"
+               ENVIRONMENT_MODIFICATION "ENGINE_SOURCE_DIR=set:${CMAKE_SOURCE_DIR}")
 endfunction()
