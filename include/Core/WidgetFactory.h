@@ -7,6 +7,7 @@
 // Depends on the checks and rapidxml; widgets are only declared here.
 #pragma once
 
+#include <map>
 #include <string>
 
 #include <rapidxml/rapidxml.hpp>
@@ -20,16 +21,23 @@ typedef GUI::Widget* (*WidgetCreator)(rapidxml::xml_node<char>* element);
 
 class WidgetFactory {
 public:
+    // The engine's factory.
+    static WidgetFactory& Instance();
+
     // Files the creator under the type name (exact case) when the name has none
     // yet and answers true; a name already taken keeps its first creator and the
     // answer is false.
-    static bool Register(const std::string& type, WidgetCreator creator);
+    bool Register(const std::string& type, WidgetCreator creator);
     // The creator filed under exactly that name, or null.
-    static WidgetCreator Find(const std::string& type);
+    WidgetCreator Find(const std::string& type) const;
     // The widget that the creator of the element's name builds from the element.
     // A name without a creator fails the check "false" and gives null.
-    static GUI::Widget* Create(rapidxml::xml_node<char>* element);
+    GUI::Widget* Create(rapidxml::xml_node<char>* element) const;
+
+private:
+    std::map<std::string, WidgetCreator> _creators;
 };
 
-// WidgetFactory::Register, the entry the game's delegate uses for its own types.
+// Registers in the engine's factory; the entry the game's delegate uses for its
+// own types.
 bool RegisterWidgetType(const std::string& type, WidgetCreator creator);

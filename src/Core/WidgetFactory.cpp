@@ -1,35 +1,27 @@
 // The widget-type map.
 #include "Core/WidgetFactory.h"
 
-#include <map>
-
 #include "Utils/Checks.h"
 
-namespace {
-
-typedef std::map<std::string, WidgetCreator> CreatorMap;
-
-CreatorMap& Creators() {
-    static CreatorMap creators;
-    return creators;
+WidgetFactory& WidgetFactory::Instance() {
+    static WidgetFactory factory;
+    return factory;
 }
-
-}  // namespace
 
 bool WidgetFactory::Register(const std::string& type, WidgetCreator creator) {
     Assert(creator != NULL);
     if (!creator) {
         return false;
     }
-    return Creators().emplace(type, creator).second;
+    return _creators.emplace(type, creator).second;
 }
 
-WidgetCreator WidgetFactory::Find(const std::string& type) {
-    const CreatorMap::const_iterator it = Creators().find(type);
-    return it == Creators().end() ? NULL : it->second;
+WidgetCreator WidgetFactory::Find(const std::string& type) const {
+    const std::map<std::string, WidgetCreator>::const_iterator it = _creators.find(type);
+    return it == _creators.end() ? NULL : it->second;
 }
 
-GUI::Widget* WidgetFactory::Create(rapidxml::xml_node<char>* element) {
+GUI::Widget* WidgetFactory::Create(rapidxml::xml_node<char>* element) const {
     Assert(element != NULL);
     if (!element) {
         return NULL;
@@ -43,5 +35,5 @@ GUI::Widget* WidgetFactory::Create(rapidxml::xml_node<char>* element) {
 }
 
 bool RegisterWidgetType(const std::string& type, WidgetCreator creator) {
-    return WidgetFactory::Register(type, creator);
+    return WidgetFactory::Instance().Register(type, creator);
 }

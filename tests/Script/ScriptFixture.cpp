@@ -66,7 +66,9 @@ lua_State* Lua() {
 }
 
 std::string ScratchPath(const std::string& path) {
-    return (std::filesystem::path(ScratchFolder()) / path).string();
+    const std::filesystem::path full = std::filesystem::path(ScratchFolder()) / path;
+    std::filesystem::create_directories(full.parent_path());
+    return full.string();
 }
 
 void WriteScript(const std::string& path, const std::string& text) {

@@ -17,7 +17,7 @@ lua_State* Lua();
 
 // Writes a file below the scratch folder that the virtual file system reads.
 void WriteScript(const std::string& path, const std::string& text);
-// The absolute path of a file below the scratch folder.
+// The absolute path of a file below the scratch folder, whose folder is created.
 std::string ScratchPath(const std::string& path);
 
 // Lines logged since the last ClearLog.

@@ -24,12 +24,12 @@ GUI::Widget* CreateB(rapidxml::xml_node<char>* element) {
 TEST(WidgetFactoryTest, FirstRegistrationOfANameWins) {
     EXPECT_TRUE(RegisterWidgetType("PanelT", &CreateA));
     EXPECT_FALSE(RegisterWidgetType("PanelT", &CreateB));
-    EXPECT_FALSE(WidgetFactory::Register("PanelT", &CreateB));
-    EXPECT_EQ(WidgetFactory::Find("PanelT"), &CreateA);
+    EXPECT_FALSE(WidgetFactory::Instance().Register("PanelT", &CreateB));
+    EXPECT_EQ(WidgetFactory::Instance().Find("PanelT"), &CreateA);
     // Names are case-sensitive: another case is another type.
-    EXPECT_EQ(WidgetFactory::Find("panelt"), nullptr);
+    EXPECT_EQ(WidgetFactory::Instance().Find("panelt"), nullptr);
     EXPECT_TRUE(RegisterWidgetType("panelT", &CreateB));
-    EXPECT_EQ(WidgetFactory::Find("panelT"), &CreateB);
+    EXPECT_EQ(WidgetFactory::Instance().Find("panelT"), &CreateB);
 }
 
 TEST(WidgetFactoryTest, CreateCallsTheCreatorOfTheElementName) {
@@ -40,12 +40,12 @@ TEST(WidgetFactoryTest, CreateCallsTheCreatorOfTheElementName) {
     rapidxml::xml_node<char>* controls = doc.first_node();
 
     seen.clear();
-    WidgetFactory::Create(controls->first_node("ButtonT"));
+    WidgetFactory::Instance().Create(controls->first_node("ButtonT"));
     EXPECT_EQ(seen, "A:ButtonT");
 
     testsupport::ReportRecorder rec;
     seen.clear();
-    EXPECT_EQ(WidgetFactory::Create(controls->first_node("buttont")), nullptr);
+    EXPECT_EQ(WidgetFactory::Instance().Create(controls->first_node("buttont")), nullptr);
     EXPECT_EQ(seen, "");
     EXPECT_TRUE(rec.HasMessage("false"));
 }
