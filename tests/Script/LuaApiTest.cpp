@@ -108,6 +108,13 @@ TEST_F(ScriptTest, AssertFromScripts) {
     EXPECT_EQ(rec.Last().message, "expr");
 }
 
+TEST_F(ScriptTest, LogFunctionsWriteTheText) {
+    RunLua("WriteMessage('info line'); WriteDebugMessage('debug line'); WriteError('error line')");
+    EXPECT_TRUE(Logged("info line"));
+    EXPECT_TRUE(Logged("debug line"));
+    EXPECT_TRUE(Logged("error line"));
+}
+
 class Asset : public Resource {
 public:
     explicit Asset(const std::string& name) : _name(name) {}
