@@ -200,6 +200,11 @@ TEST_F(TextTableTest, OdsFailuresAndHostileCounts) {
     EXPECT_FALSE(LuaC::ReadOdsTextTable("tables/nocontent.ods", Collect()));
     EXPECT_GE(rec.Count(), 1u);
 
+    WriteScript("tables/notzip.ods", "plain text, no archive");
+    rec.Clear();
+    EXPECT_FALSE(LuaC::ReadOdsTextTable("tables/notzip.ods", Collect()));
+    EXPECT_GE(rec.Count(), 1u);
+
     testsupport::WriteZip(ScratchPath("tables/wrongroot.ods"),
                           {{"content.xml", "<office:document/>", true}});
     rec.Clear();
