@@ -2,9 +2,10 @@
 // uploads and releases, checks raised by scripts, and queueing the job that a
 // loading function makes the calling script thread wait for.
 //
-// Main thread only. Depends on the checks, the log, the resource manager, the
-// script threads and their time machines; free of luabind, so that the bodies can
-// be called and tested without the bindings.
+// Main thread only. Depends on the checks, the log, the application, the resource
+// manager, the script threads and their time machines; free of luabind, so that the bodies can
+// be called and tested without the bindings. Work that may take long pauses the
+// application's frame timer, so that it does not count as the next frame's step.
 #pragma once
 
 #include <string>
@@ -25,9 +26,15 @@ float lerp(float a, float b, float t);
 // down to 1. t is not clamped.
 float ease(float t, float accel, float decel);
 
+// Asks the main window to switch between windowed and fullscreen mode before the
+// next frame ("SetWindowedMode" and "SetFullscreenMode" are both this toggle).
+void ToggleWindowMode();
+// Ends the process at once, without the orderly shutdown.
+void StopApplication();
+
 // Deferred use (mode 2) of every resource registered under the name, of any type,
 // or of the resource group of that name; the releases undo them. Unknown names do
-// nothing. The frame timer is paused around the work.
+// nothing.
 void UploadResource(const std::string& name);
 void ReleaseResource(const std::string& name);
 void UploadResourceGroup(const std::string& name);

@@ -51,7 +51,9 @@ void BindFunctions(lua_State* L) {
               def("UploadResourceGroup", &LuaC::UploadResourceGroup),
               def("ReleaseResourceGroup", &LuaC::ReleaseResourceGroup),
               def("getPeriod", &LuaC::getPeriod), def("lerp", &LuaC::lerp),
-              def("ease", &LuaC::ease), def("WriteMessage", &::WriteMessage),
+              def("ease", &LuaC::ease), def("SetWindowedMode", &LuaC::ToggleWindowMode),
+              def("SetFullscreenMode", &LuaC::ToggleWindowMode),
+              def("StopApplication", &LuaC::StopApplication), def("WriteMessage", &::WriteMessage),
               def("WriteDebugMessage", &::WriteDebugMessage), def("WriteError", &::WriteError),
               def("Assert", &AssertTrue), def("Assert", &AssertWithTitle)];
 }

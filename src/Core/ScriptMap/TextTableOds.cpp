@@ -156,6 +156,7 @@ bool ReadOdsTextTable(const std::string& file, const TextRowCallback& onRow) {
          table = Next(table, "table:table")) {
         ReadSheet(table, language, onRow);
     }
+    textTable::LoadingStep();
     return true;
 }
 

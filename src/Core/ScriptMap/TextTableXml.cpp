@@ -93,6 +93,7 @@ bool ReadXmlTextTable(const std::string& file, const TextRowCallback& onRow) {
             onRow(id, text, style, std::string());
         }
     }
+    textTable::LoadingStep();
     return true;
 }
 
