@@ -152,7 +152,10 @@ float CFontInstanceFreeType::GetGlyphKerning(Glyph left, Glyph right) {
     if (!_hasKerning || f == nullptr) {
         return 0.0f;
     }
-    FT_Set_Char_Size(f, static_cast<FT_F26Dot6>(_size) * 64, 0, 72, 72);
+    // Kerning is scaled by the face's current size, which must be this one.
+    if (FT_Set_Char_Size(f, static_cast<FT_F26Dot6>(_size) * 64, 0, 72, 72) != 0) {
+        return 0.0f;
+    }
     FT_Vector kerning;
     if (FT_Get_Kerning(f, left.index, right.index, FT_KERNING_UNFITTED, &kerning) != 0) {
         return 0.0f;
