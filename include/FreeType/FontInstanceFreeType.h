@@ -4,7 +4,8 @@
 // first sets this instance's character size and transform on it. Advances are
 // cached per glyph index. An instance over a reference without a face acts as an
 // empty font: zero metrics, glyph index 0 and empty rasters. Depends on FreeType,
-// the font reference, the effects, the log and the UTF-8 walker.
+// the font reference, the effects, the render device (its pixel scale), the log
+// and the UTF-8 walker.
 #pragma once
 
 #include <unordered_map>

@@ -8,6 +8,7 @@
 
 #include "Core/Log.h"
 #include "FreeType/GlyphCoverage.h"
+#include "Render/RenderDeviceInterface.h"
 #include "Utils/Checks.h"
 #include "Utils/Utf8.h"
 
@@ -57,8 +58,7 @@ CFontInstanceFreeType::CFontInstanceFreeType(FontReference* face, int size, floa
       _spaceWidthFactor(1.0f),
       _hasKerning(false),
       _size(size),
-      // The device's pixel scale joins this product once the render device exists.
-      _renderScale(scale) {
+      _renderScale(static_cast<float>(Render::device->GetPixelScale()) * scale) {
     if (FT_Face f = Face()) {
         _spaceGlyph = FT_Get_Char_Index(f, 0x20);
         _hyphenGlyph = FT_Get_Char_Index(f, 0x2D);
