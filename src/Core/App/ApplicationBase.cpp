@@ -126,6 +126,7 @@ void ApplicationBase::Draw() {
     Render::RenderDeviceInterface& device = *Render::device;
     device.BeginScene();
     device.SetScreenProjection();
+    device.SetBlendMode(BlendMode::Normal);
     delegate.OnBeforeDraw();
     delegate.OnAfterDraw();
     device.EndScene();
