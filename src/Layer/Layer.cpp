@@ -10,6 +10,7 @@
 #include "Core/Application.h"
 #include "Core/ResourceGroup.h"
 #include "Core/ResourceManager.h"
+#include "Core/Screen.h"
 #include "Core/WidgetFactory.h"
 #include "Layer/LayerHandler.h"
 #include "Render/RenderDeviceInterface.h"
@@ -63,6 +64,12 @@ Layer::Layer(rapidxml::xml_node<char>* elem)
 }
 
 Layer::~Layer() {
+    // Off the screen without being deinitialised; only this layer goes, not another
+    // loaded under the same name.
+    allowDeinit = false;
+    if (Core::ScreenImpl* screen = Core::ScreenImpl::Existing()) {
+        screen->ForgetLayer(this);
+    }
     // The handler may outlive the layer (Lua or a caller may hold it).
     if (handler && handler->GetLayer() == this) {
         handler->SetLayer(NULL);
