@@ -40,8 +40,8 @@ float Ease(int flags, float t) {
 
 }  // namespace
 
-ScreenImpl::TransitionLook ScreenImpl::ComputeLook(int kind, int flags, float progress,
-                                                   float width, float height) {
+ScreenImpl::TransitionLook ScreenImpl::ComputeLook(int kind, int flags, float progress, float width,
+                                                   float height) {
     TransitionLook look;
     float t = kind == REMOVE ? 1.0f - progress : progress;
     look.alpha = (flags & FADE) ? t : 1.0f;
@@ -163,8 +163,7 @@ void ScreenImpl::fadeToLayerAsync(Layer* layer, const std::string& script, int f
     layer->ReleaseResources();
 }
 
-void ScreenImpl::fadeToLayerAsync(const std::string& name, const std::string& script,
-                                  int flags) {
+void ScreenImpl::fadeToLayerAsync(const std::string& name, const std::string& script, int flags) {
     fadeToLayerAsync(LookUp(name), script, flags);
 }
 
@@ -180,8 +179,7 @@ void ScreenImpl::appendLayerAsync(Layer* layer, const std::string& script, int f
     layer->ReleaseResources();
 }
 
-void ScreenImpl::appendLayerAsync(const std::string& name, const std::string& script,
-                                  int flags) {
+void ScreenImpl::appendLayerAsync(const std::string& name, const std::string& script, int flags) {
     appendLayerAsync(LookUp(name), script, flags);
 }
 

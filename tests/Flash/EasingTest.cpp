@@ -125,11 +125,10 @@ TEST(EasingTest, ElasticWithSmallAmplitudeUsesAmplitudeOneAndAQuarterPeriod) {
     // With amplitude 1 the phase is asin(1) * p / 2pi = p / 4 as well, so every
     // amplitude up to 1 gives the same curve.
     for (float x : {0.1f, 0.35f, 0.5f, 0.8f}) {
-        const float expected = -std::pow(2.0f, 10.0f * (x - 1.0f)) *
-                               std::sin((x - 1.0f - 0.075f) * 6.2831855f / 0.3f);
+        const float expected =
+            -std::pow(2.0f, 10.0f * (x - 1.0f)) * std::sin((x - 1.0f - 0.075f) * 6.2831855f / 0.3f);
         EXPECT_NEAR(Easing::InElastic(x, 0.5f, 0.3f), expected, 1e-5f) << x;
-        EXPECT_NEAR(Easing::InElastic(x, 0.5f, 0.3f), Easing::InElastic(x, 1.0f, 0.3f), 1e-5f)
-            << x;
+        EXPECT_NEAR(Easing::InElastic(x, 0.5f, 0.3f), Easing::InElastic(x, 1.0f, 0.3f), 1e-5f) << x;
     }
     // A larger amplitude swings further.
     EXPECT_GT(std::fabs(Easing::OutElastic(0.1f, 2.0f, 0.3f)),

@@ -29,9 +29,8 @@ struct TransitionCase {
 TEST_F(ScreenTest, TransitionKindsAndFlags) {
     const std::string done = "screenDone = (screenDone or 0) + 1";
     const TransitionCase cases[] = {
-        {"replace, no effect", "A",
-         [&](ScreenImpl& s) { s.fadeToLayer(L("B"), done, 0); }, "B:Init", 1,
-         "B:Init A:Deinit", "B", 0},
+        {"replace, no effect", "A", [&](ScreenImpl& s) { s.fadeToLayer(L("B"), done, 0); },
+         "B:Init", 1, "B:Init A:Deinit", "B", 0},
         {"replace with fade over half a second", "A",
          [&](ScreenImpl& s) { s.fadeToLayer(L("B"), done, ScreenImpl::FADE); }, "B:Init", 30,
          "B:Init A:Deinit", "B", 0},
@@ -48,19 +47,20 @@ TEST_F(ScreenTest, TransitionKindsAndFlags) {
          [&](ScreenImpl& s) { s.appendLayer(L("B"), done, ScreenImpl::ZOOM); }, "B:Init", 30,
          "B:Init", "A B", 0},
         {"append a layer already on the stack", "A B",
-         [&](ScreenImpl& s) { s.appendLayer(L("A"), done, ScreenImpl::SLIDE | 2); }, "A:Init",
-         30, "A:Init", "B A", 0},
+         [&](ScreenImpl& s) { s.appendLayer(L("A"), done, ScreenImpl::SLIDE | 2); }, "A:Init", 30,
+         "A:Init", "B A", 0},
         {"remove by name", "A B C",
-         [&](ScreenImpl& s) { s.eliminateLayer("B", done, ScreenImpl::FADE); }, "", 30,
-         "B:Deinit", "A C", 0},
+         [&](ScreenImpl& s) { s.eliminateLayer("B", done, ScreenImpl::FADE); }, "", 30, "B:Deinit",
+         "A C", 0},
         {"remove the top two", "A B C",
          [&](ScreenImpl& s) { s.eliminateLayers(2, done, ScreenImpl::ZOOM | 3); }, "", 30,
          "C:Deinit B:Deinit", "A", 0},
         {"remove more layers than the stack holds", "A B",
-         [&](ScreenImpl& s) { s.eliminateLayers(3, done, 0); }, "", 1, "B:Deinit A:Deinit", "",
-         1},
+         [&](ScreenImpl& s) { s.eliminateLayers(3, done, 0); }, "", 1, "B:Deinit A:Deinit", "", 1},
         {"remove the top with elastic easing", "A B",
-         [&](ScreenImpl& s) { s.eliminateLayer(done, ScreenImpl::EASE_ELASTIC | ScreenImpl::FADE); },
+         [&](ScreenImpl& s) {
+             s.eliminateLayer(done, ScreenImpl::EASE_ELASTIC | ScreenImpl::FADE);
+         },
          "", 30, "B:Deinit", "A", 0},
     };
     LoadLayers({"A", "B", "C"});
@@ -68,7 +68,7 @@ TEST_F(ScreenTest, TransitionKindsAndFlags) {
         SCOPED_TRACE(c.title);
         testsupport::ReportRecorder rec;
         for (const std::string& name : {"A", "B", "C"}) {
-            if (std::string(" ") .append(c.before).append(" ").find(" " + name + " ") !=
+            if (std::string(" ").append(c.before).append(" ").find(" " + name + " ") !=
                 std::string::npos) {
                 screen.pushLayer(L(name));
             }
@@ -123,8 +123,8 @@ TEST_F(ScreenTest, EliminateLayerTakesTheLayerOffAtOnceAndHaltsOnUnknownNames) {
 
 // A C function the completion script calls to start the next transition.
 int AppendC(lua_State*) {
-    ScreenImpl::Instance().appendLayer(Core::GUIManager::Instance().getLayer("C"),
-                                       "screenDone = 2", 0);
+    ScreenImpl::Instance().appendLayer(Core::GUIManager::Instance().getLayer("C"), "screenDone = 2",
+                                       0);
     return 0;
 }
 
