@@ -2,7 +2,8 @@
 //
 // Failures inside the engine are reported, not thrown: a failed check calls
 // ReportError, and the calling code goes on with an empty or default result.
-// Depends only on the platform layer (debugger presence, the error dialog).
+// Depends on the log (reports are written at FATAL) and the platform layer
+// (debugger presence, the error dialog).
 #pragma once
 
 #include <functional>
@@ -30,6 +31,17 @@ enum class Answer { Retry, Cancel };
 // report (tests record reports this way). An empty handler restores the default.
 using Handler = std::function<Answer(const Report&)>;
 Handler SetHandler(Handler handler);
+
+// While one lives on a thread, failed checks on that thread are neither logged nor
+// shown. The log-writer thread holds one for its whole life: a log file that fails
+// to write must not report into the log that feeds it.
+class SilentScope {
+public:
+    SilentScope();
+    ~SilentScope();
+    SilentScope(const SilentScope&) = delete;
+    SilentScope& operator=(const SilentScope&) = delete;
+};
 
 // Composes the report text: title, message, a blank line, "file(line)".
 std::string ComposeReport(const std::string& title, const std::string& message,

@@ -4,6 +4,7 @@
 #include <mutex>
 #include <sstream>
 
+#include "Core/Log.h"
 #include "Platform/Debugger.h"
 #include "Platform/ErrorDialog.h"
 
@@ -21,7 +22,15 @@ Handler& CurrentHandler() {
     return handler;
 }
 
+thread_local int silentDepth = 0;
+
+bool IsSilent() { return silentDepth > 0; }
+
 }  // namespace
+
+SilentScope::SilentScope() { ++silentDepth; }
+
+SilentScope::~SilentScope() { --silentDepth; }
 
 Handler SetHandler(Handler handler) {
     std::lock_guard<std::mutex> lock(HandlerMutex());
@@ -41,11 +50,13 @@ std::string ComposeReport(const std::string& title, const std::string& message,
 void ReportError(const std::string& title, const std::string& message, const char* file,
                  int line) {
     // A check reached while the stack unwinds stays silent.
-    if (std::uncaught_exceptions() > 0) {
+    if (std::uncaught_exceptions() > 0 || Checks::IsSilent()) {
         return;
     }
     Checks::Report report{title, message, file ? file : "", line,
                           Checks::ComposeReport(title, message, file, line)};
+    // Every sink gets the report, the debugger output at once.
+    WriteFatal(report.text);
 
     Checks::Handler handler;
     {

@@ -1,0 +1,107 @@
+// The log object, the severity tags and the log's entry points.
+#include <atomic>
+
+#include "Core/Log.h"
+#include "LogWriter.h"
+#include "Utils/Checks.h"
+
+namespace Log {
+
+namespace {
+
+// Set once the engine's log is gone at exit: later messages are dropped instead of
+// reaching a destroyed object.
+std::atomic<bool> engineLogGone{false};
+
+struct EngineLog {
+    Logger logger;
+    ~EngineLog() { engineLogGone = true; }
+};
+
+}  // namespace
+
+std::string SeverityTag(Severity severity) {
+    switch (severity) {
+        case DEBUG:
+            return "[DEBUG]";
+        case INFO:
+            return "[INFO]";
+        case WARN:
+            return "[WARN]";
+        case ERROR:
+            return "[ERROR]";
+        case FATAL:
+            return "[FATAL]";
+    }
+    Halt("Invalid severity!");
+    return std::string();
+}
+
+Logger::Logger() : _minSeverity(DEBUG) {
+    // The writer must exist before the first file sink and outlive this log.
+    LogWriter::Instance();
+}
+
+Logger::~Logger() {
+    std::lock_guard<std::recursive_mutex> lock(_mutex);
+    // Sinks that write files wait here until their queued lines are on disk.
+    _sinks.clear();
+}
+
+Logger& Logger::Instance() {
+    static EngineLog log;
+    return log.logger;
+}
+
+void Logger::Write(Severity severity, const std::string& text) {
+    std::lock_guard<std::recursive_mutex> lock(_mutex);
+    if (severity < _minSeverity) {
+        return;
+    }
+    // By index: a sink may add another sink while it writes.
+    for (size_t i = 0; i < _sinks.size(); ++i) {
+        LogSink* sink = _sinks[i].get();
+        sink->Write(severity, text);
+    }
+}
+
+void Logger::AddSink(LogSink* sink) {
+    if (sink == nullptr) {
+        return;
+    }
+    std::lock_guard<std::recursive_mutex> lock(_mutex);
+    _sinks.push_back(boost::intrusive_ptr<LogSink>(sink));
+}
+
+}  // namespace Log
+
+namespace {
+
+void WriteToEngineLog(Log::Severity severity, const std::string& text) {
+    if (Log::engineLogGone) {
+        return;
+    }
+    Log::Logger::Instance().Write(severity, text);
+}
+
+}  // namespace
+
+void WriteDebugMessage(const std::string& text) {
+    WriteToEngineLog(Log::DEBUG, text);
+}
+
+void WriteMessage(const std::string& text) {
+    WriteToEngineLog(Log::INFO, text);
+}
+
+void WriteWarning(const std::string& text) {
+    WriteToEngineLog(Log::WARN, text);
+}
+
+void WriteError(const std::string& text) {
+    WriteToEngineLog(Log::ERROR, text);
+}
+
+void WriteFatal(const std::string& text) {
+    WriteToEngineLog(Log::FATAL, text);
+}
