@@ -111,8 +111,11 @@ public:
     void SetSamplePosition(int id, float position);
     void LogSamples();
 
-    // The playing instance of an entry; null when the id names none.
-    AudioSamplePtr GetSample(int id) const;
+    // The playing instance of an entry; null when the id names none. The pointer is
+    // valid while the entry lives and is not to be kept: sample counts are not atomic,
+    // and only the manager's lock may add or drop references while the update thread
+    // runs.
+    AudioSample* GetSample(int id) const;
 
     // Services for samples.
     // The front source of the pool; (ALuint)-1 when the pool is empty.

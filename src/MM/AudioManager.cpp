@@ -439,10 +439,10 @@ void AudioManager::SetSamplePosition(int id, float position) {
     }
 }
 
-AudioSamplePtr AudioManager::GetSample(int id) const {
+AudioSample* AudioManager::GetSample(int id) const {
     Lock lock(_mutex);
     auto it = _entries.find(id);
-    return it == _entries.end() ? AudioSamplePtr() : it->second.sample;
+    return it == _entries.end() ? nullptr : it->second.sample.get();
 }
 
 void AudioManager::LogSamples() {

@@ -49,9 +49,8 @@ int ParseVolumeMode(const std::string& value) {
 
 }  // namespace
 
-AudioResource::AudioResource(const std::string& name, const std::string& path, int mode,
-                             int mix, float volumeFactor, int volumeMode, float pan,
-                             bool pausable)
+AudioResource::AudioResource(const std::string& name, const std::string& path, int mode, int mix,
+                             float volumeFactor, int volumeMode, float pan, bool pausable)
     : _name(name),
       _path(path),
       _mode(mode),
@@ -79,8 +78,7 @@ AudioResourcePtr AudioResource::Create(const Xml::Element* element) {
     } else {
         parent = nullptr;
     }
-    const std::string path =
-        Path::Combine(folder, Xml::GetStringAttributeOr(element, "path", ""));
+    const std::string path = Path::Combine(folder, Xml::GetStringAttributeOr(element, "path", ""));
     Path::Validate(path, "");
 
     const int mix = Xml::GetIntAttributeOr(element, "mix", 2);

@@ -363,9 +363,9 @@ bool AudioSample::Fill(ALuint buffer) {
     _chunk.clear();
     try {
         if (_positionChanged.exchange(false)) {
-            _source->Seek(static_cast<int32_t>(static_cast<float>(_source->GetSize()) *
-                                               _position.load()),
-                          IO::SeekBegin);
+            _source->Seek(
+                static_cast<int32_t>(static_cast<float>(_source->GetSize()) * _position.load()),
+                IO::SeekBegin);
         }
         _source->ReadInto(_chunk, chunk);
         if (_source->IsEnd() && _looping.load()) {

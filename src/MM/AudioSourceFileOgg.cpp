@@ -188,8 +188,7 @@ uint32_t AudioSourceFileOgg::Read(void* buffer, uint32_t count) {
         target = scratch.data();
     }
     int bitstream = 0;
-    const long ret =
-        ov_read(&_vf, target, static_cast<int>(want + _skip), 0, 2, 1, &bitstream);
+    const long ret = ov_read(&_vf, target, static_cast<int>(want + _skip), 0, 2, 1, &bitstream);
     if (ret == 0) {
         _end = true;
         return 0;

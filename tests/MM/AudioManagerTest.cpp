@@ -2,7 +2,9 @@
 // Update driven by the tests with a fixed step.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 #include <typeinfo>
 
 #include "Core/ResourceManager.h"
@@ -51,7 +53,7 @@ protected:
     }
 
     float Gain(int id) {
-        MM::AudioSamplePtr sample = manager.GetSample(id);
+        MM::AudioSample* sample = manager.GetSample(id);
         if (!sample || sample->GetALSource() == 0) {
             return -1.0f;
         }
@@ -103,8 +105,8 @@ TEST_F(AudioManagerTest, AdmissionOfPlays) {
         EXPECT_EQ(manager.PlaySample("solo"), -1);
         EXPECT_TRUE(log.Has(Log::WARN, "DoPlaySample drops solo because of 24 playing"));
         EXPECT_TRUE(log.Has(Log::INFO, "AudioManager samples:"));
-        EXPECT_TRUE(log.Has(Log::INFO, "1. id=" + std::to_string(ids[0]) +
-                                           ", resource=many, state=LOOPING "));
+        EXPECT_TRUE(log.Has(Log::INFO,
+                            "1. id=" + std::to_string(ids[0]) + ", resource=many, state=LOOPING "));
     }
     Step(1);
     {
@@ -238,4 +240,21 @@ TEST(AudioManagerNoDevice, RunsSilent) {
         },
         testing::ExitedWithCode(0), "");
     setenv("ALSOFT_DRIVERS", "null", 1);
+}
+
+TEST_F(AudioManagerTest, UpdateThreadDrivesThePlays) {
+    const std::string path = WriteSoundFile("blip.ogg", OggTone(1, 8000, 0.1f));
+    ResourceManager::Instance().Add<MM::AudioResource>(
+        new MM::AudioResource("blip", path, MM::AudioResource::Stream, 2, 1.0f, 0, 0.0f, true));
+    manager.StartUpdateThread();
+    const int id = manager.PlaySample("blip");
+    ASSERT_GT(id, 0);
+    // The null device plays in real time: the sound ends and the thread drops its entry.
+    bool gone = false;
+    for (int i = 0; i < 500 && !gone; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        gone = manager.GetSample(id) == nullptr;
+    }
+    EXPECT_TRUE(gone);
+    manager.StopUpdateThread();
 }

@@ -76,8 +76,8 @@ TEST(AudioResource, CachingModesLoadAndUnload) {
     const std::vector<uint8_t> ogg = OggTone(1, 22050, 0.5f);
     const std::string path = WriteSoundFile("cached.ogg", ogg);
 
-    MM::AudioResourcePtr cache(new MM::AudioResource("c", path, MM::AudioResource::Cache, 2,
-                                                     1.0f, 0, 0.0f, true));
+    MM::AudioResourcePtr cache(
+        new MM::AudioResource("c", path, MM::AudioResource::Cache, 2, 1.0f, 0, 0.0f, true));
     cache->BeginUse(0);
     ASSERT_TRUE(cache->IsLoaded());
     EXPECT_EQ(cache->GetChannels(), 1);
@@ -93,8 +93,8 @@ TEST(AudioResource, CachingModesLoadAndUnload) {
     EXPECT_FALSE(cache->GetCache());
     EXPECT_EQ(cache->GetChannels(), 0);
 
-    MM::AudioResourcePtr compressed(new MM::AudioResource(
-        "sc", path, MM::AudioResource::StreamCache, 2, 1.0f, 0, 0.0f, true));
+    MM::AudioResourcePtr compressed(
+        new MM::AudioResource("sc", path, MM::AudioResource::StreamCache, 2, 1.0f, 0, 0.0f, true));
     compressed->BeginUse(0);
     ASSERT_TRUE(compressed->GetCache());
     EXPECT_EQ(*compressed->GetCache(), ogg);
@@ -104,8 +104,8 @@ TEST(AudioResource, CachingModesLoadAndUnload) {
     EXPECT_TRUE(sample->IsStreaming());
     compressed->EndUse(0);
 
-    MM::AudioResourcePtr onDemand(new MM::AudioResource(
-        "od", path, MM::AudioResource::OnDemand, 2, 1.0f, 0, 0.0f, true));
+    MM::AudioResourcePtr onDemand(
+        new MM::AudioResource("od", path, MM::AudioResource::OnDemand, 2, 1.0f, 0, 0.0f, true));
     onDemand->BeginUse(0);
     EXPECT_FALSE(onDemand->GetCache());
     sample = onDemand->CreateSample(nullptr, false);
@@ -118,8 +118,8 @@ TEST(AudioResource, SampleOfAnUnloadedResourceLoadsItAndKeepsItsBytes) {
     ASSERT_TRUE(loopback.IsOpen());
     MM::AudioManager manager;
     const std::string path = WriteSoundFile("keep.ogg", OggTone(1, 22050, 1.0f));
-    MM::AudioResourcePtr res(new MM::AudioResource("keep", path, MM::AudioResource::Cache, 2,
-                                                   1.0f, 0, 0.0f, true));
+    MM::AudioResourcePtr res(
+        new MM::AudioResource("keep", path, MM::AudioResource::Cache, 2, 1.0f, 0, 0.0f, true));
     MM::AudioSamplePtr sample;
     {
         LogCapture log;
@@ -142,8 +142,8 @@ TEST(AudioResource, BrokenAndMissingFilesPlayNothing) {
     std::vector<uint8_t> broken(3000, 0x4f);
     const std::string path = WriteSoundFile("broken.ogg", broken);
     testsupport::ReportRecorder rec;
-    MM::AudioResourcePtr cache(new MM::AudioResource("b", path, MM::AudioResource::Cache, 2,
-                                                     1.0f, 0, 0.0f, true));
+    MM::AudioResourcePtr cache(
+        new MM::AudioResource("b", path, MM::AudioResource::Cache, 2, 1.0f, 0, 0.0f, true));
     cache->BeginUse(0);
     EXPECT_FALSE(cache->IsLoaded());
     EXPECT_TRUE(rec.HasMessage("failed to open ogg file"));
@@ -157,8 +157,8 @@ TEST(AudioResource, BrokenAndMissingFilesPlayNothing) {
     EXPECT_TRUE(rec.HasMessage("File not found: missing.ogg"));
 
     rec.Clear();
-    MM::AudioResourcePtr wrongKind(new MM::AudioResource(
-        "w", "sound.wav", MM::AudioResource::Stream, 2, 1.0f, 0, 0.0f, true));
+    MM::AudioResourcePtr wrongKind(
+        new MM::AudioResource("w", "sound.wav", MM::AudioResource::Stream, 2, 1.0f, 0, 0.0f, true));
     EXPECT_FALSE(wrongKind->CreateSample(nullptr, false));
     EXPECT_TRUE(rec.HasMessage("Unknown audio file extension: sound.wav"));
 }

@@ -107,7 +107,8 @@ TEST_F(AudioSampleTest, FinishedAsSoonAsAStopIsQueued) {
     EXPECT_EQ(SourceState(*sample), AL_STOPPED);
 
     // A static sound that plays out stops by itself.
-    MM::AudioSamplePtr shortOne(new MM::AudioSample(&manager, MonoTone(0.1f), nullptr, false, false));
+    MM::AudioSamplePtr shortOne(
+        new MM::AudioSample(&manager, MonoTone(0.1f), nullptr, false, false));
     shortOne->Play();
     shortOne->Update();
     loopback.Render(kRate / 5);

@@ -132,9 +132,9 @@ TEST(AudioSourceOgg, DamagedInputFailsCleanly) {
         std::vector<uint8_t> bytes;
         bool opens;
     };
-    for (const Case& c : {Case{"empty", {}, false}, Case{"garbage", garbage, false},
-                          Case{"header only", headerOnly, false},
-                          Case{"bit flips", flipped, false}}) {
+    for (const Case& c :
+         {Case{"empty", {}, false}, Case{"garbage", garbage, false},
+          Case{"header only", headerOnly, false}, Case{"bit flips", flipped, false}}) {
         SCOPED_TRACE(c.name);
         testsupport::ReportRecorder rec;
         MM::AudioSourcePtr source = MM::AudioSource::CreateFromMemory(Share(c.bytes), 0, 0, 0);

@@ -201,8 +201,13 @@ Loopback::Loopback(int rate) : _device(nullptr), _context(nullptr), _rate(rate) 
     if (!_device) {
         return;
     }
-    const ALCint attrs[] = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT,
-                            ALC_FLOAT_SOFT, ALC_FREQUENCY, rate, 0};
+    const ALCint attrs[] = {ALC_FORMAT_CHANNELS_SOFT,
+                            ALC_STEREO_SOFT,
+                            ALC_FORMAT_TYPE_SOFT,
+                            ALC_FLOAT_SOFT,
+                            ALC_FREQUENCY,
+                            rate,
+                            0};
     _context = alcCreateContext(_device, attrs);
     if (_context) {
         alcMakeContextCurrent(_context);
@@ -231,8 +236,7 @@ std::vector<float> Loopback::Render(int frames) {
     return out;
 }
 
-double ChannelRms(const std::vector<float>& stereo, int channel, size_t firstFrame,
-                  size_t frames) {
+double ChannelRms(const std::vector<float>& stereo, int channel, size_t firstFrame, size_t frames) {
     const size_t total = stereo.size() / 2;
     const size_t end = frames ? std::min(total, firstFrame + frames) : total;
     double sum = 0.0;
