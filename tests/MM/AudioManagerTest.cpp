@@ -178,6 +178,10 @@ TEST_F(AudioManagerTest, SuspendsAreCounted) {
     EXPECT_TRUE(manager.IsContextMissing());
     EXPECT_EQ(manager.GetSample(id)->GetState(), MM::AudioSample::Paused);
 
+    // Time passed while suspended is kept and spent in one step after the resume.
+    manager.FadeSample(id, 1.0f, 0.5f);
+    manager.Update(0.5f);
+
     manager.Resume();
     EXPECT_TRUE(manager.IsContextMissing());
     EXPECT_FALSE(manager.IsUpdateThreadRunning());
@@ -187,6 +191,8 @@ TEST_F(AudioManagerTest, SuspendsAreCounted) {
     manager.StopUpdateThread();
     Step(1);
     EXPECT_EQ(manager.GetSample(id)->GetState(), MM::AudioSample::Playing);
+    // 0.52 s of a 1 s fade from 1 to 0.5 (a pass of the restarted thread may add 0.02 s).
+    EXPECT_NEAR(Gain(id), 0.74f, 0.025f);
 
     // A resume without a suspend does nothing.
     manager.Resume();
