@@ -330,7 +330,10 @@ void AudioManager::SetPause(bool pause, bool exceptTrack) {
     Lock lock(_mutex);
     for (auto& item : _entries) {
         SampleEntry& entry = item.second;
-        if (!entry.pausable || !entry.sample || (exceptTrack && entry.id == _trackId)) {
+        // A finished entry is left alone: a queued Play would start it again, and a
+        // queued Pause would hide that it finished, so it would never be removed.
+        if (!entry.pausable || !entry.sample || entry.sample->IsFinished() ||
+            (exceptTrack && entry.id == _trackId)) {
             continue;
         }
         if (pause) {

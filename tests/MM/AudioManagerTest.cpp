@@ -194,6 +194,16 @@ TEST_F(AudioManagerTest, SuspendsAreCounted) {
     // 0.52 s of a 1 s fade from 1 to 0.5 (a pass of the restarted thread may add 0.02 s).
     EXPECT_NEAR(Gain(id), 0.74f, 0.025f);
 
+    // A finished entry is neither paused nor played again before it is removed.
+    const int faded = manager.PlaySample("effect");
+    manager.FadeSample(faded, 0.02f, 0.0f);
+    Step(1);
+    ASSERT_TRUE(manager.GetSample(faded)->IsFinished());
+    manager.SetPause(true, false);
+    manager.SetPause(false, false);
+    Step(2);
+    EXPECT_EQ(manager.GetSample(faded), nullptr);
+
     // A resume without a suspend does nothing.
     manager.Resume();
     EXPECT_FALSE(manager.IsUpdateThreadRunning());
