@@ -4,10 +4,12 @@
 // is paused, and the update thread that drives every playing sample.
 //
 // Every public operation may be called from the main thread; the update thread runs
-// Update. One recursive lock guards all state. With no sound device the engine runs
-// silent: plays are refused and Update does nothing.
-// Depends on the samples, sound resources, the resource registry, OpenAL, the log and
-// the checks.
+// Update, sleeping 20 ms divided by the game-speed factor (when above 1) between
+// passes, and hands the start of a changed track (which may load its resource) to the
+// application's main-thread queue. One recursive lock guards all state. With no sound
+// device the engine runs silent: plays are refused and Update does nothing.
+// Depends on the samples, sound resources, the resource registry, OpenAL, the
+// application's main-thread queue, the time factor, the log and the checks.
 #pragma once
 
 #include <atomic>
@@ -73,7 +75,7 @@ public:
     // Opens the default device and a context, makes the track sources, and starts the
     // update thread (also when no device could be opened).
     void Init();
-    // Stops everything and closes the device; nothing without a context.
+    // Stops everything, the update thread included, and closes the device.
     void Shutdown();
     // Counted: the first pauses every pausable entry, stops the update thread and
     // suspends the context.

@@ -4,10 +4,13 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <sstream>
 
+#include "Core/Application.h"
 #include "Core/Log.h"
 #include "Core/ResourceManager.h"
+#include "Core/TimeFactor.h"
 #include "MM/AudioResource.h"
 #include "Utils/Checks.h"
 #include "Utils/Int.h"
@@ -44,8 +47,16 @@ AudioManager::~AudioManager() {
     StopUpdateThread();
 }
 
+namespace {
+
+AudioManager* g_instance = nullptr;
+
+}  // namespace
+
 AudioManager& AudioManager::Instance() {
     static AudioManager instance;
+    static const bool known = (g_instance = &instance, true);
+    (void)known;
     return instance;
 }
 
@@ -110,6 +121,9 @@ void AudioManager::Init() {
 
 void AudioManager::Shutdown() {
     if (_context == nullptr) {
+        // Init starts the thread without a device too; it must not outlive the
+        // objects it reads (the time factor) into the exit.
+        StopUpdateThread();
         return;
     }
     Stop();
@@ -550,7 +564,19 @@ void AudioManager::Update(float dt) {
         if (_nextTrackDelay > 0.0f) {
             _nextTrackDelay -= elapsed;
             if (_nextTrackDelay <= 0.0f && !_nextTrack.empty()) {
-                StartPendingTrack(_nextTrack, _nextTrackFadeIn, _nextTrackPosition);
+                // Starting a track may load its resource, which only the main thread
+                // may do: the update thread hands the start to the main thread.
+                Core::ApplicationBase* app = Core::appInstance;
+                if (app && std::this_thread::get_id() == _updateThreadId.load()) {
+                    const std::string name = _nextTrack;
+                    const float fadeIn = _nextTrackFadeIn;
+                    const float position = _nextTrackPosition;
+                    app->PostToMainThread([this, name, fadeIn, position] {
+                        StartPendingTrack(name, fadeIn, position);
+                    });
+                } else {
+                    StartPendingTrack(_nextTrack, _nextTrackFadeIn, _nextTrackPosition);
+                }
             }
         }
 
@@ -608,7 +634,7 @@ void AudioManager::UpdaterLoop() {
         if (_interrupt.load()) {
             break;
         }
-        const float scale = 1.0f;
+        const float scale = TimeFactor::Instance().GetScale();
         const int ms = math::Round(20.0f / std::max(scale, 1.0f));
         std::this_thread::sleep_for(std::chrono::milliseconds(ms));
     }
@@ -619,6 +645,14 @@ void AudioManager::StartUpdateThread() {
         return;
     }
     WriteMessage("Starting audio update thread...");
+    if (this == g_instance) {
+        // A process that ends without the orderly shutdown would otherwise destroy
+        // the objects the thread reads (the time factor, the resources) under it:
+        // registered now, after every global object was built, the handler runs
+        // before their destructors.
+        static std::once_flag registered;
+        std::call_once(registered, [] { std::atexit([] { g_instance->StopUpdateThread(); }); });
+    }
     _interrupt = false;
     _thread.reset(new std::thread([this] {
         _updateThreadId = std::this_thread::get_id();

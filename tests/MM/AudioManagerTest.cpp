@@ -7,6 +7,7 @@
 #include <thread>
 #include <typeinfo>
 
+#include "Core/Application.h"
 #include "Core/ResourceManager.h"
 #include "MM/AudioManager.h"
 #include "MM/AudioResource.h"
@@ -251,8 +252,7 @@ TEST(AudioManagerNoDevice, RunsSilent) {
                             silent.PlayTrack("x") == -1;
             silent.Update(1.0f);
             silent.Shutdown();
-            silent.StopUpdateThread();
-            std::exit(ok ? 0 : 1);
+            std::exit(ok && !silent.IsUpdateThreadRunning() ? 0 : 1);
         },
         testing::ExitedWithCode(0), "");
     setenv("ALSOFT_DRIVERS", "null", 1);
@@ -272,5 +272,26 @@ TEST_F(AudioManagerTest, UpdateThreadDrivesThePlays) {
         gone = manager.GetSample(id) == nullptr;
     }
     EXPECT_TRUE(gone);
+    manager.StopUpdateThread();
+}
+
+TEST_F(AudioManagerTest, UpdateThreadHandsTrackStartsToTheMainThread) {
+    Core::ApplicationBase app;
+    const int a = manager.PlayTrack("musicA", true);
+    manager.ChangeTrack("musicB", 0.1f);
+    manager.StartUpdateThread();
+    // The old track's fade ends in the pass that makes the new track due.
+    for (int i = 0; i < 500 && manager.GetSample(a) != nullptr; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_EQ(manager.GetSample(a), nullptr);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(manager.GetTrackId(), a);
+
+    app.RunMainThreadTasks();
+    const int b = manager.GetTrackId();
+    EXPECT_GT(b, a);
+    ASSERT_NE(manager.GetSample(b), nullptr);
+    EXPECT_TRUE(manager.GetSample(b)->IsPlaying());
     manager.StopUpdateThread();
 }

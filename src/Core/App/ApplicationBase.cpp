@@ -15,6 +15,7 @@
 #include "Core/ScriptBindings.h"
 #include "Core/TimeFactor.h"
 #include "Core/TimeMachine.h"
+#include "MM/AudioManager.h"
 #include "Render/ImageLoader.h"
 #include "Render/RenderDeviceInterface.h"
 #include "Platform/Clock.h"
@@ -55,8 +56,11 @@ void ApplicationBase::SetPaused(bool paused) {
     }
     _paused = paused;
     AsyncWorkingQueue::Instance().SetPaused(paused);
-    if (!paused) {
+    if (paused) {
+        MM::AudioManager::Instance().Suspend();
+    } else {
         _frameTimer.Restart();
+        MM::AudioManager::Instance().Resume();
     }
 }
 
@@ -95,6 +99,7 @@ void ApplicationBase::OnStarted() {
     WriteMessage("Application started!");
     _frameTimer.Restart();
     Render::ImageLoader::ReadGfxFileInfo();
+    MM::AudioManager::Instance().Init();
     Script::Init();
     RegisterLuaApi();
     Delegate().RegisterWidgetTypes();
@@ -163,6 +168,7 @@ void ApplicationBase::Shutdown() {
     AsyncWorkingQueue::Instance().Stop();
     ControllerManager::Instance().Clear();
     GlobalTimeMachine().Clear();
+    MM::AudioManager::Instance().Shutdown();
     ResourceManager::Instance().RemoveAll();
 }
 
