@@ -16,6 +16,7 @@
 #include "Core/TimeFactor.h"
 #include "Core/TimeMachine.h"
 #include "MM/AudioManager.h"
+#include "MM/SoundBindings.h"
 #include "Render/ImageLoader.h"
 #include "Render/RenderDeviceInterface.h"
 #include "Platform/Clock.h"
@@ -85,9 +86,11 @@ void ApplicationBase::RegisterLuaApi() {
     lua_State* L = Script::GetMainState();
     std::lock_guard<std::recursive_mutex> lock(Script::LuaLock());
     Script::BindMessages(L);
+    MM::BindSoundSystem(L);
     Script::BindMessageManagerAndTimeMachine(L);
     Script::BindThreads(L);
     // The globals refer to classes registered above.
+    MM::BindSoundGlobal(L);
     Script::BindScriptGlobals(L);
 }
 
