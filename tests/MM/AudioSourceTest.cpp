@@ -130,11 +130,9 @@ TEST(AudioSourceOgg, DamagedInputFailsCleanly) {
     struct Case {
         const char* name;
         std::vector<uint8_t> bytes;
-        bool opens;
     };
-    for (const Case& c :
-         {Case{"empty", {}, false}, Case{"garbage", garbage, false},
-          Case{"header only", headerOnly, false}, Case{"bit flips", flipped, false}}) {
+    for (const Case& c : {Case{"empty", {}}, Case{"garbage", garbage},
+                          Case{"header only", headerOnly}, Case{"bit flips", flipped}}) {
         SCOPED_TRACE(c.name);
         testsupport::ReportRecorder rec;
         MM::AudioSourcePtr source = MM::AudioSource::CreateFromMemory(Share(c.bytes), 0, 0, 0);
