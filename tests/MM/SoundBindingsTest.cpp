@@ -4,6 +4,7 @@
 
 #include <luabind/luabind.hpp>
 
+#include "Core/LuaApi.h"
 #include "Core/ResourceManager.h"
 #include "MM/AudioManager.h"
 #include "MM/AudioResource.h"
@@ -95,4 +96,16 @@ TEST_F(SoundBindingsTest, EveryMethodReachesTheManager) {
     Run("Sound:StopSample(" + std::to_string(static_cast<int>(fx)) + ") Sound:Stop()");
     EXPECT_EQ(Run("return Sound:GetTrackId()"), -1.0);
     EXPECT_EQ(manager.GetSample(static_cast<int>(fx)), nullptr);
+}
+
+TEST(SoundBindingsMainApi, TheMainLuaApiCarriesTheSoundSystem) {
+    lua_State* L = luaL_newstate();
+    luaL_openlibs(L);
+    luabind::open(L);
+    Core::RegisterMainLuaApi(L);
+    ASSERT_EQ(luaL_dostring(L, "return Sound:GetTrackId(), Sound:PlaySample('none', false)"), 0)
+        << lua_tostring(L, -1);
+    EXPECT_EQ(lua_tonumber(L, -2), -1.0);
+    EXPECT_EQ(lua_tonumber(L, -1), 4294967295.0);
+    lua_close(L);
 }

@@ -7,16 +7,15 @@
 #include "Core/ControllerManager.h"
 #include "Core/EngineAppDelegate.h"
 #include "Core/Log.h"
+#include "Core/LuaApi.h"
 #include "Core/LogSinks.h"
 #include "Core/MessageManager.h"
 #include "Core/ResourceLoadManager.h"
 #include "Core/ResourceManager.h"
 #include "Core/Script.h"
-#include "Core/ScriptBindings.h"
 #include "Core/TimeFactor.h"
 #include "Core/TimeMachine.h"
 #include "MM/AudioManager.h"
-#include "MM/SoundBindings.h"
 #include "Render/ImageLoader.h"
 #include "Render/RenderDeviceInterface.h"
 #include "Platform/Clock.h"
@@ -85,13 +84,7 @@ void ApplicationBase::RunKeyScript(int key) {
 void ApplicationBase::RegisterLuaApi() {
     lua_State* L = Script::GetMainState();
     std::lock_guard<std::recursive_mutex> lock(Script::LuaLock());
-    Script::BindMessages(L);
-    MM::BindSoundSystem(L);
-    Script::BindMessageManagerAndTimeMachine(L);
-    Script::BindThreads(L);
-    // The globals refer to classes registered above.
-    MM::BindSoundGlobal(L);
-    Script::BindScriptGlobals(L);
+    RegisterMainLuaApi(L);
 }
 
 void ApplicationBase::ReadKeyMap() {
