@@ -17,6 +17,7 @@
 #include "Core/Script.h"
 #include "Core/TimeFactor.h"
 #include "Core/TimeMachine.h"
+#include "MM/AudioManager.h"
 #include "Render/ImageLoader.h"
 #include "Render/RenderDeviceInterface.h"
 #include "Platform/Clock.h"
@@ -57,8 +58,11 @@ void ApplicationBase::SetPaused(bool paused) {
     }
     _paused = paused;
     AsyncWorkingQueue::Instance().SetPaused(paused);
-    if (!paused) {
+    if (paused) {
+        MM::AudioManager::Instance().Suspend();
+    } else {
         _frameTimer.Restart();
+        MM::AudioManager::Instance().Resume();
     }
 }
 
@@ -93,6 +97,7 @@ void ApplicationBase::OnStarted() {
     WriteMessage("Application started!");
     _frameTimer.Restart();
     Render::ImageLoader::ReadGfxFileInfo();
+    MM::AudioManager::Instance().Init();
     Script::Init();
     RegisterLuaApi();
     Delegate().RegisterWidgetTypes();
@@ -164,6 +169,7 @@ void ApplicationBase::Shutdown() {
     AsyncWorkingQueue::Instance().Stop();
     ControllerManager::Instance().Clear();
     GlobalTimeMachine().Clear();
+    MM::AudioManager::Instance().Shutdown();
     GUIManager::Instance().UnloadAll();
     ResourceManager::Instance().RemoveAll();
 }
