@@ -9,6 +9,9 @@
 #include "Core/Script.h"
 #include "Support/ReportRecorder.h"
 #include "Render/RenderDeviceInterface.h"
+#include "Core/ResourceGroup.h"
+#include "Core/ResourceLoadManager.h"
+#include "Core/ResourceManager.h"
 
 namespace screentest {
 namespace {
@@ -154,6 +157,30 @@ TEST_F(ScreenTest, LayersOfRunningTransitionsAreUpdatedAndDrawnAboveTheStack) {
     EXPECT_EQ(Draws()[1].layer, "B");
     // Not on the stack until it completes.
     EXPECT_EQ(Stack(), "A");
+}
+
+TEST_F(ScreenTest, AsyncFormsLeaveTheGroupsInUseOnceAsThePlainOnes) {
+    ResourceGroup* group = ResourceManager::Instance().GetOrCreateGroup("ScreenAsyncGroup");
+    WriteFile("gm/async.xml",
+              "<List><Layer name=\"Async\"><Resource><group>ScreenAsyncGroup</group>"
+              "</Resource></Layer><Layer name=\"Async2\"/></List>");
+    gui.LoadLayers("gm/async.xml");
+    screen.fadeToLayerAsync("Async", "", 0);
+    ResourceLoadManager::Instance().Update();
+    EXPECT_EQ(group->GetUseCount(), 1);
+    screen.Update(0.1f);
+    EXPECT_EQ(Stack(), "Async");
+    screen.appendLayerAsync("Async2", "", 0);
+    screen.eliminateLayer("Async", "", 0);
+    screen.Update(0.1f);
+    ResourceLoadManager::Instance().Update();
+    EXPECT_EQ(group->GetUseCount(), 0);
+    EXPECT_EQ(Stack(), "Async2");
+    testsupport::ReportRecorder rec;
+    screen.fadeToLayerAsync(static_cast<Layer*>(nullptr), "", 0);
+    screen.appendLayerAsync(static_cast<Layer*>(nullptr), "", 0);
+    EXPECT_EQ(rec.Count(), 2);
+    EXPECT_FALSE(screen.isLocked());
 }
 
 struct LookCase {
