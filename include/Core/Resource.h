@@ -31,7 +31,7 @@ constexpr int Async = 1;
 constexpr int Deferred = 2;
 }  // namespace ResourceLoadMode
 
-class Resource : public RefCounter {
+class Resource : public virtual RefCounter {
 public:
     typedef boost::intrusive_ptr<Resource> HardPtr;
 

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <deque>
+#include <map>
 #include <string>
 
 #include "Render/RenderDeviceInterface.h"
@@ -84,8 +85,40 @@ public:
     void DestroyGLContext() override;
     void Finish() override;
 
+    // Textures (RenderDeviceTextures.cpp).
+    void UploadCubeTexture(CubeTexture* cube) override;
+    void UploadVolumeTexture(VolumeTexture* volume) override;
+    void CreateGLTexture(const Image& image, unsigned& name, bool linear, bool clamp,
+                         const std::string& id) override;
+    void UploadTextureData(Texture* texture, const Image& image) override;
+    void UploadTexture(Texture* texture) override;
+    void UpdateTextureRegion(Texture* texture, int x, int y, int width, int height,
+                             const void* pixels) override;
+    void DoUploadTexture(Texture* texture) override;
+    void ReleaseCubeTexture(CubeTexture* cube) override;
+    void ReleaseVolumeTexture(VolumeTexture* volume) override;
+    void ReleaseTexture(Texture* texture) override;
+    void BindCubeTexture(CubeTexture* cube, int channel, int drawFlags) override;
+    void BindVolumeTexture(VolumeTexture* volume, int channel, int drawFlags) override;
+    void BindTexture(Texture* texture, int channel, int drawFlags) override;
+    bool NeedsPowerOfTwoTextures() override { return false; }
+    unsigned GetTextureMemory() override { return _textureMemory; }
+    Texture* GetCurrentTexture() override { return _currentTexture; }
+    void SetCurrentTexture(Texture* texture) override { _currentTexture = texture; }
+    int GetActiveChannel() const { return _activeChannel; }
+
 private:
     enum class Surface { Window, Pbuffer };
+    // Applies a bindable's changed sampler state to the texture bound on the active
+    // channel.
+    void ApplySamplerState(Bindable* object);
+    // Makes the channel the active one when it is not.
+    void SelectChannel(int channel);
+    // Selects the scratch unit for texture creation.
+    void SelectScratchUnit();
+    // Forgets every counted byte (a new context holds no textures).
+    void ResetTextureMemory();
+    void SubtractTextureMemory(unsigned bytes);
     // The binding steps shared by the window and the pbuffer: initialise the display
     // that the caller got, choose a configuration, make the surface and the context.
     void Bind(void* display, Surface kind, uintptr_t nativeWindow, int width, int height);
@@ -119,6 +152,13 @@ private:
     bool _glExtensionsRead = false;
     // The context of CreateGLContext (one at a time).
     void* _extraContext = nullptr;
+
+    // The texture unit last selected for drawing (0 to MAX_USED_CHANNELS - 1).
+    int32_t _activeChannel = 0;
+    Texture* _currentTexture = nullptr;
+    unsigned _textureMemory = 0;
+    // Bytes counted per cube map, by GL name.
+    std::map<unsigned, unsigned> _cubeTextureMemory;
 };
 
 }  // namespace Render

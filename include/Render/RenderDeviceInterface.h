@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <set>
+#include <string>
 
 #include "Utils/FRect.h"
 #include "Utils/IRect.h"
@@ -23,6 +24,12 @@ class RestorableObject;
 enum class MatrixMode : int32_t { ModelView = 0, Projection = 1 };
 
 namespace Render {
+
+class Bindable;
+class CubeTexture;
+class Image;
+class Texture;
+class VolumeTexture;
 
 // Texture channels 0 to 3 are used by drawing; texture creation needs one more unit.
 constexpr int MAX_USED_CHANNELS = 4;
@@ -85,6 +92,36 @@ public:
     virtual void Finish() = 0;
     virtual void SetScreenSize(int width, int height) = 0;
     virtual void SetBackBufferSize(int width, int height) = 0;
+
+    // Textures. Creation and updates work on the last texture unit, so that the
+    // textures bound for drawing stay bound.
+    virtual void UploadCubeTexture(CubeTexture* cube) = 0;
+    virtual void UploadVolumeTexture(VolumeTexture* volume) = 0;
+    // Creates the GL texture when name is 0, then fills it from the image.
+    virtual void CreateGLTexture(const Image& image, unsigned& name, bool linear, bool clamp,
+                                 const std::string& id) = 0;
+    // Uploads another image into the texture's GL texture without keeping it.
+    virtual void UploadTextureData(Texture* texture, const Image& image) = 0;
+    virtual void UploadTexture(Texture* texture) = 0;
+    // Replaces a rectangle of an uploaded texture; pixels hold width x height pixels
+    // of the texture's layout, rows packed.
+    virtual void UpdateTextureRegion(Texture* texture, int x, int y, int width, int height,
+                                     const void* pixels) = 0;
+    virtual void DoUploadTexture(Texture* texture) = 0;
+    virtual void ReleaseCubeTexture(CubeTexture* cube) = 0;
+    virtual void ReleaseVolumeTexture(VolumeTexture* volume) = 0;
+    // Frees the GPU texture of a texture being destroyed; otherwise keeps its name
+    // with a 1 x 1 image.
+    virtual void ReleaseTexture(Texture* texture) = 0;
+    virtual void BindCubeTexture(CubeTexture* cube, int channel, int drawFlags) = 0;
+    virtual void BindVolumeTexture(VolumeTexture* volume, int channel, int drawFlags) = 0;
+    // Binds for drawing; a texture nobody began to use is loaded first.
+    virtual void BindTexture(Texture* texture, int channel, int drawFlags) = 0;
+    virtual bool NeedsPowerOfTwoTextures() = 0;
+    // Bytes of GPU memory that the uploaded textures hold.
+    virtual unsigned GetTextureMemory() = 0;
+    virtual Texture* GetCurrentTexture() = 0;
+    virtual void SetCurrentTexture(Texture* texture) = 0;
 
     float GetDefaultNear() const { return _defaultNear; }
     float GetDefaultFar() const { return _defaultFar; }
