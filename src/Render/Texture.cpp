@@ -311,7 +311,7 @@ void Texture::ReleaseImageData() {
 }
 
 void Texture::Upload(bool releaseImage) {
-    Assert2(image.data != nullptr, "Image must be loaded");
+    Assert2(image.data, "Image must be loaded");
     device->UploadTextureData(this, image);
     if (releaseImage) {
         ReleaseImageData();

@@ -13,7 +13,10 @@ namespace utils {
 
 namespace {
 
-constexpr uint32_t kMaskMagic = 0x4B53414D;  // "MASK" read little-endian
+// A four-character code as a little-endian 32-bit value.
+#define MAKEFOURCC(a, b, c, d)                                                           \
+    (uint32_t(uint8_t(a)) | (uint32_t(uint8_t(b)) << 8) | (uint32_t(uint8_t(c)) << 16) | \
+     (uint32_t(uint8_t(d)) << 24))
 
 // Bytes from the stream's position to its end, the position kept.
 uint32_t BytesLeft(IO::InputStream& stream) {
@@ -30,25 +33,24 @@ struct AlphaLayout {
     int mask;
     int shift;
     int components;
-    const char* check;
 };
 
 bool AlphaLayoutOf(uint8_t pixelType, AlphaLayout& layout) {
     switch (pixelType) {
         case EnginePixelType::RGBA8888:
-            layout = {3, 255, 0, 4, "c == 4"};
+            layout = {3, 255, 0, 4};
             return true;
         case EnginePixelType::RGBA4444:
-            layout = {0, 15, 4, 2, "c == 2"};
+            layout = {0, 15, 4, 2};
             return true;
         case EnginePixelType::RGBA5551:
-            layout = {0, 1, 7, 2, "c == 2"};
+            layout = {0, 1, 7, 2};
             return true;
         case EnginePixelType::Alpha:
-            layout = {0, 255, 0, 1, "c == 1"};
+            layout = {0, 255, 0, 1};
             return true;
         case EnginePixelType::GrayAlpha:
-            layout = {1, 255, 0, 2, "c == 2"};
+            layout = {1, 255, 0, 2};
             return true;
         default:
             return false;
@@ -84,8 +86,8 @@ void OpacityMask::LoadFromFile(const std::string& path) {
     }
     IO::BinaryReader reader(stream);
     const uint32_t magic = reader.ReadUInt32();
-    if (magic != kMaskMagic) {
-        Assert2(false, "magic == MAKEFOURCC('M', 'A', 'S', 'K')");
+    if (magic != MAKEFOURCC('M', 'A', 'S', 'K')) {
+        Assert(magic == MAKEFOURCC('M', 'A', 'S', 'K'));
         Halt("Invalid mask file");
         return;
     }
@@ -127,19 +129,27 @@ void OpacityMask::ReadBody(const IO::InputStreamPtr& stream) {
 void OpacityMask::BuildFromImage(const Render::Image& image, int alphaLimit) {
     Clear();
     if (alphaLimit <= 0) {
-        Assert2(false, "alphaLimit > 0");
+        Assert(alphaLimit > 0);
         return;
     }
     _width = image.width;
     _rows.resize(image.height);
     AlphaLayout layout;
     if (!AlphaLayoutOf(image.pixelType, layout)) {
-        Assert2(false, "false");
+        Assert(false);
         return;
     }
     const int c = image.components;
-    if (c != layout.components) {
-        Assert2(false, layout.check);
+    switch (layout.components) {
+        case 4:
+            Assert(c == 4);
+            break;
+        case 2:
+            Assert(c == 2);
+            break;
+        default:
+            Assert(c == 1);
+            break;
     }
     // A pixel too small to hold the alpha byte has none: its alpha reads as 0.
     if (!image.data || c <= layout.offset) {
@@ -170,7 +180,7 @@ void OpacityMask::BuildFromImage(const Render::Image& image, int alphaLimit) {
 
 bool OpacityMask::HitTest(int drawnWidth, int drawnHeight, int x, int y) const {
     if (IsEmpty()) {
-        Assert2(false, "!IsEmpty()");
+        Assert(!IsEmpty());
         return false;
     }
     if (x < 0 || y < 0 || x > drawnWidth || y > drawnHeight) {
