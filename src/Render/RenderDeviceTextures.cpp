@@ -444,14 +444,9 @@ void RenderDeviceGLES2::ReleaseTexture(Texture* texture) {
     if (_currentTexture == tex) {
         _currentTexture = nullptr;
     }
+    const bool destroying = tex->pixelType == Texture::kDestroying;
     if (tex->_tex != 0 && tex->WasUploaded()) {
-        if (tex->pixelType == Texture::kDestroying) {
-            GLuint name = tex->_tex;
-            glDeleteTextures(1, &name);
-            tex->_tex = 0;
-            tex->_filteringChanged = true;
-            tex->_addressModeChanged = true;
-        } else {
+        if (!destroying) {
             SelectScratchUnit();
             glBindTexture(GL_TEXTURE_2D, tex->_tex);
             UploadEmptyTexel(GL_TEXTURE_2D);
@@ -461,6 +456,15 @@ void RenderDeviceGLES2::ReleaseTexture(Texture* texture) {
         SubtractTextureMemory(CountedBytes(tex->image));
     } else if (tex->WasUploaded()) {
         Assert(!tex->WasUploaded());
+    }
+    // A texture being destroyed gives its name back even when it was unloaded
+    // before (the name was kept for the next upload then).
+    if (destroying && tex->_tex != 0) {
+        GLuint name = tex->_tex;
+        glDeleteTextures(1, &name);
+        tex->_tex = 0;
+        tex->_filteringChanged = true;
+        tex->_addressModeChanged = true;
     }
     tex->SetUploaded(false);
 }
@@ -560,19 +564,14 @@ void RenderDeviceGLES2::ReleaseCubeTexture(CubeTexture* cube) {
         return;
     }
     CubeTexture* tex = cube;
+    const bool destroying = tex->pixelType == Texture::kDestroying;
     if (tex->_tex != 0 && tex->wasUploaded) {
         auto entry = _cubeTextureMemory.find(tex->_tex);
         const unsigned counted = entry != _cubeTextureMemory.end() ? entry->second : 0;
-        if (tex->pixelType == Texture::kDestroying) {
-            if (entry != _cubeTextureMemory.end()) {
-                _cubeTextureMemory.erase(entry);
-            }
-            GLuint name = tex->_tex;
-            glDeleteTextures(1, &name);
-            tex->_tex = 0;
-            tex->_filteringChanged = true;
-            tex->_addressModeChanged = true;
-        } else {
+        if (entry != _cubeTextureMemory.end()) {
+            entry->second = 0;
+        }
+        if (!destroying) {
             SelectScratchUnit();
             glBindTexture(GL_TEXTURE_CUBE_MAP, tex->_tex);
             for (GLenum target : kCubeFaceTargets) {
@@ -580,13 +579,18 @@ void RenderDeviceGLES2::ReleaseCubeTexture(CubeTexture* cube) {
             }
             glBindTexture(GL_TEXTURE_CUBE_MAP, 0);
             glActiveTexture(GL_TEXTURE0 + _activeChannel);
-            if (entry != _cubeTextureMemory.end()) {
-                entry->second = 0;
-            }
         }
         SubtractTextureMemory(counted);
     } else if (tex->wasUploaded) {
         Assert(!tex->wasUploaded);
+    }
+    if (destroying && tex->_tex != 0) {
+        _cubeTextureMemory.erase(tex->_tex);
+        GLuint name = tex->_tex;
+        glDeleteTextures(1, &name);
+        tex->_tex = 0;
+        tex->_filteringChanged = true;
+        tex->_addressModeChanged = true;
     }
     tex->wasUploaded = false;
 }

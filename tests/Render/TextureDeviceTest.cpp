@@ -348,19 +348,25 @@ TEST_F(TextureDeviceTest, TextureMemoryFollowsUploadAndReleaseAndNeverGoesBelowZ
 }
 
 TEST_F(TextureDeviceTest, DestroyingATextureDeletesItsGlName) {
-    unsigned name = 0;
-    {
-        Texture::HardPtr tex(new Texture(2, 2, 5));
-        tex->BeginUse(ResourceLoadMode::Sync);
-        name = tex->GetHandle();
-        Device().BindTexture(tex.get(), 0, 0);
-        ASSERT_TRUE(glIsTexture(name));
-        tex->EndUse(ResourceLoadMode::Sync);
-        EXPECT_EQ(Device().GetCurrentTexture(), nullptr);
-        tex->BeginUse(ResourceLoadMode::Sync);
+    // Destroyed while loaded, and destroyed after an unload that kept the name.
+    for (bool loadedAtTheEnd : {true, false}) {
+        unsigned name = 0;
+        {
+            Texture::HardPtr tex(new Texture(2, 2, 5));
+            tex->BeginUse(ResourceLoadMode::Sync);
+            name = tex->GetHandle();
+            Device().BindTexture(tex.get(), 0, 0);
+            ASSERT_TRUE(glIsTexture(name));
+            tex->EndUse(ResourceLoadMode::Sync);
+            EXPECT_EQ(Device().GetCurrentTexture(), nullptr);
+            EXPECT_TRUE(glIsTexture(name));
+            if (loadedAtTheEnd) {
+                tex->BeginUse(ResourceLoadMode::Sync);
+            }
+        }
+        EXPECT_FALSE(glIsTexture(name)) << loadedAtTheEnd;
+        EXPECT_EQ(Device().GetTextureMemory(), 0u);
     }
-    EXPECT_FALSE(glIsTexture(name));
-    EXPECT_EQ(Device().GetTextureMemory(), 0u);
 }
 
 TEST_F(TextureDeviceTest, MemoryFiguresOfUploadedTextures) {
