@@ -8,6 +8,9 @@
 #include <cstring>
 #include <vector>
 
+#include <GLES2/gl2.h>
+
+#include "AsyncWorkingQueue/AsyncWorkingQueue.h"
 #include "Core/ResourceFactory.h"
 #include "ImageFixtures.h"
 #include "Render/ImageInfoTable.h"
@@ -325,4 +328,27 @@ TEST_F(TextureTest, ImagesAreConvertedToTheRequestedLayoutBeforeUpload) {
     EXPECT_EQ(fromMemory.image.pixelType, EnginePixelType::RGB565);
     EXPECT_EQ(fromMemory.GetWidth(), 3);
     EXPECT_EQ(fromMemory.GetMask(), nullptr);
+}
+
+TEST_F(TextureTest, BackgroundLoadDecodesOnAWorkerAndABindWaitsForIt) {
+    AsyncWorkingQueue::Instance().Start(0);
+    WriteRgbaPng("late.png", 2, 1, {255, 255});
+    Texture::HardPtr tex(resourceFactory->CreateTexture(P("late.png")));
+    tex->textureID = "late";
+    tex->BeginUse(ResourceLoadMode::Async);
+    EXPECT_TRUE(tex->IsLoading());
+    fixtures::LogLines::Take(Log::WARN);
+    tex->Bind(0, 0);
+    // The use was begun: the bind finishes the load without a warning.
+    EXPECT_TRUE(fixtures::LogLines::Take(Log::WARN).empty());
+    EXPECT_TRUE(tex->IsLoaded());
+    EXPECT_EQ(tex->GetUseCount(), 1);
+    EXPECT_EQ(Device().GetCurrentTexture(), tex.get());
+    GLint bound = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    EXPECT_EQ(GLuint(bound), tex->GetHandle());
+    EXPECT_EQ(fixtures::ReadTexels(tex->GetHandle(), 2, 1)[3], 255);
+    Device().BindTexture(nullptr, 0, 0);
+    tex->EndUse(ResourceLoadMode::Sync);
+    EXPECT_EQ(AsyncWorkingQueue::Instance().HasPending(0), 0);
 }
