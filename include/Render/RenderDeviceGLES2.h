@@ -116,8 +116,9 @@ private:
     void SelectChannel(int channel);
     // Selects the scratch unit for texture creation.
     void SelectScratchUnit();
-    // Forgets every counted byte (a new context holds no textures).
-    void ResetTextureMemory();
+    // A new context holds no textures and has unit 0 active: forgets every counted
+    // byte, the current texture and the active channel.
+    void ResetTextureState();
     void SubtractTextureMemory(unsigned bytes);
     // The binding steps shared by the window and the pbuffer: initialise the display
     // that the caller got, choose a configuration, make the surface and the context.

@@ -179,7 +179,7 @@ void RenderDeviceGLES2::Bind(void* displayHandle, Surface kind, uintptr_t native
     glGenFramebuffers(1, &framebuffer);
     _scratchFramebuffer = framebuffer;
     _glExtensionsRead = false;
-    ResetTextureMemory();
+    ResetTextureState();
 
     LogDeviceInfo();
 }

@@ -159,9 +159,11 @@ bool LoadFace(Image& image, const std::string& name) {
 
 }  // namespace
 
-void RenderDeviceGLES2::ResetTextureMemory() {
+void RenderDeviceGLES2::ResetTextureState() {
     _textureMemory = 0;
     _cubeTextureMemory.clear();
+    _currentTexture = nullptr;
+    _activeChannel = 0;
 }
 
 void RenderDeviceGLES2::SubtractTextureMemory(unsigned bytes) {

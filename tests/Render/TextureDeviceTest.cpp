@@ -240,8 +240,12 @@ TEST_F(TextureDeviceTest, BindingAnUnusedTextureWarnsAndLoadsIt) {
         glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
         EXPECT_EQ(GLuint(bound), tex.GetHandle());
     }
-    Device().BindTexture(nullptr, 0, 0);
     tex.EndUse(ResourceLoadMode::Sync);
+    // A new context starts on unit 0 with nothing bound, and so does the device.
+    Device().ReleaseWindowGL();
+    Device().BindHeadlessGL(16, 16);
+    EXPECT_EQ(Device().GetActiveChannel(), 0);
+    EXPECT_EQ(Device().GetCurrentTexture(), nullptr);
 }
 
 TEST_F(TextureDeviceTest, RegionUpdatesClipWithoutShiftingOrOverrunning) {
