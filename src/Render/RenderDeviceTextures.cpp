@@ -413,8 +413,14 @@ void RenderDeviceGLES2::BindTexture(Texture* texture, int channel, int drawFlags
     }
     glBindTexture(GL_TEXTURE_2D, texture->_tex);
     ApplySamplerState(texture);
-    (void)drawFlags;
+    SelectDrawMode(channel, drawFlags);
     _currentTexture = texture;
+}
+
+void RenderDeviceGLES2::TransformCurrentUV(FRect& rect, FRect& uv) {
+    if (_currentTexture != nullptr && _currentTexture->NeedsUvScale()) {
+        _currentTexture->ScaleUvRect2(rect, uv);
+    }
 }
 
 void RenderDeviceGLES2::BindCubeTexture(CubeTexture* cube, int channel, int drawFlags) {
@@ -434,7 +440,7 @@ void RenderDeviceGLES2::BindCubeTexture(CubeTexture* cube, int channel, int draw
     }
     glBindTexture(GL_TEXTURE_CUBE_MAP, cube->_tex);
     ApplySamplerState(cube);
-    (void)drawFlags;
+    SelectDrawMode(channel, drawFlags);
 }
 
 void RenderDeviceGLES2::ReleaseTexture(Texture* texture) {

@@ -130,7 +130,7 @@ TEST_F(CubeTextureTest, BasePathCubeSamplesEachFace) {
     EXPECT_EQ(Rgb(fixtures::SampleCube(name, 0, 0, -1)), (std::vector<int>{255, 0, 255}));
 
     // Binding makes it the channel's cube map and leaves no current 2D texture.
-    cube->Bind(1, 0);
+    cube->Bind(1, 0x10000);
     GLint bound = 0;
     glGetIntegerv(GL_TEXTURE_BINDING_CUBE_MAP, &bound);
     EXPECT_EQ(GLuint(bound), name);

@@ -158,7 +158,8 @@ TEST_F(TextureDeviceTest, S3tcBlocksSampleRightAndOnlyTheFirstLevelIsUploaded) {
 TEST_F(TextureDeviceTest, CreationSetsSamplerStateOnTheScratchUnitAndKeepsTheDrawingChannel) {
     Texture drawn(1, 1, 0);
     drawn.BeginUse(ResourceLoadMode::Sync);
-    Device().BindTexture(&drawn, 2, 0);
+    // Channel 2 takes no part in the draw mode: the flags keep it.
+    Device().BindTexture(&drawn, 2, 0x10000);
     ASSERT_EQ(Device().GetActiveChannel(), 2);
 
     testsupport::ReportRecorder rec;
@@ -187,7 +188,7 @@ TEST_F(TextureDeviceTest, BindAppliesChangedSamplerStateOnce) {
     tex.BeginUse(ResourceLoadMode::Sync);
     tex.SetFilter(Render::TextureFilter::Nearest);
     tex.SetAddressMode(Render::TextureAddress::Repeat);
-    tex.Bind(1, 0);
+    tex.Bind(1, 0x10000);
     EXPECT_EQ(Device().GetCurrentTexture(), &tex);
     EXPECT_FALSE(tex._filteringChanged);
     EXPECT_FALSE(tex._addressModeChanged);
