@@ -41,6 +41,8 @@ struct FontInstanceKey {
     std::vector<std::string> effects;
     // Sizes that round to one pixel size at different scales have different metrics.
     float scale = 1.0f;
+    // The instance measures spaces with its style's factor.
+    float spaceWidth = 1.0f;
 
     bool operator<(const FontInstanceKey& o) const;
     bool operator==(const FontInstanceKey& o) const;

@@ -57,15 +57,15 @@ struct LayoutItem {
     int16_t firstEdge = 0;
     int16_t lastEdge = 0;
     int32_t kind = Run;
-    FontInstance* font = nullptr;              // run
-    InlinedObject* object = nullptr;           // object
-    const ParagraphFormat* format = nullptr;   // paragraph mark
-    const Glyph* glyphs = nullptr;             // run: its first glyph
-    int32_t count = 0;                         // run: its number of glyphs
-    float ascent = 0.0f;                       // line end
-    float descent = 0.0f;                      // line end
-    Color color;                               // run: the word's colour
-    float letterSpacing = 0.0f;                // run
+    FontInstance* font = nullptr;             // run
+    InlinedObject* object = nullptr;          // object
+    const ParagraphFormat* format = nullptr;  // paragraph mark
+    const Glyph* glyphs = nullptr;            // run: its first glyph
+    int32_t count = 0;                        // run: its number of glyphs
+    float ascent = 0.0f;                      // line end
+    float descent = 0.0f;                     // line end
+    Color color;                              // run: the word's colour
+    float letterSpacing = 0.0f;               // run
 };
 
 // Drops the leading space and tab glyphs of a run and measures the rest again.

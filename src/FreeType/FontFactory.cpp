@@ -164,13 +164,15 @@ uint32_t StyleHash(const TextStyle& style, float scale) {
 }
 
 bool FontInstanceKey::operator<(const FontInstanceKey& o) const {
-    return std::tie(styleHash, face, effectsHash, pixelSize, color, effects, scale) <
-           std::tie(o.styleHash, o.face, o.effectsHash, o.pixelSize, o.color, o.effects, o.scale);
+    return std::tie(styleHash, face, effectsHash, pixelSize, color, effects, scale, spaceWidth) <
+           std::tie(o.styleHash, o.face, o.effectsHash, o.pixelSize, o.color, o.effects, o.scale,
+                    o.spaceWidth);
 }
 
 bool FontInstanceKey::operator==(const FontInstanceKey& o) const {
-    return std::tie(styleHash, face, effectsHash, pixelSize, color, effects, scale) ==
-           std::tie(o.styleHash, o.face, o.effectsHash, o.pixelSize, o.color, o.effects, o.scale);
+    return std::tie(styleHash, face, effectsHash, pixelSize, color, effects, scale, spaceWidth) ==
+           std::tie(o.styleHash, o.face, o.effectsHash, o.pixelSize, o.color, o.effects, o.scale,
+                    o.spaceWidth);
 }
 
 FontInstanceKey MakeFontInstanceKey(const TextStyle& style, float scale) {
@@ -182,6 +184,7 @@ FontInstanceKey MakeFontInstanceKey(const TextStyle& style, float scale) {
     key.color = ColorValue(style.color);
     key.effects = style.effects;
     key.scale = scale;
+    key.spaceWidth = style.spaceWidth;
     return key;
 }
 

@@ -362,10 +362,18 @@ void Text::SetEdge(float& edge, float value) {
     }
 }
 
-void Text::SetLeft(float value) { SetEdge(_left, value); }
-void Text::SetTop(float value) { SetEdge(_top, value); }
-void Text::SetRight(float value) { SetEdge(_right, value); }
-void Text::SetBottom(float value) { SetEdge(_bottom, value); }
+void Text::SetLeft(float value) {
+    SetEdge(_left, value);
+}
+void Text::SetTop(float value) {
+    SetEdge(_top, value);
+}
+void Text::SetRight(float value) {
+    SetEdge(_right, value);
+}
+void Text::SetBottom(float value) {
+    SetEdge(_bottom, value);
+}
 
 void Text::RefreshDynamicWords() {
     const ParagraphFormat* fmt = &DefaultParagraphFormat();
@@ -377,8 +385,8 @@ void Text::RefreshDynamicWords() {
                 break;
             case NumberItem: {
                 Number* number = static_cast<Number*>(item.word.get());
-                number->ApplyFormat(fmt->groupThousands, fmt->thousandsSeparator,
-                                    fmt->numberPoint, fmt->decimalPoint);
+                number->ApplyFormat(fmt->groupThousands, fmt->thousandsSeparator, fmt->numberPoint,
+                                    fmt->decimalPoint);
                 changed = number->Update() || changed;
                 break;
             }

@@ -34,8 +34,8 @@ Number::Number(FontInstance* font, const uint32_t* codePoints, int count, Color 
                float letterSpacing)
     : Word(font, codePoints, count, color, letterSpacing) {}
 
-Number::Number(FontInstance* font, const uint32_t* codePoints, int count, Color color,
-               bool hasSign, float letterSpacing, int16_t firstEdge, int16_t lastEdge)
+Number::Number(FontInstance* font, const uint32_t* codePoints, int count, Color color, bool hasSign,
+               float letterSpacing, int16_t firstEdge, int16_t lastEdge)
     : Word(font, codePoints, count, color, letterSpacing),
       _firstEdge(firstEdge),
       _lastEdge(lastEdge),
@@ -124,8 +124,7 @@ void Number::Regroup() {
     const int c = FindGlyphCodes(_glyphs, _numberPointGlyphs);
     const int pointLength = static_cast<int>(_numberPointGlyphs.size());
     for (int g = 0; g < n;) {
-        if (_grouping && c > 3 && g > 0 && g < c && !(_hasSign && g == 1) &&
-            (g - c % 3) % 3 == 0) {
+        if (_grouping && c > 3 && g > 0 && g < c && !(_hasSign && g == 1) && (g - c % 3) % 3 == 0) {
             _grouped.insert(_grouped.end(), _separatorGlyphs.begin(), _separatorGlyphs.end());
         }
         if (g == c && pointLength > 0) {
