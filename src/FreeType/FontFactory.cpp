@@ -116,7 +116,8 @@ void ReadShadow(const picojson::object& o, DropShadowDescription& d) {
         Halt(kTypeMismatch);
     }
     d.color = ColorFromNumber(colorValue);
-    d.color.alpha = static_cast<uint8_t>(Truncate(Number(o, "alpha") * 255.0 + 0.5));
+    const int alpha = Truncate(Number(o, "alpha") * 255.0 + 0.5);
+    d.color.alpha = static_cast<uint8_t>(alpha < 0 ? 0 : (alpha > 255 ? 255 : alpha));
 }
 
 bool ReadGradient(const picojson::object& o, GradientDescription& d) {
