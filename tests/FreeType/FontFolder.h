@@ -14,23 +14,6 @@
 
 namespace fonttest {
 
-class FontFolder {
-public:
-    FontFolder() {
-        freetype::InitFreeTypeLibrary();
-        IO::VirtualFileSystem::Instance().SetWriteDirectory(dir.Path());
-    }
-    ~FontFolder() { IO::VirtualFileSystem::Instance().SetWriteDirectory("."); }
-
-    // Writes the DejaVu face as "font/<fileName>".
-    void Add(const std::string& fileName, const std::string& dejaVu = "DejaVuSans.ttf") {
-        const std::vector<uint8_t> bytes = ReadFontBytes(dejaVu);
-        dir.Write("font/" + fileName, std::string(bytes.begin(), bytes.end()));
-    }
-
-    testsupport::TempDir dir;
-};
-
 // Error messages written to the log since the last Take().
 class ErrorLog : public Log::LogSink {
 public:
@@ -66,6 +49,24 @@ public:
 private:
     std::mutex mutex_;
     std::vector<std::string> lines_;
+};
+
+class FontFolder {
+public:
+    FontFolder() {
+        freetype::InitFreeTypeLibrary();
+        ErrorLog::Get().Take();
+        IO::VirtualFileSystem::Instance().SetWriteDirectory(dir.Path());
+    }
+    ~FontFolder() { IO::VirtualFileSystem::Instance().SetWriteDirectory("."); }
+
+    // Writes the DejaVu face as "font/<fileName>".
+    void Add(const std::string& fileName, const std::string& dejaVu = "DejaVuSans.ttf") {
+        const std::vector<uint8_t> bytes = ReadFontBytes(dejaVu);
+        dir.Write("font/" + fileName, std::string(bytes.begin(), bytes.end()));
+    }
+
+    testsupport::TempDir dir;
 };
 
 }  // namespace fonttest
