@@ -14,6 +14,7 @@
 
 #include "FreeType/FontInstance.h"
 #include "FreeType/Glyph.h"
+#include "Utils/Checks.h"
 #include "Utils/Color.h"
 #include "Utils/utils.h"
 
@@ -123,14 +124,18 @@ template <class Base, class T, class Format = FormatLexCast<T>>
 class DynamicWord : public Base {
 public:
     DynamicWord(FontInstance* font, Color color, const T* value, float letterSpacing)
-        : Base(font, nullptr, 0, color, letterSpacing), _value(value), _last(*value) {
+        : Base(font, nullptr, 0, color, letterSpacing), _value(value), _last() {
+        Assert(value != nullptr);
+        if (_value != nullptr) {
+            _last = *_value;
+        }
         Reformat();
     }
 
     // True, with the glyphs made again, when the value differs from the one last
     // shown. A value that is not equal to itself (NaN) always counts as changed.
     bool Update() override {
-        if (*_value == _last) {
+        if (_value == nullptr || *_value == _last) {
             return false;
         }
         _last = *_value;
@@ -139,7 +144,10 @@ public:
     }
 
     void Reformat() {
-        _codePoints = DecodeText(Format()(_last));
+        _codePoints.clear();
+        if (_value != nullptr) {
+            _codePoints = DecodeText(Format()(_last));
+        }
         std::vector<Glyph> glyphs;
         if (!_codePoints.empty() && this->_font != nullptr) {
             this->_font->ConvertToGlyphs(_codePoints.data(), static_cast<int>(_codePoints.size()),

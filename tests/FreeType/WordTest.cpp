@@ -121,6 +121,14 @@ TEST_F(WordTest, DynamicWordsFollowTheirValues) {
     EXPECT_EQ(Chars(real.GetGlyphs().data(), 4), "0.25");
     EXPECT_FALSE(real.Update());
 
+    {
+        testsupport::ReportRecorder rec;
+        DynamicInt unbound(Font(), Color(), nullptr, 0.0f);
+        EXPECT_EQ(rec.Count(), 1);
+        EXPECT_TRUE(unbound.GetGlyphs().empty());
+        EXPECT_FALSE(unbound.Update());
+    }
+
     float nan = std::numeric_limits<float>::quiet_NaN();
     DynamicFloat notANumber(Font(), Color(), &nan, 0.0f);
     EXPECT_TRUE(notANumber.Update());
