@@ -7,14 +7,15 @@
 #include "Core/ControllerManager.h"
 #include "Core/EngineAppDelegate.h"
 #include "Core/Log.h"
+#include "Core/LuaApi.h"
 #include "Core/LogSinks.h"
 #include "Core/MessageManager.h"
 #include "Core/ResourceLoadManager.h"
 #include "Core/ResourceManager.h"
 #include "Core/Script.h"
-#include "Core/ScriptBindings.h"
 #include "Core/TimeFactor.h"
 #include "Core/TimeMachine.h"
+#include "MM/AudioManager.h"
 #include "Render/ImageLoader.h"
 #include "Render/RenderDeviceInterface.h"
 #include "Platform/Clock.h"
@@ -55,8 +56,11 @@ void ApplicationBase::SetPaused(bool paused) {
     }
     _paused = paused;
     AsyncWorkingQueue::Instance().SetPaused(paused);
-    if (!paused) {
+    if (paused) {
+        MM::AudioManager::Instance().Suspend();
+    } else {
         _frameTimer.Restart();
+        MM::AudioManager::Instance().Resume();
     }
 }
 
@@ -80,11 +84,7 @@ void ApplicationBase::RunKeyScript(int key) {
 void ApplicationBase::RegisterLuaApi() {
     lua_State* L = Script::GetMainState();
     std::lock_guard<std::recursive_mutex> lock(Script::LuaLock());
-    Script::BindMessages(L);
-    Script::BindMessageManagerAndTimeMachine(L);
-    Script::BindThreads(L);
-    // The globals refer to classes registered above.
-    Script::BindScriptGlobals(L);
+    RegisterMainLuaApi(L);
 }
 
 void ApplicationBase::ReadKeyMap() {
@@ -95,6 +95,7 @@ void ApplicationBase::OnStarted() {
     WriteMessage("Application started!");
     _frameTimer.Restart();
     Render::ImageLoader::ReadGfxFileInfo();
+    MM::AudioManager::Instance().Init();
     Script::Init();
     RegisterLuaApi();
     Delegate().RegisterWidgetTypes();
@@ -130,6 +131,7 @@ void ApplicationBase::Draw() {
     Render::RenderDeviceInterface& device = *Render::device;
     device.BeginScene();
     device.SetScreenProjection();
+    device.SetBlendMode(BlendMode::Normal);
     delegate.OnBeforeDraw();
     delegate.OnAfterDraw();
     device.EndScene();
@@ -163,6 +165,7 @@ void ApplicationBase::Shutdown() {
     AsyncWorkingQueue::Instance().Stop();
     ControllerManager::Instance().Clear();
     GlobalTimeMachine().Clear();
+    MM::AudioManager::Instance().Shutdown();
     ResourceManager::Instance().RemoveAll();
 }
 

@@ -19,9 +19,12 @@
 #include "Core/ResourceManager.h"
 #include "Core/TimeFactor.h"
 #include "Core/TimeMachine.h"
+#include "Core/VarlistObjectFactory.h"
+#include "Core/WidgetFactory.h"
 #include "Render/ImageInfoTable.h"
 #include "File/Locale.h"
 #include "IO/VirtualFileSystem.h"
+#include "MM/AudioManager.h"
 
 namespace Core {
 
@@ -29,6 +32,7 @@ void SetUpGlobalObjects() {
     Log::Logger::Instance();
     // The render device (Render::device) comes next: a plain object of its own
     // file, whose construction and destruction use no other global object.
+    MM::AudioManager::Instance();  // no device until the application starts
     ControllerManager::Instance();
     InputState::Instance();
     GlobalMessageManager();
@@ -40,6 +44,8 @@ void SetUpGlobalObjects() {
     TimeFactor::Instance();
     GlobalLuaThreadManager();
     WindowTitle();
+    GetControllerFactory();
+    WidgetFactory::Instance();
     GlobalTimeMachine();
     Render::ImageInfoTable::IsLoaded();  // builds the image information table
 }
