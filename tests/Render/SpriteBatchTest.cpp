@@ -81,6 +81,30 @@ TEST_F(SpriteBatchTest, RunsSplitByTextureAndSortJoinsThem) {
     }
 }
 
+// Textures without a GPU texture yet all answer handle 0: they must still not share
+// a run, or the second would be drawn with the first one's image.
+TEST_F(SpriteBatchTest, TexturesNotYetUploadedDoNotShareARun) {
+    Device().EnableTexturing(true);
+    boost::intrusive_ptr<Render::Texture> white(new Render::Texture(4, 4, 255));
+    // Opaque black.
+    boost::intrusive_ptr<Render::Texture> dark(new Render::Texture(4, 4, 0));
+    for (int i = 0; i < 16; ++i) {
+        dark->image.data.get()[i * 4 + 3] = 255;
+    }
+    ASSERT_EQ(white->GetHandle(), 0u);
+    SpriteBatch batch;
+    batch.Begin(SpriteSortMode::InOrder);
+    batch.Draw(white.get(), nullptr, BlendMode::Normal, FRect(0, 4, 0, 4), FRect(0, 4, 0, 4), 0);
+    batch.Draw(dark.get(), nullptr, BlendMode::Normal, FRect(0, 4, 0, 4), FRect(8, 12, 0, 4), 0);
+    batch.End();
+    EXPECT_EQ(SpriteBatch::GetStats().drawCalls, 2u);
+    ExpectRgb(2, 2, 255, 255, 255);
+    ExpectRgb(10, 2, 0, 0, 0);
+    // The binds began one use of each.
+    white->EndUse(ResourceLoadMode::Sync);
+    dark->EndUse(ResourceLoadMode::Sync);
+}
+
 // With 7800 of 8192 slots used, 500 quads go as 392 at the ring's end and 108 from
 // slot 0; with 8000 used (192 free, fewer than 256) all 500 start at slot 0.
 TEST_F(SpriteBatchTest, RingSplitsAndWraps) {
