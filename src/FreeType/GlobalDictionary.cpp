@@ -82,7 +82,9 @@ bool ParseAddress(const std::string& text, uintptr_t& address) {
 
 }  // namespace
 
-std::string RegisterReference(const int* value) { return Register(value, ReferenceKind::Int); }
+std::string RegisterReference(const int* value) {
+    return Register(value, ReferenceKind::Int);
+}
 std::string RegisterReference(const float* value) {
     return Register(value, ReferenceKind::Float);
 }
@@ -93,7 +95,9 @@ std::string RegisterReference(const std::string* value) {
     return Register(value, ReferenceKind::String);
 }
 
-void UnregisterReference(const void* value) { References().erase(value); }
+void UnregisterReference(const void* value) {
+    References().erase(value);
+}
 
 const void* FindReference(const std::string& addressText, ReferenceKind kind) {
     uintptr_t address = 0;

@@ -93,8 +93,7 @@ void PlainTextElement::Apply(freetype::Text& text, IDictionary&, const TextStyle
     if (font == nullptr) {
         return;
     }
-    font->SplitIntoRuns(_text, [&](const uint32_t* codePoints, int count,
-                                   const std::string& face) {
+    font->SplitIntoRuns(_text, [&](const uint32_t* codePoints, int count, const std::string& face) {
         freetype::FontInstance* runFont = font;
         if (!face.empty()) {
             TextStyle runStyle = style;
@@ -279,8 +278,8 @@ TextStyle FontTextElement::Change(const TextStyle& style) const {
     return changed;
 }
 
-void FontTextElement::Apply(freetype::Text& text, IDictionary& dictionary,
-                            const TextStyle& style, const FontLookup& fonts) {
+void FontTextElement::Apply(freetype::Text& text, IDictionary& dictionary, const TextStyle& style,
+                            const FontLookup& fonts) {
     ApplyWith(*children, text, dictionary, style, fonts);
 }
 
@@ -322,8 +321,8 @@ FontTextElement* FindNamedStyle(const std::string& name) {
     return font;
 }
 
-void StyleTextElement::Apply(freetype::Text& text, IDictionary& dictionary,
-                             const TextStyle& style, const FontLookup& fonts) {
+void StyleTextElement::Apply(freetype::Text& text, IDictionary& dictionary, const TextStyle& style,
+                             const FontLookup& fonts) {
     if (_name.empty()) {
         _children->Apply(text, dictionary, style, fonts);
         return;
@@ -393,8 +392,8 @@ template class ReferenceNumberElement<double>;
 
 namespace freetype {
 
-InlinedTexture::InlinedTexture(Render::Texture* texture, float offsetX, float offsetY,
-                               float width, float height)
+InlinedTexture::InlinedTexture(Render::Texture* texture, float offsetX, float offsetY, float width,
+                               float height)
     : _texture(texture), _offsetX(offsetX), _offsetY(offsetY), _width(width), _height(height) {
     if (_width == 0.0f) {
         _width = _height;

@@ -34,7 +34,6 @@ void SetToken(CMyTag& token, TagTypes type, const std::string& data) {
 
 struct Markup_grammar : qi::grammar<It, std::vector<CMyTag>()> {
     Markup_grammar() : Markup_grammar::base_type(markup, "markup") {
-        
         using phx::push_back;
         using qi::_1;
         using qi::_val;
@@ -60,8 +59,8 @@ struct Markup_grammar : qi::grammar<It, std::vector<CMyTag>()> {
         nestedtag = (lit('{') >> nestedTags[phx::bind(&CMyTag::type, _val) = _1]) >
                     -(omit[+lit(' ')] >> tagData[phx::bind(&CMyTag::data, _val) = _1]) > lit('}');
         closing = (lit('{') >> *lit(' ')) > lit('}');
-        nestedsoup = nestedtag[_val = _1] >> -markup[phx::bind(&CMyTag::children, _val) = _1] >>
-                     -closing;
+        nestedsoup =
+            nestedtag[_val = _1] >> -markup[phx::bind(&CMyTag::children, _val) = _1] >> -closing;
         substToken = (lit('%') > subst > lit('%'))[phx::bind(&SetToken, _val, TagInc, _1)];
         text = chars[phx::bind(&SetToken, _val, TagText, _1)];
         markup = +(nestedsoup[push_back(_val, _1)] | tag[push_back(_val, _1)] |
@@ -105,7 +104,6 @@ void InsertAttribute(TagAttributes& attributes, const std::string& name,
 
 struct TagAttributes_grammar : qi::grammar<It, void(TagAttributes&)> {
     TagAttributes_grammar() : TagAttributes_grammar::base_type(list) {
-        
         using qi::_1;
         using qi::_2;
         using qi::_r1;
@@ -119,8 +117,8 @@ struct TagAttributes_grammar : qi::grammar<It, void(TagAttributes&)> {
         unquoted = +(escape[_val += _1] | (~char_(" \""))[_val += _1]);
         quoted = lit('"') >> *(escape[_val += _1] | (~char_('"'))[_val += _1]) >> lit('"');
         value %= unquoted | quoted;
-        attribute = (name >> -(*lit(' ') >> lit('=') >> *lit(' ') >> value))
-            [phx::bind(&InsertAttribute, _r1, _1, _2)];
+        attribute = (name >> -(*lit(' ') >> lit('=') >> *lit(' ') >>
+                               value))[phx::bind(&InsertAttribute, _r1, _1, _2)];
         list = -(attribute(_r1) % +lit(' '));
     }
 
@@ -135,10 +133,9 @@ ITextElement* BuildReference(const std::string& data) {
     const It end = data.end();
     char letter = 0;
     std::string address;
-    const bool matched = qi::parse(it, end,
-                                   qi::char_("IFDS") >> qi::omit[+qi::lit(' ')] >>
-                                       qi::raw[+~qi::char_(' ')],
-                                   letter, address);
+    const bool matched = qi::parse(
+        it, end, qi::char_("IFDS") >> qi::omit[+qi::lit(' ')] >> qi::raw[+~qi::char_(' ')], letter,
+        address);
     if (!matched) {
         WriteError("ref tag data have wrong format: " + data);
         return nullptr;
@@ -199,8 +196,8 @@ TagAttributes ParseTagAttributes(const std::string& data, const std::string& kin
     It it = data.begin();
     qi::parse(it, data.end(), blanks >> grammar(phx::ref(attributes)) >> blanks);
     if (it != data.end()) {
-        WriteWarning(kind + " tag data parser doen't consume all data: " +
-                     std::string(it, data.end()));
+        WriteWarning(kind +
+                     " tag data parser doen't consume all data: " + std::string(it, data.end()));
     }
     return attributes;
 }

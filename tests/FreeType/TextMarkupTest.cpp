@@ -114,7 +114,8 @@ TEST(TextMarkup, EdgeCasesGiveTheirElementsAndMessages) {
          "null",
          {"[ERROR] Error! Expecting \"%\" here: \"\"", "[ERROR] Error! Expecting \"%\" here: \"\"",
           "[DEBUG] {font}a%x"}},
-        {"{font}a{bold}", "null",
+        {"{font}a{bold}",
+         "null",
          {"[ERROR] Error! Expecting \"}\" here: \"bold}\"", "[DEBUG] {font}a{bold}"}},
         {"a&amp;b&lt;", "[T'a&b&lt;']", {}},
         {"&nbsp;&shy;&zwj;&mdash;", "[T'\xC2\xA0\xC2\xAD\xE2\x80\x8D\xE2\x80\x94']", {}},
@@ -126,21 +127,24 @@ TEST(TextMarkup, EdgeCasesGiveTheirElementsAndMessages) {
         {"{img src=#icon}", "[img(#icon)]", {}},
         {"{img}", "[]", {"[ERROR] img tag have wrong format: "}},
         {"{img width=3}", "[]", {"[ERROR] img tag have wrong format: width=3"}},
-        {"{p align=left =x}", "[p(align=left)]",
+        {"{p align=left =x}",
+         "[p(align=left)]",
          {"[WARN] p tag data parser doen't consume all data: =x"}},
         {"{p align=}", "[p()]", {"[WARN] p tag data parser doen't consume all data: ="}},
         {"{p  wordWrap   groupThousands=\"a b\" }", "[p(wordWrap=true,groupThousands=a b)]", {}},
         {"{font size=12 size=20}a", "[font(size=12)[T'a']]", {}},
         {"{font effects=a;}x", "[font(effect=a,effect=)[T'x']]", {}},
         // A backslash before a blank is no escape, and tag data cannot hold it.
-        {"{font name=a\\ b}x", "null",
+        {"{font name=a\\ b}x",
+         "null",
          {"[ERROR] Error! Expecting \"}\" here: \"\\ b}x\"", "[DEBUG] {font name=a\\ b}x"}},
         {"{ref X 1}", "[]", {"[ERROR] ref tag data have wrong format: X 1"}},
         {"{ref I}", "[]", {"[ERROR] ref tag data have wrong format: I"}},
         // Addresses typed into a text are never read.
         {"{ref I 12FF40}", "[]", {"[WARN] ref tag names no registered value: I 12FF40"}},
         {"{ref S 0x0}", "[]", {"[WARN] ref tag names no registered value: S 0x0"}},
-        {"{ref I 1 2}", "[]",
+        {"{ref I 1 2}",
+         "[]",
          {"[WARN] ref tag data parser doen't consume all data:  2",
           "[WARN] ref tag names no registered value: I 1 2"}},
         {"{var  score }", "[var(score)]", {}},
@@ -164,12 +168,14 @@ TEST(TextMarkup, EdgeCasesGiveTheirElementsAndMessages) {
 
 TEST(TextMarkup, SplitsRunsIntoWordsAndNumbers) {
     typedef std::vector<std::pair<TagTypes, std::string>> Segments;
-    EXPECT_EQ(SplitTextWithNumbers("Level 10 of 20"),
-              (Segments{{TagText, "Level "}, {TagNumber, "10"}, {TagText, " of "},
-                        {TagNumber, "20"}}));
+    EXPECT_EQ(
+        SplitTextWithNumbers("Level 10 of 20"),
+        (Segments{{TagText, "Level "}, {TagNumber, "10"}, {TagText, " of "}, {TagNumber, "20"}}));
     EXPECT_EQ(SplitTextWithNumbers("+.5x"), (Segments{{TagNumber, "+.5"}, {TagText, "x"}}));
     EXPECT_EQ(SplitTextWithNumbers("a-b"), (Segments{{TagText, "a-b"}}));
-    EXPECT_EQ(SplitTextWithNumbers("\xC3\xA9" "7"), (Segments{{TagText, "\xC3\xA9"}, {TagNumber, "7"}}));
+    EXPECT_EQ(SplitTextWithNumbers("\xC3\xA9"
+                                   "7"),
+              (Segments{{TagText, "\xC3\xA9"}, {TagNumber, "7"}}));
     // Digits beyond the range of a double are not read as a number there, but no
     // character is lost.
     const std::string digits(400, '9');
