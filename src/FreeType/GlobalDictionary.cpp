@@ -104,13 +104,12 @@ const void* FindReference(const std::string& addressText, ReferenceKind kind) {
     if (!ParseAddress(addressText, address)) {
         return nullptr;
     }
-    // The address is only compared with registered ones, never dereferenced.
-    for (const auto& entry : References()) {
-        if (reinterpret_cast<uintptr_t>(entry.first) == address) {
-            return entry.second == kind ? entry.first : nullptr;
-        }
+    // The address is only a key: it is handed out only when the engine registered it.
+    auto found = References().find(reinterpret_cast<const void*>(address));
+    if (found == References().end() || found->second != kind) {
+        return nullptr;
     }
-    return nullptr;
+    return found->first;
 }
 
 }  // namespace freetype

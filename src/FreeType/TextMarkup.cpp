@@ -8,6 +8,7 @@
 #include <boost/phoenix/operator.hpp>
 #include <boost/phoenix/stl/container.hpp>
 #include <boost/spirit/include/qi.hpp>
+#include <algorithm>
 #include <sstream>
 
 #include "Core/Log.h"
@@ -174,7 +175,45 @@ std::string TrimSpaces(const std::string& text) {
 
 }  // namespace
 
+namespace {
+
+// Font and style tags left open nest their content; the parser, the element tree and
+// its layout all recurse once per level, so a hostile text could exhaust the stack.
+constexpr int kMaxNesting = 100;
+
+// The deepest nesting of font and style tags, counted on the raw text. Escaped braces
+// are skipped; it may count a tag the parser rejects, never miss one it accepts.
+int NestingDepth(const std::string& text) {
+    int depth = 0;
+    int deepest = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\\') {
+            ++i;
+        } else if (text[i] == '{') {
+            if (text.compare(i + 1, 4, "font") == 0 || text.compare(i + 1, 5, "style") == 0) {
+                deepest = std::max(deepest, ++depth);
+            } else {
+                size_t j = i + 1;
+                while (j < text.size() && text[j] == ' ') {
+                    ++j;
+                }
+                if (j < text.size() && text[j] == '}' && depth > 0) {
+                    --depth;
+                }
+            }
+        }
+    }
+    return deepest;
+}
+
+}  // namespace
+
 bool ParseMarkupTokens(const std::string& text, std::vector<CMyTag>& tokens) {
+    if (NestingDepth(text) > kMaxNesting) {
+        WriteError("Markup nests font and style tags deeper than " + std::to_string(kMaxNesting) +
+                   " levels");
+        return false;
+    }
     Markup_grammar grammar;
     It it = text.begin();
     return qi::parse(it, text.end(), grammar, tokens);

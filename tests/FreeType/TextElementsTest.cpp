@@ -2,6 +2,8 @@
 // settings, variables, styles, inclusions, live references and inline images.
 #include <gtest/gtest.h>
 
+#include <GLES2/gl2.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <map>
@@ -15,6 +17,7 @@
 #include "FreeType/GlobalDictionary.h"
 #include "FreeType/TextMarkup.h"
 #include "MarkupLog.h"
+#include "Render/RenderDeviceGLES2.h"
 #include "Render/Text.h"
 #include "Render/Texture.h"
 
@@ -340,6 +343,52 @@ TEST(InlinedTexture, SizeFromGivenValuesOrTheTexture) {
     EXPECT_EQ(std::make_pair(w, h), std::make_pair(5.0f, 5.0f));
     freetype::InlinedTexture(texture.get(), 0, 0, 5, 3).GetSize(w, h);
     EXPECT_EQ(std::make_pair(w, h), std::make_pair(5.0f, 3.0f));
+}
+
+}  // namespace
+
+namespace {
+
+// The inline texture drawn through the real device into a 64 x 64 pbuffer whose
+// pixels are the drawing coordinates (y up).
+TEST(InlinedTexture, DrawsTheWholeTextureTintedAndUpright) {
+    auto* device = static_cast<Render::RenderDeviceGLES2*>(Render::device);
+    device->BindHeadlessGL(64, 64);
+    ASSERT_TRUE(device->IsBound());
+    device->BeginScene();
+    device->SetScreenProjection();
+    device->SetMatrixMode(MatrixMode::ModelView);
+    device->LoadIdentity();
+    device->SetCurrentColor(Color());
+    device->EnableTexturing(true);
+    device->Clear(Color(0, 0, 0, 255));
+    {
+        // Image rows run top to bottom: red above blue.
+        boost::intrusive_ptr<Render::Texture> texture(new Render::Texture(2, 2, 0));
+        const uint8_t texels[16] = {255, 0, 0, 255, 255, 0, 0, 255, 0, 0, 255, 255, 0, 0, 255, 255};
+        std::copy(texels, texels + 16, texture->image.data.get());
+        texture->Upload(false);
+        ASSERT_FALSE(texture->IsEmpty());
+
+        freetype::InlinedTexture(texture.get(), 0, 0, 16, 16).Draw(8, 40, Color());
+        // The tint multiplies the texels; the device's colour is restored.
+        freetype::InlinedTexture(texture.get(), 2, -4, 16, 16).Draw(38, 44, Color(0, 0, 255));
+        EXPECT_EQ(device->GetCurrentColor().green, 255);
+    }
+    auto pixel = [](int x, int y) {
+        unsigned char p[4] = {0, 0, 0, 0};
+        glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p);
+        return std::to_string(p[0]) + "," + std::to_string(p[1]) + "," + std::to_string(p[2]);
+    };
+    // Rows near the edges, clear of the filtering between the two texel rows.
+    EXPECT_EQ(pixel(16, 38), "255,0,0");
+    EXPECT_EQ(pixel(16, 25), "0,0,255");
+    EXPECT_EQ(pixel(16, 44), "0,0,0");
+    EXPECT_EQ(pixel(6, 30), "0,0,0");
+    EXPECT_EQ(pixel(48, 38), "0,0,0");
+    EXPECT_EQ(pixel(48, 25), "0,0,255");
+    EXPECT_EQ(pixel(48, 41), "0,0,0");
+    device->ReleaseWindowGL();
 }
 
 }  // namespace

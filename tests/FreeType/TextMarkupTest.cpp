@@ -166,6 +166,34 @@ TEST(TextMarkup, EdgeCasesGiveTheirElementsAndMessages) {
     }
 }
 
+TEST(TextMarkup, DeepNestingIsRefused) {
+    fonttest::MarkupLog& log = fonttest::MarkupLog::Get();
+    std::string nested;
+    for (int i = 0; i < 100; ++i) {
+        nested += "{font size=+1}";
+    }
+    log.Take();
+    SequenceTextElement::HardPtr root(ParseTextMarkup(nested + "x"));
+    ASSERT_TRUE(root);
+    EXPECT_TRUE(log.Take().empty());
+    // Closed tags do not add up; escaped ones are no tags.
+    std::string closed;
+    for (int i = 0; i < 500; ++i) {
+        closed += "{font}a{ }\\{font}";
+    }
+    EXPECT_TRUE(SequenceTextElement::HardPtr(ParseTextMarkup(closed)));
+    EXPECT_TRUE(log.Take().empty());
+
+    std::string hostile;
+    for (int i = 0; i < 100000; ++i) {
+        hostile += "{style}";
+    }
+    EXPECT_EQ(Parse(hostile), "null");
+    const std::vector<std::string> lines = log.Take();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0], "[ERROR] Markup nests font and style tags deeper than 100 levels");
+}
+
 TEST(TextMarkup, SplitsRunsIntoWordsAndNumbers) {
     typedef std::vector<std::pair<TagTypes, std::string>> Segments;
     EXPECT_EQ(
