@@ -194,8 +194,6 @@ void ParagraphTextElement::Apply(freetype::Text& text, IDictionary&, const TextS
     format->thousandsSeparator = thousandsSeparator.empty()
                                      ? current.thousandsSeparator
                                      : freetype::DecodeText(thousandsSeparator);
-    format->numberPoint = current.numberPoint;
-    format->numberPointText = current.numberPointText;
 
     if (wordBreak.empty()) {
         format->wordBreak = current.wordBreak;
