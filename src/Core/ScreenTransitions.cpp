@@ -13,6 +13,7 @@
 #include "Flash/fx/Easing.h"
 #include "Layer/Layer.h"
 #include "Render/RenderDeviceInterface.h"
+#include "Render/RenderFunc.h"
 #include "Utils/Checks.h"
 
 namespace Core {
@@ -271,6 +272,10 @@ void ScreenImpl::DrawTransition(const Transition& transition) {
     const TransitionLook look =
         ComputeLook(transition.kind, transition.flags, transition.progress,
                     static_cast<float>(device.GetWidth()), static_cast<float>(device.GetHeight()));
+    const bool fade = (transition.flags & FADE) != 0;
+    if (fade) {
+        Render::PushAlphaMultiplier(look.alpha);
+    }
     const bool slide = (transition.flags & SLIDE) != 0;
     if (slide) {
         device.SetMatrixMode(MatrixMode::ModelView);
@@ -284,6 +289,9 @@ void ScreenImpl::DrawTransition(const Transition& transition) {
     if (slide) {
         device.SetMatrixMode(MatrixMode::ModelView);
         device.PopMatrix();
+    }
+    if (fade) {
+        Render::PopColor();
     }
 }
 

@@ -15,6 +15,7 @@
 #include "GUI/Widget.h"
 #include "IO/VirtualFileSystem.h"
 #include "Render/RenderDeviceInterface.h"
+#include "Render/RenderFunc.h"
 
 namespace screentest {
 
@@ -37,7 +38,8 @@ class Probe : public GUI::Widget {
 public:
     Probe(const std::string& name, rapidxml::xml_node<char>* elem) : GUI::Widget(name, elem) {}
     void Draw() override {
-        Draws().push_back({GetLayerName(), Render::device->GetMatrix(MatrixMode::ModelView)});
+        Draws().push_back({GetLayerName(), Render::device->GetMatrix(MatrixMode::ModelView),
+                           Render::GetColorStackTop()});
     }
 };
 

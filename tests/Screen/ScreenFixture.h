@@ -12,6 +12,7 @@
 #include "Core/GUIManager.h"
 #include "Core/Screen.h"
 #include "Layer/Layer.h"
+#include "Utils/Color.h"
 #include "Utils/Matrix4.h"
 
 namespace screentest {
@@ -24,6 +25,7 @@ void ClearEvents();
 struct DrawRecord {
     std::string layer;
     math::Matrix4 modelView;
+    Color color;
 };
 std::vector<DrawRecord>& Draws();
 

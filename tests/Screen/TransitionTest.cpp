@@ -9,6 +9,7 @@
 #include "Core/Script.h"
 #include "Support/ReportRecorder.h"
 #include "Render/RenderDeviceInterface.h"
+#include "Render/RenderFunc.h"
 #include "Core/ResourceGroup.h"
 #include "Core/ResourceLoadManager.h"
 #include "Core/ResourceManager.h"
@@ -70,7 +71,8 @@ TEST_F(ScreenTest, TransitionKindsAndFlags) {
     for (const TransitionCase& c : cases) {
         SCOPED_TRACE(c.title);
         testsupport::ReportRecorder rec;
-        for (const std::string& name : {"A", "B", "C"}) {
+        for (const char* layerName : {"A", "B", "C"}) {
+            const std::string name = layerName;
             if (std::string(" ").append(c.before).append(" ").find(" " + name + " ") !=
                 std::string::npos) {
                 screen.pushLayer(L(name));
@@ -151,12 +153,28 @@ TEST_F(ScreenTest, LayersOfRunningTransitionsAreUpdatedAndDrawnAboveTheStack) {
     LoadLayers({"A", "B"});
     screen.pushLayer(L("A"));
     screen.appendLayer(L("B"), "", ScreenImpl::FADE);
+    screen.Update(0.25f);  // half way
     screen.Draw();
     ASSERT_EQ(Draws().size(), 2u);
     EXPECT_EQ(Draws()[0].layer, "A");
+    EXPECT_EQ(Draws()[0].color.alpha, 255);
     EXPECT_EQ(Draws()[1].layer, "B");
-    // Not on the stack until it completes.
+    EXPECT_NEAR(Draws()[1].color.alpha, 128, 1);
+    // Not on the stack until it completes; the colour stack is left as found.
     EXPECT_EQ(Stack(), "A");
+    EXPECT_EQ(Render::GetColorStackSize(), 0u);
+}
+
+TEST_F(ScreenTest, ARemovalFadesOut) {
+    LoadLayers({"A"});
+    screen.pushLayer(L("A"));
+    screen.eliminateLayer("A", "", ScreenImpl::FADE);
+    screen.Draw();
+    screen.Update(0.375f);
+    screen.Draw();
+    ASSERT_EQ(Draws().size(), 2u);
+    EXPECT_EQ(Draws()[0].color.alpha, 255);
+    EXPECT_NEAR(Draws()[1].color.alpha, 64, 1);
 }
 
 TEST_F(ScreenTest, AsyncFormsLeaveTheGroupsInUseOnceAsThePlainOnes) {

@@ -20,6 +20,7 @@
 #include "MM/AudioManager.h"
 #include "Render/ImageLoader.h"
 #include "Render/RenderDeviceInterface.h"
+#include "Render/SpriteBatch.h"
 #include "Platform/Clock.h"
 #include "Utils/Math.h"
 
@@ -171,6 +172,7 @@ void ApplicationBase::Shutdown() {
     GlobalTimeMachine().Clear();
     MM::AudioManager::Instance().Shutdown();
     GUIManager::Instance().UnloadAll();
+    Render::SpriteBatch::ReleaseSharedResources();
     ResourceManager::Instance().RemoveAll();
 }
 
