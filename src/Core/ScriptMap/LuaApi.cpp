@@ -11,6 +11,7 @@
 #include "Core/ScriptFunctions.h"
 #include "Core/VarlistObjectFactory.h"
 #include "LuaApiParts.h"
+#include "MM/SoundBindings.h"
 
 namespace Core {
 
@@ -67,9 +68,11 @@ void RegisterMainLuaApi(lua_State* L) {
     luaApi::BindGui(L);
     BindFunctions(L);
 
+    MM::BindSoundSystem(L);
     Script::BindMessageManagerAndTimeMachine(L);
     Script::BindThreads(L);
 
+    MM::BindSoundGlobal(L);
     luabind::globals(L)["controlFactory"] = &GetControllerFactory();
     luabind::globals(L)["kernel"] = &ControllerManager::Instance();
     Script::BindScriptGlobals(L);
