@@ -64,5 +64,23 @@ TEST_F(ScriptTest, WidgetAndLayerFromLua) {
     EXPECT_TRUE(layer->inputDisabled);
 }
 
+TEST_F(ScriptTest, LayerScriptHandlerCallsLuaFunction) {
+    std::vector<char> text;
+    const std::string xml = "<Layer name='menu'><Script>OnMenuMessage</Script></Layer>";
+    text.assign(xml.begin(), xml.end());
+    text.push_back('\0');
+    rapidxml::xml_document<char> doc;
+    doc.parse<0>(text.data());
+    Layer::HardPtr layer(new Layer(doc.first_node()));
+    RunLua(
+        "seen = ''\n"
+        "function OnMenuMessage(m) seen = seen .. m:getPublisher() .. '/' .. m:getData() .. ' ' "
+        "end\n");
+    layer->Init();
+    layer->AcceptMessage(Message("Click", "ok"));
+    layer->Deinit();
+    EXPECT_EQ(GlobalString("seen"), "Layer/Init Click/ok Layer/Deinit ");
+}
+
 }  // namespace
 }  // namespace scripttest
