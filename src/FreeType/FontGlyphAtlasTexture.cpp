@@ -79,7 +79,7 @@ bool FontGlyphAtlasTexture::Upload(const freetype::GlyphRaster& raster, AtlasGly
     // The quad covers the glyph and one pixel of its border on each side.
     const float W = static_cast<float>(_width);
     const float H = static_cast<float>(_height);
-    const float s = raster.scale;
+    const float s = raster.scale > 0.0f ? raster.scale : 1.0f;
     glyph.uStart = (place.x + 1) / W;
     glyph.vStart = (place.y + 1) / H;
     glyph.uEnd = (place.x + w + 3) / W;
