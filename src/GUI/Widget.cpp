@@ -8,6 +8,7 @@
 
 #include "Core/ResourceManager.h"
 #include "Render/RenderDeviceInterface.h"
+#include "Render/Texture.h"
 #include "Utils/Xml.h"
 #include "Utils/utils.h"
 
@@ -21,6 +22,21 @@ void ReadFlag(rapidxml::xml_node<char>* elem, const char* attribute, bool& value
     if (Xml::TryGetAttribute(elem, attribute, text)) {
         value = utils::ParseBool(text.c_str());
     }
+}
+
+// The texture named by an "input_mask" element; null (reported) without one.
+Render::Texture* ReadInputMask(rapidxml::xml_node<char>* maskElem) {
+    rapidxml::xml_node<char>* texture = maskElem->first_node("texture", 0, true);
+    Assert(texture != NULL);
+    if (!texture) {
+        return NULL;
+    }
+    // A missing name is reported by the required read.
+    const std::string textureName = Xml::GetStringAttribute(texture, "name");
+    if (textureName.empty()) {
+        return NULL;
+    }
+    return ResourceManager::Instance().Get<Render::Texture>(textureName);
 }
 
 }  // namespace
@@ -86,6 +102,8 @@ void Widget::ReadXml(rapidxml::xml_node<char>* elem) {
             _width = width;
             _height = height;
             initPosition = position;
+        } else if (childName == "input_mask") {
+            _inputMask = ReadInputMask(child);
         }
     }
 }
@@ -99,6 +117,10 @@ void Widget::AddChild(Widget* child) {
 }
 
 bool Widget::HitTest(const IPoint& point) {
+    if (_inputMask) {
+        return clientRect.Contains(point) &&
+               !_inputMask->IsTransparentAt(point.x - position.x, point.y - position.y);
+    }
     const int m = _hitInset;
     const IRect inner(clientRect.x + m, clientRect.y + m, clientRect.width - 2 * m,
                       clientRect.height - 2 * m);

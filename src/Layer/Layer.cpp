@@ -14,6 +14,7 @@
 #include "Core/WidgetFactory.h"
 #include "Layer/LayerHandler.h"
 #include "Render/RenderDeviceInterface.h"
+#include "Render/Texture.h"
 #include "Utils/Checks.h"
 #include "Utils/FPoint.h"
 #include "Utils/Str.h"
@@ -85,6 +86,9 @@ void Layer::ReadXml(rapidxml::xml_node<char>* elem) {
     Xml::TryGetAttribute(elem, "name", name);
 
     std::string text;
+    if (Xml::TryGetAttribute(elem, "background", text)) {
+        background = ResourceManager::Instance().Get<Render::Texture>(text);
+    }
     if (Xml::TryGetAttribute(elem, "alternative", text)) {
         alternative = utils::ParseBool(text.c_str());
     }

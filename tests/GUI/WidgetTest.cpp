@@ -8,8 +8,11 @@
 
 #include <rapidxml/rapidxml.hpp>
 
+#include "Core/ResourceManager.h"
 #include "GUI/Widget.h"
 #include "Render/RenderDeviceInterface.h"
+#include "Render/Texture.h"
+#include "Support/ReportRecorder.h"
 
 namespace {
 
@@ -212,6 +215,56 @@ TEST_F(WidgetTest, ChildOutlivingParentForgetsIt) {
     }
     EXPECT_EQ(child->GetParent(), nullptr);
     EXPECT_EQ(child->getParentPosition(), IPoint(0, 0));
+}
+
+// A 20 by 10 texture whose only transparent texel inside is (5, 5).
+class HoleTexture : public Render::Texture {
+public:
+    HoleTexture() : Render::Texture(20, 10, 255) { textureID = "hole"; }
+    bool IsTransparentAt(int x, int y) const override {
+        return Render::Texture::IsTransparentAt(x, y) || (x == 5 && y == 5);
+    }
+};
+
+TEST_F(WidgetTest, HitTestWithMask) {
+    boost::intrusive_ptr<HoleTexture> hole(new HoleTexture);
+    ResourceManager::Instance().Add<Render::Texture>(hole.get());
+    XmlDoc doc(
+        "<W><position x='100' y='100' width='20' height='10'/>"
+        "<input_mask><texture name='hole'/></input_mask></W>");
+    class Masked : public GUI::Widget {
+    public:
+        Masked(rapidxml::xml_node<char>* elem, int inset) : GUI::Widget("m", elem) {
+            _hitInset = inset;
+        }
+    };
+    struct Case {
+        IPoint p;
+        int inset;
+        bool hit;
+    };
+    const Case cases[] = {
+        {{100, 100}, 0, true},  {{104, 105}, 0, true},  {{105, 105}, 0, false},  // the texel
+        {{119, 109}, 0, true},  {{120, 105}, 0, false},  // right edge: outside the rect
+        {{110, 110}, 0, false},                          // top edge
+        {{99, 105}, 0, false},  {{101, 101}, 16, true},  // the mask ignores the inset
+    };
+    for (const Case& c : cases) {
+        Masked w(doc.Root(), c.inset);
+        ASSERT_EQ(w.GetInputMask(), hole.get());
+        EXPECT_EQ(w.HitTest(c.p), c.hit) << c.p.x << "," << c.p.y;
+    }
+
+    testsupport::ReportRecorder rec;
+    XmlDoc missing("<W><input_mask><texture name='nope'/></input_mask></W>");
+    GUI::Widget noMask("n", missing.Root());
+    EXPECT_EQ(noMask.GetInputMask(), nullptr);
+    EXPECT_EQ(rec.Count(), 1u);
+    XmlDoc bare("<W><input_mask/></W>");
+    GUI::Widget bareMask("b", bare.Root());
+    EXPECT_EQ(bareMask.GetInputMask(), nullptr);
+    EXPECT_TRUE(rec.HasMessage("texture != NULL"));
+    ResourceManager::Instance().RemoveAllOfType(typeid(Render::Texture));
 }
 
 // Root r with children a and b; a has child a1. All take no press.

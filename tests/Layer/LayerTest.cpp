@@ -9,6 +9,7 @@
 #include "Core/ResourceManager.h"
 #include "LayerFixture.h"
 #include "Render/RenderDeviceInterface.h"
+#include "Render/Texture.h"
 #include "Support/ReportRecorder.h"
 #include "Utils/FPoint.h"
 #include "Utils/Matrix4.h"
@@ -274,6 +275,22 @@ TEST_F(LayerTest, DrawMatrixMapsLayerPoints) {
     // and a quarter turn counter-clockwise makes that (400, 300) + (560, -780).
     EXPECT_EQ(Apply(probe->seen, 0, 0), IPoint(960, -480));
     EXPECT_EQ(Apply(probe->seen, 390, 280), IPoint(400, 300));
+}
+
+TEST_F(LayerTest, BackgroundTexture) {
+    boost::intrusive_ptr<Render::Texture> paper(new Render::Texture(4, 4, 255));
+    paper->textureID = "paper";
+    ResourceManager::Instance().Add<Render::Texture>(paper.get());
+    Layer::HardPtr layer = MakeLayer("<Layer name='b' background='paper'/>");
+    EXPECT_EQ(layer->GetBackground(), paper.get());
+    {
+        testsupport::ReportRecorder rec;
+        Layer::HardPtr missing = MakeLayer("<Layer name='m' background='nothing'/>");
+        EXPECT_EQ(missing->GetBackground(), nullptr);
+        EXPECT_EQ(rec.Count(), 1u);
+        EXPECT_EQ(rec.Last().title, "Halt occured");
+    }
+    ResourceManager::Instance().RemoveAllOfType(typeid(Render::Texture));
 }
 
 }  // namespace
