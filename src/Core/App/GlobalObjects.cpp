@@ -22,6 +22,7 @@
 #include "Core/VarlistObjectFactory.h"
 #include "Core/WidgetFactory.h"
 #include "Render/ImageInfoTable.h"
+#include "Render/RenderDeviceGLES2.h"
 #include "File/Locale.h"
 #include "IO/VirtualFileSystem.h"
 #include "MM/AudioManager.h"
@@ -46,6 +47,7 @@ void SetUpGlobalObjects() {
     WindowTitle();
     GetControllerFactory();
     WidgetFactory::Instance();
+    Render::RenderTargetStack();
     GlobalTimeMachine();
     Render::ImageInfoTable::IsLoaded();  // builds the image information table
 }
