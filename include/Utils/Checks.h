@@ -11,8 +11,7 @@
 
 // The reporter of every failed check: logs the report and asks the user whether to
 // go on (Retry) or end the process (Cancel). Callable from any thread.
-void ReportError(const std::string& title, const std::string& message, const char* file,
-                 int line);
+void ReportError(const std::string& title, const std::string& message, const char* file, int line);
 
 namespace Checks {
 
@@ -44,19 +43,29 @@ public:
 };
 
 // Composes the report text: title, message, a blank line, "file(line)".
-std::string ComposeReport(const std::string& title, const std::string& message,
-                          const char* file, int line);
+std::string ComposeReport(const std::string& title, const std::string& message, const char* file,
+                          int line);
+
+// The scripting layer installs a provider of the script call stack; every report
+// then ends with "Lua stack trace:" and that text when it is not empty. Keeping it
+// a hook spares the checks a dependency on the scripting layer. The provider is
+// called on the reporting thread and must decide itself whether it can safely read
+// the script state from there. An empty provider removes it; returns the previous.
+using TraceProvider = std::function<std::string()>;
+TraceProvider SetTraceProvider(TraceProvider provider);
 
 }  // namespace Checks
 
-#define Assert(cond)                                                    \
-    do {                                                                \
-        if (!(cond)) ::ReportError("Assersion failed", #cond, __FILE__, __LINE__); \
+#define Assert(cond)                                                      \
+    do {                                                                  \
+        if (!(cond))                                                      \
+            ::ReportError("Assersion failed", #cond, __FILE__, __LINE__); \
     } while (false)
 
-#define Assert2(cond, description)                                           \
-    do {                                                                     \
-        if (!(cond)) ::ReportError((description), #cond, __FILE__, __LINE__); \
+#define Assert2(cond, description)                                   \
+    do {                                                             \
+        if (!(cond))                                                 \
+            ::ReportError((description), #cond, __FILE__, __LINE__); \
     } while (false)
 
 #define Halt(message) ::ReportError("Halt occured", (message), __FILE__, __LINE__)

@@ -22,15 +22,47 @@ Handler& CurrentHandler() {
     return handler;
 }
 
+TraceProvider& CurrentTraceProvider() {
+    static TraceProvider provider;
+    return provider;
+}
+
+// A provider that fails a check itself must not start a second trace.
+thread_local bool insideTrace = false;
+
+std::string TakeTrace() {
+    if (insideTrace) {
+        return std::string();
+    }
+    TraceProvider provider;
+    {
+        std::lock_guard<std::mutex> lock(HandlerMutex());
+        provider = CurrentTraceProvider();
+    }
+    if (!provider) {
+        return std::string();
+    }
+    insideTrace = true;
+    std::string trace = provider();
+    insideTrace = false;
+    return trace;
+}
+
 thread_local int silentDepth = 0;
 
-bool IsSilent() { return silentDepth > 0; }
+bool IsSilent() {
+    return silentDepth > 0;
+}
 
 }  // namespace
 
-SilentScope::SilentScope() { ++silentDepth; }
+SilentScope::SilentScope() {
+    ++silentDepth;
+}
 
-SilentScope::~SilentScope() { --silentDepth; }
+SilentScope::~SilentScope() {
+    --silentDepth;
+}
 
 Handler SetHandler(Handler handler) {
     std::lock_guard<std::mutex> lock(HandlerMutex());
@@ -38,8 +70,14 @@ Handler SetHandler(Handler handler) {
     return handler;
 }
 
-std::string ComposeReport(const std::string& title, const std::string& message,
-                          const char* file, int line) {
+TraceProvider SetTraceProvider(TraceProvider provider) {
+    std::lock_guard<std::mutex> lock(HandlerMutex());
+    std::swap(CurrentTraceProvider(), provider);
+    return provider;
+}
+
+std::string ComposeReport(const std::string& title, const std::string& message, const char* file,
+                          int line) {
     std::ostringstream text;
     text << title << '\n' << message << "\n\n" << (file ? file : "") << '(' << line << ')';
     return text.str();
@@ -47,14 +85,17 @@ std::string ComposeReport(const std::string& title, const std::string& message,
 
 }  // namespace Checks
 
-void ReportError(const std::string& title, const std::string& message, const char* file,
-                 int line) {
+void ReportError(const std::string& title, const std::string& message, const char* file, int line) {
     // A check reached while the stack unwinds stays silent.
     if (std::uncaught_exceptions() > 0 || Checks::IsSilent()) {
         return;
     }
     Checks::Report report{title, message, file ? file : "", line,
                           Checks::ComposeReport(title, message, file, line)};
+    const std::string trace = Checks::TakeTrace();
+    if (!trace.empty()) {
+        report.text += "\n\nLua stack trace:\n" + trace;
+    }
     // Every sink gets the report, the debugger output at once.
     WriteFatal(report.text);
 

@@ -1,0 +1,57 @@
+// Message: the unit of communication between widgets, layers, the time machine and
+// Lua: a publisher (what happened), an optional target layer, a data string, an
+// integer parameter and a set of named values.
+//
+// Depends on VariableSet. A value type; not synchronised.
+#pragma once
+
+#include <string>
+
+#include "Core/VariableSet.h"
+
+namespace Core {
+class MessageManagerImpl;
+}
+
+class Message {
+public:
+    Message() = default;
+    explicit Message(int param) : _param(param) {}
+    explicit Message(const std::string& publisher) : _publisher(publisher) {}
+    Message(const std::string& publisher, int param) : _publisher(publisher), _param(param) {}
+    Message(const std::string& publisher, const std::string& data)
+        : _publisher(publisher), _data(data) {}
+    Message(const std::string& publisher, const std::string& data, int param)
+        : _publisher(publisher), _data(data), _param(param) {}
+
+    const std::string& getPublisher() const { return _publisher; }
+    const std::string& getData() const { return _data; }
+    int getIntegerParam() const { return _param; }
+    VariableSet& getVariables() { return _variables; }
+    const VariableSet& getVariables() const { return _variables; }
+    const std::string& getTargetLayer() const { return _targetLayer; }
+    void setTargetLayer(const std::string& layer) { _targetLayer = layer; }
+    // Sets the target layer; returns the message for chaining.
+    Message& To(const std::string& layer) {
+        _targetLayer = layer;
+        return *this;
+    }
+
+    bool is(const std::string& publisher) const { return _publisher == publisher; }
+    bool is(const std::string& publisher, const std::string& data) const {
+        return _publisher == publisher && _data == data;
+    }
+
+    // "Message("publisher", "data", 7, VariableSet(...))"; the target is not shown.
+    std::string ToString() const;
+
+private:
+    // Shortens deferred publishers as they age.
+    friend class Core::MessageManagerImpl;
+
+    std::string _publisher;
+    std::string _targetLayer;
+    std::string _data;
+    int _param = 0;
+    VariableSet _variables;
+};

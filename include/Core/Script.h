@@ -1,0 +1,91 @@
+// The engine's one Lua 5.1 interpreter: its creation, the global Lua lock, the
+// module loader that finds scripts through the virtual file system, compiling and
+// running code strings and files, running a script to completion as a script
+// thread, Lua error reports and the text of the Lua call stack.
+//
+// Lua runs on the main thread only. The interpreter is never closed.
+// Depends on the checks, the log, the virtual file system and the script threads
+// (Core/LuaThread.h). Kept free of luabind headers: chunk references are
+// luabind::object, which callers that use them complete with <luabind/object.hpp>.
+#pragma once
+
+#include <mutex>
+#include <string>
+
+#include <luabind/object_fwd.hpp>
+
+struct lua_State;
+
+namespace Script {
+
+// Creates the interpreter with the standard libraries, luabind and the engine's
+// module loader; installs the error handler and the stack-trace provider of the
+// checks. Called once at start-up on the main thread; a second call does nothing.
+void Init();
+
+// The global Lua lock: recursive, taken by every entry from the engine into Lua.
+std::recursive_mutex& LuaLock();
+
+// The main Lua state (null before Init) and the current one: the running script
+// thread's coroutine while one is resumed, the main state otherwise.
+lua_State* GetMainState();
+lua_State* GetCurrentState();
+
+// Makes a state the current Lua state for its lifetime and restores the previous
+// one afterwards, also when the scope is left by an exception.
+class CurrentStateScope {
+public:
+    explicit CurrentStateScope(lua_State* state);
+    ~CurrentStateScope();
+    CurrentStateScope(const CurrentStateScope&) = delete;
+    CurrentStateScope& operator=(const CurrentStateScope&) = delete;
+
+private:
+    lua_State* previous_;
+};
+
+// Compiles a Lua file read through the virtual file system (chunk name: the path).
+// An empty object when the file is missing or does not compile (both reported).
+luabind::object LoadFile(const std::string& path);
+// Compiles a string of Lua code (chunk name ""); empty object on a compile error.
+luabind::object LoadString(const std::string& code);
+// Compiles and runs a code string; a run-time error is reported, not raised. Runs
+// under the global Lua lock only when the caller holds it.
+void DoString(const std::string& code);
+
+// Runs a global function, a code string (a name with "(") or a file as a script
+// thread until it and its children have finished. The thread is stepped with the
+// real time elapsed between steps, so waits inside the script end.
+void RunScript(const std::string& name);
+
+// The searcher at position 2 of package.loaders: module a.b is a/b.lua.
+int PackageLoader(lua_State* L);
+
+// Reports the value on top of the stack as a "Lua error"; returns 1, leaving the
+// message as the error value. The panic function and the pcall message handler.
+int ErrorHandler(lua_State* L);
+
+// Logs a non-empty text at ERROR, then reports the error on top of the stack.
+void ReportLuaError(lua_State* L, const std::string& text);
+
+// The Lua call stack of a state as text, optionally with each frame's locals;
+// names the script thread of the current state at the end.
+std::string GetStackTrace(lua_State* L, bool withLocals);
+
+// The text of one Lua value as stack traces show it.
+std::string ValueToString(const luabind::object& value);
+
+// A full garbage collection of the current state under the global Lua lock.
+void CollectGarbage();
+
+}  // namespace Script
+
+namespace utils {
+// Lua's own string conversion of a value: strings unchanged, numbers as Lua prints
+// them, every other kind of value (and an empty object) the empty string.
+std::string ToString(const luabind::object& value);
+}  // namespace utils
+
+// Compiles and runs a Lua file (the Lua function "Include"). When called from Lua,
+// a failure of the included code is raised as an error of the caller.
+void Include(const std::string& path);

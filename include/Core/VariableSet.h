@@ -1,0 +1,67 @@
+// VariableSet: named, typed values carried by messages (bool, int, float, string,
+// Color, IPoint, FPoint, math::Vector3 and Lua values). A name holds one value at a
+// time; reading a missing name is a failed check that answers the default.
+//
+// Depends on the value types, the checks and LuaRef. Not synchronised.
+#pragma once
+
+#include <map>
+#include <string>
+
+#include <boost/variant.hpp>
+#include <luabind/object_fwd.hpp>
+
+#include "Core/LuaRef.h"
+#include "Utils/Color.h"
+#include "Utils/FPoint.h"
+#include "Utils/IPoint.h"
+#include "Utils/Vector3.h"
+
+class VariableSet {
+public:
+    using Value =
+        boost::variant<bool, int, float, std::string, Color, IPoint, FPoint, math::Vector3, LuaRef>;
+
+    void setBool(const std::string& name, bool value) { _vars[name] = value; }
+    void setInt(const std::string& name, int value) { _vars[name] = value; }
+    void setFloat(const std::string& name, float value) { _vars[name] = value; }
+    void setString(const std::string& name, const std::string& value) { _vars[name] = value; }
+    void setColor(const std::string& name, const Color& value) { _vars[name] = value; }
+    void setPoint(const std::string& name, const IPoint& value) { _vars[name] = value; }
+    void setFPoint(const std::string& name, const FPoint& value) { _vars[name] = value; }
+    void setVector3(const std::string& name, const math::Vector3& value) { _vars[name] = value; }
+    void setLuaObject(const std::string& name, const luabind::object& value);
+
+    // A value of another type than the one asked for throws boost::bad_get.
+    bool getBool(const std::string& name) { return Get<bool>(name); }
+    int getInt(const std::string& name) { return Get<int>(name); }
+    float getFloat(const std::string& name) { return Get<float>(name); }
+    std::string getString(const std::string& name) { return Get<std::string>(name); }
+    Color getColor(const std::string& name) { return Get<Color>(name); }
+    IPoint getPoint(const std::string& name) { return Get<IPoint>(name); }
+    FPoint getFPoint(const std::string& name) { return Get<FPoint>(name); }
+    math::Vector3 getVector3(const std::string& name) { return Get<math::Vector3>(name); }
+    luabind::object getLuaObject(const std::string& name);
+
+    bool findName(const std::string& name) const { return _vars.count(name) != 0; }
+    void eraseName(const std::string& name) { _vars.erase(name); }
+    void reset() { _vars.clear(); }
+    bool empty() const { return _vars.empty(); }
+
+    // "VariableSet(a = 1, b = x, )"; "VariableSet()" when empty.
+    std::string ToString() const;
+
+private:
+    // A missing name gains the value false and answers the asked type's default.
+    bool Prepare(const std::string& varName);
+
+    template <class T>
+    T Get(const std::string& name) {
+        if (!Prepare(name)) {
+            return T();
+        }
+        return boost::get<T>(_vars[name]);
+    }
+
+    std::map<std::string, Value> _vars;
+};

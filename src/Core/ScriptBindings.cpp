@@ -1,0 +1,171 @@
+// luabind registration of messages, the message manager, time machines and script
+// threads. The only file of the scripting core that includes all of luabind.
+#include "Core/ScriptBindings.h"
+
+#include <luabind/luabind.hpp>
+#include <luabind/return_reference_to_policy.hpp>
+#include <luabind/shared_ptr_converter.hpp>
+#include <luabind/yield_policy.hpp>
+
+#include "Core/LuaThread.h"
+#include "Core/MessageManager.h"
+#include "Core/Script.h"
+#include "Core/TimeMachine.h"
+#include "ScriptText.h"
+
+namespace Script {
+
+namespace {
+
+// A thread that Lua got as a plain pointer ("Thread") reaches the shared overload
+// wrapped by luabind in a stand-in owner; only a really shared thread may be kept.
+void AttachFromLua(LuaThread& self, boost::shared_ptr<LuaThread> child) {
+    if (child && boost::get_deleter<luabind::detail::shared_ptr_deleter>(child)) {
+        self.Attach(child.get());
+        return;
+    }
+    self.Attach(child);
+}
+
+std::string MessageText(const Message& message) {
+    return message.ToString();
+}
+std::string VariableSetText(const VariableSet& set) {
+    return set.ToString();
+}
+std::string ThreadText(const LuaThread& thread) {
+    return thread.ToString();
+}
+
+Message& MessageTo(Message& message, const std::string& layer) {
+    return message.To(layer);
+}
+bool MessageIs1(const Message& m, const std::string& publisher) {
+    return m.is(publisher);
+}
+bool MessageIs2(const Message& m, const std::string& publisher, const std::string& data) {
+    return m.is(publisher, data);
+}
+VariableSet& MessageVariables(Message& m) {
+    return m.getVariables();
+}
+std::string MessagePublisher(const Message& m) {
+    return m.getPublisher();
+}
+std::string MessageData(const Message& m) {
+    return m.getData();
+}
+std::string MessageTarget(const Message& m) {
+    return m.getTargetLayer();
+}
+
+boost::shared_ptr<LuaThread> Spawn1(const luabind::object& f) {
+    return SpawnLuaThread(f);
+}
+boost::shared_ptr<LuaThread> Spawn2(const luabind::object& f, const luabind::object& t) {
+    return SpawnLuaThread(f, t);
+}
+void Run1(const luabind::object& f) {
+    RunLuaThread(f);
+}
+void Run2(const luabind::object& f, const luabind::object& t) {
+    RunLuaThread(f, t);
+}
+
+}  // namespace
+
+void BindMessages(lua_State* L) {
+    using namespace luabind;
+    module(L)[class_<Message>("Message")
+                  .def(constructor<const std::string&>())
+                  .def(constructor<const std::string&, int>())
+                  .def(constructor<const std::string&, const std::string&>())
+                  .def(constructor<const std::string&, const std::string&, int>())
+                  .def("is", &MessageIs1)
+                  .def("is", &MessageIs2)
+                  .def("getPublisher", &MessagePublisher)
+                  .def("getData", &MessageData)
+                  .def("getIntegerParam", &Message::getIntegerParam)
+                  .def("getVariables", &MessageVariables)
+                  .def("setTargetLayer", &Message::setTargetLayer)
+                  .def("getTargetLayer", &MessageTarget)
+                  .def("To", &MessageTo, return_reference_to(_1))
+                  .def("__tostring", &MessageText),
+              class_<VariableSet>("VariableSet")
+                  .def(constructor<>())
+                  .def("findName", &VariableSet::findName)
+                  .def("eraseName", &VariableSet::eraseName)
+                  .def("reset", &VariableSet::reset)
+                  .def("setBool", &VariableSet::setBool)
+                  .def("setInt", &VariableSet::setInt)
+                  .def("setFloat", &VariableSet::setFloat)
+                  .def("setString", &VariableSet::setString)
+                  .def("setColor", &VariableSet::setColor)
+                  .def("setPoint", &VariableSet::setPoint)
+                  .def("setFPoint", &VariableSet::setFPoint)
+                  .def("setVector3", &VariableSet::setVector3)
+                  .def("setLuaObject", &VariableSet::setLuaObject)
+                  .def("getBool", &VariableSet::getBool)
+                  .def("getInt", &VariableSet::getInt)
+                  .def("getFloat", &VariableSet::getFloat)
+                  .def("getString", &VariableSet::getString)
+                  .def("getColor", &VariableSet::getColor)
+                  .def("getPoint", &VariableSet::getPoint)
+                  .def("getFPoint", &VariableSet::getFPoint)
+                  .def("getVector3", &VariableSet::getVector3)
+                  .def("getLuaObject", &VariableSet::getLuaObject)
+                  .def("__tostring", &VariableSetText)];
+}
+
+void BindMessageManagerAndTimeMachine(lua_State* L) {
+    using namespace luabind;
+    module(L)[class_<Core::MessageManagerImpl>("MessageManager")
+                  .def("putMessage", &Core::MessageManagerImpl::putMessage)
+                  .def("ClearAll", &Core::MessageManagerImpl::ClearAll),
+              class_<Core::TimeMachine>("TimeMachine")
+                  .def("doString", &Core::TimeMachine::doString)
+                  .def("doMessage", &Core::TimeMachine::doMessage)
+                  .def("cancelJob", &Core::TimeMachine::cancelJob)
+                  .def("getState", &Core::TimeMachine::getState)];
+}
+
+void BindThreads(lua_State* L) {
+    using namespace luabind;
+    module(
+        L)[class_<LuaThreadManager>("LuaThreadManager")
+               .def("isEmpty", &LuaThreadManager::isEmpty)
+               .def("TerminateAll", &LuaThreadManager::TerminateAll)
+               .def("Pause", &LuaThreadManager::Pause)
+               .def("Unpause", &LuaThreadManager::Unpause),
+           def("RunLuaThread", &Run1), def("RunLuaThread", &Run2), def("SpawnLuaThread", &Spawn1),
+           def("SpawnLuaThread", &Spawn2), def("Thread", &GetCurrent),
+           class_<LuaThread, boost::shared_ptr<LuaThread>>("LuaThread")
+               .def("GetPtr", &LuaThread::GetPtr)
+               .def("Attach", &AttachFromLua)
+               .def("Detach", &LuaThread::Detach)
+               .def("DetachChildren", &LuaThread::DetachChildren)
+               .def("Terminate", &LuaThread::Terminate)
+               .def("TerminateChildren", &LuaThread::TerminateChildren)
+               .def("Pause", &LuaThread::Pause)
+               .def("PauseChildren", &LuaThread::Pause)
+               .def("Unpause", &LuaThread::Unpause)
+               .def("UnpauseChildren", &LuaThread::Unpause)
+               .def("hasChildren", &LuaThread::hasChildren)
+               .def("Local", &LuaThread::Local)
+               .def("Update", &LuaThread::Update)
+               .def("isFinished", &LuaThread::isFinished)
+               .def("Wait", &LuaThread::Wait, yield)
+               .def("WaitAdd", &LuaThread::WaitAdd)
+               .def("SetWait", &LuaThread::SetWait)
+               .def("ResetWait", &LuaThread::ResetWait)
+               .def("__tostring", &ThreadText)];
+    lua_register(L, "Include", &IncludeFromLua);
+}
+
+void BindScriptGlobals(lua_State* L) {
+    luabind::globals(L)["messageManager"] = &Core::GlobalMessageManager();
+    luabind::globals(L)["timeMachine"] = &Core::GlobalTimeMachine();
+    luabind::globals(L)["luaThreadManager"] = &GlobalLuaThreadManager();
+}
+
+}  // namespace Script

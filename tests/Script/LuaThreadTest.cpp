@@ -1,0 +1,279 @@
+// Script threads: waits, stop functions, children, errors, spawning and detaching.
+#include <luabind/lua_include.hpp>
+#include <luabind/object.hpp>
+
+#include "Core/LuaThread.h"
+#include "Core/Script.h"
+#include "ScriptFixture.h"
+#include "Support/ReportRecorder.h"
+#include "Utils/utils.h"
+
+namespace scripttest {
+namespace {
+
+class LuaThreadTest : public ScriptTest {
+protected:
+    void TearDown() override {
+        GlobalLuaThreadManager().TerminateAll();
+        GlobalLuaThreadManager().Update(0.0f);
+    }
+
+    // A thread of the global manager running the global function of that name.
+    static boost::shared_ptr<LuaThread> Spawn(const std::string& functionName) {
+        lua_State* L = Lua();
+        lua_getglobal(L, functionName.c_str());
+        luabind::object function(luabind::from_stack(L, -1));
+        lua_pop(L, 1);
+        return SpawnLuaThread(function);
+    }
+};
+
+TEST_F(LuaThreadTest, WaitResumesOnceTheStepsReachItAndReturnsTheirSum) {
+    RunLua(
+        "resumes = 0\n"
+        "function waiter() waited = Thread():Wait(2.0); resumes = resumes + 1 end");
+    boost::shared_ptr<LuaThread> thread = Spawn("waiter");
+    thread->Update(0.0f);  // starts and suspends in Wait
+    for (int i = 0; i < 3; ++i) {
+        thread->Update(0.5f);
+    }
+    EXPECT_EQ(GlobalNumber("resumes"), 0);
+    thread->Update(0.75f);
+    EXPECT_EQ(GlobalNumber("resumes"), 1);
+    EXPECT_DOUBLE_EQ(GlobalNumber("waited"), 2.25);
+    EXPECT_TRUE(thread->isFinished());
+}
+
+TEST_F(LuaThreadTest, WaitAddKeepsTheOvershootAndWaitDropsIt) {
+    // Steps of 0.4 s against a period of 1 s: with WaitAdd the ticks keep to the
+    // period (resumes at 1.2, 2.0, 3.2, 4.0), with Wait each tick starts afresh
+    // (1.2, 2.4, 3.6, 4.8).
+    RunLua(
+        "function ticker(useAdd)\n"
+        "  return function()\n"
+        "    local t = Thread()\n"
+        "    local now = 0\n"
+        "    for i = 1, 4 do\n"
+        "      if useAdd then t:WaitAdd(1.0); now = now + coroutine.yield()\n"
+        "      else now = now + t:Wait(1.0) end\n"
+        "    end\n"
+        "    finishedAt = finishedAt or {}\n"
+        "    finishedAt[useAdd and 'add' or 'wait'] = now\n"
+        "  end\n"
+        "end\n"
+        "tickAdd = ticker(true); tickWait = ticker(false)");
+    for (const char* name : {"tickAdd", "tickWait"}) {
+        boost::shared_ptr<LuaThread> thread = Spawn(name);
+        thread->Update(0.0f);
+        for (int i = 0; i < 12 && !thread->isFinished(); ++i) {
+            thread->Update(0.4f);
+        }
+    }
+    RunLua("addAt = finishedAt.add; waitAt = finishedAt.wait");
+    EXPECT_NEAR(GlobalNumber("addAt"), 4.0, 1e-4);
+    EXPECT_NEAR(GlobalNumber("waitAt"), 4.8, 1e-4);
+}
+
+TEST_F(LuaThreadTest, StopFunctionRunsOnceInTheSameThread) {
+    RunLua(
+        "stops = 0\n"
+        "function withStop()\n"
+        "  Thread():Local().OnStopFunc = function() stops = stops + 1 end\n"
+        "end");
+    boost::shared_ptr<LuaThread> thread = Spawn("withStop");
+    thread->Update(0.0f);
+    EXPECT_FALSE(thread->isFinished());  // the stop function is still to run
+    for (int i = 0; i < 3; ++i) {
+        thread->Update(0.0f);
+    }
+    EXPECT_EQ(GlobalNumber("stops"), 1);
+    EXPECT_TRUE(thread->isFinished());
+}
+
+TEST_F(LuaThreadTest, ChildKeepsItsParentUnfinishedUntilItEnds) {
+    RunLua(
+        "function parent()\n"
+        "  child = SpawnLuaThread(function() Thread():Wait(1.0); childDone = true end)\n"
+        "end");
+    boost::shared_ptr<LuaThread> thread = Spawn("parent");
+    thread->Update(0.0f);
+    EXPECT_TRUE(thread->hasChildren());
+    EXPECT_FALSE(thread->isFinished());
+    thread->Update(0.5f);  // the child starts and waits
+    thread->Update(0.5f);  // still waiting: 0.5 of 1.0
+    EXPECT_TRUE(GlobalIsNil("childDone"));
+    EXPECT_FALSE(thread->isFinished());
+    thread->Update(0.5f);  // the child ends
+    thread->Update(0.0f);  // and leaves the children list
+    EXPECT_FALSE(GlobalIsNil("childDone"));
+    EXPECT_TRUE(thread->isFinished());
+}
+
+TEST_F(LuaThreadTest, ErrorInResumeIsLoggedAndReported) {
+    RunLua("function failsLater() Thread():Wait(0); error('later failure') end");
+    boost::shared_ptr<LuaThread> thread = Spawn("failsLater");
+    thread->Update(0.0f);
+    testsupport::ReportRecorder rec;
+    thread->Update(0.0f);
+    EXPECT_TRUE(Logged("LUA: Error in resume: lua runtime error"));
+    ASSERT_TRUE(rec.HasTitle("Lua error"));
+    EXPECT_NE(rec.Last().message.find("later failure"), std::string::npos);
+    EXPECT_TRUE(thread->isFinished());
+}
+
+class SeenJob : public Core::JobBase {
+public:
+    void Run() override { seen = GlobalNumber("stepsRun"); }
+    double seen = -1;
+};
+
+TEST_F(LuaThreadTest, QueuedJobRunsInTheStepThatSuspendsTheThread) {
+    RunLua("stepsRun = 0\nfunction stepper() stepsRun = 1; coroutine.yield(); stepsRun = 2 end");
+    boost::shared_ptr<LuaThread> thread = Spawn("stepper");
+    boost::intrusive_ptr<SeenJob> job(new SeenJob);
+    thread->GetTimeMachine().AddJob(job, 0);
+    thread->Update(0.0f);
+    EXPECT_EQ(job->seen, 1);  // after the resume, before the next one
+    EXPECT_TRUE(thread->GetTimeMachine().IsEmpty());
+    thread->Update(0.0f);
+    EXPECT_EQ(GlobalNumber("stepsRun"), 2);
+    EXPECT_TRUE(thread->isFinished());
+}
+
+TEST_F(LuaThreadTest, NilStartFunctionIsFinishedAndLeavesItsManager) {
+    RunLua("t = SpawnLuaThread('noSuchGlobalFunction')");
+    RunLua("finishedAtOnce = t:isFinished()");
+    lua_State* L = Lua();
+    lua_getglobal(L, "finishedAtOnce");
+    EXPECT_TRUE(lua_toboolean(L, -1));
+    lua_pop(L, 1);
+    EXPECT_FALSE(GlobalLuaThreadManager().isEmpty());
+    GlobalLuaThreadManager().Update(0.0f);
+    EXPECT_TRUE(GlobalLuaThreadManager().isEmpty());
+    RunLua("t = nil");
+}
+
+TEST_F(LuaThreadTest, SpawnAcceptsTheTableFirstAndLocalReturnsIt) {
+    RunLua(
+        "localTable = {tag = 'mine'}\n"
+        "t = SpawnLuaThread(localTable, function() seenTag = Thread():Local().tag end)\n"
+        "sameLocal = (t:Local() == localTable)\n"
+        "t:Update(0)\n"
+        "t = nil");
+    EXPECT_EQ(GlobalString("seenTag"), "mine");
+    lua_State* L = Lua();
+    lua_getglobal(L, "sameLocal");
+    EXPECT_TRUE(lua_toboolean(L, -1));
+    lua_pop(L, 1);
+}
+
+TEST_F(LuaThreadTest, OwnEnvironmentKeepsGlobalsShared) {
+    RunLua("function envCheck() _local = 'shadow'; sharedGlobal = 42; ownLocal = _local end");
+    boost::shared_ptr<LuaThread> thread = Spawn("envCheck");
+    thread->Update(0.0f);
+    EXPECT_EQ(GlobalNumber("sharedGlobal"), 42);
+    // A function keeps the environment it was compiled in: the main globals.
+    EXPECT_EQ(GlobalString("ownLocal"), "shadow");
+    EXPECT_TRUE(GlobalIsNil("_thread"));
+}
+
+TEST_F(LuaThreadTest, GuardedGlobalsDoNotBreakThreadLookups) {
+    // A common "strict" guard: reading an undeclared global raises an error.
+    WriteScript("strict.lua", "rawset(_G, 'strictThread', tostring(Thread()):sub(1, 7))");
+    RunLua(
+        "setmetatable(_G, {__index = function(t, k) error('undeclared ' .. k, 2) end})\n"
+        "outsideThread = Thread()");
+    Script::RunScript("strict.lua");
+    RunLua("setmetatable(_G, nil)");
+    EXPECT_TRUE(GlobalIsNil("outsideThread"));
+    EXPECT_EQ(GlobalString("strictThread"), "Thread(");
+}
+
+TEST_F(LuaThreadTest, DetachMovesUnfinishedThreadsToTheGlobalManager) {
+    RunLua(
+        "function detacher()\n"
+        "  local c = SpawnLuaThread(function() Thread():Wait(5) end)\n"
+        "  local d = SpawnLuaThread(function() end)\n"
+        "  c:Update(0); d:Update(0)\n"
+        "  detachedC = c:Detach(); detachedD = d:Detach()\n"
+        "end");
+    boost::shared_ptr<LuaThread> thread = Spawn("detacher");
+    GlobalLuaThreadManager().RemoveThread(thread.get());
+    thread->Update(0.0f);
+    EXPECT_TRUE(thread->hasChildren());  // cleared entries stay until the next update
+    thread->Update(0.0f);
+    EXPECT_TRUE(thread->isFinished());
+    lua_State* L = Lua();
+    // c waits and went to the global manager; d had finished and went nowhere.
+    lua_getglobal(L, "detachedC");
+    LuaThread* c = luabind::object_cast<LuaThread*>(luabind::object(luabind::from_stack(L, -1)));
+    lua_getglobal(L, "detachedD");
+    LuaThread* d = luabind::object_cast<LuaThread*>(luabind::object(luabind::from_stack(L, -1)));
+    lua_pop(L, 2);
+    EXPECT_TRUE(GlobalLuaThreadManager().Find(c));
+    EXPECT_FALSE(GlobalLuaThreadManager().Find(d));
+    RunLua("detachedC = nil; detachedD = nil");
+}
+
+TEST_F(LuaThreadTest, TerminatingItselfIsReportedAndSafe) {
+    testsupport::ReportRecorder rec;
+    RunLua("function selfStop() Thread():Terminate(); afterTerminate = true end");
+    boost::shared_ptr<LuaThread> thread = Spawn("selfStop");
+    thread->Update(0.0f);
+    EXPECT_TRUE(rec.HasMessage("GetCurrent() != this"));
+    EXPECT_TRUE(thread->isFinished());
+    EXPECT_EQ(thread->GetState(), nullptr);
+    Script::CollectGarbage();
+}
+
+TEST_F(LuaThreadTest, RunLuaThreadOutsideThreadsStepsOnceAndStaysGlobal) {
+    RunLua(
+        "runSteps = 0\n"
+        "RunLuaThread(function() runSteps = 1; coroutine.yield(); runSteps = 2 end)");
+    EXPECT_EQ(GlobalNumber("runSteps"), 1);
+    EXPECT_FALSE(GlobalLuaThreadManager().isEmpty());
+    GlobalLuaThreadManager().Pause();
+    GlobalLuaThreadManager().Update(0.0f);
+    EXPECT_EQ(GlobalNumber("runSteps"), 1);
+    GlobalLuaThreadManager().Unpause();
+    GlobalLuaThreadManager().Update(0.0f);
+    EXPECT_EQ(GlobalNumber("runSteps"), 2);
+    EXPECT_TRUE(GlobalLuaThreadManager().isEmpty());
+}
+
+TEST_F(LuaThreadTest, PauseChildrenPausesTheThreadItself) {
+    RunLua(
+        "pausedSteps = 0\nfunction pausable() while true do pausedSteps = pausedSteps + 1; "
+        "coroutine.yield() end end");
+    boost::shared_ptr<LuaThread> thread = Spawn("pausable");
+    thread->Update(0.0f);
+    lua_State* L = Lua();
+    luabind::object(L, thread).push(L);
+    lua_setglobal(L, "pausable_t");
+    RunLua("pausable_t:PauseChildren()");
+    thread->Update(0.0f);
+    EXPECT_EQ(GlobalNumber("pausedSteps"), 1);
+    RunLua("pausable_t:UnpauseChildren(); pausable_t = nil");
+    thread->Update(0.0f);
+    EXPECT_EQ(GlobalNumber("pausedSteps"), 2);
+}
+
+TEST_F(LuaThreadTest, TextForm) {
+    RunLua("function idle() Thread():Wait(10) end");
+    boost::shared_ptr<LuaThread> thread = Spawn("idle");
+    thread->Update(0.0f);
+    const std::string expected = "Thread(" +
+                                 std::to_string(reinterpret_cast<uintptr_t>(thread->GetState())) +
+                                 ", !finished, running, !paused, parent = 0,\n local = {})";
+    EXPECT_EQ(thread->ToString(), expected);
+    EXPECT_EQ(utils::ToString(*thread), expected);
+    RunLua("function selfReferencing() Thread():Local().me = Thread(); Thread():Wait(10) end");
+    boost::shared_ptr<LuaThread> other = Spawn("selfReferencing");
+    other->Update(0.0f);
+    const std::string text = other->ToString();
+    EXPECT_NE(text.find("\"me\" = Thread("), std::string::npos) << text;
+    EXPECT_LT(text.size(), 300u);
+}
+
+}  // namespace
+}  // namespace scripttest

@@ -1,0 +1,155 @@
+// Messages, variable sets, the message queues and the Lua message handlers.
+#include <boost/variant/get.hpp>
+
+#include "Core/KeyScripts.h"
+#include "Core/MessageManager.h"
+#include "ScriptFixture.h"
+#include "Support/ReportRecorder.h"
+
+namespace scripttest {
+namespace {
+
+using MessageTest = ScriptTest;
+
+TEST_F(MessageTest, PostedMessagesAgeOnePrefixPerFrame) {
+    struct Case {
+        const char* publisher;
+        int framesUntilArrival;  // 0: straight into the main queue
+        const char* arrives;
+    } cases[] = {
+        {"click", 0, "click"},           {"post", 0, "post"},
+        {"postal", 0, "postal"},         {"post:click", 1, "click"},
+        {"post:post:click", 2, "click"}, {"post:", 1, ""},
+        {"post:post:", 2, ""},
+    };
+    Core::MessageManagerImpl manager;
+    for (const Case& c : cases) {
+        manager.putMessage(Message(c.publisher));
+        int frames = 0;
+        while (!manager.HasMessages() && frames < 5) {
+            manager.ProcessPosted();
+            ++frames;
+        }
+        ASSERT_TRUE(manager.HasMessages()) << c.publisher;
+        EXPECT_EQ(frames, c.framesUntilArrival) << c.publisher;
+        EXPECT_EQ(manager.PopMessage().getPublisher(), c.arrives) << c.publisher;
+    }
+}
+
+TEST_F(MessageTest, MainQueueIsFirstInFirstOutAndDeferredEnterNewestFirst) {
+    Core::MessageManagerImpl manager;
+    manager.putMessage(Message("post:a"));
+    manager.putMessage(Message("post:b"));
+    manager.putMessage(Message("one"));
+    manager.putMessage(Message("two"));
+    manager.putMessage(Message("three"));
+    manager.ProcessPosted();
+    std::vector<std::string> popped;
+    while (manager.HasMessages()) {
+        popped.push_back(manager.PopMessage().getPublisher());
+    }
+    EXPECT_EQ(popped, (std::vector<std::string>{"one", "two", "three", "b", "a"}));
+    manager.putMessage(Message("x"));
+    manager.putMessage(Message("post:y"));
+    manager.ClearAll();
+    manager.ProcessPosted();
+    EXPECT_FALSE(manager.HasMessages());
+}
+
+TEST_F(MessageTest, VariableSetReads) {
+    VariableSet set;
+    set.setFloat("f", 1.5f);
+    set.setInt("i", 3);
+    set.setInt("i", 4);
+    set.setString("i", "replaced");
+    EXPECT_EQ(set.getString("i"), "replaced");
+    EXPECT_THROW(set.getInt("f"), boost::bad_get);
+
+    testsupport::ReportRecorder rec;
+    EXPECT_FALSE(set.getBool("missing"));
+    EXPECT_TRUE(rec.HasMessage("findName(varName)"));
+    EXPECT_TRUE(set.findName("missing"));
+    EXPECT_FALSE(set.getBool("missing"));
+    EXPECT_EQ(rec.Count(), 1u);
+    EXPECT_EQ(set.getInt("alsoMissing"), 0);
+    EXPECT_EQ(rec.Count(), 2u);
+    set.eraseName("missing");
+    EXPECT_FALSE(set.findName("missing"));
+}
+
+TEST_F(MessageTest, TextForms) {
+    Message message("click", "data", 7);
+    EXPECT_EQ(message.ToString(), "Message(\"click\", \"data\", 7)");
+    VariableSet& vars = message.getVariables();
+    vars.setBool("b", true);
+    vars.setFloat("f", 0.1f);
+    vars.setColor("c", Color(1, 2, 3, 4));
+    vars.setPoint("p", IPoint(-1, 2));
+    vars.setFPoint("q", FPoint(0.5f, 2.0f));
+    vars.setString("s", "text");
+    EXPECT_EQ(message.To("layer").ToString(),
+              "Message(\"click\", \"data\", 7, VariableSet(b = true, c = Color(1,2,3), "
+              "f = 0.1000000014901161, p = IPoint(-1,2), q = FPoint(0.5,2), s = text, ))");
+    EXPECT_EQ(message.getTargetLayer(), "layer");
+    EXPECT_TRUE(message.is("click", "data"));
+    EXPECT_FALSE(message.is("click", "other"));
+
+    testsupport::ReportRecorder rec;
+    VariableSet vectors;
+    vectors.setVector3("v", math::Vector3(1, 2, 3));
+    EXPECT_EQ(vectors.ToString(), "VariableSet(v = ?, )");
+    EXPECT_TRUE(rec.HasMessage("false"));
+}
+
+TEST_F(MessageTest, LuaValuesInVariableSets) {
+    RunLua(
+        "local m = Message('withTable', 'd', 3)\n"
+        "m:getVariables():setLuaObject('t', {answer = 42})\n"
+        "m:getVariables():setInt('n', 5)\n"
+        "luaAnswer = m:getVariables():getLuaObject('t').answer\n"
+        "luaN = m:getVariables():getInt('n')\n"
+        "chained = m:To('top'):getTargetLayer()\n"
+        "messageText = tostring(Message('p', 'd', 1))\n"
+        "ok, typeError = pcall(function() return m:getVariables():getInt('t') end)");
+    EXPECT_EQ(GlobalNumber("luaAnswer"), 42);
+    EXPECT_EQ(GlobalNumber("luaN"), 5);
+    EXPECT_EQ(GlobalString("chained"), "top");
+    EXPECT_EQ(GlobalString("messageText"), "Message(\"p\", \"d\", 1)");
+    EXPECT_FALSE(GlobalIsNil("typeError"));
+}
+
+TEST_F(MessageTest, LuaHandlerCallsTheGlobalFunctionAndReportsErrors) {
+    RunLua("function onLayerMessage(m) handled = m:getPublisher() .. '/' .. m:getData() end");
+    boost::intrusive_ptr<MessageFunc> handler(new LuaHandlerFunc("onLayerMessage"));
+    handler->Call(Message("pressed", "ok"));
+    EXPECT_EQ(GlobalString("handled"), "pressed/ok");
+
+    MessageFunc::Create()->Call(Message("ignored"));
+
+    testsupport::ReportRecorder rec;
+    boost::intrusive_ptr<MessageFunc> missing(new LuaHandlerFunc("noSuchHandler"));
+    missing->Call(Message("pressed"));
+    EXPECT_TRUE(rec.HasTitle("Lua error"));
+    bool logged = false;
+    for (const std::string& line : LogLines()) {
+        logged |= line.rfind("LUA: Error in call \"noSuchHandler\": ", 0) == 0;
+    }
+    EXPECT_TRUE(logged);
+}
+
+TEST_F(MessageTest, KeyScriptsRunTheBoundCode) {
+    Core::KeyScripts scripts;
+    scripts['Q'] = "keyPressed = (keyPressed or 0) + 1";
+    scripts[90] = "zPressed = true";
+    Core::RunKeyScript(scripts, 'Q');
+    Core::RunKeyScript(scripts, 'Q');
+    Core::RunKeyScript(scripts, 'A');  // unbound
+    Core::RunKeyScript(scripts, 91);   // no slot
+    Core::RunKeyScript(scripts, -81);  // no slot
+    Core::RunKeyScript(scripts, 90);
+    EXPECT_EQ(GlobalNumber("keyPressed"), 2);
+    EXPECT_FALSE(GlobalIsNil("zPressed"));
+}
+
+}  // namespace
+}  // namespace scripttest
