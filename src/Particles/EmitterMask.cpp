@@ -7,6 +7,9 @@
 #include "File/FileMethods.h"
 #include "IO/Stream.h"
 #include "Utils/Checks.h"
+#include "PixelType.h"
+#include "Render/Image.h"
+#include "Render/ImageLoader.h"
 #include "Utils/Math.h"
 
 namespace {
@@ -49,11 +52,14 @@ uint32_t EmitterMask::NextRandom() {
 
 EmitterMask::EmitterMask(const std::string& name, uint8_t alphaMin, uint8_t alphaMax, float scaleX,
                          float scaleY)
-    : name_(name), alphaMin_(alphaMin), alphaMax_(alphaMax), scaleX_(scaleX), scaleY_(scaleY) {}
+    : name_(name), alphaMin_(alphaMin), alphaMax_(alphaMax), scaleX_(scaleX), scaleY_(scaleY) {
+    _loader = new EmitterMaskLoader;
+}
 
-size_t EmitterMask::GetMemoryInUse() const {
-    return sizeof(*this) + name_.capacity() + sourcePath_.capacity() +
-           points_.capacity() * sizeof(IPoint) + table_.capacity() * sizeof(uint32_t);
+int EmitterMask::GetMemoryInUse() const {
+    return static_cast<int>(sizeof(*this)) + name_.capacity() + sourcePath_.capacity() +
+           points_.capacity() * sizeof(IPoint) +
+           static_cast<int>(table_.capacity() * sizeof(uint32_t));
 }
 
 void EmitterMask::SetSource(const std::string& path, int offset) {
@@ -66,7 +72,7 @@ bool EmitterMask::ReadData(std::vector<uint8_t>& bytes) {
     height_ = 0;
     bytes.clear();
     if (sourcePath_.empty()) {
-        return false;
+        return !name_.empty() && ReadImage(bytes);
     }
     IO::StreamPtr stream = File::OpenFile(sourcePath_, true, true);
     if (!stream) {
@@ -103,6 +109,28 @@ bool EmitterMask::ReadData(std::vector<uint8_t>& bytes) {
     }
     width_ = w;
     height_ = h;
+    return true;
+}
+
+bool EmitterMask::ReadImage(std::vector<uint8_t>& bytes) {
+    Render::Image image;
+    Render::ImageLoader loader(&image, name_);
+    if (!loader.LoadImage()) {
+        return false;
+    }
+    image.Convert(EnginePixelType::Alpha);
+    // A layout that cannot become one byte a pixel (compressed data) gives no mask.
+    if (image.pixelType != EnginePixelType::Alpha || image.components != 1 || !image.data) {
+        return false;
+    }
+    bytes.assign(image.data.get(), image.data.get() + image.PixelBytes());
+    for (uint8_t& b : bytes) {
+        if (b < alphaMin_ || b > alphaMax_) {
+            b = 0;
+        }
+    }
+    width_ = image.width;
+    height_ = image.height;
     return true;
 }
 
@@ -176,4 +204,28 @@ FPoint EmitterMask::RandomPoint(float scale) {
     const int k = static_cast<int>(entry);
     return FPoint((k % width_ - width_ / 2 + fx) * scaleX_ * scale,
                   (k / width_ - height_ / 2 + fy) * scaleY_ * scale);
+}
+
+namespace {
+
+EmitterMask* AsMask(Resource* resource) {
+    EmitterMask* emitterMask = dynamic_cast<EmitterMask*>(resource);
+    Assert(emitterMask != NULL);
+    return emitterMask;
+}
+
+}  // namespace
+
+void EmitterMaskLoader::LoadData(Resource* resource) {
+    if (EmitterMask* mask = AsMask(resource)) {
+        mask->LoadData();
+    }
+}
+
+void EmitterMaskLoader::FinishLoad(Resource*) {}
+
+void EmitterMaskLoader::UnloadData(Resource* resource) {
+    if (EmitterMask* mask = AsMask(resource)) {
+        mask->UnloadData();
+    }
 }

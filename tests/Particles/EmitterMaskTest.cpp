@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
+#include <png.h>
 
+#include <cstdio>
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -8,6 +10,7 @@
 #include <vector>
 
 #include "IO/VirtualFileSystem.h"
+#include "Core/Resource.h"
 #include "Particles/EmitterMask.h"
 #include "Support/ReportRecorder.h"
 #include "Support/TempDir.h"
@@ -66,7 +69,7 @@ TEST(EmitterMaskRandom, StepsTheSharedLinearCongruentialGenerator) {
 TEST_F(EmitterMaskTest, PixelsAreChosenInProportionToTheirWeight) {
     // Pixels 0 and 3 are dark; pixel 2 weighs twice as much as pixel 1.
     EmitterMaskPtr mask = MaskFrom(4, 1, {0, 100, 200, 0});
-    mask->LoadData();
+    mask->Load(ResourceLoadMode::Sync);
     ASSERT_EQ(mask->GetTotalWeight(), 300u);
     EmitterMask::SeedRandom(12345);
     int counts[4] = {0, 0, 0, 0};
@@ -88,7 +91,7 @@ TEST_F(EmitterMaskTest, PixelsAreChosenInProportionToTheirWeight) {
 
 TEST_F(EmitterMaskTest, PointsFallInsideTheLitPixelScaled) {
     EmitterMaskPtr mask = MaskFrom(3, 1, {255, 0, 0}, 2.0f, 3.0f);
-    mask->LoadData();
+    mask->Load(ResourceLoadMode::Sync);
     EmitterMask::SeedRandom(7);
     for (int i = 0; i < 2000; ++i) {
         const FPoint p = mask->RandomPoint(0.5f);
@@ -118,7 +121,7 @@ TEST_F(EmitterMaskTest, LargeMasksWithFewLitPixelsUseTheSparseTable) {
             bytes[size_t(k * 37 + 11)] = uint8_t(1 + k % 200);
         }
         EmitterMaskPtr mask = MaskFrom(c.width, c.height, bytes);
-        mask->LoadData();
+        mask->Load(ResourceLoadMode::Sync);
         EXPECT_EQ(mask->IsSparse(), c.sparse);
         EXPECT_EQ(mask->GetTableSize(), c.tableSize);
         // Whichever table, the points fall in lit pixels only.
@@ -136,11 +139,11 @@ TEST_F(EmitterMaskTest, LargeMasksWithFewLitPixelsUseTheSparseTable) {
 TEST_F(EmitterMaskTest, UnloadingFreesTheTableAndZeroesTheSize) {
     EmitterMaskPtr mask = MaskFrom(64, 64, std::vector<uint8_t>(64 * 64, 9));
     const size_t unloaded = mask->GetMemoryInUse();
-    mask->LoadData();
+    mask->Load(ResourceLoadMode::Sync);
     EXPECT_EQ(mask->GetWidth(), 64);
     EXPECT_EQ(mask->GetHeight(), 64);
     EXPECT_GE(mask->GetMemoryInUse(), unloaded + (64 * 64 + 1) * sizeof(uint32_t));
-    mask->UnloadData();
+    mask->Unload(ResourceLoadMode::Sync);
     EXPECT_EQ(mask->GetWidth(), 0);
     EXPECT_EQ(mask->GetHeight(), 0);
     EXPECT_EQ(mask->GetMemoryInUse(), unloaded);
@@ -148,13 +151,13 @@ TEST_F(EmitterMaskTest, UnloadingFreesTheTableAndZeroesTheSize) {
     const FPoint p = mask->RandomPoint(1.0f);
     EXPECT_EQ(p, FPoint(0.0f, 0.0f));
     // A second load rebuilds it.
-    mask->LoadData();
+    mask->Load(ResourceLoadMode::Sync);
     EXPECT_EQ(mask->GetTotalWeight(), 64u * 64u * 9u);
 }
 
 TEST_F(EmitterMaskTest, AnAllDarkMaskGivesItsMiddle) {
     EmitterMaskPtr mask = MaskFrom(5, 5, std::vector<uint8_t>(25, 0));
-    mask->LoadData();
+    mask->Load(ResourceLoadMode::Sync);
     EXPECT_EQ(mask->GetTotalWeight(), 0u);
     EXPECT_EQ(mask->RandomPoint(1.0f), FPoint(0.0f, 0.0f));
 }
@@ -175,7 +178,7 @@ TEST_F(EmitterMaskTest, SizesBeyondTheFileAreRefusedBeforeAllocating) {
         SCOPED_TRACE(c.what);
         EmitterMaskPtr mask = MaskFrom(c.width, c.height, std::vector<uint8_t>(c.bytes, 50));
         testsupport::ReportRecorder rec;
-        mask->LoadData();
+        mask->Load(ResourceLoadMode::Sync);
         EXPECT_TRUE(rec.HasMessage("read == luminance.size()"));
         EXPECT_TRUE(rec.HasMessage("Invalid data"));
         EXPECT_EQ(mask->GetWidth(), 0);
@@ -188,32 +191,116 @@ TEST_F(EmitterMaskTest, SizesBeyondTheFileAreRefusedBeforeAllocating) {
 TEST_F(EmitterMaskTest, MissingDataHaltsInvalidData) {
     {
         // No source at all.
-        EmitterMask mask("textures/particles/none", 0, 255, 1.0f, 1.0f);
+        EmitterMask& mask = *new EmitterMask("", 0, 255, 1.0f, 1.0f);
+        EmitterMaskPtr hold(&mask);
         testsupport::ReportRecorder rec;
-        mask.LoadData();
+        mask.Load(ResourceLoadMode::Sync);
         EXPECT_TRUE(rec.HasMessage("Invalid data"));
     }
     {
         // The file ends inside the width and height.
         dir_->Write("cut.pbi", std::string("lib\x02\x00", 5));
-        EmitterMask mask("textures/particles/cut", 0, 255, 1.0f, 1.0f);
+        EmitterMask& mask = *new EmitterMask("textures/particles/cut", 0, 255, 1.0f, 1.0f);
+        EmitterMaskPtr hold(&mask);
         mask.SetSource("cut.pbi", 3);
         testsupport::ReportRecorder rec;
-        mask.LoadData();
+        mask.Load(ResourceLoadMode::Sync);
         EXPECT_TRUE(rec.HasMessage("Invalid data"));
         EXPECT_EQ(mask.GetTableSize(), 0u);
     }
 }
 
-TEST_F(EmitterMaskTest, MissingLibraryFileIsTheFileNotFoundError) {
-    EmitterMask mask("textures/particles/gone", 0, 255, 1.0f, 1.0f);
-    mask.SetSource("no_such_library.pbi", 0);
-    try {
-        mask.LoadData();
-        FAIL() << "no error";
-    } catch (const std::runtime_error& e) {
-        EXPECT_EQ(std::string(e.what()), "File not found: no_such_library.pbi");
+TEST_F(EmitterMaskTest, MissingLibraryFileHaltsWithTheFileNotFoundError) {
+    EmitterMaskPtr mask(new EmitterMask("textures/particles/gone", 0, 255, 1.0f, 1.0f));
+    mask->SetSource("no_such_library.pbi", 0);
+    testsupport::ReportRecorder rec;
+    mask->BeginUse(ResourceLoadMode::Sync);
+    EXPECT_TRUE(rec.HasMessage("File not found: no_such_library.pbi"));
+    EXPECT_EQ(mask->GetTableSize(), 0u);
+    EXPECT_EQ(mask->RandomPoint(1.0f), FPoint(0.0f, 0.0f));
+    mask->EndUse(ResourceLoadMode::Sync);
+}
+
+TEST_F(EmitterMaskTest, UseCountsLoadAndUnloadTheMask) {
+    EmitterMaskPtr mask = MaskFrom(2, 2, {1, 2, 3, 4});
+    mask->BeginUse(ResourceLoadMode::Sync);
+    EXPECT_TRUE(mask->IsLoaded());
+    EXPECT_EQ(mask->GetTotalWeight(), 10u);
+    mask->EndUse(ResourceLoadMode::Sync);
+    EXPECT_FALSE(mask->IsLoaded());
+    EXPECT_EQ(mask->GetWidth(), 0);
+    EXPECT_EQ(mask->GetTableSize(), 0u);
+}
+
+// Writes a gray PNG (rows from the top) into the folder.
+void WriteGrayPng(const std::string& path, int width, int height,
+                  const std::vector<uint8_t>& rows) {
+    FILE* f = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    png_init_io(png, f);
+    png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    for (int y = 0; y < height; ++y) {
+        png_write_row(png, const_cast<uint8_t*>(rows.data() + y * width));
     }
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    std::fclose(f);
+}
+
+TEST_F(EmitterMaskTest, ImageMasksKeepOnlyTheLuminanceBand) {
+    // Top row 10, 50, 100, 250; bottom row 0, 120, 0, 0. With the band 40 to 200 the
+    // 10 and the 250 are dark.
+    WriteGrayPng(dir_->Path() + "/band.png", 4, 2, {10, 50, 100, 250, 0, 120, 0, 0});
+    EmitterMaskPtr mask(new EmitterMask("band", 40, 200, 1.0f, 1.0f));
+    mask->Load(ResourceLoadMode::Sync);
+    ASSERT_EQ(mask->GetWidth(), 4);
+    ASSERT_EQ(mask->GetHeight(), 2);
+    EXPECT_EQ(mask->GetTotalWeight(), 50u + 100u + 120u);
+    EmitterMask::SeedRandom(3);
+    int counts[2][4] = {};
+    for (int i = 0; i < 6000; ++i) {
+        const FPoint p = mask->RandomPoint(1.0f);
+        const int col = static_cast<int>(std::floor(p.x)) + 2;
+        const int row = static_cast<int>(std::floor(p.y)) + 1;
+        ASSERT_TRUE(col >= 0 && col < 4 && row >= 0 && row < 2);
+        ++counts[row][col];
+    }
+    // The image's rows are counted from the bottom one, as the image holds them.
+    EXPECT_EQ(counts[0][0] + counts[0][2] + counts[0][3] + counts[1][0] + counts[1][3], 0);
+    EXPECT_GT(counts[0][1], 0);  // 120
+    EXPECT_GT(counts[1][1], 0);  // 50
+    EXPECT_GT(counts[1][2], 0);  // 100
+    EXPECT_NEAR(double(counts[1][2]) / counts[1][1], 2.0, 0.25);
+}
+
+TEST_F(EmitterMaskTest, AMissingImageHaltsInvalidData) {
+    EmitterMaskPtr mask(new EmitterMask("no_such_mask", 0, 255, 1.0f, 1.0f));
+    testsupport::ReportRecorder rec;
+    mask->Load(ResourceLoadMode::Sync);
+    EXPECT_TRUE(rec.HasMessage("Invalid data"));
+    EXPECT_EQ(mask->GetTableSize(), 0u);
+}
+
+// Any resource that is not a mask.
+class OtherResource : public Resource {
+public:
+    const std::string& GetName() const override { return name_; }
+    int GetMemoryInUse() const override { return 0; }
+    std::string name_ = "other";
+};
+
+TEST(EmitterMaskLoader, RefusesResourcesThatAreNotMasks) {
+    boost::intrusive_ptr<EmitterMaskLoader> loader(new EmitterMaskLoader);
+    boost::intrusive_ptr<OtherResource> other(new OtherResource);
+    testsupport::ReportRecorder rec;
+    loader->LoadData(other.get());
+    loader->UnloadData(other.get());
+    EXPECT_EQ(rec.Count(), 2u);
+    EXPECT_TRUE(rec.HasMessage("emitterMask != NULL"));
 }
 
 }  // namespace

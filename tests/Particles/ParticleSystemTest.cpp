@@ -5,6 +5,7 @@
 #include <thread>
 #include <vector>
 
+#include "Core/Resource.h"
 #include "IO/VirtualFileSystem.h"
 #include "Particles/EmitterMask.h"
 #include "Particles/ParticleSystem.h"
@@ -149,7 +150,7 @@ TEST_F(MaskEmitterTest, SpawnsOnLitPixelsOnlyTurnedByTheOrientation) {
     IO::VirtualFileSystem::Instance().AddBasePath(dir.Path());
     EmitterMaskPtr mask(new EmitterMask("textures/particles/dot", 0, 255, 10.0f, 5.0f));
     mask->SetSource("effects.pbi", 0);
-    mask->LoadData();
+    mask->Load(ResourceLoadMode::Sync);
 
     ParticleSystem sys;
     sys.emitterType = EmitterType::Mask;
