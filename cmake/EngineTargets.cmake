@@ -15,6 +15,9 @@ function(engine_test_area area)
   gtest_discover_tests(${target}
     DISCOVERY_MODE PRE_TEST
     WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}"
+    # One value per property: a list value would be split on its way through
+    # the discovery script and lose all but its first entry.
     PROPERTIES LABELS "${area}"
-               ENVIRONMENT "ALSOFT_DRIVERS=null;ENGINE_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+               ENVIRONMENT "ALSOFT_DRIVERS=null"
+               ENVIRONMENT_MODIFICATION "ENGINE_SOURCE_DIR=set:${CMAKE_SOURCE_DIR}")
 endfunction()

@@ -44,7 +44,8 @@ public:
     // or covering the screen when fullscreen. False when there is no display.
     bool Create(const std::string& title, int width, int height, bool fullscreen);
     bool IsCreated() const;
-    // Maps the window and waits briefly until the server has mapped it.
+    // Maps the window, waits briefly until the server has mapped it, and gives it
+    // the keyboard focus.
     void Show();
     void Destroy();
 

@@ -6,10 +6,13 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
+#include <utf8.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <cstdlib>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -30,34 +33,22 @@ constexpr int kButtonHeight = 26;
 constexpr int kButtonGap = 10;
 constexpr int kMinTextWidth = 260;
 
-// Text drawing through a font set (UTF-8) when the server has one, else the
-// "fixed" core font.
+// Text drawing with a core font: a Unicode ("iso10646") one where the server has
+// it, else "fixed", which shows Latin-1 and puts "?" for other characters.
 class DialogFont {
 public:
     explicit DialogFont(Display* display) : display_(display) {
-        char** missing = nullptr;
-        int missingCount = 0;
-        char* defaultString = nullptr;
-        fontSet_ = XCreateFontSet(display, "-*-*-medium-r-normal--*-120-*-*-*-*-*-*,fixed",
-                                  &missing, &missingCount, &defaultString);
-        if (missing != nullptr) {
-            XFreeStringList(missing);
-        }
-        if (fontSet_ != nullptr) {
-            XFontSetExtents* extents = XExtentsOfFontSet(fontSet_);
-            ascent_ = -extents->max_logical_extent.y;
-            lineHeight_ = extents->max_logical_extent.height + 2;
-        } else {
+        font_ = XLoadQueryFont(display, "-misc-fixed-medium-r-normal--13-*-*-*-*-*-iso10646-1");
+        unicode_ = font_ != nullptr;
+        if (font_ == nullptr) {
             font_ = XLoadQueryFont(display, "fixed");
-            if (font_ != nullptr) {
-                ascent_ = font_->ascent;
-                lineHeight_ = font_->ascent + font_->descent + 2;
-            }
+        }
+        if (font_ != nullptr) {
+            ascent_ = font_->ascent;
+            lineHeight_ = font_->ascent + font_->descent + 2;
         }
     }
     ~DialogFont() {
-        if (fontSet_ != nullptr)
-            XFreeFontSet(display_, fontSet_);
         if (font_ != nullptr)
             XFreeFont(display_, font_);
     }
@@ -65,32 +56,45 @@ public:
     DialogFont& operator=(const DialogFont&) = delete;
 
     int Width(const std::string& text) const {
-        if (fontSet_ != nullptr) {
-            return Xutf8TextEscapement(fontSet_, text.data(), static_cast<int>(text.size()));
+        std::vector<XChar2b> chars = Convert(text);
+        if (font_ == nullptr) {
+            return static_cast<int>(chars.size()) * 6;
         }
-        if (font_ != nullptr) {
-            return XTextWidth(font_, text.data(), static_cast<int>(text.size()));
-        }
-        return static_cast<int>(text.size()) * 6;
+        return XTextWidth16(font_, chars.data(), static_cast<int>(chars.size()));
     }
     void Draw(Drawable target, GC gc, int x, int baseline, const std::string& text) const {
-        if (fontSet_ != nullptr) {
-            Xutf8DrawString(display_, target, fontSet_, gc, x, baseline, text.data(),
-                            static_cast<int>(text.size()));
-        } else {
-            if (font_ != nullptr)
-                XSetFont(display_, gc, font_->fid);
-            XDrawString(display_, target, gc, x, baseline, text.data(),
-                        static_cast<int>(text.size()));
+        if (font_ == nullptr) {
+            return;
         }
+        std::vector<XChar2b> chars = Convert(text);
+        XSetFont(display_, gc, font_->fid);
+        XDrawString16(display_, target, gc, x, baseline, chars.data(),
+                      static_cast<int>(chars.size()));
     }
     int Ascent() const { return ascent_; }
     int LineHeight() const { return lineHeight_; }
 
 private:
+    // UTF-8 to the font's two-byte characters.
+    std::vector<XChar2b> Convert(const std::string& text) const {
+        std::string valid;
+        utf8::replace_invalid(text.begin(), text.end(), std::back_inserter(valid), '?');
+        std::vector<uint32_t> codePoints;
+        utf8::utf8to32(valid.begin(), valid.end(), std::back_inserter(codePoints));
+        std::vector<XChar2b> chars;
+        chars.reserve(codePoints.size());
+        const uint32_t limit = unicode_ ? 0xFFFF : 0xFF;
+        for (uint32_t c : codePoints) {
+            if (c > limit)
+                c = '?';
+            chars.push_back({static_cast<unsigned char>(c >> 8), static_cast<unsigned char>(c)});
+        }
+        return chars;
+    }
+
     Display* display_;
-    XFontSet fontSet_ = nullptr;
     XFontStruct* font_ = nullptr;
+    bool unicode_ = false;
     int ascent_ = 10;
     int lineHeight_ = 15;
 };
@@ -193,12 +197,6 @@ ErrorChoice RunDialog(Display* display, const std::string& text) {
                                     static_cast<unsigned>(height), 0, CopyFromParent, InputOutput,
                                     CopyFromParent, CWBackPixel | CWEventMask, &attributes);
 
-    const std::string caption = "Error!";
-    XStoreName(display, window, caption.c_str());
-    XChangeProperty(display, window, XInternAtom(display, "_NET_WM_NAME", False),
-                    XInternAtom(display, "UTF8_STRING", False), 8, PropModeReplace,
-                    reinterpret_cast<const unsigned char*>(caption.data()),
-                    static_cast<int>(caption.size()));
     Atom deleteWindow = XInternAtom(display, "WM_DELETE_WINDOW", False);
     Atom protocols = XInternAtom(display, "WM_PROTOCOLS", False);
     XSetWMProtocols(display, window, &deleteWindow, 1);
@@ -221,6 +219,13 @@ ErrorChoice RunDialog(Display* display, const std::string& text) {
     XSetWMNormalHints(display, window, hints);
     XFree(hints);
 
+    // Named last: whoever looks for the dialog by its caption finds it complete.
+    const std::string caption = "Error!";
+    XStoreName(display, window, caption.c_str());
+    XChangeProperty(display, window, XInternAtom(display, "_NET_WM_NAME", False),
+                    XInternAtom(display, "UTF8_STRING", False), 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(caption.data()),
+                    static_cast<int>(caption.size()));
     GC gc = XCreateGC(display, window, 0, nullptr);
     XMapRaised(display, window);
 

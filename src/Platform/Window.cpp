@@ -61,8 +61,8 @@ bool QueryWorkArea(Display* display, ScreenArea& area) {
     ::Window root = RootWindow(display, screen);
     std::vector<long> workArea =
         ReadLongProperty(display, root, XInternAtom(display, "_NET_WORKAREA", False), XA_CARDINAL);
-    // One rectangle per virtual desktop; the first one is the current desktop's on
-    // window managers that keep one work area.
+    // One rectangle per virtual desktop; window managers give them all the same
+    // panels, so the first one stands for the desktop in use.
     if (workArea.size() >= 4 && workArea[2] > 0 && workArea[3] > 0) {
         area = {static_cast<int>(workArea[0]), static_cast<int>(workArea[1]),
                 static_cast<int>(workArea[2]), static_cast<int>(workArea[3])};
@@ -72,7 +72,7 @@ bool QueryWorkArea(Display* display, ScreenArea& area) {
     return true;
 }
 
-// Appends the code points of UTF-8 text; invalid bytes are skipped.
+// Appends the code points of UTF-8 text; invalid bytes become U+FFFD.
 void AppendCodePoints(const std::string& text, std::vector<uint32_t>& out) {
     std::string valid;
     utf8::replace_invalid(text.begin(), text.end(), std::back_inserter(valid), 0xFFFDu);
@@ -253,7 +253,8 @@ struct Window::Impl {
             event.repeat = repeat;
             Push(event);
         }
-        if (!filtered) {
+        // The original platform types no character for Delete (X gives DEL, 0x7F).
+        if (!filtered && virtualKey != VK_DELETE) {
             TypedCharacters(key);
         }
     }
@@ -311,6 +312,11 @@ struct Window::Impl {
         if (focus.mode == NotifyGrab || focus.mode == NotifyUngrab ||
             focus.detail == NotifyInferior || focus.detail == NotifyPointer) {
             return;
+        }
+        if (!in) {
+            // Releases of keys held now go to another window: the next press of any
+            // key is a fresh one, not a repeat.
+            keysDown.reset();
         }
         if (in == focused) {
             return;
@@ -579,6 +585,9 @@ void Window::Show() {
         pollfd fd{ConnectionNumber(d.display), POLLIN, 0};
         poll(&fd, 1, 20);
     }
+    // A shown window is the active one, as on the original platform; without a
+    // window manager nothing else would give it the keyboard.
+    Focus();
 }
 
 void Window::Destroy() {

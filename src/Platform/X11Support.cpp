@@ -1,9 +1,11 @@
 // Process-wide Xlib set-up: thread support and a non-fatal protocol error handler.
 #include "X11Support.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <mutex>
 #include <string>
+#include <thread>
 
 #include "Platform/Debugger.h"
 
@@ -36,7 +38,15 @@ Display* OpenDisplay() {
     if (name == nullptr || *name == '\0') {
         return nullptr;
     }
-    return XOpenDisplay(nullptr);
+    // A server resets itself when its last client leaves and refuses connections
+    // for a moment while it does: try again briefly before giving up.
+    for (int attempt = 0; attempt < 50; ++attempt) {
+        if (Display* display = XOpenDisplay(nullptr)) {
+            return display;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return nullptr;
 }
 
 }  // namespace X11

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <X11/keysym.h>
 
 #include <chrono>
@@ -13,6 +14,7 @@
 #include <thread>
 
 #include "Platform/ErrorDialog.h"
+#include "Platform/Window.h"
 
 namespace {
 
@@ -121,8 +123,17 @@ TEST(ErrorDialog, WaitsForTheUsersAnswer) {
          ErrorChoice::Cancel},
         {"close", SendClose, ErrorChoice::Cancel},
     };
-    Display* user = XOpenDisplay(nullptr);
+    // The server may be resetting after another test's last client left.
+    Display* user = nullptr;
+    for (int i = 0; i < 50 && user == nullptr; ++i) {
+        user = XOpenDisplay(nullptr);
+        if (user == nullptr)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
     ASSERT_NE(user, nullptr);
+    // The dialog stays over the program's window.
+    Platform::Window program;
+    ASSERT_TRUE(program.Create("Program", 200, 100, false));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         std::future<ErrorChoice> answer = std::async(std::launch::async, [] {
@@ -141,6 +152,9 @@ TEST(ErrorDialog, WaitsForTheUsersAnswer) {
             XCloseDisplay(user);
             FAIL() << "the dialog did not appear";
         }
+        ::Window owner = 0;
+        EXPECT_NE(XGetTransientForHint(user, dialog, &owner), 0);
+        EXPECT_EQ(owner, static_cast<::Window>(program.NativeWindow()));
         c.answer(user, dialog);
         XSync(user, False);
         ASSERT_EQ(answer.wait_for(std::chrono::seconds(20)), std::future_status::ready);

@@ -151,8 +151,9 @@ TEST_F(WindowTest, KeysGiveVirtualKeysAndCharacters) {
     SendKey(true, XK_a, ShiftMask);
     SendKey(false, XK_a, ShiftMask);
     SendKey(true, XK_1, 0);
+    SendKey(true, XK_Delete, 0);  // a key without a character
     std::vector<WindowEvent> events = Collect();
-    ASSERT_EQ(events.size(), 5u);
+    ASSERT_EQ(events.size(), 6u);
     EXPECT_EQ(events[0].type, Type::KeyDown);
     EXPECT_EQ(events[0].key, 'A');
     EXPECT_FALSE(events[0].repeat);
@@ -164,6 +165,8 @@ TEST_F(WindowTest, KeysGiveVirtualKeysAndCharacters) {
     EXPECT_EQ(events[3].key, '1');
     EXPECT_EQ(events[4].type, Type::Char);
     EXPECT_EQ(events[4].character, static_cast<uint32_t>('1'));
+    EXPECT_EQ(events[5].type, Type::KeyDown);
+    EXPECT_EQ(events[5].key, Platform::VK_DELETE);
 }
 
 TEST_F(WindowTest, NonAsciiCharacterComesThroughInputMethod) {
@@ -247,6 +250,27 @@ TEST_F(WindowTest, HeldKeyRepeatsWithoutRelease) {
     EXPECT_EQ(keys[3].key, 'B');
 }
 
+TEST_F(WindowTest, KeyHeldWhileFocusLeftIsPressedAfresh) {
+    SendKey(true, XK_c, 0, 2000);
+    for (int type : {FocusOut, FocusIn}) {
+        XEvent focus{};
+        focus.xfocus.type = type;
+        focus.xfocus.window = Target();
+        focus.xfocus.mode = NotifyNormal;
+        focus.xfocus.detail = NotifyNonlinear;
+        XSendEvent(sender_, Target(), False, 0, &focus);
+    }
+    SendKey(true, XK_c, 0, 2500);  // its release went to another window
+    std::vector<WindowEvent> keys;
+    for (const WindowEvent& e : Collect()) {
+        if (e.type == Type::KeyDown)
+            keys.push_back(e);
+    }
+    ASSERT_EQ(keys.size(), 2u);
+    EXPECT_FALSE(keys[0].repeat);
+    EXPECT_FALSE(keys[1].repeat);
+}
+
 TEST_F(WindowTest, DeleteWindowMessageIsClose) {
     XEvent event{};
     event.xclient.type = ClientMessage;
@@ -284,6 +308,21 @@ TEST_F(WindowTest, FullscreenCoversTheScreenAndWindowedRestoresTheSize) {
     ASSERT_TRUE(resized);
     EXPECT_EQ(event.width, 320);
     EXPECT_EQ(event.height, 240);
+}
+
+TEST(WindowActivation, ShownWindowBecomesActive) {
+    if (!HaveDisplay()) {
+        GTEST_SKIP() << "no X display";
+    }
+    Platform::Window window;
+    ASSERT_TRUE(window.Create("Activation test", 64, 64, false));
+    window.Show();
+    WindowEvent event;
+    bool activated = false;
+    while (!activated && window.WaitEvent(event, 3000)) {
+        activated = event.type == Type::Activate;
+    }
+    EXPECT_TRUE(activated);
 }
 
 TEST(WindowWithoutDisplay, CreateFailsWithoutDisplay) {
