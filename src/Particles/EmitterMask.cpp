@@ -6,10 +6,10 @@
 
 #include "File/FileMethods.h"
 #include "IO/Stream.h"
-#include "Utils/Checks.h"
 #include "PixelType.h"
 #include "Render/Image.h"
 #include "Render/ImageLoader.h"
+#include "Utils/Checks.h"
 #include "Utils/Math.h"
 
 namespace {
@@ -57,9 +57,9 @@ EmitterMask::EmitterMask(const std::string& name, uint8_t alphaMin, uint8_t alph
 }
 
 int EmitterMask::GetMemoryInUse() const {
-    return static_cast<int>(sizeof(*this)) + name_.capacity() + sourcePath_.capacity() +
-           points_.capacity() * sizeof(IPoint) +
-           static_cast<int>(table_.capacity() * sizeof(uint32_t));
+    const size_t bytes = sizeof(*this) + name_.capacity() + sourcePath_.capacity() +
+                         points_.capacity() * sizeof(IPoint) + table_.capacity() * sizeof(uint32_t);
+    return static_cast<int>(bytes);
 }
 
 void EmitterMask::SetSource(const std::string& path, int offset) {
