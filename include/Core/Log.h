@@ -37,6 +37,10 @@ public:
     void Write(Severity severity, const std::string& text);
     // The log keeps the sink until it is destroyed; there is no removal.
     void AddSink(LogSink* sink);
+    // Releases every sink: file sinks write out what is queued and end their files.
+    // For a process about to end without its static destructors; later messages
+    // reach no sink.
+    void CloseSinks();
 
 private:
     std::recursive_mutex _mutex;

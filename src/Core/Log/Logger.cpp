@@ -73,6 +73,11 @@ void Logger::AddSink(LogSink* sink) {
     _sinks.push_back(boost::intrusive_ptr<LogSink>(sink));
 }
 
+void Logger::CloseSinks() {
+    std::lock_guard<std::recursive_mutex> lock(_mutex);
+    _sinks.clear();
+}
+
 }  // namespace Log
 
 namespace {

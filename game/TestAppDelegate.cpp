@@ -1,0 +1,12 @@
+// The game's delegate.
+#include "TestAppDelegate.h"
+
+void TestAppDelegate::GetWindowSize(int, int, int& width, int& height) {
+    // The game is laid out for this size, whatever room the desktop has.
+    width = 1024;
+    height = 768;
+}
+
+void TestAppDelegate::GetWindowed(int& windowed) {
+    windowed = 1;
+}

@@ -1,0 +1,21 @@
+// The program's entry point: points the engine's files and log at the game folder,
+// names the window and runs the engine with the game's delegate.
+#include "Core/Application.h"
+#include "Core/Log.h"
+#include "Core/LogSinks.h"
+#include "IO/VirtualFileSystem.h"
+#include "TestAppDelegate.h"
+
+int main() {
+    IO::VirtualFileSystem& vfs = IO::VirtualFileSystem::Instance();
+    vfs.SetWriteDirectory("./write_directory");
+    vfs.AddBasePath("base_p");
+    // Opened through the write directory, so it follows it; emptied at every start.
+    Log::Logger::Instance().AddSink(new Log::HtmlFileLogSink("log.htm", true));
+    Core::WindowTitle() = "Fizzor Game";
+
+    // The engine keeps the delegate for the life of the process.
+    static TestAppDelegate delegate;
+    RunApplication(&delegate);
+    return 0;
+}

@@ -1,0 +1,122 @@
+// The running program: RunApplication builds the single application object, starts
+// it, runs the message loop and shuts the engine down when the loop ends.
+//
+// ApplicationBase owns the frame timer and counters, the pause flag, the key
+// bindings and the main-thread task queue; Application (the platform's application)
+// adds the main window and the message loop. The game takes part through its
+// EngineAppDelegate.
+// Depends on the log, the async working queue, the controllers, the input state,
+// the platform window and the timer.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "Core/FrameRate.h"
+#include "Core/KeyMap.h"
+#include "Core/MainThreadQueue.h"
+#include "Core/Timer.h"
+
+namespace Core {
+
+class EngineAppDelegate;
+class MainWindow;
+
+class ApplicationBase {
+public:
+    ApplicationBase();
+    virtual ~ApplicationBase();
+    ApplicationBase(const ApplicationBase&) = delete;
+    ApplicationBase& operator=(const ApplicationBase&) = delete;
+
+    // Pausing pauses the background jobs; resuming resumes them and restarts the frame
+    // timer, so that the paused time is no frame step. A call that does not change
+    // the flag does nothing.
+    void SetPaused(bool paused);
+    bool IsPaused() const { return _paused; }
+
+    // Queues a callable for the start of the next frame; callable from any thread.
+    void PostToMainThread(std::function<void()> task);
+    void RunMainThreadTasks();
+
+    // One frame: tasks, timing, loading, the game's update, controllers, drawing.
+    void Update();
+    void Draw();
+    // Idles until the frame period is over, using the time for background
+    // completions while any job is pending.
+    void LimitFrameRate();
+    // The per-frame loading step: up to 4 completions, then the delegate's hook.
+    void AsyncStep();
+    // The loading step that long loads call between their items.
+    void LoadingStep();
+
+    void Shutdown();
+
+    Timer& GetFrameTimer() { return _frameTimer; }
+    int GetFramesPerSecond() const { return _frames.FramesPerSecond(); }
+    // The raw time the latest frame measured and the latest idle pass, in seconds.
+    float GetLastFrameTime() const { return _lastFrameTime; }
+    float GetIdleTime() const { return _idleTime; }
+    // The Lua code bound to a virtual-key code; empty for unbound keys and codes
+    // outside 0 to 90.
+    const std::string& GetKeyScript(int key) const;
+    // Runs the Lua code bound to the key, if any.
+    void RunKeyScript(int key);
+
+protected:
+    // The engine's part of start-up, once the window is shown.
+    void OnStarted();
+    // The engine's Lua classes, functions and globals, on the new Lua state.
+    virtual void RegisterLuaApi();
+    void ReadKeyMap();
+
+    bool _paused;
+    Timer _frameTimer;
+    FrameCounter _frames;
+    KeyScripts _keyScripts;
+    float _lastFrameTime;
+    float _idleTime;
+    MainThreadQueue _tasks;
+};
+
+class Application : public ApplicationBase {
+public:
+    Application();
+    ~Application() override;
+
+    // Creates and shows the window and starts the engine; false when the window
+    // cannot be created (no display).
+    bool Start();
+    // Runs until the quit message arrives; destroys the main window before it returns.
+    void MainLoop();
+
+    // Ends the process at once with exit code 0, without the shutdown phase; the
+    // log is written out first.
+    [[noreturn]] static void RequestQuit();
+    // Switches between windowed and fullscreen before the next frame.
+    void RequestModeToggle();
+
+    MainWindow* GetMainWindow() const { return _mainWindow.get(); }
+    bool IsRunning() const { return _running; }
+
+private:
+    std::unique_ptr<MainWindow> _mainWindow;
+    bool _running;
+};
+
+// The application while one exists, else null.
+extern ApplicationBase* appInstance;
+// The delegate handed to RunApplication; never cleared.
+extern EngineAppDelegate* appDelegate;
+
+// The delegate to call: the game's, or one with the defaults before there is one.
+EngineAppDelegate& Delegate();
+
+// The title of the main window; the program sets it before RunApplication.
+std::string& WindowTitle();
+
+}  // namespace Core
+
+// The whole life of the engine for the given delegate; returns after shutdown.
+void RunApplication(Core::EngineAppDelegate* delegate);

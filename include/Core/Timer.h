@@ -1,0 +1,39 @@
+// The frame timer: seconds elapsed since the last restart, without the time spent
+// paused, read from the monotonic performance counter.
+// Depends on the platform clock and the checks.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+namespace Core {
+
+class Timer {
+public:
+    Timer() = default;
+
+    void Restart();
+    // Seconds since the last restart minus the paused time. A counter that stood
+    // still or ran backwards gives 0.01 s and pins the calling thread to one
+    // processor, whose counter cannot disagree with itself.
+    float GetElapsed() const;
+    // Blocking work between Pause and Resume does not count as elapsed time.
+    void Pause();
+    void Resume();
+
+    // Reads the counter's frequency into the seconds per tick shared by all timers.
+    static void InitFrequency();
+    static int64_t ReadCounter();
+    static void PinThreadToOneCore();
+
+    // Replaces the counter and its frequency (ticks per second), so that tests move
+    // time by hand; an empty reader restores the monotonic clock.
+    static void SetCounterSource(std::function<int64_t()> reader, int64_t frequency);
+
+private:
+    int64_t _start = 0;
+    int64_t _pausedTicks = 0;
+    int64_t _pauseStart = 0;
+};
+
+}  // namespace Core

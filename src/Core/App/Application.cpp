@@ -1,0 +1,102 @@
+// The platform's application: the main window, start-up, the message loop and
+// quitting, and RunApplication, the engine's whole life.
+#include "Core/Application.h"
+
+#include <cstdlib>
+
+#include "AsyncWorkingQueue/AsyncWorkingQueue.h"
+#include "Core/ControllerManager.h"
+#include "Core/EngineAppDelegate.h"
+#include "Core/GlobalObjects.h"
+#include "Core/Log.h"
+#include "Core/MainWindow.h"
+#include "Core/ResourceLoadManager.h"
+#include "Platform/QuitMessage.h"
+#include "Utils/Checks.h"
+
+namespace Core {
+
+Application::Application() : _running(false) {
+    // Another process asks the program to end through a signal; it then shuts
+    // down in order like on any quit message.
+    Platform::RouteTerminationSignalsToQuitMessage();
+}
+
+Application::~Application() {
+    _mainWindow.reset();
+}
+
+bool Application::Start() {
+    _mainWindow.reset(new MainWindow);
+    if (!_mainWindow->Create()) {
+        Halt("The main window could not be created: no display");
+        _mainWindow.reset();
+        return false;
+    }
+    EngineAppDelegate& delegate = Delegate();
+    delegate.OnWindowCreated();
+    _mainWindow->Show();
+    OnStarted();
+
+    _running = true;
+    delegate.OnStarted();
+    if (!_paused) {
+        ResourceLoadManager::Instance().Update();
+        AsyncWorkingQueue::Instance().ExecuteAllNow(1);
+    }
+    delegate.OnAfterStart();
+    return true;
+}
+
+void Application::MainLoop() {
+    _frameTimer.Restart();
+    ControllerManager::Instance().AddPending();
+    _frames.Reset();
+    for (;;) {
+        if (Platform::TakeQuitMessage()) {
+            break;
+        }
+        Platform::WindowEvent event;
+        if (_mainWindow && _mainWindow->GetPlatformWindow().PollEvent(event)) {
+            _mainWindow->HandleEvent(event);
+            continue;
+        }
+        if (_mainWindow) {
+            _mainWindow->ApplyModeSwitch();
+        }
+        Update();
+        LimitFrameRate();
+    }
+    _mainWindow.reset();
+}
+
+void Application::RequestQuit() {
+    Log::Logger::Instance().CloseSinks();
+    std::_Exit(0);
+}
+
+void Application::RequestModeToggle() {
+    if (_mainWindow) {
+        _mainWindow->RequestModeSwitch();
+    }
+}
+
+}  // namespace Core
+
+void RunApplication(Core::EngineAppDelegate* delegate) {
+    if (delegate == nullptr) {
+        Halt("EngineAppDelegate is not specified");
+        return;
+    }
+    Core::SetUpGlobalObjects();
+    Core::appDelegate = delegate;
+    std::unique_ptr<Core::Application> application(new Core::Application);
+    delegate->OnPreStart();
+    if (application->Start()) {
+        application->MainLoop();
+    }
+    delegate->OnLoopEnded();
+    delegate->OnBeforeShutdown();
+    application->Shutdown();
+    application.reset();
+}

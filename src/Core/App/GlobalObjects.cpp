@@ -1,0 +1,53 @@
+// The construction order of the engine's global objects.
+//
+// Each global object is a function-local static built by its Instance(); the order
+// in which they are first asked for here is the order in which they are built, and
+// the runtime destroys them in the reverse order. Static initialisation across
+// files has no order of its own, so the sequence lives here, in one place, and runs
+// while this file's statics are initialised (on the main thread, before main).
+// The log comes first so that every later constructor may log.
+#include "Core/GlobalObjects.h"
+
+#include "AsyncWorkingQueue/AsyncWorkingQueue.h"
+#include "Core/Application.h"
+#include "Core/ControllerManager.h"
+#include "Core/InputState.h"
+#include "Core/Log.h"
+#include "Core/LuaThread.h"
+#include "Core/MessageManager.h"
+#include "Core/ResourceLoadManager.h"
+#include "Core/ResourceManager.h"
+#include "Core/TimeFactor.h"
+#include "Core/TimeMachine.h"
+#include "Render/ImageInfoTable.h"
+#include "File/Locale.h"
+#include "IO/VirtualFileSystem.h"
+
+namespace Core {
+
+void SetUpGlobalObjects() {
+    Log::Logger::Instance();
+    // The render device (Render::device) comes next: a plain object of its own
+    // file, whose construction and destruction use no other global object.
+    ControllerManager::Instance();
+    InputState::Instance();
+    GlobalMessageManager();
+    IO::VirtualFileSystem::Instance();
+    AsyncWorkingQueue::Instance();
+    ResourceManager::Instance();
+    ResourceLoadManager::Instance();
+    Locale::Instance();
+    TimeFactor::Instance();
+    GlobalLuaThreadManager();
+    WindowTitle();
+    GlobalTimeMachine();
+    Render::ImageInfoTable::IsLoaded();  // builds the image information table
+}
+
+namespace {
+
+[[maybe_unused]] const bool globalObjectsBuilt = (SetUpGlobalObjects(), true);
+
+}  // namespace
+
+}  // namespace Core
