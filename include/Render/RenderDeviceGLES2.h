@@ -1,17 +1,36 @@
 // The render device on EGL 1.4 and OpenGL ES 2.0: binding to the program's X11
 // window (or, without a display, to a pbuffer on Mesa's surfaceless platform), the
 // frame bracket with vertical sync, the logical screen with letterbox and pillarbox
-// bars, projections and the two matrix stacks.
+// bars, projections and the two matrix stacks, the cached render state, scissor
+// and stencil clipping, and drawing through the built-in shader programs.
 // EGL handles are kept as opaque pointers so that this header pulls in no EGL or
 // window-system headers.
 #pragma once
 
 #include <deque>
 #include <string>
+#include <vector>
 
 #include "Render/RenderDeviceInterface.h"
+#include "Utils/FPoint.h"
 
 namespace Render {
+
+class ShaderProgramGLES2;
+
+// The programs the device builds when it binds: one per draw mode (two for the
+// alpha mask, by the number of texture-coordinate sets) and the clip fill.
+enum class BuiltInProgram {
+    Standard,
+    TextureAlpha,
+    VertexAlpha,
+    Untextured,
+    AlphaMask,
+    AlphaMask2,
+    AddBiased,
+    ClipFill,
+    Count
+};
 
 // Calls glGetError until the GL reports no more errors.
 void ClearGLErrors();
@@ -84,19 +103,105 @@ public:
     void DestroyGLContext() override;
     void Finish() override;
 
+    void SetBlendMode(BlendMode mode) override;
+    BlendMode GetBlendMode() override { return _blendMode; }
+    void SetDepthTest(bool enable) override;
+    void SetCulling(bool enable) override;
+    void SetColorMask(bool red, bool green, bool blue, bool alpha) override;
+    void SetStencilTest(bool enable) override;
+    void SetStencilFunc(StencilFunc func, int ref, unsigned mask) override;
+    void SetStencilOp(StencilOp fail, StencilOp depthFail, StencilOp pass) override;
+    void Clear(const Color& c) override;
+    void ClearDepth() override;
+    void SetDefaultStates() override;
+
+    void SetCurrentColor(const Color& color) override;
+    Color GetCurrentColor() override { return _currentColor; }
+    void SetCurrentTexture(Texture* texture) override { _currentTexture = texture; }
+    Texture* GetCurrentTexture() override { return _currentTexture; }
+    void ResetBindings() override;
+
+    void EnableTexturing(bool enable) override;
+    bool IsTexturingEnabled() override { return _drawMode != ShaderType::Untextured; }
+    // The draw mode that a texture bound to channel with drawFlags asks for
+    // (0x10000 keeps the current one); a special shader keeps it too.
+    void SelectDrawMode(int channel, int drawFlags);
+    ShaderType GetDrawMode() const { return _drawMode; }
+    void BeginShader(ShaderProgram* program) override;
+    void EndShader(ShaderProgram* program) override;
+    ShaderProgram* GetSpecShader() override { return _specShader; }
+    void ClearSpecShader() { _specShader = nullptr; }
+    bool IsSkinningShaderAvailable(int unused) override;
+    // A program that gives up its GL program or is destroyed is forgotten, so that
+    // the next draw neither keeps a stale GL program nor touches a freed object.
+    void OnShaderReleased(ShaderProgram* program);
+    // A built-in program; null before binding, after release or when it failed to build.
+    static ShaderProgramGLES2* GetBuiltInProgram(BuiltInProgram which);
+    // The program the GPU uses now; null before the first draw.
+    ShaderProgram* GetCurrentShader() const { return _currentShader; }
+
+    void SetVertexDeclaration(VertexDeclaration decl, const void* vertexData) override;
+    void ApplyShaderState(VertexDeclaration decl, const void* vertexData) override;
+    void DrawPrimitives(PrimitiveType type, const void* vertices, VertexDeclaration decl, int first,
+                        int count) override;
+    void DrawVertexBuffer(PrimitiveType type, VertexBuffer* buffer, int first, int count) override;
+    void DrawIndexedPrimitives(PrimitiveType type, const void* vertices, VertexDeclaration decl,
+                               const uint16_t* indices, int startIndex, int count) override;
+    void DrawIndexed(PrimitiveType type, VertexBuffer* vertices, IndexBuffer* indices,
+                     int startIndex, int count) override;
+
+    void PushScissor(const IRect& rect, ClipEdges edges) override;
+    void PopScissor() override;
+    void PushClipPlane(float x1, float y1, float x2, float y2) override;
+    void PopClipPlane() override;
+
 private:
     enum class Surface { Window, Pbuffer };
     // The binding steps shared by the window and the pbuffer: initialise the display
     // that the caller got, choose a configuration, make the surface and the context.
     void Bind(void* display, Surface kind, uintptr_t nativeWindow, int width, int height);
-    math::Matrix4& Current() { return _currentMatrix[static_cast<int>(_currentMatrixMode)]; }
+    // Every change of a current matrix makes the next draw send "u_modelview" again.
+    math::Matrix4& Current() {
+        _uniformsSent = false;
+        return _currentMatrix[static_cast<int>(_currentMatrixMode)];
+    }
+    void BuildBuiltInPrograms();
+    void ReleaseBuiltInPrograms();
+    // Prepares a draw; false when there is nothing that could be drawn.
+    bool PrepareDraw(VertexDeclaration decl, const void* vertexData);
+    // Fills the stencil with the clip polygon of the pushed planes (once after each
+    // change); restoreBuffers keeps the caller's buffer bindings.
+    void ApplyClipPlanes(bool restoreBuffers);
+    // Points the attributes of the program in use at the vertices and switches off
+    // every array that an earlier draw left on but this one does not feed.
+    void EnableAttributes(ShaderProgram* program, VertexDeclaration decl, const void* base);
+    void DisableAllAttributes();
+    void SendUniforms();
+
+    struct ClipPlane {
+        float a, b, c;
+    };
 
     void* _display = nullptr;
     void* _context = nullptr;
     void* _surface = nullptr;
     void* _config = nullptr;
 
+    Color _currentColor;
+    Texture* _currentTexture = nullptr;
+    ShaderProgram* _specShader = nullptr;
+    BlendMode _blendMode = BlendMode::Normal;
+    bool _culling = false;
+    bool _depthTest = false;
     bool _depthWrite = false;
+    // The standard uniforms reached the program in use; the colour has a flag of its
+    // own, so a colour change alone re-sends only "u_color".
+    bool _uniformsSent = false;
+    bool _colorSent = false;
+    ShaderType _drawMode = ShaderType::Standard;
+    ShaderProgram* _currentShader = nullptr;
+    // Vertex attribute arrays switched on, one bit per location.
+    uint32_t _enabledAttributes = 0;
 
     int32_t _screenWidth = -1;
     int32_t _screenHeight = -1;
@@ -111,6 +216,14 @@ private:
     std::deque<math::Matrix4> _matrixStack[2];
     math::Matrix4 _currentMatrix[2];
 
+    // Scissor rectangles in window pixels, each already cut to the one below.
+    std::vector<IRect> _scissorStack;
+    // Clip planes (a x + b y + c >= 0 is kept) in normalized device coordinates.
+    std::vector<ClipPlane> _clipPlanes;
+    std::vector<FPoint> _clipPolygon;
+    std::vector<FPoint> _clipScratch;
+    // The stencil holds the polygon of the planes pushed now.
+    bool _clipApplied = false;
     // Each clip polygon of a frame gets its own stencil value, from 1 on.
     int32_t _stencilRef = 1;
     int32_t _vsyncInterval = 1;

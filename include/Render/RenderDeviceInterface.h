@@ -1,13 +1,18 @@
 // The engine's abstract render device: window binding, the frame bracket, the
 // logical screen with its viewport mapping, projections and the two matrix stacks,
+// the render state (blending, depth, culling, stencil, the draw mode and shaders,
+// scissor rectangles and clip planes), drawing from client memory or GPU buffers,
 // the registry of GPU objects and the capability queries. Its only implementation
 // is Render::RenderDeviceGLES2, reached everywhere through Render::device.
-// Depends on the value types (rectangles, matrices) and the checks.
+// Depends on the value types (rectangles, matrices, colours) and the checks.
 #pragma once
 
 #include <cstdint>
 #include <set>
 
+#include "Render/VertexDeclaration.h"
+#include "Utils/ClipEdges.h"
+#include "Utils/Color.h"
 #include "Utils/FRect.h"
 #include "Utils/IRect.h"
 #include "Utils/Matrix4.h"
@@ -22,7 +27,70 @@ class RestorableObject;
 // Which current matrix the matrix operations work on.
 enum class MatrixMode : int32_t { ModelView = 0, Projection = 1 };
 
+enum class PrimitiveType : int32_t {
+    Points = 0,
+    Lines = 1,
+    LineStrip = 2,
+    Triangles = 3,
+    TriangleStrip = 4,
+    TriangleFan = 5
+};
+
+// The device's draw mode, which picks the built-in program of a draw.
+enum class ShaderType : int32_t {
+    // Vertex colour times the texture.
+    Standard = 0,
+    // Vertex colour with the texture's alpha.
+    TextureAlpha = 4,
+    // Texture colour with the vertex alpha.
+    VertexAlpha = 5,
+    Untextured = 6,
+    // Two textures: the second multiplies the alpha.
+    AlphaMask = 12,
+    // Two textures added with a bias.
+    AddBiased = 16
+};
+
+enum class BlendMode : int32_t {
+    Disable = 0,
+    Normal = 1,
+    Multiply = 2,
+    Add = 3,
+    Copy = 4,
+    // Darkens by the inverse of the source colour.
+    Darken = 5,
+    ReverseSubtract = 6,
+    Premultiplied = 7
+};
+
+enum class StencilFunc : int32_t {
+    Never = 0,
+    Less = 1,
+    LessEqual = 2,
+    Greater = 3,
+    GreaterEqual = 4,
+    Equal = 5,
+    NotEqual = 6,
+    Always = 7
+};
+
+enum class StencilOp : int32_t {
+    Keep = 0,
+    Zero = 1,
+    Replace = 2,
+    Increment = 3,
+    IncrementWrap = 4,
+    Decrement = 5,
+    DecrementWrap = 6,
+    Invert = 7
+};
+
 namespace Render {
+
+class ShaderProgram;
+class Texture;
+class VertexBuffer;
+class IndexBuffer;
 
 // Texture channels 0 to 3 are used by drawing; texture creation needs one more unit.
 constexpr int MAX_USED_CHANNELS = 4;
@@ -85,6 +153,60 @@ public:
     virtual void Finish() = 0;
     virtual void SetScreenSize(int width, int height) = 0;
     virtual void SetBackBufferSize(int width, int height) = 0;
+
+    // Fixed-function state. Blending, depth and culling change GL only when the
+    // value differs from the cached one.
+    virtual void SetBlendMode(BlendMode mode) = 0;
+    virtual BlendMode GetBlendMode() = 0;
+    virtual void SetDepthTest(bool enable) = 0;
+    virtual void SetCulling(bool enable) = 0;
+    virtual void SetColorMask(bool red, bool green, bool blue, bool alpha) = 0;
+    virtual void SetStencilTest(bool enable) = 0;
+    virtual void SetStencilFunc(StencilFunc func, int ref, unsigned mask) = 0;
+    virtual void SetStencilOp(StencilOp fail, StencilOp depthFail, StencilOp pass) = 0;
+    // Clears the colour buffer to c.
+    virtual void Clear(const Color& c) = 0;
+    virtual void ClearDepth() = 0;
+    virtual void SetDefaultStates() = 0;
+
+    // The colour every draw is tinted with; sent as "u_color" to programs that have it.
+    virtual void SetCurrentColor(const Color& color) = 0;
+    virtual Color GetCurrentColor() = 0;
+    virtual void SetCurrentTexture(Texture* texture) = 0;
+    virtual Texture* GetCurrentTexture() = 0;
+    // Forgets the current texture and program, so the next draw binds its program again.
+    virtual void ResetBindings() = 0;
+
+    // Draw mode 0 (textured) or 6 (untextured).
+    virtual void EnableTexturing(bool enable) = 0;
+    virtual bool IsTexturingEnabled() = 0;
+    // A special shader overrides the draw mode until it is ended.
+    virtual void BeginShader(ShaderProgram* program) = 0;
+    virtual void EndShader(ShaderProgram* program) = 0;
+    virtual ShaderProgram* GetSpecShader() = 0;
+    virtual bool IsSkinningShaderAvailable(int unused) = 0;
+
+    // Prepares a draw: clip planes, program, attributes and uniforms. Without a
+    // client pointer the element offsets are offsets into the bound buffers.
+    virtual void SetVertexDeclaration(VertexDeclaration decl, const void* vertexData) = 0;
+    virtual void ApplyShaderState(VertexDeclaration decl, const void* vertexData) = 0;
+    virtual void DrawPrimitives(PrimitiveType type, const void* vertices, VertexDeclaration decl,
+                                int first, int count) = 0;
+    virtual void DrawVertexBuffer(PrimitiveType type, VertexBuffer* buffer, int first,
+                                  int count) = 0;
+    virtual void DrawIndexedPrimitives(PrimitiveType type, const void* vertices,
+                                       VertexDeclaration decl, const uint16_t* indices,
+                                       int startIndex, int count) = 0;
+    virtual void DrawIndexed(PrimitiveType type, VertexBuffer* vertices, IndexBuffer* indices,
+                             int startIndex, int count) = 0;
+
+    // Scissor rectangles in drawing coordinates; each pushed one is cut to the last.
+    virtual void PushScissor(const IRect& rect, ClipEdges edges) = 0;
+    virtual void PopScissor() = 0;
+    // Keeps what lies right of the directed line from (x1, y1) to (x2, y2) in a
+    // y-up drawing space; applied through the stencil buffer at the next draw.
+    virtual void PushClipPlane(float x1, float y1, float x2, float y2) = 0;
+    virtual void PopClipPlane() = 0;
 
     float GetDefaultNear() const { return _defaultNear; }
     float GetDefaultFar() const { return _defaultFar; }

@@ -10,8 +10,10 @@
 #include <cstring>
 
 #include "Core/Log.h"
+#include "BuiltInShaders.h"
 #include "Platform/Window.h"
 #include "Render/RestorableObject.h"
+#include "Render/ShaderProgramGLES2.h"
 #include "Utils/Checks.h"
 #include "Utils/Int.h"
 
@@ -20,6 +22,9 @@ namespace Render {
 namespace {
 
 RenderDeviceGLES2 g_device;
+
+// Made after the device, so destroyed before it: their destructors unregister.
+boost::intrusive_ptr<ShaderProgramGLES2> g_builtInPrograms[static_cast<int>(BuiltInProgram::Count)];
 
 bool HasClientExtension(const char* name) {
     const char* extensions = eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);
@@ -181,9 +186,55 @@ void RenderDeviceGLES2::Bind(void* displayHandle, Surface kind, uintptr_t native
     _glExtensionsRead = false;
 
     LogDeviceInfo();
+    // A new context has no program in use and no attribute array switched on.
+    _currentShader = nullptr;
+    _enabledAttributes = 0;
+    _uniformsSent = false;
+    _clipApplied = false;
+    BuildBuiltInPrograms();
+    SetDefaultStates();
+}
+
+ShaderProgramGLES2* RenderDeviceGLES2::GetBuiltInProgram(BuiltInProgram which) {
+    const int index = static_cast<int>(which);
+    if (index < 0 || index >= static_cast<int>(BuiltInProgram::Count)) {
+        return nullptr;
+    }
+    return g_builtInPrograms[index].get();
+}
+
+void RenderDeviceGLES2::BuildBuiltInPrograms() {
+    // Programs of an earlier binding that was never released belong to another
+    // context: their names mean nothing here and must not be deleted in this one.
+    for (auto& program : g_builtInPrograms) {
+        if (program) {
+            program->OnContextLost();
+            program.reset();
+        }
+    }
+    for (int i = 0; i < static_cast<int>(BuiltInProgram::Count); ++i) {
+        const BuiltInProgram which = static_cast<BuiltInProgram>(i);
+        boost::intrusive_ptr<ShaderProgramGLES2> program(new ShaderProgramGLES2());
+        // A program that failed to build (reported by Build) is left out: draws in
+        // its mode then report that they have no program.
+        if (!program->Build(BuiltInVertexSource(which), BuiltInFragmentSource(which))) {
+            program.reset();
+        }
+        g_builtInPrograms[i] = program;
+    }
+}
+
+void RenderDeviceGLES2::ReleaseBuiltInPrograms() {
+    for (auto& program : g_builtInPrograms) {
+        program.reset();
+    }
 }
 
 void RenderDeviceGLES2::ReleaseWindowGL() {
+    ReleaseBuiltInPrograms();
+    _currentShader = nullptr;
+    _specShader = nullptr;
+    _enabledAttributes = 0;
     if (_scratchFramebuffer != 0) {
         GLuint framebuffer = _scratchFramebuffer;
         glDeleteFramebuffers(1, &framebuffer);
@@ -246,6 +297,8 @@ void RenderDeviceGLES2::BeginScene() {
     glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     _stencilRef = 1;
+    // The stencil no longer holds a clip polygon: planes still pushed fill it again.
+    _clipApplied = false;
 }
 
 void RenderDeviceGLES2::EndScene() {
@@ -275,6 +328,7 @@ void RenderDeviceGLES2::Present() {
     // Every frame starts from identity matrices; the stacks stay as they are.
     _currentMatrix[static_cast<int>(MatrixMode::ModelView)] = math::Matrix4();
     _currentMatrix[static_cast<int>(MatrixMode::Projection)] = math::Matrix4();
+    _uniformsSent = false;
 }
 
 void RenderDeviceGLES2::SetDepthWrite(bool enable) {

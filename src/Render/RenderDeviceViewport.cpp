@@ -152,6 +152,7 @@ void RenderDeviceGLES2::SetOrthoProjection(float width, float height, float zNea
                       -1.0f, -1.0f, (zNear + zFar) / (zFar - zNear), 1.0f);
     _currentNear = zNear;
     _currentFar = zFar;
+    _uniformsSent = false;
     _currentMatrixMode = MatrixMode::ModelView;
 }
 
@@ -180,7 +181,8 @@ int RenderDeviceGLES2::GetMatrixStackSize(MatrixMode mode) {
 }
 
 void RenderDeviceGLES2::PushMatrix() {
-    _matrixStack[static_cast<int>(_currentMatrixMode)].push_back(Current());
+    const int mode = static_cast<int>(_currentMatrixMode);
+    _matrixStack[mode].push_back(_currentMatrix[mode]);
 }
 
 void RenderDeviceGLES2::PopMatrix() {

@@ -11,7 +11,7 @@
 
 #include "Core/Log.h"
 #include "Core/Script.h"
-#include "Core/ScriptBindings.h"
+#include "Core/LuaApi.h"
 #include "IO/VirtualFileSystem.h"
 
 namespace scripttest {
@@ -56,16 +56,19 @@ lua_State* Lua() {
     static lua_State* L = [] {
         Script::Init();
         lua_State* state = Script::GetMainState();
-        Script::BindMessages(state);
-        Script::BindMessageManagerAndTimeMachine(state);
-        Script::BindThreads(state);
-        Script::BindScriptGlobals(state);
+        Core::RegisterMainLuaApi(state);
         IO::VirtualFileSystem::Instance().AddBasePath(ScratchFolder());
         sink = new RecordingSink;
         Log::Logger::Instance().AddSink(sink);
         return state;
     }();
     return L;
+}
+
+std::string ScratchPath(const std::string& path) {
+    const std::filesystem::path full = std::filesystem::path(ScratchFolder()) / path;
+    std::filesystem::create_directories(full.parent_path());
+    return full.string();
 }
 
 void WriteScript(const std::string& path, const std::string& text) {

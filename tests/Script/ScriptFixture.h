@@ -1,6 +1,6 @@
-// Shared set-up of the scripting tests: one real Lua state with the scripting
-// core's bindings, a scratch folder mounted in the virtual file system for script
-// files, and a log sink that keeps the lines written.
+// Shared set-up of the scripting tests: one real Lua state with the main Lua API,
+// a scratch folder mounted in the virtual file system for script files, and a log
+// sink that keeps the lines written.
 #pragma once
 
 #include <string>
@@ -12,11 +12,13 @@ struct lua_State;
 
 namespace scripttest {
 
-// Creates the Lua state and registers the bindings once per test executable.
+// Creates the Lua state and registers the main Lua API once per test executable.
 lua_State* Lua();
 
 // Writes a file below the scratch folder that the virtual file system reads.
 void WriteScript(const std::string& path, const std::string& text);
+// The absolute path of a file below the scratch folder, whose folder is created.
+std::string ScratchPath(const std::string& path);
 
 // Lines logged since the last ClearLog.
 std::vector<std::string> LogLines();

@@ -4,40 +4,17 @@
 #include <utility>
 #include <vector>
 
-#include <minizip/zip.h>
-
 #include "IO/FileStream.h"
 #include "IO/MemoryStream.h"
 #include "Support/ReportRecorder.h"
 #include "Support/TempDir.h"
+#include "Support/ZipWriter.h"
 #include "ZipArchive.h"
 
 namespace {
 
-struct Member {
-    std::string name;
-    std::string data;
-    bool deflate;
-};
-
-// Writes an archive with minizip's own writer.
-void WriteZip(const std::string& path, const std::vector<Member>& members) {
-    zipFile zf = zipOpen(path.c_str(), APPEND_STATUS_CREATE);
-    ASSERT_NE(zf, nullptr);
-    for (const Member& m : members) {
-        zip_fileinfo info = {};
-        ASSERT_EQ(
-            zipOpenNewFileInZip(zf, m.name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr,
-                                m.deflate ? Z_DEFLATED : 0, m.deflate ? Z_BEST_COMPRESSION : 0),
-            ZIP_OK);
-        if (!m.data.empty()) {
-            ASSERT_EQ(zipWriteInFileInZip(zf, m.data.data(), static_cast<unsigned>(m.data.size())),
-                      ZIP_OK);
-        }
-        ASSERT_EQ(zipCloseFileInZip(zf), ZIP_OK);
-    }
-    ASSERT_EQ(zipClose(zf, nullptr), ZIP_OK);
-}
+using Member = testsupport::ZipMember;
+using testsupport::WriteZip;
 
 std::string Pseudorandom(size_t size) {
     std::string s(size, '\0');

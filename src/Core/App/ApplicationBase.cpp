@@ -7,12 +7,12 @@
 #include "Core/ControllerManager.h"
 #include "Core/EngineAppDelegate.h"
 #include "Core/Log.h"
+#include "Core/LuaApi.h"
 #include "Core/LogSinks.h"
 #include "Core/MessageManager.h"
 #include "Core/ResourceLoadManager.h"
 #include "Core/ResourceManager.h"
 #include "Core/Script.h"
-#include "Core/ScriptBindings.h"
 #include "Core/TimeFactor.h"
 #include "Core/TimeMachine.h"
 #include "Render/ImageLoader.h"
@@ -80,11 +80,7 @@ void ApplicationBase::RunKeyScript(int key) {
 void ApplicationBase::RegisterLuaApi() {
     lua_State* L = Script::GetMainState();
     std::lock_guard<std::recursive_mutex> lock(Script::LuaLock());
-    Script::BindMessages(L);
-    Script::BindMessageManagerAndTimeMachine(L);
-    Script::BindThreads(L);
-    // The globals refer to classes registered above.
-    Script::BindScriptGlobals(L);
+    RegisterMainLuaApi(L);
 }
 
 void ApplicationBase::ReadKeyMap() {
@@ -130,6 +126,7 @@ void ApplicationBase::Draw() {
     Render::RenderDeviceInterface& device = *Render::device;
     device.BeginScene();
     device.SetScreenProjection();
+    device.SetBlendMode(BlendMode::Normal);
     delegate.OnBeforeDraw();
     delegate.OnAfterDraw();
     device.EndScene();

@@ -19,6 +19,8 @@
 #include "Core/ResourceManager.h"
 #include "Core/TimeFactor.h"
 #include "Core/TimeMachine.h"
+#include "Core/VarlistObjectFactory.h"
+#include "Core/WidgetFactory.h"
 #include "Render/ImageInfoTable.h"
 #include "File/Locale.h"
 #include "IO/VirtualFileSystem.h"
@@ -40,6 +42,8 @@ void SetUpGlobalObjects() {
     TimeFactor::Instance();
     GlobalLuaThreadManager();
     WindowTitle();
+    GetControllerFactory();
+    WidgetFactory::Instance();
     GlobalTimeMachine();
     Render::ImageInfoTable::IsLoaded();  // builds the image information table
 }

@@ -1,0 +1,54 @@
+// The engine side of the free functions that scripts call: numeric helpers, resource
+// uploads and releases, checks raised by scripts, and queueing the job that a
+// loading function makes the calling script thread wait for.
+//
+// Main thread only. Depends on the checks, the log, the application, the resource
+// manager, the script threads and their time machines; free of luabind, so that the bodies can
+// be called and tested without the bindings. Work that may take long pauses the
+// application's frame timer, so that it does not count as the next frame's step.
+#pragma once
+
+#include <string>
+
+#include "Core/JobBase.h"
+
+namespace LuaC {
+
+// a minus the whole multiples of b: the remainder of a by b with the sign of a.
+// With b equal to 0 there is no multiple to remove and a is returned.
+float getPeriod(float a, float b);
+
+// a for t <= 0, b for t >= 1, else a + (b - a) * t.
+float lerp(float a, float b, float t);
+
+// A curve from 0 at t = 0 to 1 at t = 1 that accelerates over [0, accel], runs
+// linearly, and decelerates over [1 - decel, 1]; accel + decel above 1 are scaled
+// down to 1. t is not clamped.
+float ease(float t, float accel, float decel);
+
+// Asks the main window to switch between windowed and fullscreen mode before the
+// next frame ("SetWindowedMode" and "SetFullscreenMode" are both this toggle).
+void ToggleWindowMode();
+// Ends the process at once, without the orderly shutdown.
+void StopApplication();
+
+// Deferred use (mode 2) of every resource registered under the name, of any type,
+// or of the resource group of that name; the releases undo them. Unknown names do
+// nothing.
+void UploadResource(const std::string& name);
+void ReleaseResource(const std::string& name);
+void UploadResourceGroup(const std::string& name);
+void ReleaseResourceGroup(const std::string& name);
+
+// A failed check raised by a script: titled "Assersion failed", or by the script's
+// message when it gives one; the report's message is "expr".
+void ScriptAssert(bool expr);
+void ScriptAssert(bool expr, const std::string& message);
+
+// Queues the job in the time machine of the calling script thread, which runs it
+// right after the thread has suspended; the script goes on at the thread's next
+// step. Outside a script thread the check "thread != NULL" fails, nothing is queued
+// and false is returned. The Lua binding suspends the caller afterwards.
+bool QueueScriptJob(const Core::JobPtr& job);
+
+}  // namespace LuaC

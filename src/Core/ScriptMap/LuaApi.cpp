@@ -1,0 +1,77 @@
+// Registration of the main Lua API: controllers, the scripting core's classes, the
+// value types and the free functions, then the global objects.
+#include "Core/LuaApi.h"
+
+#include <luabind/intrusive_ptr_converter.hpp>
+#include <luabind/luabind.hpp>
+
+#include "Core/ControllerManager.h"
+#include "Core/Log.h"
+#include "Core/ScriptBindings.h"
+#include "Core/ScriptFunctions.h"
+#include "Core/VarlistObjectFactory.h"
+#include "LuaApiParts.h"
+
+namespace Core {
+
+namespace {
+
+// The factory's result is shared with Lua: a controller that the script never hands
+// to the manager is freed with its last Lua reference.
+boost::intrusive_ptr<IController> CreateController(const ControllerFactory& factory,
+                                                   const std::string& type,
+                                                   VariableSet& variables) {
+    return boost::intrusive_ptr<IController>(factory.Create(type, variables));
+}
+
+// Hooks of a remote debugger that this engine does not have; scripts may call them.
+void DbgServerSend(const luabind::object&) {}
+void LuaBreak() {}
+
+void AssertTrue(bool expr) {
+    LuaC::ScriptAssert(expr);
+}
+void AssertWithTitle(bool expr, const std::string& message) {
+    LuaC::ScriptAssert(expr, message);
+}
+
+void BindControllers(lua_State* L) {
+    using namespace luabind;
+    module(L)[class_<ControllerManager>("ControllerManager")
+                  .def("addController", &ControllerManager::addController),
+              class_<ControllerFactory>("TControllerFactory").def("Create", &CreateController),
+              class_<IController, boost::intrusive_ptr<IController>>("IController")];
+}
+
+void BindFunctions(lua_State* L) {
+    using namespace luabind;
+    module(L)[def("DbgServerSend", &DbgServerSend), def("LuaBreak", &LuaBreak),
+              def("UploadResource", &LuaC::UploadResource),
+              def("ReleaseResource", &LuaC::ReleaseResource),
+              def("UploadResourceGroup", &LuaC::UploadResourceGroup),
+              def("ReleaseResourceGroup", &LuaC::ReleaseResourceGroup),
+              def("getPeriod", &LuaC::getPeriod), def("lerp", &LuaC::lerp),
+              def("ease", &LuaC::ease), def("SetWindowedMode", &LuaC::ToggleWindowMode),
+              def("SetFullscreenMode", &LuaC::ToggleWindowMode),
+              def("StopApplication", &LuaC::StopApplication), def("WriteMessage", &::WriteMessage),
+              def("WriteDebugMessage", &::WriteDebugMessage), def("WriteError", &::WriteError),
+              def("Assert", &AssertTrue), def("Assert", &AssertWithTitle)];
+}
+
+}  // namespace
+
+void RegisterMainLuaApi(lua_State* L) {
+    BindControllers(L);
+    Script::BindMessages(L);
+    luaApi::BindValueTypes(L);
+    BindFunctions(L);
+
+    Script::BindMessageManagerAndTimeMachine(L);
+    Script::BindThreads(L);
+
+    luabind::globals(L)["controlFactory"] = &GetControllerFactory();
+    luabind::globals(L)["kernel"] = &ControllerManager::Instance();
+    Script::BindScriptGlobals(L);
+}
+
+}  // namespace Core

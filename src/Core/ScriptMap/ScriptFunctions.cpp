@@ -1,0 +1,162 @@
+// Bodies of the script-facing free functions of the main Lua API.
+#include "Core/ScriptFunctions.h"
+
+#include <cmath>
+#include <vector>
+
+#include "Core/Application.h"
+#include "Core/LuaThread.h"
+#include "Core/ResourceGroup.h"
+#include "Core/ResourceManager.h"
+#include "Core/Script.h"
+#include "Utils/Checks.h"
+
+namespace LuaC {
+
+float getPeriod(float a, float b) {
+    if (b == 0.0f) {
+        return a;
+    }
+    // Truncated as a float: a quotient beyond the int range must not overflow.
+    return a - std::trunc(a / b) * b;
+}
+
+float lerp(float a, float b, float t) {
+    if (t <= 0.0f) {
+        return a;
+    }
+    if (t >= 1.0f) {
+        return b;
+    }
+    return a + (b - a) * t;
+}
+
+float ease(float t, float accel, float decel) {
+    const float s = accel + decel;
+    if (s == 0.0f) {
+        return t;
+    }
+    if (s > 1.0f) {
+        accel /= s;
+        decel /= s;
+    }
+    const float e = 1.0f / (2.0f - accel - decel);
+    // A phase of zero length has no curve: t outside [0, 1] then continues the
+    // linear part instead of dividing by that zero length.
+    if (accel > 0.0f && t < accel) {
+        return e / accel * t * t;
+    }
+    if (decel <= 0.0f || t <= 1.0f - decel) {
+        return (2.0f * t - accel) * e;
+    }
+    return 1.0f - e / decel * (1.0f - t) * (1.0f - t);
+}
+
+namespace {
+
+// Keeps the application's frame timer paused while it lives.
+class FrameTimerPause {
+public:
+    FrameTimerPause() : _timer(Core::appInstance ? &Core::appInstance->GetFrameTimer() : nullptr) {
+        if (_timer) {
+            _timer->Pause();
+        }
+    }
+    ~FrameTimerPause() {
+        if (_timer) {
+            _timer->Resume();
+        }
+    }
+    FrameTimerPause(const FrameTimerPause&) = delete;
+    FrameTimerPause& operator=(const FrameTimerPause&) = delete;
+
+private:
+    Core::Timer* _timer;
+};
+
+}  // namespace
+
+void ToggleWindowMode() {
+    FrameTimerPause pause;
+    if (Core::Application* app = dynamic_cast<Core::Application*>(Core::appInstance)) {
+        app->RequestModeToggle();
+    }
+}
+
+void StopApplication() {
+    Core::Application::RequestQuit();
+}
+
+namespace {
+
+enum class Use { Begin, End };
+
+void UseEach(const std::vector<Resource*>& found, Use use) {
+    FrameTimerPause pause;
+    // Held while used: a use may drop the registry's hold on a resource.
+    std::vector<Resource::HardPtr> resources(found.begin(), found.end());
+    for (const Resource::HardPtr& res : resources) {
+        if (use == Use::Begin) {
+            res->BeginUse(ResourceLoadMode::Deferred);
+        } else {
+            res->EndUse(ResourceLoadMode::Deferred);
+        }
+    }
+}
+
+void UseByName(const std::string& name, Use use) {
+    std::vector<Resource*> found;
+    ResourceManager::Instance().FindAllByName(name, found);
+    UseEach(found, use);
+}
+
+void UseGroup(const std::string& name, Use use) {
+    std::vector<Resource*> found;
+    if (ResourceGroup* group = ResourceManager::Instance().Find<ResourceGroup>(name)) {
+        found.push_back(group);
+    }
+    UseEach(found, use);
+}
+
+}  // namespace
+
+void UploadResource(const std::string& name) {
+    UseByName(name, Use::Begin);
+}
+
+void ReleaseResource(const std::string& name) {
+    UseByName(name, Use::End);
+}
+
+void UploadResourceGroup(const std::string& name) {
+    UseGroup(name, Use::Begin);
+}
+
+void ReleaseResourceGroup(const std::string& name) {
+    UseGroup(name, Use::End);
+}
+
+void ScriptAssert(bool expr) {
+    if (!expr) {
+        ReportError("Assersion failed", "expr", __FILE__, __LINE__);
+    }
+}
+
+void ScriptAssert(bool expr, const std::string& message) {
+    if (!expr) {
+        ReportError(message, "expr", __FILE__, __LINE__);
+    }
+}
+
+bool QueueScriptJob(const Core::JobPtr& job) {
+    LuaThread* thread = LuaThread::GetCurrent();
+    Assert(thread != NULL);
+    if (!thread) {
+        return false;
+    }
+    std::lock_guard<std::recursive_mutex> lock(Script::LuaLock());
+    thread->GetTimeMachine().AddJob(job, 0);
+    return true;
+}
+
+}  // namespace LuaC

@@ -1,0 +1,46 @@
+// What the two text-table readers share: parsing a file's bytes with rapidxml and
+// reading texts out of the parsed elements.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <rapidxml/rapidxml.hpp>
+
+namespace LuaC {
+namespace textTable {
+
+typedef rapidxml::xml_node<char> Element;
+
+// A parsed document together with the bytes it points into.
+class Document {
+public:
+    // Parses the bytes in place; a parse error is reported with the file's name and
+    // leaves the document without root.
+    Document(std::vector<uint8_t> bytes, const std::string& file);
+    Document(const Document&) = delete;
+    Document& operator=(const Document&) = delete;
+
+    // The first element of the document, or null.
+    Element* Root() const;
+
+private:
+    std::vector<char> _text;
+    rapidxml::xml_document<char> _doc;
+    bool _parsed = false;
+};
+
+// The first child element of that name, or null (also for a null parent).
+Element* Child(const Element* parent, const char* name);
+// The next sibling element of that name, or null.
+Element* Next(const Element* element, const char* name);
+// The value of the element's first child node (its text); empty without one.
+std::string FirstChildValue(const Element* element);
+
+// The application's loading step, which keeps frames going during long loads; does
+// nothing while there is no application.
+void LoadingStep();
+
+}  // namespace textTable
+}  // namespace LuaC
