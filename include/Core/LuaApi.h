@@ -11,8 +11,9 @@ struct lua_State;
 namespace Core {
 
 // Registers the whole main Lua API in the global table of L: classes first, then
-// the free functions, the script-thread classes, and last the global objects
-// ("controlFactory", "kernel", "messageManager", "timeMachine", "luaThreadManager").
+// the free functions, the sound system, the script-thread classes, and last the
+// global objects ("Sound", "controlFactory", "kernel", "messageManager", "timeMachine",
+// "luaThreadManager").
 void RegisterMainLuaApi(lua_State* L);
 
 }  // namespace Core

@@ -15,6 +15,7 @@
 #include "Core/Script.h"
 #include "Core/TimeFactor.h"
 #include "Core/TimeMachine.h"
+#include "MM/AudioManager.h"
 #include "Render/ImageLoader.h"
 #include "Render/RenderDeviceInterface.h"
 #include "Platform/Clock.h"
@@ -55,8 +56,11 @@ void ApplicationBase::SetPaused(bool paused) {
     }
     _paused = paused;
     AsyncWorkingQueue::Instance().SetPaused(paused);
-    if (!paused) {
+    if (paused) {
+        MM::AudioManager::Instance().Suspend();
+    } else {
         _frameTimer.Restart();
+        MM::AudioManager::Instance().Resume();
     }
 }
 
@@ -91,6 +95,7 @@ void ApplicationBase::OnStarted() {
     WriteMessage("Application started!");
     _frameTimer.Restart();
     Render::ImageLoader::ReadGfxFileInfo();
+    MM::AudioManager::Instance().Init();
     Script::Init();
     RegisterLuaApi();
     Delegate().RegisterWidgetTypes();
@@ -160,6 +165,7 @@ void ApplicationBase::Shutdown() {
     AsyncWorkingQueue::Instance().Stop();
     ControllerManager::Instance().Clear();
     GlobalTimeMachine().Clear();
+    MM::AudioManager::Instance().Shutdown();
     ResourceManager::Instance().RemoveAll();
 }
 

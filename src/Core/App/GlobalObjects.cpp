@@ -24,6 +24,7 @@
 #include "Render/ImageInfoTable.h"
 #include "File/Locale.h"
 #include "IO/VirtualFileSystem.h"
+#include "MM/AudioManager.h"
 
 namespace Core {
 
@@ -31,6 +32,7 @@ void SetUpGlobalObjects() {
     Log::Logger::Instance();
     // The render device (Render::device) comes next: a plain object of its own
     // file, whose construction and destruction use no other global object.
+    MM::AudioManager::Instance();  // no device until the application starts
     ControllerManager::Instance();
     InputState::Instance();
     GlobalMessageManager();

@@ -11,6 +11,7 @@
 #include "Core/ScriptFunctions.h"
 #include "Core/VarlistObjectFactory.h"
 #include "LuaApiParts.h"
+#include "MM/SoundBindings.h"
 
 namespace Core {
 
@@ -66,9 +67,11 @@ void RegisterMainLuaApi(lua_State* L) {
     luaApi::BindValueTypes(L);
     BindFunctions(L);
 
+    MM::BindSoundSystem(L);
     Script::BindMessageManagerAndTimeMachine(L);
     Script::BindThreads(L);
 
+    MM::BindSoundGlobal(L);
     luabind::globals(L)["controlFactory"] = &GetControllerFactory();
     luabind::globals(L)["kernel"] = &ControllerManager::Instance();
     Script::BindScriptGlobals(L);
