@@ -27,6 +27,10 @@
 
 class ParticleEffect;
 
+namespace Render {
+class Texture;
+}
+
 enum class EmitterType : int { Point = 0, Line = 1, Rect = 2, Ellipse = 3, Mask = 4 };
 
 // One particle's quad: corners P1 (xStart, yStart), P2 (xStart, yEnd), P3 (xEnd, yEnd)
@@ -76,6 +80,14 @@ public:
     std::vector<Particle>& GetParticles() { return particles_; }
     const std::vector<Particle>& GetParticles() const { return particles_; }
 
+    // The quads of a draw with the given opacity factor: the texture is made ready
+    // (a texture drawn without having been put in use is reported in the log and
+    // loaded at once), the current colour of the render device times the opacity
+    // colours the particles, and the texture maps both rectangles of every quad to its
+    // own coordinates. A system without a texture, and a waiting one, build nothing.
+    template <class Emit>
+    void BuildTexturedQuads(float opacity, Emit&& emit);
+
     // Builds the quad of every born, living particle in list order for a texture of
     // texWidth x texHeight pixels, in the current colour times the opacity. Between
     // the rectangles and the corners, adapt (FRect& quad, FRect& uv) may map both to
@@ -113,7 +125,8 @@ public:
     float startTime = 0.0f;      // first births are spread over this span
     std::string name;
     std::string textureName;
-    int16_t frameWidth = 1;  // animation frame, pixels
+    Render::Texture* texture = nullptr;  // owned by the resource manager
+    int16_t frameWidth = 1;              // animation frame, pixels
     int16_t frameHeight = 1;
     bool nonProportional = false;  // the quad's height follows the ySize curve
     bool equalCreateTime = false;  // evenly spaced start delays; rebirths keep the age over
@@ -140,6 +153,10 @@ private:
     void PlaceQuad(const Particle& p, const FRect& rect, const FPoint& centre, float fr, float fg,
                    float fb, float fa, ParticleQuad& quad) const;
     void Register();
+    // Loads a texture that nobody put in use; false without a texture. Gives the
+    // texture's size and the device's current colour.
+    bool PrepareTexture(float& width, float& height, Color& current);
+    static void ScaleUv(const Render::Texture* texture, FRect& rect, FRect& uv);
 
     ParticleEffect* owner_ = nullptr;
     std::vector<Particle> particles_;
@@ -160,6 +177,20 @@ private:
 };
 
 typedef boost::intrusive_ptr<ParticleSystem> ParticleSystemPtr;
+
+template <class Emit>
+void ParticleSystem::BuildTexturedQuads(float opacity, Emit&& emit) {
+    float width = 0.0f;
+    float height = 0.0f;
+    Color current;
+    if (waiting_ || !PrepareTexture(width, height, current)) {
+        return;
+    }
+    const Render::Texture* tex = texture;
+    BuildQuads(
+        width, height, current, opacity, [tex](FRect& rect, FRect& uv) { ScaleUv(tex, rect, uv); },
+        emit);
+}
 
 template <class Adapt, class Emit>
 void ParticleSystem::BuildQuads(float texWidth, float texHeight, const Color& current,

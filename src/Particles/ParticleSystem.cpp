@@ -5,6 +5,9 @@
 #include <cmath>
 #include <mutex>
 
+#include "Core/Log.h"
+#include "Render/RenderDeviceInterface.h"
+#include "Render/Texture.h"
 #include "Utils/Checks.h"
 #include "Utils/Math.h"
 #include "Utils/Str.h"
@@ -82,6 +85,7 @@ ParticleSystem::ParticleSystem(const ParticleSystem& o)
       startTime(o.startTime),
       name(o.name),
       textureName(o.textureName),
+      texture(o.texture),
       frameWidth(o.frameWidth),
       frameHeight(o.frameHeight),
       nonProportional(o.nonProportional),
@@ -208,7 +212,8 @@ void ParticleSystem::Reset() {
         }
         p.alive = true;
         // Frames come from the texture's size; without a texture there is one frame.
-        p.lastFrame = 0;
+        p.lastFrame =
+            isAnimation && texture ? LastFrameOf(texture->GetWidth(), texture->GetHeight()) : 0;
         SpawnParticle(p, i);
     }
 }
@@ -330,6 +335,27 @@ void ParticleSystem::Finish() {
     }
     emitting_ = false;
     counting_ = true;
+}
+
+bool ParticleSystem::PrepareTexture(float& width, float& height, Color& current) {
+    if (!texture) {
+        return false;
+    }
+    if (texture->IsLoaded() || texture->IsLoading()) {
+        texture->WaitForLoading();
+    } else {
+        WriteWarning("Bind without BeginUse texture path=" + texture->path +
+                     ", id=" + texture->GetName());
+        texture->BeginUse(ResourceLoadMode::Sync);
+    }
+    width = float(texture->GetWidth());
+    height = float(texture->GetHeight());
+    current = Render::device ? Render::device->GetCurrentColor() : Color();
+    return true;
+}
+
+void ParticleSystem::ScaleUv(const Render::Texture* texture, FRect& rect, FRect& uv) {
+    texture->ScaleUvRect2(rect, uv);
 }
 
 void ParticleSystem::QuadRects(Particle& p, float texWidth, float texHeight, FRect& rect, FRect& uv,

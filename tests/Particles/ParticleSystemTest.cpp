@@ -9,6 +9,7 @@
 #include "IO/VirtualFileSystem.h"
 #include "Particles/EmitterMask.h"
 #include "Particles/ParticleSystem.h"
+#include "Render/Texture.h"
 #include "Support/ReportRecorder.h"
 #include "Support/TempDir.h"
 #include "Utils/Math.h"
@@ -478,6 +479,49 @@ TEST_F(QuadTest, TheTextureMayAdaptBothRectanglesBeforeTheCornersArePlaced) {
     ExpectCorners(quads[0], {{10, 18}, {10, 22}, {12, 22}, {12, 18}});
     EXPECT_EQ(quads[0].uv.xStart, 0.5f);
     EXPECT_EQ(quads[0].uv.yEnd, 0.5f);
+}
+
+// A texture already loaded, of a drawn size inside a larger GPU rectangle (as a
+// padded texture has), without any file or GL object.
+class LoadedTexture : public Render::Texture {
+public:
+    LoadedTexture(int width, int height, int rectWidth, int rectHeight)
+        : Render::Texture(width, height, 255) {
+        _rect_width = int16_t(rectWidth);
+        _rect_height = int16_t(rectHeight);
+        _is_loaded = true;
+    }
+};
+
+TEST_F(QuadTest, TexturedQuadsTakeFramesAndUvScaleFromTheTexture) {
+    // Without a texture nothing is drawn.
+    sys.Reset();
+    sys.Update(0.25f);
+    size_t count = 0;
+    sys.BuildTexturedQuads(1.0f, [&](const ParticleQuad&) { ++count; });
+    EXPECT_EQ(count, 0u);
+
+    // A 64 x 32 sheet of 16 x 16 frames padded to 128 x 32: eight frames, and every
+    // u is halved into the used part.
+    boost::intrusive_ptr<LoadedTexture> tex(new LoadedTexture(64, 32, 128, 32));
+    sys.texture = tex.get();
+    sys.isAnimation = true;
+    sys.frameWidth = 16;
+    sys.frameHeight = 16;
+    sys.Reset();
+    EXPECT_EQ(sys.GetParticles()[0].lastFrame, 7);
+    sys.Update(0.25f);
+    sys.GetParticles()[0].currentFrame = 5;
+    std::vector<ParticleQuad> quads;
+    sys.BuildTexturedQuads(1.0f, [&](const ParticleQuad& q) { quads.push_back(q); });
+    ASSERT_EQ(quads.size(), 1u);
+    EXPECT_FLOAT_EQ(quads[0].uv.xStart, 0.125f);
+    EXPECT_FLOAT_EQ(quads[0].uv.xEnd, 0.25f);
+    EXPECT_FLOAT_EQ(quads[0].uv.yStart, 0.0f);
+    EXPECT_FLOAT_EQ(quads[0].uv.yEnd, 0.5f);
+    ExpectCorners(quads[0], {{8, 18}, {8, 22}, {12, 22}, {12, 18}});
+    // A clone shares the texture.
+    EXPECT_EQ(sys.Clone()->texture, tex.get());
 }
 
 TEST(ParticleSystemFrames, LastFrameFromTheTextureSize) {
