@@ -12,6 +12,10 @@
 #include "RefCounter.h"
 #include "Utils/FPoint.h"
 
+namespace Render {
+class SpriteBatch;
+}
+
 class ParticleEffect : public RefCounter {
 public:
     // group: the resource group of the library the effect comes from.
@@ -38,8 +42,10 @@ public:
     void SetAlpha(float alpha);
     void SetFactors(float a, float b, float c);
 
-    // Hands the effect's position to every system, as drawing does before each one.
-    void PlaceSystems();
+    // Every system at the effect's position into a batch the caller has begun: at
+    // full opacity, or with each system's stored alpha.
+    void Draw(Render::SpriteBatch* batch);
+    void DrawFaded(Render::SpriteBatch* batch);
 
     bool IsEnded() const { return ended_; }
     float GetTime() const { return time_; }

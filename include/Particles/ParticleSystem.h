@@ -29,7 +29,8 @@ class ParticleEffect;
 
 namespace Render {
 class Texture;
-}
+class SpriteBatch;
+}  // namespace Render
 
 enum class EmitterType : int { Point = 0, Line = 1, Rect = 2, Ellipse = 3, Mask = 4 };
 
@@ -79,6 +80,13 @@ public:
     FPoint GetPosition() const { return FPoint(posX_, posY_); }
     std::vector<Particle>& GetParticles() { return particles_; }
     const std::vector<Particle>& GetParticles() const { return particles_; }
+
+    // Queue one quad per born, living particle into a batch the caller has begun:
+    // Draw at full opacity, DrawFaded with the stored alpha. A null batch is
+    // reported and nothing is drawn.
+    void Draw(Render::SpriteBatch* batch);
+    void DrawFaded(Render::SpriteBatch* batch);
+    void DrawParticles(Render::SpriteBatch* batch, float opacity);
 
     // The quads of a draw with the given opacity factor: the texture is made ready
     // (a texture drawn without having been put in use is reported in the log and

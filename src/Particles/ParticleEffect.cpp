@@ -84,8 +84,16 @@ void ParticleEffect::SetFactors(float a, float b, float c) {
     }
 }
 
-void ParticleEffect::PlaceSystems() {
+void ParticleEffect::Draw(Render::SpriteBatch* batch) {
     for (const ParticleSystemPtr& s : systems_) {
         s->SetPosition(posX_, posY_);
+        s->Draw(batch);
+    }
+}
+
+void ParticleEffect::DrawFaded(Render::SpriteBatch* batch) {
+    for (const ParticleSystemPtr& s : systems_) {
+        s->SetPosition(posX_, posY_);
+        s->DrawFaded(batch);
     }
 }

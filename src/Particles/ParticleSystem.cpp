@@ -7,6 +7,7 @@
 
 #include "Core/Log.h"
 #include "Render/RenderDeviceInterface.h"
+#include "Render/SpriteBatch.h"
 #include "Render/Texture.h"
 #include "Utils/Checks.h"
 #include "Utils/Math.h"
@@ -335,6 +336,30 @@ void ParticleSystem::Finish() {
     }
     emitting_ = false;
     counting_ = true;
+}
+
+void ParticleSystem::Draw(Render::SpriteBatch* batch) {
+    DrawParticles(batch, 1.0f);
+}
+
+void ParticleSystem::DrawFaded(Render::SpriteBatch* batch) {
+    DrawParticles(batch, alpha_);
+}
+
+void ParticleSystem::DrawParticles(Render::SpriteBatch* batch, float opacity) {
+    Assert(!!batch);
+    if (!batch) {
+        return;
+    }
+    const BlendMode blend = additive ? BlendMode::Add : BlendMode::Normal;
+    Render::Texture* tex = texture;
+    BuildTexturedQuads(opacity, [batch, tex, blend](const ParticleQuad& q) {
+        const math::Vector3 corners[4] = {math::Vector3(q.corners[0].x, q.corners[0].y, 0.0f),
+                                          math::Vector3(q.corners[1].x, q.corners[1].y, 0.0f),
+                                          math::Vector3(q.corners[2].x, q.corners[2].y, 0.0f),
+                                          math::Vector3(q.corners[3].x, q.corners[3].y, 0.0f)};
+        batch->DrawCorners(tex, blend, corners, q.color, q.uv);
+    });
 }
 
 bool ParticleSystem::PrepareTexture(float& width, float& height, Color& current) {

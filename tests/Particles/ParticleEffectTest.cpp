@@ -96,20 +96,6 @@ TEST(ParticleEffect, ACopyClonesItsSystemsAndOwnsThem) {
     EXPECT_EQ(ParticleSystem::GetTotalMemoryInUse(), before);
 }
 
-TEST(ParticleEffect, MovingTheEffectMovesWhereSystemsEmitNotBornParticles) {
-    ParticleEffect effect("group");
-    effect.AddSystem(OneParticle());
-    effect.GetSystems()[0]->particleCount = 2;
-    effect.GetSystems()[0]->startTime = 2.0f;  // particle 1 is born at 1.0
-    effect.Reset();
-    effect.SetPosition(FPoint(50.0f, 60.0f));
-    effect.PlaceSystems();
-    effect.Update(0.5f);
-    const ParticleSystem& sys = *effect.GetSystems()[0];
-    EXPECT_EQ(sys.GetParticles()[0].basePosition, FPoint(0.0f, 0.0f));
-    EXPECT_EQ(sys.GetParticles()[1].basePosition, FPoint(50.0f, 60.0f));
-}
-
 TEST(ParticleEffect, AlphaReachesEverySystem) {
     ParticleEffect effect("group");
     effect.AddSystem(OneParticle());
