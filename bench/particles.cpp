@@ -4,12 +4,20 @@
 // The system is a rect emitter whose particles live far longer than the run, so
 // every particle is alive and born; its x, y, size, angle and alpha curves have three
 // keys with ranges (per-particle splines of three keys), the colour curves are flat.
-// The quads go into a reused vector, standing in for the batch's queue.
+// BM_BuildQuads and BM_UpdateAndBuildQuads put the quads into a reused vector;
+// BM_UpdateAndBatch queues them into a real sprite batch on the render device bound
+// to a headless pbuffer, the batch's End (the GL draw) kept out of the timing.
 #include <benchmark/benchmark.h>
+
+#include <GLES2/gl2.h>
 
 #include <vector>
 
+#include "Core/Resource.h"
 #include "Particles/ParticleSystem.h"
+#include "Render/RenderDeviceGLES2.h"
+#include "Render/SpriteBatch.h"
+#include "Render/Texture.h"
 #include "Utils/Math.h"
 
 namespace {
@@ -97,8 +105,46 @@ void BM_UpdateAndBuildQuads(benchmark::State& state) {
     SetPerParticle(state);
 }
 
+Render::RenderDeviceGLES2& Device() {
+    return static_cast<Render::RenderDeviceGLES2&>(*Render::device);
+}
+
+// The device is bound once for the whole run: the batch's shared buffers belong to
+// the context they were made in.
+Render::Texture* SharedTexture() {
+    static Render::Texture* texture = [] {
+        Device().BindHeadlessGL(256, 256);
+        Render::Texture* t = new Render::Texture(16, 16, 255);
+        intrusive_ptr_add_ref(t);
+        t->BeginUse(ResourceLoadMode::Sync);
+        return t;
+    }();
+    return texture;
+}
+
+void BM_UpdateAndBatch(benchmark::State& state) {
+    ParticleSystemPtr sys = MakeSystem();
+    sys->texture = SharedTexture();
+    Render::SpriteBatch batch;
+    for (auto _ : state) {
+        state.PauseTiming();
+        Device().BeginScene();
+        Device().SetScreenProjection();
+        batch.Begin(Render::SpriteSortMode::InOrder);
+        state.ResumeTiming();
+        sys->Update(1.0f / 60.0f);
+        sys->Draw(&batch);
+        state.PauseTiming();
+        batch.End();
+        glFinish();
+        state.ResumeTiming();
+    }
+    SetPerParticle(state);
+}
+
 }  // namespace
 
+BENCHMARK(BM_UpdateAndBatch)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Update)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BuildQuads)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_UpdateAndBuildQuads)->Unit(benchmark::kMicrosecond);
