@@ -12,10 +12,7 @@
 #include <boost/intrusive_ptr.hpp>
 
 #include "Particles/ParticleEffect.h"
-
-namespace Render {
-class SpriteBatch;
-}
+#include "Render/SpriteBatch.h"
 
 class EffectsContainer {
 public:

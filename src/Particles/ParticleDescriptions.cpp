@@ -310,6 +310,7 @@ void ParticleSystem::SetTexture(const std::string& given) {
         std::string dummya;
         Assert(Render::ImageLoader::SelectImageType(dummy, dummya) != Render::IT_NONE);
         Render::Texture* created = resourceFactory->CreateTexture(path);
+        created->textureID = path;
         Resource::HardPtr keep(created);
         rm.Add<Render::Texture>(created);
         texture = rm.Find<Render::Texture>(path);
