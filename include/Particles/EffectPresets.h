@@ -42,6 +42,9 @@ public:
 private:
     bool LoadXml(const std::string& path, const std::string& group);
     bool LoadBinary(const std::string& path, const std::string& group);
+    // The sheets of "<base>_atlas.xml", or of the pages "<base>_atlas1.xml", ... up to
+    // the first missing number, found registered or made and registered.
+    void LoadAtlases(const std::string& base, const std::string& group);
 
     std::vector<ParticleEffectPtr> presets_;
     std::shared_ptr<ParticleEffect::SheetList> currentAtlases_;

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "Core/Resource.h"
 #include "Particles/ParticleSystem.h"
+#include "Render/Sheet.h"
 #include "RefCounter.h"
 #include "Utils/FPoint.h"
 
@@ -27,8 +27,8 @@ class xml_node;
 
 class ParticleEffect : public RefCounter {
 public:
-    // The texture atlases (sheets) of a library, shared by every effect read from it.
-    typedef std::vector<Resource::HardPtr> SheetList;
+    // The texture atlases of a library, shared by every effect read from it.
+    typedef std::vector<boost::intrusive_ptr<Render::Sheet>> SheetList;
 
     // group: the resource group of the library the effect comes from.
     explicit ParticleEffect(const std::string& group);

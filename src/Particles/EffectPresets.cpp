@@ -34,6 +34,7 @@ bool EffectPresets::Load(const std::string& filename, const std::string& group) 
     const std::string base =
         filename.length() > 3 ? filename.substr(0, filename.length() - 4) : filename;
     currentAtlases_ = std::make_shared<ParticleEffect::SheetList>();
+    LoadAtlases(base, group);
     const std::string binary = base + ".pbi";
     bool ok = false;
     if (IO::VirtualFileSystem::Instance().FileExists(binary)) {
@@ -43,6 +44,43 @@ bool EffectPresets::Load(const std::string& filename, const std::string& group) 
     }
     currentAtlases_.reset();
     return ok;
+}
+
+namespace {
+
+// The sheet registered under the name, or a new one made from the description and
+// registered.
+Render::Sheet* FindOrCreateSheet(const std::string& description, const std::string& sheetName,
+                                 const std::string& group) {
+    ResourceManager& rm = ResourceManager::Instance();
+    if (Render::Sheet* sheet = rm.Find<Render::Sheet>(sheetName)) {
+        return sheet;
+    }
+    Resource::HardPtr keep(Render::Sheet::Create(description, sheetName, group, 0, true, 0));
+    rm.Add<Render::Sheet>(static_cast<Render::Sheet*>(keep.get()));
+    return rm.Find<Render::Sheet>(sheetName);
+}
+
+}  // namespace
+
+void EffectPresets::LoadAtlases(const std::string& base, const std::string& group) {
+    IO::VirtualFileSystem& vfs = IO::VirtualFileSystem::Instance();
+    const bool single = vfs.FileExists(base + "_atlas.xml");
+    const bool paged = vfs.FileExists(base + "_atlas1.xml");
+    const bool ambiguousAtlasFile = single && paged;
+    Assert(!ambiguousAtlasFile);
+    if (single) {
+        if (Render::Sheet* sheet = FindOrCreateSheet(base + "_atlas.xml", base + "_atlas", group)) {
+            currentAtlases_->push_back(sheet);
+        }
+        return;
+    }
+    for (int n = 1; vfs.FileExists(base + "_atlas" + std::to_string(n) + ".xml"); ++n) {
+        const std::string page = base + "_atlas" + std::to_string(n);
+        if (Render::Sheet* sheet = FindOrCreateSheet(page + ".xml", page, group)) {
+            currentAtlases_->push_back(sheet);
+        }
+    }
 }
 
 bool EffectPresets::LoadXml(const std::string& path, const std::string& group) {

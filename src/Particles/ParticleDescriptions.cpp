@@ -16,6 +16,8 @@
 #include "Particles/ParticleEffect.h"
 #include "Particles/ParticleSystem.h"
 #include "Render/ImageLoader.h"
+#include "Render/PartialTexture.h"
+#include "Render/Sheet.h"
 #include "Render/Texture.h"
 #include "Utils/Checks.h"
 #include "Utils/Str.h"
@@ -304,7 +306,28 @@ void ParticleSystem::SetTexture(const std::string& given) {
     }
     ResourceManager& rm = ResourceManager::Instance();
     const std::string path = MakeResourcePath(given);
-    texture = rm.Find<Render::Texture>(path);
+    if (owner_ && owner_->atlases) {
+        const std::string base = Str::RemoveExtension(path);
+        for (const boost::intrusive_ptr<Render::Sheet>& sheet : *owner_->atlases) {
+            const std::string key = sheet->GetName() + ":" + base;
+            texture = rm.Find<Render::Texture>(key);
+            if (!texture && sheet->ContainsTexture(base)) {
+                boost::intrusive_ptr<Render::PartialTexture> frame(sheet->GetTexture(base));
+                if (frame) {
+                    frame->textureID = key;
+                    rm.Add<Render::Texture>(frame.get());
+                    texture = rm.Find<Render::Texture>(key);
+                }
+            }
+            if (texture) {
+                break;
+            }
+        }
+    }
+    // A frame missing from the atlases comes from its own file.
+    if (!texture) {
+        texture = rm.Find<Render::Texture>(path);
+    }
     if (!texture) {
         std::string dummy = path;
         std::string dummya;

@@ -16,6 +16,7 @@
 #include "Particles/EffectPresets.h"
 #include "Particles/EffectsContainer.h"
 #include "Particles/ParticleSystem.h"
+#include "Render/Sheet.h"
 #include "Render/Texture.h"
 #include "Support/ReportRecorder.h"
 #include "Support/TempDir.h"
@@ -56,13 +57,18 @@ const char* const kCurves[12] = {"x",   "y",     "size", "angle", "v",   "spin",
 
 // The system the XML fixture describes: a line emitter whose size curve has two keys
 // and whose other curves are flat.
-void WriteSystem(PbiWriter& w, const std::string& name, const std::string& texture) {
+void WriteSystem(PbiWriter& w, const std::string& name, const std::string& texture,
+                 const std::string& mask = "") {
     w.Str(name).I32(12);
     w.F32(2.5f).F32(0.5f).F32(0.25f).F32(3.0f).F32(0.125f);  // life .. born time
     w.U8(0).U8(1).U8(1).U8(0).U8(1).U8(0);                   // additive .. equal directions
     w.F32(0.25f).F32(0.75f);                                 // hot point
-    w.Str(texture).I32(1);                                   // line
-    w.I32(90).I32(45).I32(180);                              // angle, range, orientation
+    if (mask.empty()) {
+        w.Str(texture).I32(1);  // line
+    } else {
+        w.Str(texture).I32(4).Str(mask).U8(0).I32(0x1ff).I32(255).F32(2.0f).F32(3.0f);
+    }
+    w.I32(90).I32(45).I32(180);  // angle, range, orientation
     w.F32(40.0f).F32(0.0f).F32(0.0f);
     w.U8(0).I32(8).I32(16).U8(1).U8(1);
     for (int c = 0; c < 12; ++c) {
@@ -238,6 +244,81 @@ TEST_F(EffectPresetsTest, XmlAndBinaryDescriptionsGiveEqualSystemsInRadians) {
     // The texture was filed into both groups.
     EXPECT_TRUE(ResourceManager::Instance().GetOrCreateGroup("G1")->Contains(sx.texture));
     EXPECT_TRUE(ResourceManager::Instance().GetOrCreateGroup("G2")->Contains(sx.texture));
+}
+
+std::string Atlas(const std::string& frame) {
+    return "<Frames><frame path='" + frame +
+           "' x='0' y='0' width='2' height='2' innerX='0' innerY='0'/></Frames>";
+}
+
+TEST_F(EffectPresetsTest, TexturesComeFromAtlasPagesInOrder) {
+    // Pages 1 and 2 without 3: the frame lies in page 2 only.
+    dir_->Write("atl/lib.xml", XmlLibrary({"Paged"}));
+    dir_->Write("atl/lib_atlas1.xml", Atlas("textures/particles/other.png"));
+    dir_->Write("atl/lib_atlas2.xml", Atlas("textures/particles/spark.png"));
+    dir_->Write("atl/lib_atlas4.xml", Atlas("textures/particles/spark.png"));
+    WriteRgbaPng(dir_->Path() + "/atl/lib_atlas1.png", 4, 4);
+    WriteRgbaPng(dir_->Path() + "/atl/lib_atlas2.png", 4, 4);
+    ASSERT_TRUE(EffectPresets::Instance().Load("atl/lib.xml", "Atl"));
+    ParticleEffectPtr e = EffectPresets::Instance().Find("Paged");
+    ASSERT_TRUE(e && e->atlases);
+    ASSERT_EQ(e->atlases->size(), 2u);
+    EXPECT_EQ((*e->atlases)[0]->GetName(), "atl/lib_atlas1");
+    EXPECT_EQ((*e->atlases)[1]->GetName(), "atl/lib_atlas2");
+    Render::Texture* t = e->GetSystems()[0]->texture;
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->GetName(), "atl/lib_atlas2:textures/particles/spark");
+    EXPECT_EQ(ResourceManager::Instance().Find<Render::Texture>(t->GetName()), t);
+
+    // A second library sharing the atlases finds the sheets and the frame registered.
+    dir_->Write("atl/lib2.xml", XmlLibrary({"Paged2"}));
+    dir_->Write("atl/lib2_atlas.xml", Atlas("textures/particles/spark.png"));
+    WriteRgbaPng(dir_->Path() + "/atl/lib2_atlas.png", 4, 4);
+    ASSERT_TRUE(EffectPresets::Instance().Load("atl/lib2.xml", "Atl"));
+    ParticleEffectPtr e2 = EffectPresets::Instance().Find("Paged2");
+    ASSERT_EQ(e2->atlases->size(), 1u);
+    EXPECT_EQ(e2->GetSystems()[0]->texture->GetName(), "atl/lib2_atlas:textures/particles/spark");
+    ASSERT_TRUE(EffectPresets::Instance().Load("atl/lib.xml", "Other"));
+    EXPECT_EQ((*EffectPresets::Instance().Find("Paged")->atlases)[1].get(),
+              ResourceManager::Instance().Find<Render::Sheet>("atl/lib_atlas2"));
+
+    // Page 2 alone is not a page: without page 1 the texture is the file's.
+    dir_->Write("atl2/lib.xml", XmlLibrary({"Unpaged"}));
+    dir_->Write("atl2/lib_atlas2.xml", Atlas("textures/particles/spark.png"));
+    ASSERT_TRUE(EffectPresets::Instance().Load("atl2/lib.xml", "Atl"));
+    ParticleEffectPtr u = EffectPresets::Instance().Find("Unpaged");
+    EXPECT_TRUE(u->atlases->empty());
+    EXPECT_EQ(u->GetSystems()[0]->texture->GetName(), "textures/particles/spark");
+}
+
+TEST_F(EffectPresetsTest, BinaryMaskSectionsGiveTheMasksTheirData) {
+    PbiWriter w;
+    w.I32(2).I32(2);
+    w.Str("Masked").I32(1);
+    WriteSystem(w, "m1", "spark", "shape.png");
+    w.Str("Masked2").I32(1);
+    WriteSystem(w, "m2", "spark", "Textures/Particles/shape");
+    w.I32(1).Str("shape").I32(2).I32(1).U8(0).U8(200);
+    dir_->Write("mask/lib.pbi", w.bytes);
+    ASSERT_TRUE(EffectPresets::Instance().Load("mask/lib.xml", "MaskGroup"));
+    const ParticleSystem& a = *EffectPresets::Instance().Find("Masked")->GetSystems()[0];
+    const ParticleSystem& b = *EffectPresets::Instance().Find("Masked2")->GetSystems()[0];
+    EXPECT_EQ(a.emitterType, EmitterType::Mask);
+    ASSERT_NE(a.emitterMask, nullptr);
+    // Both systems share the one mask, registered under the texture folder.
+    EXPECT_EQ(a.emitterMask, b.emitterMask);
+    EXPECT_EQ(a.emitterMask->GetName(), "textures/particles/shape");
+    EXPECT_TRUE(a.emitterMask->IsLoaded());
+    EXPECT_EQ(a.emitterMask->GetWidth(), 2);
+    EXPECT_EQ(a.emitterMask->GetTotalWeight(), 200u);
+    EXPECT_TRUE(ResourceManager::Instance().GetOrCreateGroup("MaskGroup")->Contains(a.emitterMask));
+    // Only the lit pixel, the right one of two, gives points: x in [0, 1) * 2, turned
+    // by the orientation of 180 degrees.
+    ParticleEffectPtr running = EffectPresets::Instance().CreateEffect("Masked");
+    for (const Particle& p : running->GetSystems()[0]->GetParticles()) {
+        EXPECT_LE(p.emitterOffset.x, 0.0001f);
+        EXPECT_GT(p.emitterOffset.x, -2.0f);
+    }
 }
 
 TEST_F(EffectPresetsTest, BinaryIsPreferredOverXml) {
