@@ -34,8 +34,7 @@ namespace Core {
 
 void SetUpGlobalObjects() {
     Log::Logger::Instance();
-    // The render device (Render::device) comes next: a plain object of its own
-    // file, whose construction and destruction use no other global object.
+    Render::RenderDeviceGLES2::Instance();  // no window, no context
     MM::AudioManager::Instance();  // no device until the application starts
     ControllerManager::Instance();
     InputState::Instance();
