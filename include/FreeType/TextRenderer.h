@@ -40,7 +40,6 @@ public:
     virtual ~TextRendererBase() = default;
 
 protected:
-
     void RenderLines(Text& text, const Color& color);
     void RenderGlyphs(FontInstance* font, const Glyph* glyphs, int count, const Color& color,
                       float& x, float& y, float letterSpacing);

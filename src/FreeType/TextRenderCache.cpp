@@ -81,9 +81,9 @@ uint32_t TextCacheKey(const std::string& text, const TextStyle& style) {
 
 bool SameStyle(const TextStyle& a, const TextStyle& b) {
     return a.size == b.size && a.color == b.color && a.letterSpacing == b.letterSpacing &&
-           a.lineInterval == b.lineInterval && a.spaceWidth == b.spaceWidth &&
-           a.align == b.align && a.wordBreak == b.wordBreak && a.scale == b.scale &&
-           a.face == b.face && a.effects == b.effects;
+           a.lineInterval == b.lineInterval && a.spaceWidth == b.spaceWidth && a.align == b.align &&
+           a.wordBreak == b.wordBreak && a.scale == b.scale && a.face == b.face &&
+           a.effects == b.effects;
 }
 
 Text* GetCachedText(const std::string& text, const TextStyle& style) {
@@ -107,20 +107,20 @@ Text* GetCachedText(const std::string& text, const TextStyle& style) {
 std::shared_ptr<Text> BuildText(const std::string& text, const TextStyle& style) {
     ParagraphFormat* format = new ParagraphFormat(DefaultParagraphFormat());
     switch (style.align) {
-    case 0:
-        format->align = 0;
-        break;
-    case 1:
-        format->align = 2;
-        break;
-    case 2:
-        format->align = 1;
-        break;
-    case 3:
-        format->align = 3;
-        break;
-    default:
-        break;
+        case 0:
+            format->align = 0;
+            break;
+        case 1:
+            format->align = 2;
+            break;
+        case 2:
+            format->align = 1;
+            break;
+        case 3:
+            format->align = 3;
+            break;
+        default:
+            break;
     }
     if (style.wordBreak == 0 || style.wordBreak == 1)
         format->wordBreak = style.wordBreak;
@@ -141,14 +141,18 @@ void SetGlobalVariable(const std::string& name, const std::string& value) {
     Cache().Clear();
 }
 
-size_t GetTextCacheSize() { return Cache().entries.size(); }
+size_t GetTextCacheSize() {
+    return Cache().entries.size();
+}
 
 void SetTextCacheCapacity(size_t capacity) {
     Cache().capacity = capacity > 0 ? capacity : 1;
     Cache().Trim();
 }
 
-void ClearTextCache() { Cache().Clear(); }
+void ClearTextCache() {
+    Cache().Clear();
+}
 
 void InitTextRenderCache() {
     InitFreeTypeLibrary();

@@ -12,7 +12,9 @@
 
 namespace freetype {
 
-float SnapToPixel(float value) { return std::floor(value + 0.5f); }
+float SnapToPixel(float value) {
+    return std::floor(value + 0.5f);
+}
 
 TextRendererBase::TextRendererBase(Render::SpriteBatch* batch, FontGlyphAtlasTexture* atlas)
     : _batch(batch), _atlas(atlas) {}
@@ -30,9 +32,13 @@ void TextRendererBase::RenderBatch(Text& text, const Color& color) {
     _batch->End();
 }
 
-void TextRendererBase::RenderInBatch(Text& text, const Color& color) { Render(text, color); }
+void TextRendererBase::RenderInBatch(Text& text, const Color& color) {
+    Render(text, color);
+}
 
-void TextRendererBase::Render(Text& text, const Color& color) { RenderLines(text, color); }
+void TextRendererBase::Render(Text& text, const Color& color) {
+    RenderLines(text, color);
+}
 
 namespace {
 
@@ -49,19 +55,19 @@ void LineStart(const Text& text, const ParagraphFormat& format, const LayoutItem
     x = left;
     extra = 0.0f;
     switch (format.align) {
-    case 1:
-        x = right - lineEnd.width;
-        break;
-    case 2:
-        x = floorCentre ? std::floor((right + left - lineEnd.width) * 0.5f)
-                        : left + (right - left - lineEnd.width) * 0.5f;
-        break;
-    case 3:
-        if (lineEnd.spaces >= 1 && followedByText)
-            extra = std::floor((right - left - lineEnd.width) / lineEnd.spaces);
-        break;
-    default:
-        break;
+        case 1:
+            x = right - lineEnd.width;
+            break;
+        case 2:
+            x = floorCentre ? std::floor((right + left - lineEnd.width) * 0.5f)
+                            : left + (right - left - lineEnd.width) * 0.5f;
+            break;
+        case 3:
+            if (lineEnd.spaces >= 1 && followedByText)
+                extra = std::floor((right - left - lineEnd.width) / lineEnd.spaces);
+            break;
+        default:
+            break;
     }
 }
 
@@ -122,8 +128,7 @@ void TextRendererBase::RenderLines(Text& text, const Color& color) {
 }
 
 void TextRendererBase::RenderGlyphs(FontInstance* font, const Glyph* glyphs, int count,
-                                    const Color& color, float& x, float& y,
-                                    float letterSpacing) {
+                                    const Color& color, float& x, float& y, float letterSpacing) {
     if (!font)
         return;
     Render::Texture* texture = _atlas->GetTexture();
@@ -152,10 +157,9 @@ void TextRendererBase::RenderGlyphs(FontInstance* font, const Glyph* glyphs, int
         const float left = SnapToPixel(x + entry->bearingX);
         const float top = SnapToPixel(y - entry->bearingY);
         if (entry->width > 0.0f && entry->height > 0.0f) {
-            _batch->DrawRectUV(texture, blend,
-                               FRect(left, left + entry->width, top, top + entry->height),
-                               FRect(entry->uStart, entry->uEnd, entry->vStart, entry->vEnd),
-                               color);
+            _batch->DrawRectUV(
+                texture, blend, FRect(left, left + entry->width, top, top + entry->height),
+                FRect(entry->uStart, entry->uEnd, entry->vStart, entry->vEnd), color);
         }
         x += entry->advanceX + letterSpacing;
         y += entry->advanceY;
@@ -201,8 +205,8 @@ void TextRendererBase::GetGlyphPositions(Text& text, std::vector<IPoint>& out) {
                 if (g.index == USERGLYPH_SHY || g.index == USERGLYPH_ZWJ)
                     continue;
                 if (g.index >= USERGLYPHS) {
-                    ::ReportError("Assersion failed", "l_glyphs[j] < freetype::USERGLYPHS", __FILE__,
-                                  __LINE__);
+                    ::ReportError("Assersion failed", "l_glyphs[j] < freetype::USERGLYPHS",
+                                  __FILE__, __LINE__);
                     continue;
                 }
                 const AtlasGlyph* entry = LookupGlyph(font, g);

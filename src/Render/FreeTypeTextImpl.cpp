@@ -135,24 +135,28 @@ int Text::GetMemoryInUse() const {
     return static_cast<int>(_name.capacity() + _text.capacity() + sizeof(Text));
 }
 
-void Text::Load(int) { _is_loaded = true; }
+void Text::Load(int) {
+    _is_loaded = true;
+}
 
-void Text::Unload(int) { _is_loaded = false; }
+void Text::Unload(int) {
+    _is_loaded = false;
+}
 
 bool Text::ApplyAlignment() {
     switch (_hAlign) {
-    case TextAlign::Center:
-        _style->align = 1;
-        return true;
-    case TextAlign::Left:
-        _style->align = 0;
-        return true;
-    case TextAlign::Right:
-        _style->align = 2;
-        return true;
-    default:
-        Halt("Unsupported text alignment type");
-        return false;
+        case TextAlign::Center:
+            _style->align = 1;
+            return true;
+        case TextAlign::Left:
+            _style->align = 0;
+            return true;
+        case TextAlign::Right:
+            _style->align = 2;
+            return true;
+        default:
+            Halt("Unsupported text alignment type");
+            return false;
     }
 }
 
@@ -217,29 +221,29 @@ void Text::DrawScaled(FPoint position, float scale) {
     const float w = std::fabs(box.width), h = std::fabs(box.height);
     float dx = 0.0f, dy = 0.0f;
     switch (_hAlign) {
-    case TextAlign::Center:
-        dx = -w / 2;
-        break;
-    case TextAlign::Left:
-        break;
-    case TextAlign::Right:
-        dx = -w;
-        break;
-    default:
-        Halt("Unsupported text alignment type");
+        case TextAlign::Center:
+            dx = -w / 2;
+            break;
+        case TextAlign::Left:
+            break;
+        case TextAlign::Right:
+            dx = -w;
+            break;
+        default:
+            Halt("Unsupported text alignment type");
     }
     switch (_vAlign) {
-    case TextAlign::Top:
-        break;
-    case TextAlign::Center:
-        dy = -h / 2;
-        break;
-    case TextAlign::Bottom:
-    case TextAlign::Baseline:
-        dy = -h;
-        break;
-    default:
-        Halt("Unsupported text alignment type");
+        case TextAlign::Top:
+            break;
+        case TextAlign::Center:
+            dy = -h / 2;
+            break;
+        case TextAlign::Bottom:
+        case TextAlign::Baseline:
+            dy = -h;
+            break;
+        default:
+            Halt("Unsupported text alignment type");
     }
     const float left = position.x / scale + dx;
     const float top = -(position.y / scale) + dy;
@@ -272,33 +276,33 @@ void Text::GetGlyphPositions(std::vector<IPoint>& positions) {
     const float w = box.width, h = box.height;
     float left = 0.0f, right = 0.0f, top = 0.0f, bottom = 0.0f;
     switch (_hAlign) {
-    case TextAlign::Center:
-        left = -w / 2;
-        right = w / 2;
-        break;
-    case TextAlign::Left:
-        right = w;
-        break;
-    case TextAlign::Right:
-        left = -w;
-        break;
-    default:
-        Halt("Unsupported text alignment type");
+        case TextAlign::Center:
+            left = -w / 2;
+            right = w / 2;
+            break;
+        case TextAlign::Left:
+            right = w;
+            break;
+        case TextAlign::Right:
+            left = -w;
+            break;
+        default:
+            Halt("Unsupported text alignment type");
     }
     switch (_vAlign) {
-    case TextAlign::Center:
-        top = -h / 2;
-        bottom = h / 2;
-        break;
-    case TextAlign::Top:
-        bottom = h;
-        break;
-    case TextAlign::Bottom:
-    case TextAlign::Baseline:
-        top = -h;
-        break;
-    default:
-        Halt("Unsupported text alignment type");
+        case TextAlign::Center:
+            top = -h / 2;
+            bottom = h / 2;
+            break;
+        case TextAlign::Top:
+            bottom = h;
+            break;
+        case TextAlign::Bottom:
+        case TextAlign::Baseline:
+            top = -h;
+            break;
+        default:
+            Halt("Unsupported text alignment type");
     }
     t->SetLeft(left);
     t->SetRight(right);

@@ -49,7 +49,9 @@ bool LoadFreeTypeText(const std::string& file, bool reload) {
     return QueueScriptJob(Core::JobPtr(new LoadFreeTypeTextJob(file, reload)));
 }
 
-void ClearTexts() { ResourceManager::Instance().RemoveAllOfType(typeid(Render::Text)); }
+void ClearTexts() {
+    ResourceManager::Instance().RemoveAllOfType(typeid(Render::Text));
+}
 
 std::string GetLocalText(const std::string& id) {
     Render::Text* text = ResourceManager::Instance().Find<Render::Text>(id);
