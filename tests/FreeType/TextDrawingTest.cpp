@@ -328,4 +328,99 @@ TEST_F(TextDrawingTest, FontElementRegistersItsStyleAndItsText) {
     EXPECT_GT(text->GetWidth(), 0.0f);
 }
 
+// The first glyph position of each text in a style.
+std::vector<IPoint> Positions(const std::string& text, const std::string& style) {
+    boost::intrusive_ptr<Render::FreeType::Text> t(new Render::FreeType::Text("p", text, style));
+    std::vector<IPoint> positions;
+    t->GetGlyphPositions(positions);
+    return positions;
+}
+
+TEST_F(TextDrawingTest, LetterSpacingSkipsSpacesAndKerningPullsPairsTogether) {
+    if (!Render::FreeTypeTexts::IsFontLoaded("Spaced")) {
+        FontDescription spaced = Render::FreeTypeTexts::_fonts["Body"];
+        spaced.style.letterSpacing = 5.0f;
+        Render::FreeTypeTexts::AddFont("Spaced", spaced);
+    }
+    // One letter spacing after "a"; none for the space.
+    const std::vector<IPoint> plain = Positions("a b", "font=Body align=left");
+    const std::vector<IPoint> spaced = Positions("a b", "font=Spaced align=left");
+    ASSERT_EQ(plain.size(), 2u);
+    ASSERT_EQ(spaced.size(), 2u);
+    EXPECT_NEAR((spaced[1].x - spaced[0].x) - (plain[1].x - plain[0].x), 5, 1);
+
+    // "AV" kerns: the second glyph starts left of where the advance alone puts it.
+    freetype::FontInstance* font =
+        freetype::GetFontInstance(Render::FreeTypeTexts::_fonts["Body"].style);
+    const std::vector<IPoint> av = Positions("AV", "font=Body align=left");
+    const std::vector<IPoint> ax = Positions("AX", "font=Body align=left");
+    ASSERT_EQ(av.size(), 2u);
+    ASSERT_LT(font->GetCharKerning('A', 'V'), -0.5f);
+    EXPECT_LT(av[1].x - av[0].x, ax[1].x - ax[0].x);
+}
+
+TEST_F(TextDrawingTest, QuadsSnapToWholePixels) {
+    Render::BindFont("Body");
+    Render::PrintStringF(10.0f, 40.0f, "Ab", 1.0f, 0, 4);
+    const std::vector<int> whole = Ink();
+    device_->Clear(Color(0, 0, 0, 255));
+    Render::PrintStringF(10.3f, 40.2f, "Ab", 1.0f, 0, 4);
+    EXPECT_EQ(Ink(), whole);
+}
+
+TEST_F(TextDrawingTest, SoftHyphenShowsOnlyAtALineEnd) {
+    Render::BindFont("Body");
+    // Inside a line it draws nothing and takes no room.
+    Render::PrintString(2, 60, "ab&shy;cd", 0.5f, 0, 3);
+    const std::vector<int> joined = Ink();
+    device_->Clear(Color(0, 0, 0, 255));
+    Render::PrintString(2, 60, "abcd", 0.5f, 0, 3);
+    EXPECT_EQ(Ink(), joined);
+
+    // Where the line breaks at it, a hyphen is drawn.
+    device_->Clear(Color(0, 0, 0, 255));
+    const float abWidth =
+        Render::FreeTypeTexts::MeasureString("ab-", &Render::FreeTypeTexts::_fonts["Body"].style);
+    // Laid out in a box that fits "ab-" but not "abcd", drawn by the renderer with
+    // y pointing down as text resources draw.
+    freetype::Text* broken =
+        freetype::GetCachedText("ab&shy;cd", Render::FreeTypeTexts::_fonts["Body"].style);
+    broken->SetLeft(2.0f);
+    broken->SetRight(2.0f + abWidth + 2.0f);
+    broken->SetTop(-62.0f);
+    broken->SetBottom(0.0f);
+    {
+        Render::MatrixScope scope(MatrixMode::ModelView);
+        device_->Scale(1.0f, -1.0f, 1.0f);
+        freetype::DrawText(broken, Color());
+    }
+    const std::vector<int> withBreak = Ink();
+    device_->Clear(Color(0, 0, 0, 255));
+    boost::intrusive_ptr<Render::FreeType::Text> hyphen(
+        new Render::FreeType::Text("h", "ab-", "font=Body align=left valign=top"));
+    hyphen->Draw(FPoint(2, 62));
+    const std::vector<int> expected = Ink();
+    // The first line's rows match "ab-".
+    // Two lines, the first of them ending in the hyphen.
+    int lineEnds = 0;
+    for (const freetype::LayoutItem& item : broken->GetLayout())
+        lineEnds += item.kind == freetype::LayoutItem::LineEnd ? 1 : 0;
+    ASSERT_EQ(lineEnds, 2);
+    const int lineRows = std::min(kSize, 2 + static_cast<int>(hyphen->GetHeight()) - 1);
+    // Right of "ab" on the first line: the hyphen's ink, as much as "ab-" shows there.
+    const int hyphenStart = 2 +
+                            static_cast<int>(Render::FreeTypeTexts::MeasureString(
+                                "ab", &Render::FreeTypeTexts::_fonts["Body"].style)) +
+                            1;
+    int brokenInk = 0, expectedInk = 0;
+    for (int y = 0; y < lineRows; ++y) {
+        for (int x = hyphenStart; x < kSize; ++x) {
+            brokenInk += withBreak[y * kSize + x] > 128 ? 1 : 0;
+            expectedInk += expected[y * kSize + x] > 128 ? 1 : 0;
+        }
+    }
+    EXPECT_GT(expectedInk, 10);
+    EXPECT_NEAR(brokenInk, expectedInk, expectedInk / 4);
+}
+
 }  // namespace
