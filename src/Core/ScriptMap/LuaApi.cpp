@@ -82,6 +82,7 @@ void RegisterMainLuaApi(lua_State* L) {
     BindControllers(L);
     Script::BindMessages(L);
     luaApi::BindValueTypes(L);
+    luaApi::BindGui(L);
     BindFunctions(L);
 
     MM::BindSoundSystem(L);
