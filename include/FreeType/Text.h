@@ -13,6 +13,8 @@
 
 #include <cstdint>
 #include <memory>
+
+#include <boost/intrusive_ptr.hpp>
 #include <string>
 #include <vector>
 
@@ -23,6 +25,8 @@
 #include "Utils/Color.h"
 
 namespace freetype {
+
+class CTextRenderCache;
 
 struct ParagraphFormat {
     // Lines are wrapped at the box width.
@@ -119,6 +123,11 @@ public:
     // layout is untouched); the box of the lines as aligned.
     TextBox Measure(float wrapWidth);
 
+    // An off-screen copy of the drawn text, kept by the text; null when the text
+    // is drawn glyph by glyph.
+    void SetRenderCache(CTextRenderCache* cache);
+    CTextRenderCache* GetRenderCache() const;
+
 private:
     struct Item {
         ItemKind kind;
@@ -138,6 +147,7 @@ private:
     std::vector<Item> _items;
     std::vector<LayoutItem> _layout;
     const ParagraphFormat* _currentFormat;
+    boost::intrusive_ptr<CTextRenderCache> _renderCache;
 };
 
 }  // namespace freetype

@@ -13,6 +13,7 @@
 #include <boost/intrusive_ptr.hpp>
 
 #include "FreeType/Text.h"
+#include "RefCounter.h"
 #include "Render/SpriteBatch.h"
 #include "Utils/Color.h"
 #include "Utils/IPoint.h"
@@ -20,7 +21,26 @@
 class FontGlyphAtlasTexture;
 struct AtlasGlyph;
 
+namespace Render {
+class Target;
+}
+
 namespace freetype {
+
+// An off-screen copy of a text: the text is rendered into the target after each
+// new layout and then shown as one quad. The target has two pixels of margin on
+// every side; it grows when a new layout needs more room and never shrinks.
+class CTextRenderCache : public RefCounter {
+public:
+    ~CTextRenderCache() override;
+
+    // Left and top of the target area in text units.
+    float x = 0.0f;
+    float y = 0.0f;
+    int32_t width = 0;
+    int32_t height = 0;
+    Render::Target* target = nullptr;
+};
 
 class TextRendererBase {
 public:
@@ -45,6 +65,7 @@ protected:
                       float& x, float& y, float letterSpacing);
     // The glyph's atlas entry; a full atlas is flushed, reset and asked again.
     const AtlasGlyph* LookupGlyph(FontInstance* font, Glyph glyph);
+    static void CreateTarget(CTextRenderCache& cache, const TextBox& box);
 
     boost::intrusive_ptr<Render::SpriteBatch> _batch;
     FontGlyphAtlasTexture* _atlas;

@@ -1,6 +1,8 @@
 // Text content, line breaking and measuring (see FreeType/Text.h).
 #include "FreeType/Text.h"
 
+#include "FreeType/TextRenderer.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -485,6 +487,14 @@ TextBox Text::Measure(float wrapWidth) {
     box.width = maxEnd - minStart;
     box.height = height;
     return box;
+}
+
+void Text::SetRenderCache(CTextRenderCache* cache) {
+    _renderCache = cache;
+}
+
+CTextRenderCache* Text::GetRenderCache() const {
+    return _renderCache.get();
 }
 
 }  // namespace freetype

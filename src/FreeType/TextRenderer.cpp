@@ -6,7 +6,10 @@
 #include <cmath>
 
 #include "FreeType/FontGlyphAtlasTexture.h"
+#include "PixelType.h"
 #include "Render/RenderDeviceInterface.h"
+#include "Render/RenderFunc.h"
+#include "Render/Target.h"
 #include "Utils/Checks.h"
 #include "Utils/FRect.h"
 
@@ -36,8 +39,62 @@ void TextRendererBase::RenderInBatch(Text& text, const Color& color) {
     Render(text, color);
 }
 
+CTextRenderCache::~CTextRenderCache() {
+    if (target && Render::device)
+        Render::device->DeleteRenderTarget(target);
+}
+
+void TextRendererBase::CreateTarget(CTextRenderCache& cache, const TextBox& box) {
+    cache.width = static_cast<int32_t>(std::floor(box.width + 0.5f) + 4);
+    cache.height = static_cast<int32_t>(std::floor(box.height + 0.5f) + 4);
+    cache.x = box.left - 2.0f;
+    cache.y = box.top - 2.0f;
+    Render::TargetDescription description;
+    description.format = EnginePixelType::RGBA8888;
+    cache.target = Render::device->CreateRenderTarget(cache.width, cache.height, description);
+}
+
 void TextRendererBase::Render(Text& text, const Color& color) {
-    RenderLines(text, color);
+    CTextRenderCache* cache = text.GetRenderCache();
+    if (!cache) {
+        RenderLines(text, color);
+        return;
+    }
+    Render::RenderDeviceInterface& device = *Render::device;
+    // A cache attached to a text that was laid out before has no target yet: it is
+    // made and filled now rather than bound empty.
+    if (text.EnsureLayout() || !cache->target) {
+        const TextBox box = text.Measure(text.GetRight() - text.GetLeft());
+        if (cache->target && (box.width > cache->width || box.height > cache->height)) {
+            device.DeleteRenderTarget(cache->target);
+            CreateTarget(*cache, box);
+        } else if (!cache->target) {
+            CreateTarget(*cache, box);
+        }
+        if (!cache->target)
+            return;
+        _batch->Flush();
+        device.BeginRenderTo(cache->target);
+        device.Clear(Color(0, 0, 0, 0));
+        device.PushMatrix();
+        device.LoadIdentity();
+        device.Scale(1.0f, -1.0f, 1.0f);
+        device.Translate(
+            math::Vector3(-SnapToPixel(cache->x), -static_cast<float>(cache->height), 0.0f));
+        RenderLines(text, Color());
+        _batch->Flush();
+        device.PopMatrix();
+        device.EndRenderTo();
+    }
+    const Color saved = device.GetCurrentColor();
+    cache->target->Bind(0, 0);
+    device.SetCurrentColor(color);
+    device.PushMatrix();
+    device.Translate(math::Vector3(SnapToPixel(cache->x), 0.0f, 0.0f));
+    Render::DrawQuad(0.0f, 0.0f, static_cast<float>(cache->width),
+                     static_cast<float>(cache->height), FRect(0.0f, 1.0f, 1.0f, 0.0f));
+    device.PopMatrix();
+    device.SetCurrentColor(saved);
 }
 
 namespace {

@@ -21,11 +21,13 @@
 #include "FreeType/FontGlyphAtlasTexture.h"
 #include "FreeType/FreeTypeTexts.h"
 #include "FreeType/TextRenderCache.h"
+#include "FreeType/TextRenderer.h"
 #include "Render/FontElementText.h"
 #include "Render/FreeTypeText.h"
 #include "Render/RenderDeviceGLES2.h"
 #include "Render/RenderFunc.h"
 #include "Render/SpriteBatch.h"
+#include "Render/Target.h"
 #include "Support/ReportRecorder.h"
 #include "Utils/Xml.h"
 
@@ -421,6 +423,37 @@ TEST_F(TextDrawingTest, SoftHyphenShowsOnlyAtALineEnd) {
     }
     EXPECT_GT(expectedInk, 10);
     EXPECT_NEAR(brokenInk, expectedInk, expectedInk / 4);
+}
+
+TEST_F(TextDrawingTest, RenderCacheDrawsThroughATargetMadeForALaidOutText) {
+    std::shared_ptr<freetype::Text> text =
+        freetype::BuildText("Hi", Render::FreeTypeTexts::_fonts["Body"].style);
+    text->SetLeft(4.0f);
+    text->SetRight(60.0f);
+    text->SetTop(0.0f);
+    text->SetBottom(40.0f);
+    text->GetLayout();  // laid out before the cache is attached
+    boost::intrusive_ptr<freetype::CTextRenderCache> cache(new freetype::CTextRenderCache);
+    text->SetRenderCache(cache.get());
+
+    freetype::DrawText(text.get(), Color());
+    ASSERT_NE(cache->target, nullptr);
+    const Render::Target* first = cache->target;
+    const std::vector<int> ink = Ink();
+    EXPECT_GT(std::count_if(ink.begin(), ink.end(), [](int v) { return v > 128; }), 40);
+
+    // A shorter text keeps the target; a longer one gets a larger one.
+    text->SetRight(61.0f);
+    freetype::DrawText(text.get(), Color());
+    EXPECT_EQ(cache->target, first);
+    const int width = cache->width;
+    std::shared_ptr<freetype::Text> wide =
+        freetype::BuildText("Hi there", Render::FreeTypeTexts::_fonts["Body"].style);
+    wide->SetLeft(4.0f);
+    wide->SetRight(400.0f);
+    wide->SetRenderCache(cache.get());
+    freetype::DrawText(wide.get(), Color());
+    EXPECT_GT(cache->width, width);
 }
 
 }  // namespace
