@@ -1,9 +1,9 @@
 // The font registry: the named text styles of the program, the current style, and
-// the measuring of one-line strings in a style.
+// the measuring of one-line strings in a style, and immediate printing.
 //
 // Registered styles are never removed, so a pointer to a stored TextStyle stays
 // valid until exit. Main thread only. Depends on the text style, the font-instance
-// factory and the UTF-8 walker.
+// factory, the UTF-8 walker and (for printing) the text resource.
 #pragma once
 
 #include <cstdint>

@@ -1,15 +1,14 @@
 // The font registry (see FreeType/FreeTypeTexts.h).
 #include "FreeType/FreeTypeTexts.h"
 
-#include <boost/intrusive_ptr.hpp>
-
-#include "Render/FreeTypeText.h"
-
 #include <string_view>
 #include <vector>
 
+#include <boost/intrusive_ptr.hpp>
+
 #include "FreeType/FontFactory.h"
 #include "FreeType/Glyph.h"
+#include "Render/FreeTypeText.h"
 #include "Utils/Checks.h"
 #include "Utils/Utf8.h"
 
