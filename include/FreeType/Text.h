@@ -138,6 +138,7 @@ private:
     class Builder;
 
     void SetEdge(float& edge, float value);
+    TextBox MeasureNow(float wrapWidth);
 
     float _left = 0.0f;
     float _top = 0.0f;
@@ -148,6 +149,10 @@ private:
     std::vector<LayoutItem> _layout;
     const ParagraphFormat* _currentFormat;
     boost::intrusive_ptr<CTextRenderCache> _renderCache;
+    // The last measurement, valid until the items or dynamic words change.
+    bool _measured = false;
+    float _measuredWrap = 0.0f;
+    TextBox _measuredBox;
 };
 
 }  // namespace freetype
