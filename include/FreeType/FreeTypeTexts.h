@@ -1,9 +1,9 @@
 // The font registry: the named text styles of the program, the current style, and
-// the measuring of one-line strings in a style.
+// the measuring of one-line strings in a style, and immediate printing.
 //
 // Registered styles are never removed, so a pointer to a stored TextStyle stays
 // valid until exit. Main thread only. Depends on the text style, the font-instance
-// factory and the UTF-8 walker.
+// factory, the UTF-8 walker and (for printing) the text resource.
 #pragma once
 
 #include <cstdint>
@@ -11,6 +11,7 @@
 #include <string>
 
 #include "FreeType/TextStyle.h"
+#include "Utils/IPoint.h"
 
 namespace Render {
 namespace FreeTypeTexts {
@@ -42,6 +43,20 @@ float GetStringWidth(const std::string& text);
 // kerning; a space or a tab counts the font's space width. Without a font instance
 // for the style the width is 0.
 float MeasureString(const std::string& text, const TextStyle* style);
+
+// Immediate printing in the current style: each call lays the markup text out,
+// draws it once at the point with the scale and the alignment codes of Render::Text
+// and forgets it. A wrap width of 0 or less leaves the text unwrapped. Without a
+// current style the check "_currentStyle" is reported and nothing is drawn. The
+// last argument of the point forms is accepted and ignored.
+void Print(float x, float y, float wrapWidth, const std::string& text, float scale = 1.0f,
+           int hAlign = 0, int vAlign = 4);
+void PrintAt(const IPoint& position, const std::string& text, float scale = 1.0f, int hAlign = 0,
+             int vAlign = 4, int unused = 0);
+void PrintInt(int x, int y, const std::string& text, float scale = 1.0f, int hAlign = 0,
+              int vAlign = 4, int unused = 0);
+void PrintFloat(float x, float y, const std::string& text, float scale = 1.0f, int hAlign = 0,
+                int vAlign = 4, int unused = 0);
 
 }  // namespace FreeTypeTexts
 }  // namespace Render

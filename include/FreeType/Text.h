@@ -13,6 +13,8 @@
 
 #include <cstdint>
 #include <memory>
+
+#include <boost/intrusive_ptr.hpp>
 #include <string>
 #include <vector>
 
@@ -23,6 +25,8 @@
 #include "Utils/Color.h"
 
 namespace freetype {
+
+class CTextRenderCache;
 
 struct ParagraphFormat {
     // Lines are wrapped at the box width.
@@ -119,6 +123,11 @@ public:
     // layout is untouched); the box of the lines as aligned.
     TextBox Measure(float wrapWidth);
 
+    // An off-screen copy of the drawn text, kept by the text; null when the text
+    // is drawn glyph by glyph.
+    void SetRenderCache(CTextRenderCache* cache);
+    CTextRenderCache* GetRenderCache() const;
+
 private:
     struct Item {
         ItemKind kind;
@@ -129,6 +138,7 @@ private:
     class Builder;
 
     void SetEdge(float& edge, float value);
+    TextBox MeasureNow(float wrapWidth);
 
     float _left = 0.0f;
     float _top = 0.0f;
@@ -138,6 +148,11 @@ private:
     std::vector<Item> _items;
     std::vector<LayoutItem> _layout;
     const ParagraphFormat* _currentFormat;
+    boost::intrusive_ptr<CTextRenderCache> _renderCache;
+    // The last measurement, valid until the items or dynamic words change.
+    bool _measured = false;
+    float _measuredWrap = 0.0f;
+    TextBox _measuredBox;
 };
 
 }  // namespace freetype

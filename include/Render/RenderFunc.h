@@ -10,10 +10,12 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 
 #include "Utils/Color.h"
 #include "Utils/FPoint.h"
 #include "Utils/FRect.h"
+#include "Utils/IPoint.h"
 #include "Utils/IRect.h"
 #include "Utils/Vector3.h"
 #include "Render/RenderDeviceInterface.h"
@@ -88,5 +90,19 @@ void DrawQuadPoints(const math::Vector3& p0, const math::Vector3& p1, const math
 // texture, with an alpha fade `blurring` pixels wide beyond the cut.
 void DrawTexturePartSoftEdge(Texture* texture, const FPoint& position, float part, float blurring);
 void DrawTextureRestSoftEdge(Texture* texture, const FPoint& position, float part, float blurring);
+
+// Text printing in the current font style (see FreeTypeTexts): the further
+// arguments are a scale, the horizontal and vertical alignment codes of Render::Text
+// and one integer that is ignored.
+void BindFont(const std::string& fontName);
+void PrintStringAt(const IPoint& position, const std::string& text, float scale = 1.0f,
+                   int hAlign = 0, int vAlign = 4, int unused = 0);
+void PrintString(int x, int y, const std::string& text, float scale = 1.0f, int hAlign = 0,
+                 int vAlign = 4, int unused = 0);
+void PrintStringF(float x, float y, const std::string& text, float scale = 1.0f, int hAlign = 0,
+                  int vAlign = 4, int unused = 0);
+// Line height of the current style's font.
+float GetFontHeight();
+bool isFontLoaded(const std::string& fontName);
 
 }  // namespace Render

@@ -4,8 +4,11 @@
 #include <string_view>
 #include <vector>
 
+#include <boost/intrusive_ptr.hpp>
+
 #include "FreeType/FontFactory.h"
 #include "FreeType/Glyph.h"
+#include "Render/FreeTypeText.h"
 #include "Utils/Checks.h"
 #include "Utils/Utf8.h"
 
@@ -114,6 +117,33 @@ float MeasureString(const std::string& text, const TextStyle* style) {
         }
     }
     return width;
+}
+
+void Print(float x, float y, float wrapWidth, const std::string& text, float scale, int hAlign,
+           int vAlign) {
+    Assert(_currentStyle);
+    if (!_currentStyle)
+        return;
+    boost::intrusive_ptr<Render::FreeType::Text> shown(
+        new Render::FreeType::Text(std::string(), text, _currentStyle, -1.0f, hAlign, vAlign));
+    if (wrapWidth > 0.0f)
+        shown->SetWidth(wrapWidth);
+    shown->DrawScaled(FPoint(x, y), scale);
+}
+
+void PrintAt(const IPoint& position, const std::string& text, float scale, int hAlign, int vAlign,
+             int) {
+    Print(static_cast<float>(position.x), static_cast<float>(position.y), -1.0f, text, scale,
+          hAlign, vAlign);
+}
+
+void PrintInt(int x, int y, const std::string& text, float scale, int hAlign, int vAlign, int) {
+    Print(static_cast<float>(x), static_cast<float>(y), -1.0f, text, scale, hAlign, vAlign);
+}
+
+void PrintFloat(float x, float y, const std::string& text, float scale, int hAlign, int vAlign,
+                int) {
+    Print(x, y, -1.0f, text, scale, hAlign, vAlign);
 }
 
 }  // namespace FreeTypeTexts

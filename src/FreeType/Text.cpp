@@ -1,6 +1,8 @@
 // Text content, line breaking and measuring (see FreeType/Text.h).
 #include "FreeType/Text.h"
 
+#include "FreeType/TextRenderer.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -335,24 +337,28 @@ void Text::PushFormat(ParagraphFormat* format) {
     _items.push_back(std::move(item));
     _currentFormat = format;
     _layout.clear();
+    _measured = false;
 }
 
 void Text::AddTextRun(Word* word) {
     Item item{WordItem, nullptr, std::unique_ptr<Word>(word), nullptr};
     _items.push_back(std::move(item));
     _layout.clear();
+    _measured = false;
 }
 
 void Text::AddNumber(Number* number) {
     Item item{NumberItem, nullptr, std::unique_ptr<Word>(number), nullptr};
     _items.push_back(std::move(item));
     _layout.clear();
+    _measured = false;
 }
 
 void Text::AddInlineObject(InlinedObject* object) {
     Item item{ObjectItem, nullptr, nullptr, std::unique_ptr<InlinedObject>(object)};
     _items.push_back(std::move(item));
     _layout.clear();
+    _measured = false;
 }
 
 void Text::SetEdge(float& edge, float value) {
@@ -399,6 +405,7 @@ void Text::RefreshDynamicWords() {
     }
     if (changed) {
         _layout.clear();
+        _measured = false;
     }
 }
 
@@ -440,6 +447,19 @@ float Text::Layout(float wrapWidth, std::vector<LayoutItem>& out) {
 
 TextBox Text::Measure(float wrapWidth) {
     RefreshDynamicWords();
+    // Texts are measured before every draw; the box changes only with the items
+    // and the wrap width.
+    if (_measured && _measuredWrap == wrapWidth) {
+        return _measuredBox;
+    }
+    const TextBox box = MeasureNow(wrapWidth);
+    _measured = true;
+    _measuredWrap = wrapWidth;
+    _measuredBox = box;
+    return box;
+}
+
+TextBox Text::MeasureNow(float wrapWidth) {
     std::vector<LayoutItem> layout;
     const float height = Layout(wrapWidth, layout);
     float minStart = wrapWidth;
@@ -485,6 +505,14 @@ TextBox Text::Measure(float wrapWidth) {
     box.width = maxEnd - minStart;
     box.height = height;
     return box;
+}
+
+void Text::SetRenderCache(CTextRenderCache* cache) {
+    _renderCache = cache;
+}
+
+CTextRenderCache* Text::GetRenderCache() const {
+    return _renderCache.get();
 }
 
 }  // namespace freetype

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <deque>
 
+#include "FreeType/FreeTypeTexts.h"
 #include "Render/Texture.h"
 #include "Render/VertexDeclaration.h"
 #include "Utils/Checks.h"
@@ -296,5 +297,26 @@ void DrawTextureRestSoftEdge(Texture* texture, const FPoint& position, float par
                          uStart, solidUStart, g.uv.yStart, g.uv.yEnd);
     }
 }
+
+void BindFont(const std::string& fontName) { FreeTypeTexts::BindFont(fontName); }
+
+void PrintStringAt(const IPoint& position, const std::string& text, float scale, int hAlign,
+                   int vAlign, int unused) {
+    FreeTypeTexts::PrintAt(position, text, scale, hAlign, vAlign, unused);
+}
+
+void PrintString(int x, int y, const std::string& text, float scale, int hAlign, int vAlign,
+                 int unused) {
+    FreeTypeTexts::PrintInt(x, y, text, scale, hAlign, vAlign, unused);
+}
+
+void PrintStringF(float x, float y, const std::string& text, float scale, int hAlign, int vAlign,
+                  int unused) {
+    FreeTypeTexts::PrintFloat(x, y, text, scale, hAlign, vAlign, unused);
+}
+
+float GetFontHeight() { return FreeTypeTexts::GetCurrentFontHeight(); }
+
+bool isFontLoaded(const std::string& fontName) { return FreeTypeTexts::IsFontLoaded(fontName); }
 
 }  // namespace Render

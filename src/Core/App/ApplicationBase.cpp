@@ -18,6 +18,7 @@
 #include "Core/Script.h"
 #include "Core/TimeFactor.h"
 #include "Core/TimeMachine.h"
+#include "FreeType/TextRenderCache.h"
 #include "MM/AudioManager.h"
 #include "Render/ImageLoader.h"
 #include "Render/RenderDeviceInterface.h"
@@ -103,6 +104,7 @@ void ApplicationBase::OnStarted() {
     Script::Init();
     RegisterLuaApi();
     Delegate().RegisterWidgetTypes();
+    freetype::InitTextRenderCache();
     ReadKeyMap();
 }
 

@@ -10,6 +10,7 @@
 #include "Core/Log.h"
 #include "Core/ScriptBindings.h"
 #include "Core/ScriptFunctions.h"
+#include "Core/TextFunctions.h"
 #include "Core/VarlistObjectFactory.h"
 #include "LuaApiParts.h"
 #include "MM/SoundBindings.h"
@@ -63,6 +64,18 @@ void BindEffects(lua_State* L) {
               def("GetParticleEffectMemoryInUse", &LuaC::GetParticleEffectMemoryInUse)];
 }
 
+// The loading functions suspend the calling script thread (yield policy); the job
+// runs right after the suspension.
+void LoadTextTable(const std::string& file) {
+    LuaC::LoadFreeTypeText(file, false);
+}
+void LoadTextTableReload(const std::string& file, bool reload) {
+    LuaC::LoadFreeTypeText(file, reload);
+}
+void ReloadTextTable(const std::string& file) {
+    LuaC::LoadFreeTypeText(file, true);
+}
+
 void BindControllers(lua_State* L) {
     using namespace luabind;
     module(L)[class_<ControllerManager>("ControllerManager")
@@ -83,7 +96,11 @@ void BindFunctions(lua_State* L) {
               def("SetFullscreenMode", &LuaC::ToggleWindowMode),
               def("StopApplication", &LuaC::StopApplication), def("WriteMessage", &::WriteMessage),
               def("WriteDebugMessage", &::WriteDebugMessage), def("WriteError", &::WriteError),
-              def("Assert", &AssertTrue), def("Assert", &AssertWithTitle)];
+              def("Assert", &AssertTrue), def("Assert", &AssertWithTitle),
+              def("LoadFreeTypeText", &LoadTextTable, yield),
+              def("LoadFreeTypeText", &LoadTextTableReload, yield),
+              def("ReloadText", &ReloadTextTable, yield), def("ClearTexts", &LuaC::ClearTexts),
+              def("GetLocalText", &LuaC::GetLocalText)];
 }
 
 }  // namespace
