@@ -1,6 +1,8 @@
 // The game's delegate.
 #include "TestAppDelegate.h"
 
+#include "Core/Script.h"
+
 void TestAppDelegate::GetWindowSize(int, int, int& width, int& height) {
     // The game is laid out for this size, whatever room the desktop has.
     width = 1024;
@@ -9,4 +11,8 @@ void TestAppDelegate::GetWindowSize(int, int, int& width, int& height) {
 
 void TestAppDelegate::GetWindowed(int& windowed) {
     windowed = 1;
+}
+
+void TestAppDelegate::OnAfterStart() {
+    Script::RunScript("start.lua");
 }
