@@ -6,7 +6,9 @@
 // deferred mode a use or release only records a request that the global
 // ResourceLoadManager applies once per frame.
 // Resources are heap objects shared through counted references; a queued
-// background load holds one until its job is completed or dropped.
+// background load holds one until its job is completed or dropped. RefCounter is a
+// virtual base, so a resource that also has other counted interfaces (a texture is
+// bindable and drawable too) keeps one count.
 // All operations run on the main thread; only a loader's decoding step runs on a
 // worker. Depends on RefCounter, the checks, ResourceLoader and ResourceLoadManager.
 #pragma once
@@ -31,7 +33,7 @@ constexpr int Async = 1;
 constexpr int Deferred = 2;
 }  // namespace ResourceLoadMode
 
-class Resource : public RefCounter {
+class Resource : public virtual RefCounter {
 public:
     typedef boost::intrusive_ptr<Resource> HardPtr;
 

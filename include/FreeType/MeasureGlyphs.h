@@ -6,7 +6,7 @@
 
 namespace freetype {
 
-// The sum over the run of: a space's width (plus the letter spacing unless it ends
+// The sum over the run of: a space's or a tab's width (plus the letter spacing unless it ends
 // the run); nothing for a soft hyphen or a joiner; an ordinary glyph's advance
 // (plus, unless it ends the run, its kerning with the next glyph and the letter
 // spacing). Any other user glyph cannot be measured: it is reported and adds

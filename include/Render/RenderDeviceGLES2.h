@@ -8,6 +8,7 @@
 #pragma once
 
 #include <deque>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -103,6 +104,26 @@ public:
     void DestroyGLContext() override;
     void Finish() override;
 
+    // Textures (RenderDeviceTextures.cpp).
+    void UploadCubeTexture(CubeTexture* cube) override;
+    void UploadVolumeTexture(VolumeTexture* volume) override;
+    void CreateGLTexture(const Image& image, unsigned& name, bool linear, bool clamp,
+                         const std::string& id) override;
+    void UploadTextureData(Texture* texture, const Image& image) override;
+    void UploadTexture(Texture* texture) override;
+    void UpdateTextureRegion(Texture* texture, int x, int y, int width, int height,
+                             const void* pixels) override;
+    void DoUploadTexture(Texture* texture) override;
+    void ReleaseCubeTexture(CubeTexture* cube) override;
+    void ReleaseVolumeTexture(VolumeTexture* volume) override;
+    void ReleaseTexture(Texture* texture) override;
+    void BindCubeTexture(CubeTexture* cube, int channel, int drawFlags) override;
+    void BindVolumeTexture(VolumeTexture* volume, int channel, int drawFlags) override;
+    void BindTexture(Texture* texture, int channel, int drawFlags) override;
+    bool NeedsPowerOfTwoTextures() override { return false; }
+    unsigned GetTextureMemory() override { return _textureMemory; }
+    void TransformCurrentUV(FRect& rect, FRect& uv) override;
+    int GetActiveChannel() const { return _activeChannel; }
     void SetBlendMode(BlendMode mode) override;
     BlendMode GetBlendMode() override { return _blendMode; }
     void SetDepthTest(bool enable) override;
@@ -157,6 +178,17 @@ public:
 
 private:
     enum class Surface { Window, Pbuffer };
+    // Applies a bindable's changed sampler state to the texture bound on the active
+    // channel.
+    void ApplySamplerState(Bindable* object);
+    // Makes the channel the active one when it is not.
+    void SelectChannel(int channel);
+    // Selects the scratch unit for texture creation.
+    void SelectScratchUnit();
+    // A new context holds no textures and has unit 0 active: forgets every counted
+    // byte, the current texture and the active channel.
+    void ResetTextureState();
+    void SubtractTextureMemory(unsigned bytes);
     // The binding steps shared by the window and the pbuffer: initialise the display
     // that the caller got, choose a configuration, make the surface and the context.
     void Bind(void* display, Surface kind, uintptr_t nativeWindow, int width, int height);
@@ -232,6 +264,12 @@ private:
     bool _glExtensionsRead = false;
     // The context of CreateGLContext (one at a time).
     void* _extraContext = nullptr;
+
+    // The texture unit last selected for drawing (0 to MAX_USED_CHANNELS - 1).
+    int32_t _activeChannel = 0;
+    unsigned _textureMemory = 0;
+    // Bytes counted per cube map, by GL name.
+    std::map<unsigned, unsigned> _cubeTextureMemory;
 };
 
 }  // namespace Render

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <set>
+#include <string>
 
 #include "Render/VertexDeclaration.h"
 #include "Utils/ClipEdges.h"
@@ -87,8 +88,12 @@ enum class StencilOp : int32_t {
 
 namespace Render {
 
-class ShaderProgram;
+class Bindable;
+class CubeTexture;
+class Image;
 class Texture;
+class VolumeTexture;
+class ShaderProgram;
 class VertexBuffer;
 class IndexBuffer;
 
@@ -154,6 +159,36 @@ public:
     virtual void SetScreenSize(int width, int height) = 0;
     virtual void SetBackBufferSize(int width, int height) = 0;
 
+    // Textures. Creation and updates work on the last texture unit, so that the
+    // textures bound for drawing stay bound.
+    virtual void UploadCubeTexture(CubeTexture* cube) = 0;
+    virtual void UploadVolumeTexture(VolumeTexture* volume) = 0;
+    // Creates the GL texture when name is 0, then fills it from the image.
+    virtual void CreateGLTexture(const Image& image, unsigned& name, bool linear, bool clamp,
+                                 const std::string& id) = 0;
+    // Uploads another image into the texture's GL texture without keeping it.
+    virtual void UploadTextureData(Texture* texture, const Image& image) = 0;
+    virtual void UploadTexture(Texture* texture) = 0;
+    // Replaces a rectangle of an uploaded texture; pixels hold width x height pixels
+    // of the texture's layout, rows packed.
+    virtual void UpdateTextureRegion(Texture* texture, int x, int y, int width, int height,
+                                     const void* pixels) = 0;
+    virtual void DoUploadTexture(Texture* texture) = 0;
+    virtual void ReleaseCubeTexture(CubeTexture* cube) = 0;
+    virtual void ReleaseVolumeTexture(VolumeTexture* volume) = 0;
+    // Frees the GPU texture of a texture being destroyed; otherwise keeps its name
+    // with a 1 x 1 image.
+    virtual void ReleaseTexture(Texture* texture) = 0;
+    virtual void BindCubeTexture(CubeTexture* cube, int channel, int drawFlags) = 0;
+    virtual void BindVolumeTexture(VolumeTexture* volume, int channel, int drawFlags) = 0;
+    // Binds for drawing; a texture nobody began to use is loaded first.
+    virtual void BindTexture(Texture* texture, int channel, int drawFlags) = 0;
+    virtual bool NeedsPowerOfTwoTextures() = 0;
+    // Bytes of GPU memory that the uploaded textures hold.
+    virtual unsigned GetTextureMemory() = 0;
+    // Maps a quad and its texture rectangle into the current texture's GPU rectangle
+    // when that texture needs it; otherwise both stay as they are.
+    virtual void TransformCurrentUV(FRect& rect, FRect& uv) = 0;
     // Fixed-function state. Blending, depth and culling change GL only when the
     // value differs from the cached one.
     virtual void SetBlendMode(BlendMode mode) = 0;

@@ -14,7 +14,8 @@ float MeasureGlyphs(FontInstance* font, const Glyph* glyphs, int count, float le
     for (int i = 0; i < count; ++i) {
         const Glyph& glyph = glyphs[i];
         const bool last = i == count - 1;
-        if (glyph.index == USERGLYPH_SPACE) {
+        if (glyph.index == USERGLYPH_SPACE || glyph.index == USERGLYPH_TAB) {
+            // A tab is as wide as a space, as the font registry measures strings.
             width += font->GetSpaceWidth();
             if (!last) {
                 width += letterSpacing;

@@ -184,6 +184,7 @@ void RenderDeviceGLES2::Bind(void* displayHandle, Surface kind, uintptr_t native
     glGenFramebuffers(1, &framebuffer);
     _scratchFramebuffer = framebuffer;
     _glExtensionsRead = false;
+    ResetTextureState();
 
     LogDeviceInfo();
     // A new context has no program in use and no attribute array switched on.

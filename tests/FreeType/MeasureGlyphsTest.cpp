@@ -35,9 +35,13 @@ TEST(MeasureGlyphs, AdvancesKerningSpacingAndSpaces) {
     EXPECT_EQ(MeasureGlyphs(&font, hidden.data(), 2, 3.0f), 0.0f);
     EXPECT_EQ(MeasureGlyphs(&font, av.data(), 0, 3.0f), 0.0f);
 
+    // A tab counts as a space.
+    std::vector<Glyph> tab = {Glyph(USERGLYPH_TAB, false), av[0]};
+    EXPECT_FLOAT_EQ(MeasureGlyphs(&font, tab.data(), 2, 2.0f), font.GetSpaceWidth() + 2.0f + a);
+
     // Other user glyphs cannot be measured.
     testsupport::ReportRecorder rec;
-    std::vector<Glyph> tab = {Glyph(USERGLYPH_TAB, false), av[0]};
-    EXPECT_FLOAT_EQ(MeasureGlyphs(&font, tab.data(), 2, 0.0f), a);
-    EXPECT_TRUE(rec.HasMessage("Cannot use glyph: FFFFFF20"));
+    std::vector<Glyph> line = {Glyph(USERGLYPH_NEWLINE, false), av[0]};
+    EXPECT_FLOAT_EQ(MeasureGlyphs(&font, line.data(), 2, 0.0f), a);
+    EXPECT_TRUE(rec.HasMessage("Cannot use glyph: FFFFFF30"));
 }

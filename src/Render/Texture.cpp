@@ -1,0 +1,376 @@
+// Textures: construction from resource descriptions, image loading with masks,
+// sizes and texture-coordinate scaling, upload and release through the device,
+// the memory count and the hit test.
+#include "Render/Texture.h"
+
+#include <utility>
+
+#include "Core/ResourceFactory.h"
+#include "Core/TextureLoader.h"
+#include "File/Path.h"
+#include "IO/VirtualFileSystem.h"
+#include "Render/ImageInfoTable.h"
+#include "Render/ImageLoader.h"
+#include "Render/RenderDeviceInterface.h"
+#include "Utils/Checks.h"
+#include "Utils/Math.h"
+#include "Utils/Str.h"
+#include "Utils/utils.h"
+
+namespace Render {
+
+namespace {
+
+bool HasAnyAttribute(const Xml::Element* element, std::initializer_list<const char*> names) {
+    for (const char* name : names) {
+        if (Xml::HasAttribute(element, name)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// An image-information record from a texture element that names its size, and the
+// keys it is filed under; the attributes' presence alone decides.
+void RegisterInlineInfo(const Xml::Element* element, const std::string& path,
+                        const std::string& fullPath) {
+    ImageInfo info;
+    info.width = uint16_t(utils::ParseInt(Xml::GetStringAttribute(element, "width").c_str()));
+    info.height = uint16_t(utils::ParseInt(Xml::GetStringAttribute(element, "height").c_str()));
+    info.hasAlpha = false;
+    struct FormatAttributes {
+        uint8_t bit;
+        std::initializer_list<const char*> names;
+    };
+    const FormatAttributes formats[] = {
+        {FORMAT_PNG,
+         {"png", "pngHD2x", "png2x", "pngHD", "png_pc", "png_pcHD2x", "png_pc2x", "png_pcHD"}},
+        {FORMAT_JPG,
+         {"jpg", "jpgHD2x", "jpg2x", "jpgHD", "jpg_pa", "jpg_paHD2x", "jpg_pa2x", "jpg_paHD",
+          "jpg_pb", "jpg_pbHD2x", "jpg_pb2x", "jpg_pbHD", "jpg_pc", "jpg_pcHD2x", "jpg_pc2x",
+          "jpg_pcHD"}},
+        {FORMAT_WEBP,
+         {"webp", "webpHD2x", "webp2x", "webpHD", "webp_pc", "webp_pcHD2x", "webp_pc2x",
+          "webp_pcHD"}},
+        {FORMAT_DDS,
+         {"dds", "ddsHD2x", "dds2x", "ddsHD", "dds_pc", "dds_pcHD2x", "dds_pc2x", "dds_pcHD"}},
+        {FORMAT_PVRTC,
+         {"pvrtc", "pvrtcHD2x", "pvrtc2x", "pvrtcHD", "pvrtc_pc", "pvrtc_pcHD2x", "pvrtc_pc2x",
+          "pvrtc_pcHD"}},
+    };
+    for (const FormatAttributes& format : formats) {
+        if (HasAnyAttribute(element, format.names)) {
+            info.formats |= format.bit;
+        }
+    }
+    const std::string k = Str::RemoveExtension(path);
+    const std::string& p = fullPath;
+    struct KeyRule {
+        std::string key;
+        std::initializer_list<const char*> names;
+    };
+    const KeyRule keys[] = {
+        {k, {"png", "jpg", "webp", "dds", "pvrtc"}},
+        {k + "HD", {"pngHD", "jpgHD", "webpHD", "ddsHD", "pvrtcHD"}},
+        {k + "@2x", {"png2x", "jpg2x", "webp2x", "dds2x", "pvrtc2x"}},
+        {k + "HD@2x", {"pngHD2x", "jpgHD2x", "webpHD2x", "ddsHD2x", "pvrtcHD2x"}},
+        {k + "_pa", {"jpg_pa"}},
+        {k + "_pb", {"jpg_pb"}},
+        {p + "_pc", {"png_pc", "jpg_pc", "webp_pc", "dds_pc", "pvrtc_pc"}},
+        {k + "HD_pa", {"jpg_paHD"}},
+        {k + "HD_pb", {"jpg_pbHD"}},
+        {p + "_pcHD", {"jpg_pcHD"}},
+        {k + "@2x_pa", {"jpg_pa2x"}},
+        {k + "@2x_pb", {"jpg_pb2x"}},
+        {p + "_pc@2x", {"jpg_pc2x"}},
+        {k + "HD@2x_pa", {"jpg_paHD2x"}},
+        {k + "HD@2x_pb", {"jpg_pbHD2x"}},
+        {p + "_pcHD@2x", {"jpg_pcHD2x"}},
+    };
+    for (const KeyRule& rule : keys) {
+        if (HasAnyAttribute(element, rule.names)) {
+            ImageInfoTable::Register(rule.key, info);
+        }
+    }
+}
+
+// The mask file for a mask name: the name without "HD@2x", then without "@2x",
+// then the name itself.
+std::string ChooseMaskFile(const std::string& name) {
+    for (const char* suffix : {"HD@2x", "@2x"}) {
+        const size_t at = name.find(suffix);
+        if (at == std::string::npos) {
+            continue;
+        }
+        std::string shortened = name;
+        shortened.erase(at, std::string(suffix).size());
+        if (IO::VirtualFileSystem::Instance().FileExists(shortened)) {
+            return shortened;
+        }
+    }
+    return name;
+}
+
+}  // namespace
+
+Texture::Texture() {
+    _loader = new TextureLoader();
+}
+
+Texture::Texture(int width, int height, uint8_t fill) : Texture() {
+    image.width = uint16_t(width);
+    image.height = uint16_t(height);
+    image.components = 4;
+    image.pixelType = EnginePixelType::RGBA8888;
+    image.hasAlpha = true;
+    const size_t bytes = image.PixelBytes();
+    image.data = Image::Allocate(bytes);
+    std::fill_n(image.data.get(), bytes, fill);
+    _rect_width = _bitmap_width = int16_t(width);
+    _rect_height = _bitmap_height = int16_t(height);
+}
+
+Texture::~Texture() {
+    pixelType = kDestroying;
+    DestroyGpuTexture();
+    ReleaseImageData();
+}
+
+Texture* Texture::CreateFromXml(Xml::Element* element) {
+    if (element == nullptr) {
+        Assert(false);
+        return nullptr;
+    }
+    const Xml::Element* parent = element->parent();
+    std::string basePath;
+    if (parent != nullptr && parent->type() == rapidxml::node_element) {
+        basePath = Xml::GetStringAttributeOr(parent, "basePath", "");
+    } else {
+        parent = nullptr;
+    }
+    const std::string fullPath =
+        Path::Combine(basePath, Xml::GetStringAttributeOr(element, "path", ""));
+
+    Texture* tex = resourceFactory->CreateTexture(fullPath);
+    Assert(!tex->path.empty());
+    tex->textureID = Xml::GetStringAttributeOr(element, "id", "");
+    Assert(!tex->textureID.empty());
+
+    tex->SetFilter(Xml::GetStringAttributeOr(element, "filter", "") == "NEAREST"
+                       ? TextureFilter::Nearest
+                       : TextureFilter::Linear);
+    tex->alphaLimit = uint8_t(Xml::GetIntAttributeOr(element, "alphaLimit", 0));
+
+    std::string type = Xml::GetStringAttributeOr(element, "pixelType", "");
+    if (!type.empty()) {
+        if (type.back() == '-') {
+            tex->SetDither(false);
+            type.pop_back();
+        }
+        tex->pixelType = EnginePixelType::FromString(type);
+    }
+
+    const Xml::Element* prescaleSource = nullptr;
+    if (Xml::HasAttribute(element, "prescale")) {
+        prescaleSource = element;
+    } else if (parent != nullptr && Xml::HasAttribute(parent, "prescale")) {
+        prescaleSource = parent;
+    }
+    if (prescaleSource != nullptr) {
+        const float prescale =
+            utils::ParseFloat(Xml::GetStringAttribute(prescaleSource, "prescale").c_str());
+        tex->_prescaleX = tex->_prescaleY = prescale;
+    }
+    std::string value;
+    if (Xml::TryGetAttribute(element, "prescale_x", value)) {
+        tex->_prescaleX = utils::ParseFloat(value.c_str());
+    }
+    if (Xml::TryGetAttribute(element, "prescale_y", value)) {
+        tex->_prescaleY = utils::ParseFloat(value.c_str());
+    }
+
+    if (Xml::HasAttribute(element, "width") && Xml::HasAttribute(element, "height")) {
+        RegisterInlineInfo(element, tex->path, fullPath);
+    }
+    tex->ReadInfo(Str::RemoveExtension(tex->path));
+    return tex;
+}
+
+int Texture::GetMemoryInUse() const {
+    if (IsEmpty()) {
+        return kObjectMemory;
+    }
+    const int pixels = int(image.width) * int(image.height);
+    if (EnginePixelType::IsCompressed(pixelType) ||
+        (pixelType == EnginePixelType::Default && EnginePixelType::IsCompressed(image.pixelType))) {
+        return kObjectMemory + (image.pixelType == EnginePixelType::DXT1 ? pixels / 2 : pixels);
+    }
+    return kObjectMemory + pixels * image.components;
+}
+
+void Texture::ApplyPrescale(bool check) {
+    if (_prescaleX != 1.0f) {
+        _bitmap_width = int16_t(int(_bitmap_width * _prescaleX));
+        _rect_width = int16_t(int(_rect_width * _prescaleX));
+        if (check) {
+            Assert(_bitmap_width > 0);
+            Assert(_rect_width > 0);
+        }
+    }
+    if (_prescaleY != 1.0f) {
+        _bitmap_height = int16_t(int(_bitmap_height * _prescaleY));
+        _rect_height = int16_t(int(_rect_height * _prescaleY));
+        if (check) {
+            Assert(_bitmap_height > 0);
+            Assert(_rect_height > 0);
+        }
+    }
+}
+
+void Texture::ReadInfo(const std::string& infoPath) {
+    Image::ReadInfo(image, infoPath);
+    _bitmap_width = _rect_width = int16_t(image.width);
+    _bitmap_height = _rect_height = int16_t(image.height);
+    if (device->NeedsPowerOfTwoTextures()) {
+        _rect_width = int16_t(math::CeilPowerOfTwo(image.width));
+        _rect_height = int16_t(math::CeilPowerOfTwo(image.height));
+    }
+    ApplyPrescale(true);
+}
+
+void Texture::PrepareImage() {
+    if (EnginePixelType::IsCompressed(image.pixelType)) {
+        return;
+    }
+    image.Convert(pixelType, IsDithered());
+    if (device->NeedsPowerOfTwoTextures()) {
+        ImageLoader::PadToPowerOfTwo(image);
+    }
+}
+
+void Texture::LoadImage(const std::string& imagePath) {
+    std::string name = imagePath.empty() ? path : imagePath;
+    if (name.empty()) {
+        Assert(false);
+        return;
+    }
+    name = Path::Canonicalize(name);
+    Path::FixSlashes(name);
+    if (path.empty()) {
+        path = name;
+    }
+    image.LoadFromFile(name);
+    _bitmap_width = int16_t(image.width);
+    _bitmap_height = int16_t(image.height);
+    PrepareImage();
+    _rect_width = int16_t(image.width);
+    _rect_height = int16_t(image.height);
+    ApplyPrescale(false);
+    if (alphaLimit != 0) {
+        BuildMask(name);
+    }
+}
+
+void Texture::BuildMask(const std::string& canonicalPath) {
+    const std::string maskName = Str::RemoveExtension(canonicalPath) + ".mask";
+    if (IO::VirtualFileSystem::Instance().FileExists(maskName)) {
+        _mask.reset(new utils::OpacityMask(ChooseMaskFile(maskName)));
+        return;
+    }
+    if (EnginePixelType::IsCompressed(image.pixelType) ||
+        image.pixelType == EnginePixelType::Default) {
+        return;
+    }
+    if (!image.hasAlpha || image.pixelType == EnginePixelType::RGB888 ||
+        image.pixelType == EnginePixelType::RGB565 || image.pixelType == EnginePixelType::Gray) {
+        Halt("There is no alpha channel in texture");
+        return;
+    }
+    _mask.reset(new utils::OpacityMask(image, alphaLimit));
+}
+
+void Texture::LoadImageWithoutMask(const std::string& imagePath) {
+    const uint8_t limit = alphaLimit;
+    alphaLimit = 0;
+    LoadImage(imagePath);
+    alphaLimit = limit;
+}
+
+void Texture::SetImage(const Image& source) {
+    image = source;
+    _bitmap_width = int16_t(image.width);
+    _bitmap_height = int16_t(image.height);
+    PrepareImage();
+    _rect_width = int16_t(image.width);
+    _rect_height = int16_t(image.height);
+    ApplyPrescale(true);
+}
+
+void Texture::ReleaseImageData() {
+    image.ReleaseData();
+}
+
+void Texture::Upload(bool releaseImage) {
+    Assert2(image.data, "Image must be loaded");
+    device->UploadTextureData(this, image);
+    if (releaseImage) {
+        ReleaseImageData();
+    }
+}
+
+void Texture::DestroyGpuTexture() {
+    device->ReleaseTexture(this);
+    _mask.reset();
+}
+
+void Texture::ResetGpuState() {
+    _tex = 0;
+    SetUploaded(false);
+    _is_loaded = false;
+}
+
+void Texture::Bind(int channel, int drawFlags) {
+    device->BindTexture(this, channel, drawFlags);
+}
+
+bool Texture::NeedsUvScale() const {
+    return _bitmap_width != _rect_width || _bitmap_height != _rect_height;
+}
+
+void Texture::ScaleUvPoint(FPoint& uv) const {
+    if (!NeedsUvScale()) {
+        return;
+    }
+    uv.x *= float(_bitmap_width) / float(_rect_width);
+    uv.y *= float(_bitmap_height) / float(_rect_height);
+}
+
+void Texture::ScaleUvRect2(FRect&, FRect& uv) const {
+    if (!NeedsUvScale()) {
+        return;
+    }
+    const float sx = float(_bitmap_width) / float(_rect_width);
+    const float sy = float(_bitmap_height) / float(_rect_height);
+    uv.xStart *= sx;
+    uv.xEnd *= sx;
+    uv.yStart *= sy;
+    uv.yEnd *= sy;
+}
+
+void Texture::ScaleUvRect(math::Vector3&, math::Vector3&, math::Vector3&, math::Vector3&,
+                          FRect& uv) const {
+    FRect unused(0.0f, 0.0f, 0.0f, 0.0f);
+    ScaleUvRect2(unused, uv);
+}
+
+bool Texture::IsTransparentAt(int x, int y) const {
+    if (x < 0 || y < 0 || x > _bitmap_width || y > _bitmap_height) {
+        return true;
+    }
+    if (alphaLimit != 0 && _mask && !_mask->IsEmpty()) {
+        return !_mask->HitTest(_bitmap_width, _bitmap_height, x, y);
+    }
+    return false;
+}
+
+}  // namespace Render
