@@ -1,0 +1,394 @@
+// The element tree applied to texts: fonts and sizes, colours, effects, paragraph
+// settings, variables, styles, inclusions, live references and inline images.
+#include <gtest/gtest.h>
+
+#include <GLES2/gl2.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Core/ResourceManager.h"
+#include "FontTestUtil.h"
+#include "FreeType/FontInstanceFreeType.h"
+#include "FreeType/GlobalDictionary.h"
+#include "FreeType/TextMarkup.h"
+#include "MarkupLog.h"
+#include "Render/RenderDeviceGLES2.h"
+#include "Render/Text.h"
+#include "Render/Texture.h"
+
+namespace {
+
+// A text resource that only holds its source text, for the names that style and
+// substitution elements look up.
+class SourceText : public Render::Text {
+public:
+    SourceText(const std::string& name, const std::string& text) : _name(name), _text(text) {}
+    const std::string& GetName() const override { return _name; }
+    int GetMemoryInUse() const override { return 0; }
+    float GetWidth() override { return 0.0f; }
+    void SetWidth(float) override {}
+    float GetHeight() override { return 0.0f; }
+    float GetDescender() override { return 0.0f; }
+    int GetHAlign() const override { return 0; }
+    void SetHAlign(int) override {}
+    int GetVAlign() const override { return 0; }
+    void SetVAlign(int) override {}
+    float GetScale() const override { return 1.0f; }
+    void SetScale(float) override {}
+    std::string GetStyleName() const override { return std::string(); }
+    void SetStyle(const std::string&) override {}
+    void SetColor(Color) override {}
+    void SetRawMode(bool) override {}
+    void SetSnapToPixels(bool) override {}
+    void GetGlyphPositions(std::vector<IPoint>&) override {}
+    IPoint GetSize() override { return IPoint(); }
+    void Draw(FPoint) override {}
+    void SetVariable(const std::string&, const std::string&) override {}
+    const std::string& GetText() const override { return _text; }
+    void SetText(const std::string& text) override { _text = text; }
+    std::string GetPlainText(const std::string&) override { return _text; }
+    HardPtr Clone() override { return HardPtr(new SourceText(_name, _text)); }
+
+private:
+    std::string _name;
+    std::string _text;
+};
+
+// Applies markup with DejaVu Sans instances made per size, colour and effect list,
+// and prints each laid-out run with the style it was set in.
+class TextElementsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        face_ = fonttest::OpenDejaVu("DejaVuSans.ttf");
+        ASSERT_NE(face_, nullptr);
+        fonts_ = [this](const TextStyle& style) { return FontFor(style); };
+        base.size = 12.0f;
+        fonttest::MarkupLog::Get().Take();
+    }
+    void TearDown() override {
+        ResourceManager::Instance().RemoveAllOfType(typeid(Render::Text));
+        ResourceManager::Instance().RemoveAllOfType(typeid(Render::Texture));
+    }
+
+    static std::string StyleKey(const TextStyle& style) {
+        char color[16];
+        std::snprintf(color, sizeof(color), "%02x%02x%02x", style.color.red, style.color.green,
+                      style.color.blue);
+        std::string key = std::to_string(static_cast<int>(style.size)) + " " + color;
+        for (const std::string& effect : style.effects) {
+            key += " " + effect;
+        }
+        return key;
+    }
+
+    freetype::FontInstance* FontFor(const TextStyle& style) {
+        const std::string key = StyleKey(style);
+        auto found = byKey_.find(key);
+        if (found != byKey_.end()) {
+            return found->second.get();
+        }
+        auto* font =
+            new freetype::CFontInstanceFreeType(face_.get(), static_cast<int>(style.size), 1.0f);
+        byKey_[key].reset(font);
+        keys_[font] = key;
+        return font;
+    }
+
+    std::string Chars(const freetype::LayoutItem& run) {
+        static const std::string known =
+            "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789.,<>'!-";
+        std::string out;
+        for (int i = 0; i < run.count; ++i) {
+            const uint32_t id = run.glyphs[i].index;
+            char c = '?';
+            if (id == freetype::USERGLYPH_SPACE) {
+                c = ' ';
+            }
+            for (char k : known) {
+                uint32_t cp = static_cast<unsigned char>(k);
+                std::vector<freetype::Glyph> g;
+                run.font->ConvertToGlyphs(&cp, 1, g);
+                if (g[0].index == id) {
+                    c = k;
+                    break;
+                }
+            }
+            out += c;
+        }
+        return out;
+    }
+
+    // "[chars]style" per run, "O" per inline object, "|" per line end.
+    std::string Describe(freetype::Text& text) {
+        text.RefreshDynamicWords();
+        std::vector<freetype::LayoutItem> layout;
+        text.Layout(4096.0f, layout);
+        std::string out;
+        for (const freetype::LayoutItem& item : layout) {
+            if (item.kind == freetype::LayoutItem::Run) {
+                out += "[" + Chars(item) + "]" + keys_[item.font];
+            } else if (item.kind == freetype::LayoutItem::Object) {
+                out += "O";
+            } else if (item.kind == freetype::LayoutItem::LineEnd) {
+                out += "|";
+            }
+        }
+        return out;
+    }
+
+    // Lays the markup out in the base style with the global dictionary.
+    std::string Lay(const std::string& markup) {
+        text_.reset(new freetype::Text());
+        SequenceTextElement::HardPtr root(ParseTextMarkup(markup));
+        if (!root) {
+            return "null";
+        }
+        root->Apply(*text_, freetype::GlobalDictionary::Instance(), base, fonts_);
+        return Describe(*text_);
+    }
+
+    std::string Plain(const std::string& markup) {
+        SequenceTextElement::HardPtr root(ParseTextMarkup(markup));
+        return root ? root->GetPlainText(freetype::GlobalDictionary::Instance()) : "null";
+    }
+
+    std::vector<std::string> Log() { return fonttest::MarkupLog::Get().Take(); }
+
+    TextStyle base;
+    FontLookup fonts_;
+    std::unique_ptr<freetype::Text> text_;
+
+private:
+    std::unique_ptr<freetype::InMemFontReference> face_;
+    std::map<std::string, std::unique_ptr<freetype::FontInstance>> byKey_;
+    std::map<freetype::FontInstance*, std::string> keys_;
+};
+
+TEST_F(TextElementsTest, FontTagsChangeSizeColourAndEffects) {
+    EXPECT_EQ(Lay("{font size=+4}a{}{font size=-2}b{}{font size=20}c{}d"),
+              "[a]16 ffffff[b]10 ffffff[c]20 ffffff[d]12 ffffff|");
+    EXPECT_EQ(Lay("{font color=#ff0000}r{font size=+1}s{}{}"), "[r]12 ff0000[s]13 ff0000|");
+    EXPECT_EQ(Lay("{font color=0;0;255}b"), "[b]12 0000ff|");
+
+    base.effects = {"E"};
+    EXPECT_EQ(Lay("{font effects=}x{}{font effects=A;B}y{}z"),
+              "[x]12 ffffff E[y]12 ffffff A B[z]12 ffffff E|");
+    // An empty font element adds nothing; an unclosed one runs to the end.
+    EXPECT_EQ(Lay("{font size=30}{}a{font size=+1}b c"),
+              "[a]12 ffffff E[b]13 ffffff E[ c]13 ffffff E|");
+    // "effects=" has no value: the grammar leaves the "=" unread.
+    EXPECT_EQ(Log(),
+              (std::vector<std::string>{"[WARN] font tag data parser doen't consume all data: ="}));
+}
+
+TEST_F(TextElementsTest, RunsSplitIntoWordsAndJoinedNumbers) {
+    text_.reset(new freetype::Text());
+    SequenceTextElement::HardPtr root(ParseTextMarkup("Level 1000 of 20"));
+    ASSERT_TRUE(root);
+    root->Apply(*text_, freetype::GlobalDictionary::Instance(), base, fonts_);
+    std::vector<freetype::LayoutItem> layout;
+    text_->Layout(4096.0f, layout);
+    std::vector<std::string> runs;
+    for (const freetype::LayoutItem& item : layout) {
+        if (item.kind == freetype::LayoutItem::Run) {
+            runs.push_back(Chars(item));
+        }
+    }
+    // The number is grouped with the default thousands separator.
+    EXPECT_EQ(runs, (std::vector<std::string>{"Level", " ", "1 000", " of", " ", "20"}));
+    EXPECT_EQ(Plain("Level 1000 of 20"), "Level 1000 of 20");
+}
+
+TEST_F(TextElementsTest, ParagraphSettingsAndTheirWarnings) {
+    struct Case {
+        std::string markup;
+        std::string setting;  // what the last format says
+        std::vector<std::string> log;
+    };
+    auto describe = [](const freetype::ParagraphFormat& f) {
+        return "wrap=" + std::to_string(f.wordWrap) + " break=" + std::to_string(f.wordBreak) +
+               " align=" + std::to_string(f.align) + " group=" + std::to_string(f.groupThousands);
+    };
+    const std::vector<Case> cases = {
+        {"{p wordWrap}", "wrap=1 break=1 align=2 group=1", {}},
+        {"{p wordWrap=false}", "wrap=0 break=1 align=2 group=1", {}},
+        {"{p wordWrap=1}", "wrap=0 break=1 align=2 group=1", {}},
+        {"{p groupThousands=no}{p align=right}", "wrap=1 break=1 align=1 group=0", {}},
+        {"{p wordBreak=normal}{p align=center}", "wrap=1 break=0 align=2 group=1", {}},
+        {"{p wordBreak=normal}{p wordBreak=keep}",
+         "wrap=1 break=1 align=2 group=1",
+         {"[WARN] WordBreak: expected normal or break-all, got 'keep'"}},
+        {"{p align=justify}",
+         "wrap=1 break=1 align=0 group=1",
+         {"[WARN] Align: expected center, left, right or width, got 'justify'"}},
+        {"{p align=width}", "wrap=1 break=1 align=3 group=1", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.markup);
+        Lay(c.markup);
+        EXPECT_EQ(describe(text_->GetFormat()), c.setting);
+        EXPECT_EQ(Log(), c.log);
+    }
+    Lay("{p decimalPoint=, thousandsSeparator=' lineInterval=2.5}1234.5");
+    EXPECT_EQ(text_->GetFormat().lineInterval, 2.5f);
+    EXPECT_EQ(Describe(*text_), "[1'234,5]12 ffffff|");
+}
+
+TEST_F(TextElementsTest, VariablesComeFromTheDictionary) {
+    EXPECT_EQ(Lay("a{var nope}b"), "[a]12 ffffff[b]12 ffffff|");
+    EXPECT_EQ(Log(), (std::vector<std::string>{"[WARN] No replacement for variable 'nope' given"}));
+    EXPECT_EQ(Plain("{var nope}"), "");
+    EXPECT_EQ(freetype::GlobalDictionary::Instance().Lookup("never set"), nullptr);
+
+    freetype::GlobalDictionary::Instance().SetString("score", "10");
+    EXPECT_EQ(Lay("{var score }"), "[10]12 ffffff|");
+    // A text built before the change shows the new value at its next refresh.
+    freetype::GlobalDictionary::Instance().SetString("score", "25");
+    EXPECT_EQ(Describe(*text_), "[25]12 ffffff|");
+    freetype::GlobalDictionary::Instance().SetString("score", "");
+    EXPECT_EQ(Describe(*text_), "");
+    EXPECT_EQ(Plain("{var score}"), "");
+    EXPECT_EQ(Log(), (std::vector<std::string>{
+                         "[WARN] Getting plain text from dynamic word may be unreliable"}));
+}
+
+TEST_F(TextElementsTest, SubstitutionsShowNamedTextsOrTheirName) {
+    EXPECT_EQ(Lay("%missing%"), "[<<missing>>]12 ffffff|");
+    ResourceManager::Instance().Add<Render::Text>(new SourceText("bonus", "{font size=+2}B{}"));
+    EXPECT_EQ(Lay("a{inc bonus}"), "[a]12 ffffff[B]14 ffffff|");
+    EXPECT_EQ(Plain("%bonus%!"), "B!");
+    // A text that includes itself, directly or through another, is cut off once.
+    ResourceManager::Instance().Add<Render::Text>(new SourceText("loop", "x%other%"));
+    ResourceManager::Instance().Add<Render::Text>(new SourceText("other", "y%loop%"));
+    EXPECT_EQ(Lay("%loop%"), "[x]12 ffffff[y]12 ffffff|");
+    EXPECT_EQ(Log(), (std::vector<std::string>{
+                         "[WARN] Text 'loop' includes itself; the inclusion is left out"}));
+    EXPECT_EQ(Plain("%loop%"), "xy");
+    Log();
+    // A named text that does not parse adds nothing.
+    ResourceManager::Instance().Add<Render::Text>(new SourceText("broken", "50%"));
+    EXPECT_EQ(Lay("a%broken%"), "[a]12 ffffff|");
+}
+
+TEST_F(TextElementsTest, StylesApplyTheFontTagOfTheirText) {
+    EXPECT_EQ(Lay("{style Title}Hi{}"), "[Hi]12 ffffff|");
+    EXPECT_EQ(Log(), (std::vector<std::string>{"[WARN] Style 'Title' not found"}));
+
+    ResourceManager::Instance().Add<Render::Text>(
+        new SourceText("Title", "{font color=#00ff00 size=+6}P{}"));
+    EXPECT_EQ(Lay("{style Title}Hi{}!"), "[Hi]18 00ff00[!]12 ffffff|");
+    EXPECT_EQ(Plain("{style Title}Hi{}"), "Hi");
+    // The cached style keeps its own content: other texts of the style are unchanged.
+    FontTextElement* style = FindNamedStyle("Title");
+    ASSERT_NE(style, nullptr);
+    EXPECT_EQ(style->GetPlainText(freetype::GlobalDictionary::Instance()), "P");
+    EXPECT_EQ(Lay("{style Title}Yo{}"), "[Yo]18 00ff00|");
+    EXPECT_TRUE(Log().empty());
+
+    // A text that does not open with a font tag is no style.
+    ResourceManager::Instance().Add<Render::Text>(new SourceText("Plain", "just text"));
+    EXPECT_EQ(Lay("{style Plain}x"), "[x]12 ffffff|");
+    EXPECT_EQ(Log(), (std::vector<std::string>{"[WARN] Style 'Plain' not found"}));
+}
+
+TEST_F(TextElementsTest, LiveReferencesFollowTheirValues) {
+    std::string source = "{a}";
+    int count = 1500;
+    const std::string markup =
+        freetype::RegisterReference(&source) + " " + freetype::RegisterReference(&count);
+    EXPECT_EQ(Lay(markup), "[?a?]12 ffffff[ ]12 ffffff[1 500]12 ffffff|");
+    source = "b";
+    count = -7;
+    EXPECT_EQ(Describe(*text_), "[b]12 ffffff[ ]12 ffffff[-7]12 ffffff|");
+    EXPECT_EQ(Plain(markup), " ");
+    EXPECT_EQ(Log(), (std::vector<std::string>{
+                         "[WARN] Getting plain text from dynamic word may be unreliable",
+                         "[WARN] Getting plain text from dynamic number may be unreliable"}));
+    freetype::UnregisterReference(&source);
+    freetype::UnregisterReference(&count);
+}
+
+TEST_F(TextElementsTest, ImagesAreInlineTexturesOrLeftOut) {
+    ResourceManager::Instance().Add<Render::Texture>([] {
+        auto* t = new Render::Texture(24, 10, 0);
+        t->textureID = "icon";
+        return t;
+    }());
+    const std::string laid = Lay("a{img src=#icon}b");
+    EXPECT_EQ(std::count(laid.begin(), laid.end(), 'O'), 1) << laid;
+    EXPECT_TRUE(Log().empty());
+
+    EXPECT_EQ(Lay("a{img src=#nothing}{img src=lib.symbol}b"), "[a]12 ffffff[b]12 ffffff|");
+    EXPECT_EQ(Log(), (std::vector<std::string>{
+                         "[WARN] Image '#nothing' can't be shown: no such texture",
+                         "[WARN] Image 'lib.symbol' can't be shown: display objects are not "
+                         "supported"}));
+    EXPECT_EQ(Plain("a{img src=#icon}b{p}c"), "abc");
+}
+
+TEST(InlinedTexture, SizeFromGivenValuesOrTheTexture) {
+    boost::intrusive_ptr<Render::Texture> texture(new Render::Texture(24, 10, 0));
+    float w = 0.0f;
+    float h = 0.0f;
+    freetype::InlinedTexture(texture.get(), 0, 0, 0, 0).GetSize(w, h);
+    EXPECT_EQ(std::make_pair(w, h), std::make_pair(24.0f, 10.0f));
+    freetype::InlinedTexture(texture.get(), 0, 0, 0, 7).GetSize(w, h);
+    EXPECT_EQ(std::make_pair(w, h), std::make_pair(7.0f, 7.0f));
+    freetype::InlinedTexture(texture.get(), 0, 0, 5, 0).GetSize(w, h);
+    EXPECT_EQ(std::make_pair(w, h), std::make_pair(5.0f, 5.0f));
+    freetype::InlinedTexture(texture.get(), 0, 0, 5, 3).GetSize(w, h);
+    EXPECT_EQ(std::make_pair(w, h), std::make_pair(5.0f, 3.0f));
+}
+
+}  // namespace
+
+namespace {
+
+// The inline texture drawn through the real device into a 64 x 64 pbuffer whose
+// pixels are the drawing coordinates (y up).
+TEST(InlinedTexture, DrawsTheWholeTextureTintedAndUpright) {
+    auto* device = static_cast<Render::RenderDeviceGLES2*>(Render::device);
+    device->BindHeadlessGL(64, 64);
+    ASSERT_TRUE(device->IsBound());
+    device->BeginScene();
+    device->SetScreenProjection();
+    device->SetMatrixMode(MatrixMode::ModelView);
+    device->LoadIdentity();
+    device->SetCurrentColor(Color());
+    device->EnableTexturing(true);
+    device->Clear(Color(0, 0, 0, 255));
+    {
+        // Image rows run top to bottom: red above blue.
+        boost::intrusive_ptr<Render::Texture> texture(new Render::Texture(2, 2, 0));
+        const uint8_t texels[16] = {255, 0, 0, 255, 255, 0, 0, 255, 0, 0, 255, 255, 0, 0, 255, 255};
+        std::copy(texels, texels + 16, texture->image.data.get());
+        texture->Upload(false);
+        ASSERT_FALSE(texture->IsEmpty());
+
+        freetype::InlinedTexture(texture.get(), 0, 0, 16, 16).Draw(8, 40, Color());
+        // The tint multiplies the texels; the device's colour is restored.
+        freetype::InlinedTexture(texture.get(), 2, -4, 16, 16).Draw(38, 44, Color(0, 0, 255));
+        EXPECT_EQ(device->GetCurrentColor().green, 255);
+    }
+    auto pixel = [](int x, int y) {
+        unsigned char p[4] = {0, 0, 0, 0};
+        glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p);
+        return std::to_string(p[0]) + "," + std::to_string(p[1]) + "," + std::to_string(p[2]);
+    };
+    // Rows near the edges, clear of the filtering between the two texel rows.
+    EXPECT_EQ(pixel(16, 38), "255,0,0");
+    EXPECT_EQ(pixel(16, 25), "0,0,255");
+    EXPECT_EQ(pixel(16, 44), "0,0,0");
+    EXPECT_EQ(pixel(6, 30), "0,0,0");
+    EXPECT_EQ(pixel(48, 38), "0,0,0");
+    EXPECT_EQ(pixel(48, 25), "0,0,255");
+    EXPECT_EQ(pixel(48, 41), "0,0,0");
+    device->ReleaseWindowGL();
+}
+
+}  // namespace
