@@ -32,6 +32,7 @@ public:
     const Color& GetColor() const { return _color; }
     float GetDirection() const { return _direction; }
     int64_t GetPoints() const { return _points; }
+    float GetScale() const { return _scale; }
 
 private:
     void KeepInBounds();
