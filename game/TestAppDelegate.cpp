@@ -2,6 +2,8 @@
 #include "TestAppDelegate.h"
 
 #include "Core/Script.h"
+#include "Core/WidgetFactory.h"
+#include "FizzorsWidget.h"
 
 void TestAppDelegate::GetWindowSize(int, int, int& width, int& height) {
     // The game is laid out for this size, whatever room the desktop has.
@@ -15,4 +17,8 @@ void TestAppDelegate::GetWindowed(int& windowed) {
 
 void TestAppDelegate::OnAfterStart() {
     Script::RunScript("start.lua");
+}
+
+void TestAppDelegate::RegisterWidgetTypes() {
+    RegisterWidgetType("FizzorsWidget", &FizzorsWidget::Create);
 }

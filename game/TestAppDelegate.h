@@ -1,5 +1,6 @@
-// The game's answers to the engine: a 1024 by 768 window, not fullscreen, and the
-// start script "start.lua" once the engine has started.
+// The game's answers to the engine: a 1024 by 768 window, not fullscreen, the game
+// widget's type "FizzorsWidget", and the start script "start.lua" once the engine
+// has started.
 #pragma once
 
 #include "Core/EngineAppDelegate.h"
@@ -10,4 +11,7 @@ public:
     void GetWindowed(int& windowed) override;
     // Runs "start.lua" to its end: it loads the game's content and shows its layer.
     void OnAfterStart() override;
+    // Files the game widget's creator under "FizzorsWidget"; a creator already filed
+    // under that name stays.
+    void RegisterWidgetTypes() override;
 };
