@@ -1,4 +1,6 @@
-// The game's answers to the engine: a 1024 by 768 window, not fullscreen.
+// The game's answers to the engine: a 1024 by 768 window, not fullscreen, the game
+// widget's type "FizzorsWidget", and the start script "start.lua" once the engine
+// has started.
 #pragma once
 
 #include "Core/EngineAppDelegate.h"
@@ -7,4 +9,9 @@ class TestAppDelegate : public Core::EngineAppDelegate {
 public:
     void GetWindowSize(int maxWidth, int maxHeight, int& width, int& height) override;
     void GetWindowed(int& windowed) override;
+    // Runs "start.lua" to its end: it loads the game's content and shows its layer.
+    void OnAfterStart() override;
+    // Files the game widget's creator under "FizzorsWidget"; a creator already filed
+    // under that name stays.
+    void RegisterWidgetTypes() override;
 };

@@ -1,12 +1,15 @@
-// The program's entry point: points the engine's files and log at the game folder,
-// names the window and runs the engine with the game's delegate.
+// The program's entry point: names the particle texture folder, points the engine's
+// files and log at the game folder, names the window and runs the engine with the
+// game's delegate.
 #include "Core/Application.h"
 #include "Core/Log.h"
 #include "Core/LogSinks.h"
 #include "IO/VirtualFileSystem.h"
+#include "Particles/ParticleSystem.h"
 #include "TestAppDelegate.h"
 
 int main() {
+    ParticleSystem::SetTexturesPath("textures/Particles");
     IO::VirtualFileSystem& vfs = IO::VirtualFileSystem::Instance();
     vfs.SetWriteDirectory("./write_directory");
     vfs.AddBasePath("base_p");
