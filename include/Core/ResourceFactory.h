@@ -15,7 +15,8 @@ public:
     virtual ~ResourceFactory() = default;
 
     // A new, unregistered texture for the image path (path kept as given); the
-    // caller registers it.
+    // caller registers it. A path whose name without extension followed by "_pc"
+    // names an image gets a combined texture with that companion.
     virtual Render::Texture* CreateTexture(const std::string& path);
 };
 
