@@ -2,6 +2,7 @@
 // drawing, the frame limiter, the loading steps, key bindings and shutdown.
 #include <cstdint>
 
+#include "Particles/EffectPresets.h"
 #include "AsyncWorkingQueue/AsyncWorkingQueue.h"
 #include "Core/Application.h"
 #include "Core/ControllerManager.h"
@@ -172,6 +173,7 @@ void ApplicationBase::Shutdown() {
     GlobalTimeMachine().Clear();
     MM::AudioManager::Instance().Shutdown();
     GUIManager::Instance().UnloadAll();
+    EffectPresets::Instance().Clear();
     Render::SpriteBatch::ReleaseSharedResources();
     ResourceManager::Instance().RemoveAll();
 }

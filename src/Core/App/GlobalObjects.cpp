@@ -28,6 +28,7 @@
 #include "File/Locale.h"
 #include "IO/VirtualFileSystem.h"
 #include "MM/AudioManager.h"
+#include "Particles/EffectPresets.h"
 
 namespace Core {
 
@@ -53,6 +54,7 @@ void SetUpGlobalObjects() {
     Render::RenderTargetStack();
     GUIManager::Instance();
     GlobalTimeMachine();
+    EffectPresets::Instance();
     Render::ImageInfoTable::IsLoaded();  // builds the image information table
 }
 
