@@ -1,16 +1,236 @@
-// The resource factory: texture creation for image paths.
+// The resource factory: resource description files, texture creation for image
+// paths and the texture memory queries.
 #include "Core/ResourceFactory.h"
 
+#include <exception>
+#include <set>
+#include <vector>
+
+#include "Core/Application.h"
+#include "Core/ResourceGroup.h"
+#include "Core/ResourceLoadManager.h"
+#include "Core/ResourceManager.h"
+#include "File/FileMethods.h"
+#include "File/Path.h"
+#include "FreeType/FontElements.h"
+#include "MM/AudioResource.h"
+#include "Render/CubeTexture.h"
+#include "Render/ShaderProgram.h"
 #include "Render/Texture.h"
+#include "Render/VolumeTexture.h"
+#include "Utils/Checks.h"
+#include "Utils/Str.h"
+#include "Utils/Xml.h"
+#include "Utils/utils.h"
 
 namespace {
-ResourceFactory g_defaultFactory;
+
+ResourceFactory g_builtInFactory;
+
+// A section's defaults for its elements.
+struct Section {
+    std::string name;
+    std::string basePath;
+    std::string groups;
+    bool uploadTrue = false;
+    bool uploadFalse = false;
+};
+
+bool NameIs(const Xml::Element* element, const char* name) {
+    return utils::EqualsNoCase(element->name(), name);
 }
 
-ResourceFactory* resourceFactory = &g_defaultFactory;
+// Lets loading progress between elements; without an application the load manager
+// still applies the deferred uses.
+void LoadingStep() {
+    if (Core::appInstance) {
+        Core::appInstance->LoadingStep();
+    } else {
+        ResourceLoadManager::Instance().Update();
+    }
+}
+
+// The path under which sheets would hold the element's frame.
+std::string FramePath(const Section& section, const Xml::Element* element,
+                      const std::string& fileName) {
+    const std::string path = Path::RemoveExtension(
+        Path::Combine(section.basePath, Xml::GetStringAttribute(element, "path")));
+    Path::Validate(path, fileName);
+    return path;
+}
+
+// Registers a created resource under T; the result holds it even when the name was
+// taken, so that it can still be filed into its groups.
+template <class T>
+Resource::HardPtr Register(T* created) {
+    Resource::HardPtr held(created);
+    if (created != nullptr) {
+        ResourceManager::Instance().Add<T>(created);
+    }
+    return held;
+}
+
+// Creates and registers the resource of one element; null when none was created.
+Resource::HardPtr CreateResource(const Section& section, Xml::Element* element,
+                                 const std::string& fileName) {
+    if (NameIs(element, "font")) {
+        if (section.name != "Fonts" && section.name != "FreeTypeFonts") {
+            Halt("Unknown font type: " + section.name);
+            return Resource::HardPtr();
+        }
+        Render::FreeTypeTexts::LoadFonts(element);
+        std::string name, markup, styleReference;
+        Render::FreeTypeTexts::LoadTextStyles(element, name, markup, styleReference);
+        return Resource::HardPtr();
+    }
+    if (NameIs(element, "texture")) {
+        // Checked by the caller: an alias element never gets here.
+        FramePath(section, element, fileName);
+        return Register<Render::Texture>(Render::Texture::CreateFromXml(element));
+    }
+    if (NameIs(element, "texture3D")) {
+        return Register<Render::VolumeTexture>(Render::VolumeTexture::CreateFromXml(element));
+    }
+    if (NameIs(element, "textureCube")) {
+        return Register<Render::CubeTexture>(Render::CubeTexture::CreateFromXml(element));
+    }
+    if (NameIs(element, "shader")) {
+        return Register<Render::ShaderProgram>(Render::CreateShaderProgram(element));
+    }
+    if (NameIs(element, "sample")) {
+        MM::AudioResourcePtr sample = MM::AudioResource::Create(element);
+        return Register<MM::AudioResource>(sample.get());
+    }
+    Halt(std::string("Unknown resource type - name: ") +
+         std::string(element->name(), element->name_size()) +
+         " value: " + std::string(element->value(), element->value_size()));
+    return Resource::HardPtr();
+}
+
+// The upload rule: a common resource (no group, or the group "Common") is used at
+// once unless upload is false; any other only when upload is true.
+bool IsUsedAtOnce(const std::set<std::string>& groups, bool uploadTrue, bool uploadFalse) {
+    const bool common = groups.empty() || groups.count("Common") != 0;
+    return common ? !uploadFalse : uploadTrue;
+}
+
+// Files the resource into its groups and puts it in deferred use when the upload
+// rule says so.
+void FileAndUse(const Section& section, const Xml::Element* element, Resource* resource) {
+    std::string groupList = section.groups;
+    Xml::TryGetAttribute(element, "group", groupList);
+    const std::set<std::string> groups = Str::SplitToSet(groupList);
+    ResourceManager& resources = ResourceManager::Instance();
+    for (const std::string& name : groups) {
+        resources.GetOrCreateGroup(name)->AddResource(resource);
+    }
+
+    bool uploadTrue = section.uploadTrue;
+    bool uploadFalse = section.uploadFalse;
+    std::string upload;
+    if (Xml::TryGetAttribute(element, "upload", upload)) {
+        if (utils::EqualsNoCase(upload.c_str(), "true")) {
+            uploadTrue = true;
+        } else if (utils::EqualsNoCase(upload.c_str(), "false")) {
+            uploadFalse = true;
+        } else {
+            Halt("Wrong 'upload' value: must be 'true' or 'false', not '" + upload + "'");
+        }
+    }
+    if (IsUsedAtOnce(groups, uploadTrue, uploadFalse)) {
+        resource->BeginUse(ResourceLoadMode::Deferred);
+    }
+}
+
+void LoadSection(Xml::Element* sectionElement, const std::string& fileName) {
+    Section section;
+    section.name.assign(sectionElement->name(), sectionElement->name_size());
+    section.groups = Xml::GetStringAttributeOr(sectionElement, "group", "");
+    section.basePath = Xml::GetStringAttributeOr(sectionElement, "basePath", "");
+    std::string upload;
+    if (Xml::TryGetAttribute(sectionElement, "upload", upload)) {
+        if (utils::EqualsNoCase(upload.c_str(), "true")) {
+            section.uploadTrue = true;
+        } else if (utils::EqualsNoCase(upload.c_str(), "false")) {
+            section.uploadFalse = true;
+        } else {
+            Halt("Wrong 'upload' attribute: must be 'true' or 'false', not '" + upload + "'");
+        }
+    }
+
+    for (Xml::Element* element = sectionElement->first_node(); element != nullptr;
+         element = element->next_sibling()) {
+        if (NameIs(element, "texture") && Xml::HasAttribute(element, "aliasOf")) {
+            Halt("Texture aliases aren't supported yet");
+            continue;
+        }
+        if (Resource::HardPtr resource = CreateResource(section, element, fileName)) {
+            FileAndUse(section, element, resource.get());
+        }
+        LoadingStep();
+    }
+}
+
+}  // namespace
+
+ResourceFactory* resourceFactory = &g_builtInFactory;
+
+ResourceFactory* BuiltInResourceFactory() {
+    return &g_builtInFactory;
+}
+
+void ResourceFactory::LoadResources(const std::string& fileName) {
+    std::vector<uint8_t> bytes;
+    if (!File::ReadFile(fileName, bytes, true)) {
+        Halt("File not found: " + fileName);
+        return;
+    }
+    // rapidxml parses in place and needs the text zero-terminated.
+    std::vector<char> text(bytes.begin(), bytes.end());
+    text.push_back('\0');
+    try {
+        rapidxml::xml_document<char> document;
+        document.parse<0>(text.data());
+        Xml::Element* root = document.first_node("Resources");
+        if (root == nullptr) {
+            ReportError("Invalid resource file format: " + fileName, "root", __FILE__, __LINE__);
+            return;
+        }
+        for (Xml::Element* section = root->first_node(); section != nullptr;
+             section = section->next_sibling()) {
+            LoadSection(section, fileName);
+        }
+    } catch (const std::exception& e) {
+        Halt(e.what());
+    }
+}
 
 Render::Texture* ResourceFactory::CreateTexture(const std::string& path) {
     Render::Texture* texture = new Render::Texture();
     texture->path = path;
     return texture;
+}
+
+unsigned GetTextureMemoryInUse() {
+    return static_cast<unsigned>(
+        ResourceManager::Instance().GetMemoryInUse(typeid(Render::Texture)));
+}
+
+unsigned GetTextureMemoryInUseByGroup(const std::string& groupName) {
+    ResourceManager& resources = ResourceManager::Instance();
+    ResourceGroup* group = resources.Find<ResourceGroup>(groupName);
+    if (group == nullptr) {
+        return 0;
+    }
+    std::vector<Resource*> members;
+    group->GetResources(members);
+    unsigned total = 0;
+    for (Resource* member : members) {
+        // Counted as the total counts: by registration as a texture, which takes
+        // partial and combined textures and no other class.
+        if (resources.Find(typeid(Render::Texture), member->GetName()) == member) {
+            total += static_cast<unsigned>(member->GetMemoryInUse());
+        }
+    }
+    return total;
 }
