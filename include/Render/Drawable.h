@@ -3,9 +3,16 @@
 // Depends on RefCounter only.
 #pragma once
 
+#include <vector>
+
 #include "RefCounter.h"
+#include "Render/VertexDeclaration.h"
+#include "Utils/Color.h"
+#include "Utils/FPoint.h"
 
 namespace Render {
+
+class SpriteBatch;
 
 class Drawable : public virtual RefCounter {
 public:
@@ -15,6 +22,10 @@ public:
     virtual int GetHeight() const = 0;
     // True where the drawn quad is opaque at (x, y), in its own pixels.
     virtual bool HitTest(int x, int y) const = 0;
+    // Adds the quad to a sprite batch at a position.
+    virtual void AddToBatch(SpriteBatch& batch, const FPoint& position) = 0;
+    // Appends the quad's vertices (at depth z, in one colour) to a vertex list.
+    virtual void AddVertices(std::vector<Vertex>& out, float z, Color color) = 0;
 };
 
 }  // namespace Render

@@ -22,6 +22,7 @@
 #include "Render/Image.h"
 #include "Utils/FPoint.h"
 #include "Utils/FRect.h"
+#include "Utils/IPoint.h"
 #include "Utils/OpacityMask.h"
 #include "Utils/Vector3.h"
 #include "Utils/Xml.h"
@@ -96,6 +97,28 @@ public:
     int GetWidth() const override { return _bitmap_width; }
     int GetHeight() const override { return _bitmap_height; }
     bool HitTest(int x, int y) const override { return !IsTransparentAt(x, y); }
+    // The whole texture at the position, in a sprite batch, with the device's
+    // current blend mode.
+    void AddToBatch(SpriteBatch& batch, const FPoint& position) override;
+    // The four corners of the whole texture: (xStart, yStart), (xStart, yEnd),
+    // (xEnd, yEnd), (xEnd, yStart).
+    void AddVertices(std::vector<Vertex>& out, float z, Color color) override;
+
+    // Drawing in the device's current colour. The texture is bound first unless it is
+    // already the current one; an opaque texture in an opaque colour is drawn with
+    // blending off.
+    virtual void DrawRect(const FRect& rect, const FRect& uv);
+    // The whole texture at a position, its texture corners turned by an orientation
+    // code 0 to 3 (the quad itself is not turned).
+    virtual void Draw(const FPoint& position, int orientation);
+    // A part given in the texture's drawn pixels, stretched over rect.
+    virtual void DrawCut(const FRect& rect, const FRect& source);
+    // The same with the texture already bound.
+    virtual void DrawRectBound(const FRect& rect, const FRect& uv);
+    virtual void DrawBound(const FPoint& position, int orientation);
+    virtual void DrawCutBound(const FRect& rect, const FRect& source);
+    void Draw(const IPoint& p);
+    void Draw(int x, int y);
 
     bool WasUploaded() const { return (_flags & kUploaded) != 0; }
     void SetUploaded(bool uploaded) { SetFlag(kUploaded, uploaded); }
@@ -133,6 +156,8 @@ protected:
     // Converts to pixelType and pads where the device needs it (uncompressed only).
     void PrepareImage();
     void BuildMask(const std::string& canonicalPath);
+    // Binds to channel 0 unless this texture's GL texture is the current one.
+    void BindForDrawing();
 
     float _prescaleX = 1.0f;
     float _prescaleY = 1.0f;

@@ -12,6 +12,7 @@
 #include "Core/Log.h"
 #include "BuiltInShaders.h"
 #include "Platform/Window.h"
+#include "Render/RenderFunc.h"
 #include "Render/RestorableObject.h"
 #include "Render/ShaderProgramGLES2.h"
 #include "Utils/Checks.h"
@@ -292,6 +293,8 @@ void RenderDeviceGLES2::DestroyGLContext() {
 
 void RenderDeviceGLES2::BeginScene() {
     ClearGLErrors();
+    // Every colour pushed in the last frame must have been popped.
+    Assert(Render::GetColorStackSize() == 0);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     ResetViewport();
     SetDepthWrite(true);

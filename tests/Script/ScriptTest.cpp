@@ -114,7 +114,10 @@ TEST_F(Script_RunScript, WaitsEndAndChildrenFinishBeforeReturn) {
     // the script are waited for as well.
     WriteScript("waiting.lua",
                 "order = ''\n"
-                "SpawnLuaThread(function() Thread():Wait(0.03); order = order .. 'child ' end)\n"
+                "SpawnLuaThread(function()\n"
+                "  repeat Thread():Wait(0.01) until order ~= ''\n"
+                "  order = order .. 'child '\n"
+                "end)\n"
                 "Thread():Wait(0.01)\n"
                 "order = order .. 'main '\n");
     Script::RunScript("waiting.lua");

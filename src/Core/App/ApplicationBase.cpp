@@ -19,6 +19,7 @@
 #include "MM/AudioManager.h"
 #include "Render/ImageLoader.h"
 #include "Render/RenderDeviceInterface.h"
+#include "Render/SpriteBatch.h"
 #include "Platform/Clock.h"
 #include "Utils/Math.h"
 
@@ -172,6 +173,7 @@ void ApplicationBase::Shutdown() {
     ControllerManager::Instance().Clear();
     GlobalTimeMachine().Clear();
     MM::AudioManager::Instance().Shutdown();
+    Render::SpriteBatch::ReleaseSharedResources();
     ResourceManager::Instance().RemoveAll();
 }
 

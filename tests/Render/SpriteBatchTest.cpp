@@ -1,0 +1,243 @@
+// The sprite batch through the real device: runs by material, sorting, the shared
+// ring buffer, immediate mode and the model-view transform.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "DrawingFixture.h"
+#include "Render/RenderFunc.h"
+#include "Render/SpriteBatch.h"
+#include "Render/Texture.h"
+#include "Support/ReportRecorder.h"
+
+namespace {
+
+using drawtest::DrawingTest;
+using Render::SpriteBatch;
+using Render::SpriteSortMode;
+
+// A loaded blank texture whose every byte is `fill`.
+boost::intrusive_ptr<Render::Texture> BlankTexture(int size, uint8_t fill) {
+    boost::intrusive_ptr<Render::Texture> t(new Render::Texture(size, size, fill));
+    t->BeginUse(ResourceLoadMode::Sync);
+    return t;
+}
+
+class SpriteBatchTest : public DrawingTest {
+protected:
+    void SetUp() override {
+        DrawingTest::SetUp();
+        SpriteBatch::GetStats() = SpriteBatch::Stats();
+    }
+    // A one-pixel quad at (x, y) in the current colour.
+    static void Dot(SpriteBatch& b, Render::Texture* t, int x, int y) {
+        b.Draw(t, nullptr, BlendMode::Normal, FRect(0, 1, 0, 1),
+               FRect(float(x), float(x + 1), float(y), float(y + 1)), 0.0f);
+    }
+};
+
+TEST_F(SpriteBatchTest, OneMaterialIsOneDrawCall) {
+    Render::ColorScope red(Color(255, 0, 0, 255));
+    SpriteBatch batch;
+    batch.Begin(SpriteSortMode::InOrder);
+    for (int i = 0; i < 10; ++i) {
+        batch.Draw(nullptr, nullptr, BlendMode::Normal, FRect(0, 0, 0, 0),
+                   FRect(i * 6.0f, i * 6.0f + 4, 0, 4), 0.0f);
+    }
+    EXPECT_EQ(SpriteBatch::GetStats().drawCalls, 0u);
+    batch.End();
+    EXPECT_EQ(SpriteBatch::GetStats().drawCalls, 1u);
+    EXPECT_EQ(SpriteBatch::GetStats().quads * 6, 60u);
+    for (int i = 0; i < 10; ++i) {
+        ExpectRgb(i * 6 + 2, 2, 255, 0, 0);
+        ExpectRgb(i * 6 + 5, 2, 0, 0, 0);
+    }
+}
+
+TEST_F(SpriteBatchTest, RunsSplitByTextureAndSortJoinsThem) {
+    Device().EnableTexturing(true);
+    auto white = BlankTexture(4, 255);
+    auto gray = BlankTexture(4, 128);
+    const struct {
+        SpriteSortMode mode;
+        uint64_t calls;
+    } cases[] = {{SpriteSortMode::InOrder, 10}, {SpriteSortMode::ByTexture, 2}};
+    for (const auto& c : cases) {
+        SpriteBatch::GetStats() = SpriteBatch::Stats();
+        Device().BeginScene();
+        SpriteBatch batch;
+        batch.Begin(c.mode);
+        for (int i = 0; i < 10; ++i) {
+            batch.Draw(i % 2 ? gray.get() : white.get(), nullptr, BlendMode::Normal,
+                       FRect(0, 4, 0, 4), FRect(i * 6.0f, i * 6.0f + 4, 0, 4), 0.0f);
+        }
+        batch.End();
+        EXPECT_EQ(SpriteBatch::GetStats().drawCalls, c.calls);
+        for (int i = 0; i < 10; ++i) {
+            // The gray texture's alpha is 128 too.
+            const int v = i % 2 ? 64 : 255;
+            ExpectRgb(i * 6 + 2, 2, v, v, v);
+        }
+    }
+}
+
+// Textures without a GPU texture yet all answer handle 0: they must still not share
+// a run, or the second would be drawn with the first one's image.
+TEST_F(SpriteBatchTest, TexturesNotYetUploadedDoNotShareARun) {
+    Device().EnableTexturing(true);
+    boost::intrusive_ptr<Render::Texture> white(new Render::Texture(4, 4, 255));
+    // Opaque black.
+    boost::intrusive_ptr<Render::Texture> dark(new Render::Texture(4, 4, 0));
+    for (int i = 0; i < 16; ++i) {
+        dark->image.data.get()[i * 4 + 3] = 255;
+    }
+    ASSERT_EQ(white->GetHandle(), 0u);
+    SpriteBatch batch;
+    batch.Begin(SpriteSortMode::InOrder);
+    batch.Draw(white.get(), nullptr, BlendMode::Normal, FRect(0, 4, 0, 4), FRect(0, 4, 0, 4), 0);
+    batch.Draw(dark.get(), nullptr, BlendMode::Normal, FRect(0, 4, 0, 4), FRect(8, 12, 0, 4), 0);
+    batch.End();
+    EXPECT_EQ(SpriteBatch::GetStats().drawCalls, 2u);
+    ExpectRgb(2, 2, 255, 255, 255);
+    ExpectRgb(10, 2, 0, 0, 0);
+    // The binds began one use of each.
+    white->EndUse(ResourceLoadMode::Sync);
+    dark->EndUse(ResourceLoadMode::Sync);
+}
+
+// With 7800 of 8192 slots used, 500 quads go as 392 at the ring's end and 108 from
+// slot 0; with 8000 used (192 free, fewer than 256) all 500 start at slot 0.
+TEST_F(SpriteBatchTest, RingSplitsAndWraps) {
+    const struct {
+        int used;
+        uint64_t calls;
+        int usedAfter;
+    } cases[] = {{7800, 2, 108}, {8000, 1, 500}};
+    for (const auto& c : cases) {
+        SpriteBatch::GetStats() = SpriteBatch::Stats();
+        Device().BeginScene();
+        SpriteBatch batch;
+        Render::SpriteBatchSharedResources* shared = SpriteBatch::GetSharedResources();
+        shared->usedQuads = c.used;
+        Render::ColorScope tint(Color(0, 0, 255, 255));
+        batch.Begin(SpriteSortMode::InOrder);
+        for (int i = 0; i < 500; ++i) {
+            Dot(batch, nullptr, i % 50, i / 50);
+        }
+        batch.End();
+        EXPECT_EQ(SpriteBatch::GetStats().drawCalls, c.calls);
+        EXPECT_EQ(SpriteBatch::GetStats().quads, 500u);
+        EXPECT_EQ(shared->usedQuads, c.usedAfter);
+        // Every quad was uploaded where it was drawn from.
+        std::vector<unsigned char> pixels(50 * 10 * 4);
+        glReadPixels(0, 0, 50, 10, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        int blue = 0;
+        for (size_t p = 0; p < pixels.size(); p += 4) {
+            blue += pixels[p + 2] == 255 && pixels[p] == 0;
+        }
+        EXPECT_EQ(blue, 500);
+    }
+    // The arithmetic alone.
+    Render::SpriteBatchSharedResources* shared = SpriteBatch::GetSharedResources();
+    int start = -1;
+    shared->usedQuads = 7800;
+    EXPECT_EQ(shared->Take(500, start), 392);
+    EXPECT_EQ(start, 7800);
+    EXPECT_EQ(shared->Take(108, start), 108);
+    EXPECT_EQ(start, 0);
+    shared->usedQuads = 100;
+    EXPECT_EQ(shared->Take(20000, start), 8092);
+    EXPECT_EQ(start, 100);
+    EXPECT_EQ(shared->Take(20000 - 8092, start), 8192);
+    EXPECT_EQ(start, 0);
+}
+
+TEST_F(SpriteBatchTest, MisuseHalts) {
+    SpriteBatch a;
+    SpriteBatch b;
+    {
+        testsupport::ReportRecorder rec;
+        Dot(a, nullptr, 0, 0);
+        EXPECT_TRUE(rec.HasMessage("Begin must be called before Draw"));
+        a.End();
+        EXPECT_TRUE(rec.HasMessage("Begin must be called before End"));
+    }
+    a.Begin(SpriteSortMode::InOrder);
+    {
+        testsupport::ReportRecorder rec;
+        a.Begin(SpriteSortMode::ByTexture);
+        EXPECT_TRUE(rec.HasMessage("cannot neste Begin calls on a single SpriteBatch"));
+    }
+    Render::ColorScope white(Color(255, 255, 255, 255));
+    Dot(a, nullptr, 1, 1);
+
+    SpriteBatch immediate;
+    immediate.Begin(SpriteSortMode::Immediate);
+    {
+        testsupport::ReportRecorder rec;
+        b.Begin(SpriteSortMode::Immediate);
+        EXPECT_TRUE(
+            rec.HasMessage("only one SpriteBatch at a time can use SpriteSortMode::Immediate"));
+        EXPECT_FALSE(b.IsBegun());
+        a.End();
+        EXPECT_TRUE(rec.HasMessage(
+            "Cannot end one SpriteBatch while another is using SpriteSortMode::Immediate"));
+        EXPECT_TRUE(a.IsBegun());
+        EXPECT_EQ(a.GetQueuedCount(), 1u);
+    }
+    // Immediate quads are drawn as they come.
+    Dot(immediate, nullptr, 5, 5);
+    ExpectRgb(5, 5, 255, 255, 255);
+    EXPECT_EQ(immediate.GetQueuedCount(), 0u);
+    immediate.End();
+    a.End();
+    ExpectRgb(1, 1, 255, 255, 255);
+    EXPECT_FALSE(a.IsBegun());
+
+    // A batch destroyed while immediate frees the mode for others.
+    {
+        SpriteBatch dropped;
+        dropped.Begin(SpriteSortMode::Immediate);
+    }
+    b.Begin(SpriteSortMode::Immediate);
+    EXPECT_TRUE(b.IsBegun());
+    b.End();
+}
+
+TEST_F(SpriteBatchTest, TransformModeKeepsTheMatrixOfTheMomentAdded) {
+    Render::ColorScope green(Color(0, 255, 0, 255));
+    SpriteBatch batch;
+    batch.Begin(SpriteSortMode::InOrder, Render::kSpriteTransformModelView);
+    {
+        Render::MatrixScope scope(MatrixMode::ModelView);
+        Device().Translate(math::Vector3(20, 30, 0));
+        batch.Draw(nullptr, nullptr, BlendMode::Normal, FRect(0, 0, 0, 0), FRect(0, 4, 0, 4), 0.0f);
+    }
+    // Another translation while the batch draws is not applied.
+    Render::MatrixScope scope(MatrixMode::ModelView);
+    Device().Translate(math::Vector3(10, 0, 0));
+    batch.End();
+    ExpectRgb(22, 32, 0, 255, 0);
+    ExpectRgb(2, 2, 0, 0, 0);
+    ExpectRgb(32, 32, 0, 0, 0);
+}
+
+TEST_F(SpriteBatchTest, DepthSortAndEntryGrowth) {
+    SpriteBatch batch;
+    batch.Begin(SpriteSortMode::DepthDescending);
+    // 70 quads grow the entries past 64; overlapping ones are drawn far (larger z)
+    // first, so the nearest colour stays on top.
+    for (int i = 0; i < 70; ++i) {
+        const float z = static_cast<float>(i % 3);
+        const math::Vector3 corners[4] = {math::Vector3(10, 10, z), math::Vector3(10, 20, z),
+                                          math::Vector3(20, 20, z), math::Vector3(20, 10, z)};
+        const Color c = z == 0 ? Color(255, 0, 0, 255) : Color(0, 0, 255, 255);
+        const Color colors[4] = {c, c, c, c};
+        const FPoint uv[4];
+        batch.DrawQuad(nullptr, nullptr, BlendMode::Normal, corners, colors, uv);
+    }
+    batch.End();
+    ExpectRgb(15, 15, 255, 0, 0);
+}
+
+}  // namespace
