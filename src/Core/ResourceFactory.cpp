@@ -16,6 +16,7 @@
 #include "MM/AudioResource.h"
 #include "Render/CubeTexture.h"
 #include "Render/ShaderProgram.h"
+#include "Render/Sprite.h"
 #include "Render/Texture.h"
 #include "Render/VolumeTexture.h"
 #include "Utils/Checks.h"
@@ -87,6 +88,10 @@ Resource::HardPtr CreateResource(const Section& section, Xml::Element* element,
         // Checked by the caller: an alias element never gets here.
         FramePath(section, element, fileName);
         return Register<Render::Texture>(Render::Texture::CreateFromXml(element));
+    }
+    if (NameIs(element, "sprite")) {
+        FramePath(section, element, fileName);
+        return Register<Render::Sprite>(new Render::Sprite(element));
     }
     if (NameIs(element, "texture3D")) {
         return Register<Render::VolumeTexture>(Render::VolumeTexture::CreateFromXml(element));

@@ -13,6 +13,7 @@
 #include "Core/ResourceManager.h"
 #include "IO/VirtualFileSystem.h"
 #include "MM/AudioResource.h"
+#include "Render/Sprite.h"
 #include "Render/Texture.h"
 #include "Render/VolumeTexture.h"
 #include "Support/ReportRecorder.h"
@@ -153,7 +154,8 @@ TEST_F(ResourceFactoryTest, ErrorsMidFileKeepWhatWasCreatedAndGoOn) {
         "</Sounds>"
         "<fonts><font name='f'/></fonts>"
         "<Textures group='t'><TEXTURE id='tex' path='pics/tex.png'/>"
-        "<texture3D id='vol' path='vol/slice.png'/></Textures>"
+        "<texture3D id='vol' path='vol/slice.png'/><Sprite id='hero' path='pics/hero.png'/>"
+        "</Textures>"
         "</Resources>");
     EXPECT_TRUE(rec.HasMessage("Unknown resource type - name: bogus value: text"));
     EXPECT_TRUE(rec.HasMessage("Unknown font type: fonts"));
@@ -170,6 +172,10 @@ TEST_F(ResourceFactoryTest, ErrorsMidFileKeepWhatWasCreatedAndGoOn) {
     EXPECT_FALSE(tex->IsLoaded());
     EXPECT_EQ(tex->GetUseCount(), 0);
     EXPECT_TRUE(ResourceManager::Instance().Contains<Render::VolumeTexture>("vol"));
+    Render::Sprite* hero = ResourceManager::Instance().Find<Render::Sprite>("hero");
+    ASSERT_NE(hero, nullptr);
+    EXPECT_EQ(hero->GetTexture()->path, "pics/hero.png");
+    EXPECT_EQ(GroupsOf(hero), std::set<std::string>{"t"});
 }
 
 TEST_F(ResourceFactoryTest, StrayTextInASectionIsAnUnknownElement) {
