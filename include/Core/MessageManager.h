@@ -45,11 +45,20 @@ void CallLuaMessageHandler(const std::string& functionName, const Message& messa
 
 }  // namespace Core
 
+class Layer;
+
 // A layer's message handler; the plain one does nothing.
 class MessageFunc : public RefCounter {
 public:
     virtual void Call(const Message& message);
     static boost::intrusive_ptr<MessageFunc> Create();
+
+    // The layer that owns the handler, set by that layer; not counted.
+    void SetLayer(Layer* layer) { _layer = layer; }
+    Layer* GetLayer() const { return _layer; }
+
+private:
+    Layer* _layer = nullptr;
 };
 
 // The handler of a layer that names a global Lua function.

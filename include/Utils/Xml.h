@@ -39,6 +39,8 @@ bool GetBoolAttributeOr(const Element* xe, const std::string& name, bool default
 bool TryGetAttribute(const Element* xe, const std::string& name, std::string& value);
 bool TryGetAttributeShort(const Element* xe, const std::string& name, int16_t& value);
 bool TryGetAttributeFloat(const Element* xe, const std::string& name, float& value);
+// Read with utils::ParseInt.
+bool TryGetIntAttribute(const Element* xe, const std::string& name, int& value);
 
 // "x" and "y" (and "width", "height"), each 0 when missing.
 IPoint ReadIPoint(const Element* xe);

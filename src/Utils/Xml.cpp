@@ -117,6 +117,15 @@ bool TryGetAttributeFloat(const Element* xe, const std::string& name, float& val
     return true;
 }
 
+bool TryGetIntAttribute(const Element* xe, const std::string& name, int& value) {
+    const auto* attr = Find(xe, name);
+    if (attr == nullptr) {
+        return false;
+    }
+    value = utils::ParseInt(Value(attr).c_str());
+    return true;
+}
+
 IPoint ReadIPoint(const Element* xe) {
     return IPoint(GetIntAttributeOr(xe, "x", 0), GetIntAttributeOr(xe, "y", 0));
 }

@@ -75,6 +75,14 @@ TEST(Xml, TryReadersLeaveTheOutputWhenMissing) {
     EXPECT_FALSE(Xml::TryGetAttributeShort(e.get(), "none", sh));
     EXPECT_EQ(sh, 4464);
 
+    int n = 9;
+    EXPECT_FALSE(Xml::TryGetIntAttribute(e.get(), "none", n));
+    EXPECT_EQ(n, 9);
+    EXPECT_TRUE(Xml::TryGetIntAttribute(e.get(), "big", n));
+    EXPECT_EQ(n, 70000);
+    EXPECT_TRUE(Xml::TryGetIntAttribute(e.get(), "s", n));
+    EXPECT_EQ(n, 0);  // unreadable numbers read as 0
+
     float f = 3.0f;
     EXPECT_TRUE(Xml::TryGetAttributeFloat(e.get(), "f", f));
     EXPECT_EQ(f, 0.25f);

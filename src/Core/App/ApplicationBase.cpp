@@ -7,12 +7,14 @@
 #include "Core/ResourceFactory.h"
 #include "Core/ControllerManager.h"
 #include "Core/EngineAppDelegate.h"
+#include "Core/GUIManager.h"
 #include "Core/Log.h"
 #include "Core/LuaApi.h"
 #include "Core/LogSinks.h"
 #include "Core/MessageManager.h"
 #include "Core/ResourceLoadManager.h"
 #include "Core/ResourceManager.h"
+#include "Core/Screen.h"
 #include "Core/Script.h"
 #include "Core/TimeFactor.h"
 #include "Core/TimeMachine.h"
@@ -125,6 +127,7 @@ void ApplicationBase::Update() {
 
     AsyncStep();
     delegate.Update(dt);
+    ScreenImpl::Instance().Update(dt);
     controllers.Update(dt);
     controllers.AddPending();
     Draw();
@@ -140,6 +143,7 @@ void ApplicationBase::Draw() {
     device.SetScreenProjection();
     device.SetBlendMode(BlendMode::Normal);
     delegate.OnBeforeDraw();
+    ScreenImpl::Instance().Draw();
     delegate.OnAfterDraw();
     device.EndScene();
     device.Present();
@@ -173,6 +177,7 @@ void ApplicationBase::Shutdown() {
     ControllerManager::Instance().Clear();
     GlobalTimeMachine().Clear();
     MM::AudioManager::Instance().Shutdown();
+    GUIManager::Instance().UnloadAll();
     Render::SpriteBatch::ReleaseSharedResources();
     ResourceManager::Instance().RemoveAll();
 }

@@ -11,12 +11,14 @@
 #include "AsyncWorkingQueue/AsyncWorkingQueue.h"
 #include "Core/Application.h"
 #include "Core/ControllerManager.h"
+#include "Core/GUIManager.h"
 #include "Core/InputState.h"
 #include "Core/Log.h"
 #include "Core/LuaThread.h"
 #include "Core/MessageManager.h"
 #include "Core/ResourceLoadManager.h"
 #include "Core/ResourceManager.h"
+#include "Core/Screen.h"
 #include "Core/TimeFactor.h"
 #include "Core/TimeMachine.h"
 #include "Core/VarlistObjectFactory.h"
@@ -40,12 +42,14 @@ void SetUpGlobalObjects() {
     AsyncWorkingQueue::Instance();
     ResourceManager::Instance();
     ResourceLoadManager::Instance();
+    ScreenImpl::Instance();
     Locale::Instance();
     TimeFactor::Instance();
     GlobalLuaThreadManager();
     WindowTitle();
     GetControllerFactory();
     WidgetFactory::Instance();
+    GUIManager::Instance();
     GlobalTimeMachine();
     Render::ImageInfoTable::IsLoaded();  // builds the image information table
 }

@@ -70,6 +70,7 @@ void RegisterMainLuaApi(lua_State* L) {
     BindControllers(L);
     Script::BindMessages(L);
     luaApi::BindValueTypes(L);
+    luaApi::BindGui(L);
     BindFunctions(L);
 
     MM::BindSoundSystem(L);

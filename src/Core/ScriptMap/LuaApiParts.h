@@ -9,6 +9,8 @@ namespace luaApi {
 
 // "Spline", "Vector3", "IRect", "FPoint", "IPoint" and "Color".
 void BindValueTypes(lua_State* L);
+// "Widget" and "Layer".
+void BindGui(lua_State* L);
 
 }  // namespace luaApi
 }  // namespace Core
