@@ -11,6 +11,9 @@ bash scripts/install-deps.sh
 jobs="$(nproc)"
 cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DENGINE_SANITIZE=ON
 cmake --build build/asan -j "$jobs"
+# The program and the benchmarks build in Release; building them here keeps them compiling.
+cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DENGINE_BENCH=ON -DENGINE_TESTS=OFF
+cmake --build build/release -j "$jobs"
 
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"

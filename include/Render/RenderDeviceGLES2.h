@@ -2,7 +2,8 @@
 // window (or, without a display, to a pbuffer on Mesa's surfaceless platform), the
 // frame bracket with vertical sync, the logical screen with letterbox and pillarbox
 // bars, projections and the two matrix stacks, the cached render state, scissor
-// and stencil clipping, and drawing through the built-in shader programs.
+// and stencil clipping, drawing through the built-in shader programs, and render
+// targets on one scratch framebuffer.
 // EGL handles are kept as opaque pointers so that this header pulls in no EGL or
 // window-system headers.
 #pragma once
@@ -10,6 +11,7 @@
 #include <deque>
 #include <map>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "Render/RenderDeviceInterface.h"
@@ -35,6 +37,22 @@ enum class BuiltInProgram {
 
 // Calls glGetError until the GL reports no more errors.
 void ClearGLErrors();
+
+// What rendering into a target restores when it ends.
+struct RenderTargetEntry {
+    // The GL viewport, in back-buffer pixels.
+    IRect viewport;
+    MatrixMode matrixMode = MatrixMode::ModelView;
+    float zNear = 0.0f;
+    float zFar = 0.0f;
+};
+
+// The render device's render-target stack: one entry for each begin of rendering
+// into a target that has not ended yet, the latest last. Process-wide, built with
+// the engine's other global objects. Rendering into targets does not nest, so
+// correct use keeps it at most one deep; after a reported nested begin each end
+// still restores what its own begin found.
+std::vector<RenderTargetEntry>& RenderTargetStack();
 
 class RenderDeviceGLES2 : public RenderDeviceInterface {
 public:
@@ -98,7 +116,7 @@ public:
     int GetMaxTextureUnits() override { return MaxTextureUnits; }
     int GetMaxTextureSize() const { return _maxTextureSize; }
     // True when the GL names the extension anywhere in its extension string.
-    bool HasGLExtension(const char* name);
+    virtual bool HasGLExtension(const char* name);
 
     void CreateGLContext() override;
     void DestroyGLContext() override;
@@ -176,6 +194,20 @@ public:
     void PushClipPlane(float x1, float y1, float x2, float y2) override;
     void PopClipPlane() override;
 
+    // Render targets (RenderDeviceTargets.cpp).
+    Target* CreateRenderTarget(int width, int height,
+                               const TargetDescription& description) override;
+    void DeleteRenderTarget(Target*& target) override;
+    void ReleaseTargetObjects(Target* target) override;
+    void BindTargetTexture(Target* target, int channel, int drawFlags) override;
+    void BeginRenderTo(Target* target) override;
+    void EndRenderTo() override;
+    void BeginRenderToColorOnly(Texture* texture) override;
+    void EndRenderToColorOnly() override;
+    // The target drawn into now; null otherwise and while drawing into a texture.
+    Target* GetCurrentRenderTarget() const { return _currentTarget; }
+    unsigned GetScratchFramebuffer() const { return _scratchFramebuffer; }
+
 private:
     enum class Surface { Window, Pbuffer };
     // Applies a bindable's changed sampler state to the texture bound on the active
@@ -185,8 +217,19 @@ private:
     void SelectChannel(int channel);
     // Selects the scratch unit for texture creation.
     void SelectScratchUnit();
+    // Creates a target's colour texture and depth and stencil buffers and counts
+    // their memory.
+    void CreateTargetObjects(Target* target);
+    // Pushes what the end of rendering into a target restores (saved: the GL
+    // viewport found at the begin) and selects a viewport and an orthographic
+    // projection over width x height.
+    void EnterTargetViewport(const IRect& saved, int width, int height);
+    // Restores what the matching EnterTargetViewport saved.
+    void LeaveTargetViewport();
+    // Takes the scratch framebuffer's attachments off and draws to the window again.
+    void DetachScratchFramebuffer();
     // A new context holds no textures and has unit 0 active: forgets every counted
-    // byte, the current texture and the active channel.
+    // byte, the current texture and target and the active channel.
     void ResetTextureState();
     void SubtractTextureMemory(unsigned bytes);
     // The binding steps shared by the window and the pbuffer: initialise the display
@@ -243,6 +286,7 @@ private:
     int32_t _maxTextureSize = 0;
     // Render targets draw through this framebuffer.
     unsigned _scratchFramebuffer = 0;
+    Target* _currentTarget = nullptr;
 
     MatrixMode _currentMatrixMode = MatrixMode::ModelView;
     std::deque<math::Matrix4> _matrixStack[2];
@@ -270,6 +314,12 @@ private:
     unsigned _textureMemory = 0;
     // Bytes counted per cube map, by GL name.
     std::map<unsigned, unsigned> _cubeTextureMemory;
+    // Bytes counted per live render target. An entry also marks the target's GL
+    // names as this context's: a target made in a context that is gone has none,
+    // and its names are forgotten rather than deleted in the new one.
+    std::map<const Target*, unsigned> _targetMemory;
+    // The targets whose creation reference the device still holds.
+    std::unordered_set<Target*> _createdTargets;
 };
 
 }  // namespace Render

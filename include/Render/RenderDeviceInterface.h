@@ -2,7 +2,8 @@
 // logical screen with its viewport mapping, projections and the two matrix stacks,
 // the render state (blending, depth, culling, stencil, the draw mode and shaders,
 // scissor rectangles and clip planes), drawing from client memory or GPU buffers,
-// the registry of GPU objects and the capability queries. Its only implementation
+// rendering into off-screen targets, the registry of GPU objects and the
+// capability queries. Its only implementation
 // is Render::RenderDeviceGLES2, reached everywhere through Render::device.
 // Depends on the value types (rectangles, matrices, colours) and the checks.
 #pragma once
@@ -94,6 +95,8 @@ class Image;
 class Texture;
 class VolumeTexture;
 class ShaderProgram;
+class Target;
+struct TargetDescription;
 class VertexBuffer;
 class IndexBuffer;
 
@@ -242,6 +245,33 @@ public:
     // y-up drawing space; applied through the stencil buffer at the next draw.
     virtual void PushClipPlane(float x1, float y1, float x2, float y2) = 0;
     virtual void PopClipPlane() = 0;
+
+    // Render targets. A new target comes with one reference, the device's, which
+    // DeleteRenderTarget gives back; whoever keeps the target beyond that holds a
+    // reference of its own. The target dies with its last reference, and its GL
+    // objects and counted memory go with it.
+    virtual Target* CreateRenderTarget(int width, int height,
+                                       const TargetDescription& description) = 0;
+    // Releases the device's reference and sets the pointer to null.
+    virtual void DeleteRenderTarget(Target*& target) = 0;
+    // Deletes the target's GL objects and takes its memory off the counter.
+    virtual void ReleaseTargetObjects(Target* target) = 0;
+    // Binds the target's colour texture for drawing.
+    virtual void BindTargetTexture(Target* target, int channel, int drawFlags) = 0;
+    // Draws go into the target, over its asked size with an orthographic projection,
+    // until EndRenderTo restores the viewport, projection and matrix mode of before.
+    // Rendering into targets does not nest.
+    virtual void BeginRenderTo(Target* target) = 0;
+    virtual void EndRenderTo() = 0;
+    // The same into an uploaded texture, colour only.
+    virtual void BeginRenderToColorOnly(Texture* texture) = 0;
+    virtual void EndRenderToColorOnly() = 0;
+
+    // Marks the device as rendering into a target (the argument is not read); a
+    // second enter before the leave, or a leave without an enter, is reported.
+    void EnterRenderToTarget(Target* target);
+    void LeaveRenderToTarget();
+    bool IsRenderingToTarget() const { return _isRenderingToTarget; }
 
     float GetDefaultNear() const { return _defaultNear; }
     float GetDefaultFar() const { return _defaultFar; }

@@ -8,6 +8,7 @@
 
 #include "Core/ResourceManager.h"
 #include "Render/RenderDeviceInterface.h"
+#include "Render/RenderFunc.h"
 #include "Render/Texture.h"
 #include "Utils/Xml.h"
 #include "Utils/utils.h"
@@ -297,6 +298,8 @@ void Widget::DrawTree() {
     if (!_visible) {
         return;
     }
+    // Nested colours multiply.
+    Render::ColorScope colorScope(_color);
     Draw();
     Render::device->SetMatrixMode(MatrixMode::ModelView);
     Render::device->PushMatrix();

@@ -14,6 +14,7 @@
 #include "Core/WidgetFactory.h"
 #include "Layer/LayerHandler.h"
 #include "Render/RenderDeviceInterface.h"
+#include "Render/RenderFunc.h"
 #include "Render/Texture.h"
 #include "Utils/Checks.h"
 #include "Utils/FPoint.h"
@@ -252,8 +253,14 @@ void Layer::Draw(float scaleFactor, float extraAngle) {
     device->Scale(s, s, s);
     device->Translate(-centerRotation);
     device->Translate(position);
-    for (const GUI::Widget::HardPtr& widget : RootWidgets()) {
-        widget->DrawTree();
+    {
+        Render::ColorScope colorScope(color);
+        if (background) {
+            background->Draw(IPoint(0, 0));
+        }
+        for (const GUI::Widget::HardPtr& widget : RootWidgets()) {
+            widget->DrawTree();
+        }
     }
     device->SetMatrixMode(MatrixMode::ModelView);
     device->PopMatrix();

@@ -9,6 +9,7 @@
 #include "Core/ResourceManager.h"
 #include "Render/RenderDeviceGLES2.h"
 #include "Render/ShaderProgramGLES2.h"
+#include "Render/Target.h"
 #include "Utils/Checks.h"
 #include "Utils/ClipSpace.h"
 
@@ -127,7 +128,21 @@ void RenderDeviceGLES2::SetDefaultStates() {
 void RenderDeviceGLES2::Clear(const Color& c) {
     const float k = 1.0f / 255.0f;
     glClearColor(c.red * k, c.green * k, c.blue * k, c.alpha * k);
-    glClear(GL_COLOR_BUFFER_BIT);
+    GLbitfield buffers = GL_COLOR_BUFFER_BIT;
+    // A target's own depth and stencil buffers start each drawing into it afresh;
+    // the window's are cleared by the frame start only.
+    if (_currentTarget != nullptr) {
+        if (_currentTarget->HasDepth()) {
+            SetDepthWrite(true);
+            glClearDepthf(1.0f);
+            buffers |= GL_DEPTH_BUFFER_BIT;
+        }
+        if (_currentTarget->HasStencil()) {
+            glClearStencil(0);
+            buffers |= GL_STENCIL_BUFFER_BIT;
+        }
+    }
+    glClear(buffers);
 }
 
 void RenderDeviceGLES2::ClearDepth() {
@@ -232,8 +247,10 @@ void RenderDeviceGLES2::PushScissor(const IRect& rect, ClipEdges edges) {
     math::Vector3 p2 = math::Vector3(static_cast<float>(rect.x + rect.width),
                                      static_cast<float>(rect.y + rect.height), 0.0f)
                            .TransformCoord(m);
-    const int vw = _backBufferWidth;
-    const int vh = _backBufferHeight;
+    const int vw =
+        _currentTarget != nullptr ? _currentTarget->GetWidth() * _pixelScale : _backBufferWidth;
+    const int vh =
+        _currentTarget != nullptr ? _currentTarget->GetHeight() * _pixelScale : _backBufferHeight;
     const float halfW = static_cast<float>(vw) / 2.0f;
     const float halfH = static_cast<float>(vh) / 2.0f;
     p1 = math::Vector3((p1.x + 1.0f) * halfW, (p1.y + 1.0f) * halfH, 0.0f);

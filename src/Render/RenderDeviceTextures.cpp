@@ -162,6 +162,8 @@ bool LoadFace(Image& image, const std::string& name) {
 void RenderDeviceGLES2::ResetTextureState() {
     _textureMemory = 0;
     _cubeTextureMemory.clear();
+    _targetMemory.clear();
+    _currentTarget = nullptr;
     _currentTexture = nullptr;
     _activeChannel = 0;
 }

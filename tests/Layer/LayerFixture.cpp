@@ -1,4 +1,4 @@
-// Shared pieces of the layer tests.
+// Shared helpers of the layer tests.
 #include "LayerFixture.h"
 
 #include <rapidxml/rapidxml.hpp>

@@ -1,4 +1,4 @@
-// Shared pieces of the layer tests: a test widget type registered with the
+// Shared helpers of the layer tests: a test widget type registered with the
 // widget-type factory, a recording message handler and listener, and building a
 // layer from XML text. Every event goes to one log, so that the order across
 // handler, listeners and widgets can be checked.

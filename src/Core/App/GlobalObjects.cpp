@@ -24,6 +24,7 @@
 #include "Core/VarlistObjectFactory.h"
 #include "Core/WidgetFactory.h"
 #include "Render/ImageInfoTable.h"
+#include "Render/RenderDeviceGLES2.h"
 #include "File/Locale.h"
 #include "IO/VirtualFileSystem.h"
 #include "MM/AudioManager.h"
@@ -49,6 +50,7 @@ void SetUpGlobalObjects() {
     WindowTitle();
     GetControllerFactory();
     WidgetFactory::Instance();
+    Render::RenderTargetStack();
     GUIManager::Instance();
     GlobalTimeMachine();
     Render::ImageInfoTable::IsLoaded();  // builds the image information table
