@@ -12,7 +12,7 @@ namespace Core {
 
 // Registers the whole main Lua API in the global table of L: classes first, then
 // the free functions, the sound system, the script-thread classes, and last the
-// global objects ("Sound", "controlFactory", "kernel", "messageManager", "timeMachine",
+// global objects ("GUI", "Screen", "Sound", "controlFactory", "kernel", "messageManager", "timeMachine",
 // "luaThreadManager").
 void RegisterMainLuaApi(lua_State* L);
 

@@ -28,7 +28,8 @@ public:
     virtual void LoadResources(const std::string& fileName);
 
     // A new, unregistered texture for the image path (path kept as given); the
-    // caller registers it.
+    // caller registers it. A path whose name without extension followed by "_pc"
+    // names an image gets a combined texture with that companion.
     virtual Render::Texture* CreateTexture(const std::string& path);
 };
 

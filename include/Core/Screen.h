@@ -17,11 +17,14 @@
 #include <string>
 #include <vector>
 
+#include "Core/InputState.h"
+
 class Layer;
+class Message;
 
 namespace Core {
 
-class ScreenImpl {
+class ScreenImpl : public InputReceiver {
 public:
     // Effect bits of a transition's flags.
     static constexpr int ROTATE = 0x04;
@@ -66,7 +69,7 @@ public:
                                       float height);
 
     ScreenImpl();
-    ~ScreenImpl();
+    ~ScreenImpl() override;
     ScreenImpl(const ScreenImpl&) = delete;
     ScreenImpl& operator=(const ScreenImpl&) = delete;
 
@@ -132,6 +135,25 @@ public:
     void Update(float dt);
     void Draw();
 
+    // Input, in logical coordinates (y up): offered to the stack from the top down
+    // while the layers let it through, then to the debug layer. Presses, wheel
+    // steps, keys and deactivation reach only the debug layer while the screen is
+    // locked; MouseCancel reaches every stack layer.
+    void MouseDown(const IPoint& point) override;
+    void MouseUp(const IPoint& point) override;
+    void MouseMove(const IPoint& point) override;
+    void MouseWheel(int steps) override;
+    void KeyPress(int code) override;
+    void MouseCancel() override;
+    void Deactivate() override;
+    // Whether input can reach the layer now.
+    bool isLayerAccessible(Layer* layer);
+    bool isLayerAccessible(const std::string& name);
+
+    // Routes a message to its target layer, else to the Lua function named after a
+    // "lua:" prefix, else to the top layer; the debug layer always gets it too.
+    void ProcessMessage(const Message& message);
+
     // Seconds since the last input; grows in Update while the application runs.
     float GetInactivityTime() const { return _inactivityTime; }
     void ResetInactivityTime(float seconds) { _inactivityTime = seconds; }
@@ -151,6 +173,10 @@ private:
     void PushRelative(const std::string& name, const std::string& referenceName, bool above);
     void Complete(Transition& transition);
     void DrawTransition(const Transition& transition);
+    // Offers an event to the stack from the top down: a layer that is not
+    // input-transparent, or one for which offer answers true, ends the walk.
+    template <typename Offer>
+    void Walk(Offer offer);
 
     std::vector<Layer*> _layers;
     Layer* _debugLayer;

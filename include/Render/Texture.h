@@ -158,6 +158,9 @@ protected:
     void BuildMask(const std::string& canonicalPath);
     // Binds to channel 0 unless this texture's GL texture is the current one.
     void BindForDrawing();
+    // Marks another texture loaded or not, for kinds that load and upload textures
+    // of their own on those textures' behalf.
+    static void SetLoadedMark(Texture& texture, bool loaded) { texture._is_loaded = loaded; }
 
     float _prescaleX = 1.0f;
     float _prescaleY = 1.0f;

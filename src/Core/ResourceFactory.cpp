@@ -14,7 +14,10 @@
 #include "File/Path.h"
 #include "FreeType/FontElements.h"
 #include "MM/AudioResource.h"
+#include "Render/CombinedTexture.h"
 #include "Render/CubeTexture.h"
+#include "Render/ImageInfoTable.h"
+#include "Render/ImageLoader.h"
 #include "Render/ShaderProgram.h"
 #include "Render/Sprite.h"
 #include "Render/Texture.h"
@@ -39,6 +42,17 @@ struct Section {
 
 bool NameIs(const Xml::Element* element, const char* name) {
     return utils::EqualsNoCase(element->name(), name);
+}
+
+// Whether an image exists under the name: by the image information table once it
+// has been read, else by the files the image loader would find.
+bool ImageExists(const std::string& name) {
+    if (Render::ImageInfoTable::IsLoaded()) {
+        return Render::ImageInfoTable::Lookup(name, 0);
+    }
+    std::string file = name;
+    std::string alphaFile;
+    return Render::ImageLoader::SelectImageType(file, alphaFile) != Render::IT_NONE;
 }
 
 // Lets loading progress between elements; without an application the load manager
@@ -211,7 +225,15 @@ void ResourceFactory::LoadResources(const std::string& fileName) {
 }
 
 Render::Texture* ResourceFactory::CreateTexture(const std::string& path) {
-    Render::Texture* texture = new Render::Texture();
+    const std::string companion = Path::RemoveExtension(path) + "_pc";
+    Render::Texture* texture = nullptr;
+    if (ImageExists(companion)) {
+        Render::CombinedTexture* combined = new Render::CombinedTexture();
+        combined->companionPath = companion;
+        texture = combined;
+    } else {
+        texture = new Render::Texture();
+    }
     texture->path = path;
     return texture;
 }

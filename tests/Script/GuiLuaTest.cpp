@@ -4,13 +4,22 @@
 #include <luabind/luabind.hpp>
 #include <rapidxml/rapidxml.hpp>
 
+#include "Core/GUIManager.h"
+#include "Core/Screen.h"
 #include "Core/Script.h"
+#include "Core/WidgetFactory.h"
 #include "GUI/Widget.h"
 #include "Layer/Layer.h"
 #include "ScriptFixture.h"
+#include "Support/ReportRecorder.h"
 
 namespace scripttest {
 namespace {
+
+GUI::Widget* CreatePlainWidget(rapidxml::xml_node<char>* elem) {
+    rapidxml::xml_attribute<char>* name = elem->first_attribute("name");
+    return new GUI::Widget(name ? name->value() : "", elem);
+}
 
 TEST_F(ScriptTest, WidgetAndLayerFromLua) {
     std::vector<char> text;
@@ -80,6 +89,80 @@ TEST_F(ScriptTest, LayerScriptHandlerCallsLuaFunction) {
     layer->AcceptMessage(Message("Click", "ok"));
     layer->Deinit();
     EXPECT_EQ(GlobalString("seen"), "Layer/Init Click/ok Layer/Deinit ");
+}
+
+TEST_F(ScriptTest, ReadOnlyPropertiesAndLayerConstants) {
+    RegisterWidgetType("PlainWidget", &CreatePlainWidget);
+    WriteScript("gui/readonly.xml",
+                "<Layers><Layer name='ro'><Controls><PlainWidget name='w'/></Controls></Layer>"
+                "</Layers>");
+    RunLua(
+        "GUI:LoadLayers('gui/readonly.xml')\n"
+        "local layer = GUI:getLayer('ro')\n"
+        "drawFlag = Layer.DISABLE_DRAW\n"
+        "updateFlag = Layer.DISABLE_UPDATE\n"
+        "nameOk = pcall(function() layer.name = 'other' end) and 1 or 0\n"
+        "local w = layer:getWidget('w')\n"
+        "positionOk = pcall(function() w.position = IPoint(1, 2) end) and 1 or 0\n"
+        "scaleOk = pcall(function() layer.scale = 2 end) and 1 or 0\n"
+        "loaded = GUI:isLayerLoaded('ro') and 1 or 0\n"
+        "missing = GUI:getLayer('none')\n");
+    EXPECT_EQ(GlobalNumber("drawFlag"), 1);
+    EXPECT_EQ(GlobalNumber("updateFlag"), 2);
+    EXPECT_EQ(GlobalNumber("nameOk"), 0);
+    EXPECT_EQ(GlobalNumber("positionOk"), 0);
+    EXPECT_EQ(GlobalNumber("scaleOk"), 1);
+    EXPECT_EQ(GlobalNumber("loaded"), 1);
+    EXPECT_TRUE(GlobalIsNil("missing"));
+    Layer* layer = Core::GUIManager::Instance().getLayer("ro");
+    ASSERT_NE(layer, nullptr);
+    EXPECT_EQ(layer->name, "ro");
+    EXPECT_FLOAT_EQ(layer->scale, 2.0f);
+    EXPECT_EQ(layer->getWidget("w")->position, IPoint(0, 0));
+    Core::GUIManager::Instance().UnloadAll();
+}
+
+TEST_F(ScriptTest, ScreenRoutesMessagesToLuaFunctionsAndLayerScripts) {
+    WriteScript("gui/routing.xml",
+                "<Layers><Layer name='low'><Script>OnLow</Script></Layer>"
+                "<Layer name='high'><Script>OnHigh</Script></Layer></Layers>");
+    RunLua(
+        "calls = ''\n"
+        "function OnLow(m) calls = calls .. 'low:' .. m:getData() .. ' ' end\n"
+        "function OnHigh(m) calls = calls .. 'high:' .. m:getData() .. ' ' end\n"
+        "function OnRouted(m) calls = calls .. 'lua:' .. m:getPublisher() .. '/' .. m:getData() "
+        ".. ' ' end\n"
+        "GUI:LoadLayers('gui/routing.xml')\n"
+        "Screen:pushLayer('low')\n"
+        "Screen:pushLayer(GUI:getLayer('high'))\n"
+        "calls = ''\n"
+        "Screen:ProcessMessage(Message('lua:OnRouted', 'a'))\n"
+        "Screen:ProcessMessage(Message('Click', 'b'))\n"
+        "Screen:ProcessMessage(Message('Click', 'c'):To('low'))\n"
+        "top = Screen:GetTopLayer().name\n"
+        "count = Screen:getLayersCount()\n"
+        "accessible = Screen:isLayerAccessible('low') and 1 or 0\n");
+    EXPECT_EQ(GlobalString("calls"), "lua:lua:OnRouted/a high:b low:c ");
+    EXPECT_EQ(GlobalString("top"), "high");
+    EXPECT_EQ(GlobalNumber("count"), 2);
+    EXPECT_EQ(GlobalNumber("accessible"), 0);
+
+    // A function that does not exist: the error is reported with its text, and the
+    // routing goes on.
+    {
+        testsupport::ReportRecorder rec;
+        ClearLog();
+        Core::ScreenImpl::Instance().ProcessMessage(Message("lua:NoSuchHandler", "x"));
+        EXPECT_TRUE(rec.HasTitle("Lua error"));
+        bool logged = false;
+        for (const std::string& line : LogLines()) {
+            logged =
+                logged || line.find("LUA: Error in call \"NoSuchHandler\": ") != std::string::npos;
+        }
+        EXPECT_TRUE(logged);
+    }
+    Core::ScreenImpl::Instance().Clear();
+    Core::GUIManager::Instance().UnloadAll();
 }
 
 }  // namespace

@@ -8,9 +8,11 @@
 #include "Core/ControllerManager.h"
 #include "Core/EngineAppDelegate.h"
 #include "Core/GlobalObjects.h"
+#include "Core/InputState.h"
 #include "Core/Log.h"
 #include "Core/MainWindow.h"
 #include "Core/ResourceLoadManager.h"
+#include "Core/Screen.h"
 #include "Platform/QuitMessage.h"
 #include "Utils/Checks.h"
 
@@ -24,9 +26,12 @@ Application::Application() : _running(false) {
 
 Application::~Application() {
     _mainWindow.reset();
+    InputState::Instance().SetReceiver(nullptr);
 }
 
 bool Application::Start() {
+    // The window's input goes to the screen from its first event on.
+    InputState::Instance().SetReceiver(&ScreenImpl::Instance());
     _mainWindow.reset(new MainWindow);
     if (!_mainWindow->Create()) {
         Halt("The main window could not be created: no display");

@@ -68,15 +68,17 @@ void BindFunctions(lua_State* L) {
 
 void RegisterMainLuaApi(lua_State* L) {
     BindControllers(L);
+    luaApi::BindScreen(L);
+    luaApi::BindGui(L);
     Script::BindMessages(L);
     luaApi::BindValueTypes(L);
-    luaApi::BindGui(L);
     BindFunctions(L);
 
     MM::BindSoundSystem(L);
     Script::BindMessageManagerAndTimeMachine(L);
     Script::BindThreads(L);
 
+    luaApi::BindScreenGlobals(L);
     MM::BindSoundGlobal(L);
     luabind::globals(L)["controlFactory"] = &GetControllerFactory();
     luabind::globals(L)["kernel"] = &ControllerManager::Instance();

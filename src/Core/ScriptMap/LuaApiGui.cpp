@@ -1,9 +1,13 @@
-// Lua classes of the widget base ("Widget") and of layers ("Layer"). Lua holds
-// plain pointers to both: their layers and the GUI registry own them.
+// Lua classes of the screen ("ScreenImpl"), the layer registry ("GUIManager"), the
+// widget base ("Widget") and layers ("Layer"), and the globals "GUI" and "Screen".
+// Lua holds plain pointers to all of them: the engine owns them.
 #include "LuaApiParts.h"
 
 #include <luabind/luabind.hpp>
 
+#include "Core/GUIManager.h"
+#include "Core/Message.h"
+#include "Core/Screen.h"
 #include "GUI/Widget.h"
 #include "Layer/Layer.h"
 
@@ -21,6 +25,63 @@ void SetInitPosition(GUI::Widget& widget, const IPoint& p) {
 }
 
 }  // namespace
+
+void BindScreen(lua_State* L) {
+    using namespace luabind;
+    typedef ScreenImpl S;
+    typedef const std::string& Str;
+    module(L)[class_<S>("ScreenImpl")
+                  .def("fadeToLayer", (void(S::*)(Layer*, Str, int)) & S::fadeToLayer)
+                  .def("fadeToLayer", (void(S::*)(Str, Str, int)) & S::fadeToLayer)
+                  .def("fadeToLayerAsync", (void(S::*)(Layer*, Str, int)) & S::fadeToLayerAsync)
+                  .def("fadeToLayerAsync", (void(S::*)(Str, Str, int)) & S::fadeToLayerAsync)
+                  .def("appendLayer", (void(S::*)(Layer*, Str, int)) & S::appendLayer)
+                  .def("appendLayer", (void(S::*)(Str, Str, int)) & S::appendLayer)
+                  .def("appendLayerAsync", (void(S::*)(Layer*, Str, int)) & S::appendLayerAsync)
+                  .def("appendLayerAsync", (void(S::*)(Str, Str, int)) & S::appendLayerAsync)
+                  .def("eliminateLayer", (void(S::*)(Str, int)) & S::eliminateLayer)
+                  .def("eliminateLayer", (void(S::*)(Str, Str, int)) & S::eliminateLayer)
+                  .def("eliminateLayers", &S::eliminateLayers)
+                  .def("popBackgroundUntilLayer", (void(S::*)(Layer*)) & S::popBackgroundUntilLayer)
+                  .def("popBackgroundUntilLayer", (void(S::*)(Str)) & S::popBackgroundUntilLayer)
+                  .def("pushLayer", (void(S::*)(Layer*)) & S::pushLayer)
+                  .def("pushLayer", (void(S::*)(Str)) & S::pushLayer)
+                  .def("pushLayerBefore", &S::pushLayerBefore)
+                  .def("pushLayerAfter", &S::pushLayerAfter)
+                  .def("popLayer", &S::popLayer)
+                  .def("setDebugLayer", (void(S::*)(Layer*)) & S::setDebugLayer)
+                  .def("setDebugLayer", (void(S::*)(Str)) & S::setDebugLayer)
+                  .def("getMainLayerName", &S::getMainLayerName)
+                  .def("ProcessMessage", &S::ProcessMessage)
+                  .def("Clear", &S::Clear)
+                  .def("RemoveLayer", &S::RemoveLayer)
+                  .def("StoreSnapShot", &S::StoreSnapShot)
+                  .def("LoadSnapShot", &S::LoadSnapShot)
+                  .def("isLayerOnScreen", &S::isLayerOnScreen)
+                  .def("isLocked", &S::isLocked)
+                  .def("Lock", &S::Lock)
+                  .def("Unlock", &S::Unlock)
+                  .def("GetInactivityTime", &S::GetInactivityTime)
+                  .def("ResetInactivityTime", &S::ResetInactivityTime)
+                  .def("isLayerAccessible", (bool(S::*)(Layer*)) & S::isLayerAccessible)
+                  .def("isLayerAccessible", (bool(S::*)(Str)) & S::isLayerAccessible)
+                  .def("GetTopLayer", &S::GetTopLayer)
+                  .def("GetSecondLayer", &S::GetSecondLayer)
+                  .def("GetLayerNextTo", &S::GetLayerNextTo)
+                  .def("GetLayerNameNextTo", &S::GetLayerNameNextTo)
+                  .def("getLayersCount", &S::getLayersCount)
+                  .def("getLayer", &S::getLayer),
+              class_<GUIManager>("GUIManager")
+                  .def("getLayer", &GUIManager::getLayer)
+                  .def("getLayerAlt", &GUIManager::getLayerAlt)
+                  .def("isLayerLoaded", &GUIManager::isLayerLoaded)
+                  .def("LoadLayers", &GUIManager::LoadLayers)];
+}
+
+void BindScreenGlobals(lua_State* L) {
+    luabind::globals(L)["GUI"] = &GUIManager::Instance();
+    luabind::globals(L)["Screen"] = &ScreenImpl::Instance();
+}
 
 void BindGui(lua_State* L) {
     using namespace luabind;

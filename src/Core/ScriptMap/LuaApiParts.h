@@ -9,6 +9,10 @@ namespace luaApi {
 
 // "Spline", "Vector3", "IRect", "FPoint", "IPoint" and "Color".
 void BindValueTypes(lua_State* L);
+// "ScreenImpl" and "GUIManager".
+void BindScreen(lua_State* L);
+// The globals "GUI" and "Screen".
+void BindScreenGlobals(lua_State* L);
 // "Widget" and "Layer".
 void BindGui(lua_State* L);
 
