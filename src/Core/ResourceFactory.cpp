@@ -19,6 +19,7 @@
 #include "Render/ImageInfoTable.h"
 #include "Render/ImageLoader.h"
 #include "Render/ShaderProgram.h"
+#include "Render/Sheet.h"
 #include "Render/Sprite.h"
 #include "Render/Texture.h"
 #include "Render/VolumeTexture.h"
@@ -39,6 +40,22 @@ struct Section {
     bool uploadTrue = false;
     bool uploadFalse = false;
 };
+
+// The sheets that texture and sprite elements are looked up in, in the order the
+// registry lists them.
+typedef std::vector<Render::Sheet::HardPtr> SheetList;
+
+SheetList RegisteredSheets() {
+    std::vector<Resource*> resources;
+    ResourceManager::Instance().GetAllOfType(typeid(Render::Sheet), resources);
+    SheetList sheets;
+    for (Resource* resource : resources) {
+        if (Render::Sheet* sheet = dynamic_cast<Render::Sheet*>(resource)) {
+            sheets.push_back(sheet);
+        }
+    }
+    return sheets;
+}
 
 bool NameIs(const Xml::Element* element, const char* name) {
     return utils::EqualsNoCase(element->name(), name);
@@ -85,9 +102,67 @@ Resource::HardPtr Register(T* created) {
     return held;
 }
 
+// The name a frame taken from a sheet is registered under; a missing "id" is
+// reported by the attribute reader and leaves the element without a resource.
+bool SheetFrameId(const Xml::Element* element, std::string& id) {
+    id = Xml::GetStringAttribute(element, "id");
+    return Xml::HasAttribute(element, "id");
+}
+
+// The partial texture of the first sheet that holds the frame, or null.
+Render::Texture* TextureFromSheets(const SheetList& sheets, const std::string& framePath,
+                                   const Xml::Element* element, bool& found) {
+    for (const Render::Sheet::HardPtr& sheet : sheets) {
+        if (!sheet->ContainsTexture(framePath)) {
+            continue;
+        }
+        found = true;
+        std::string id;
+        if (!SheetFrameId(element, id)) {
+            return nullptr;
+        }
+        Render::Texture* texture = sheet->GetTexture(framePath);
+        if (texture != nullptr) {
+            texture->textureID = id;
+        }
+        return texture;
+    }
+    return nullptr;
+}
+
+// The polygon, or a sprite around the partial texture, of the first sheet that
+// holds the frame; null when none does.
+Render::Sprite* SpriteFromSheets(const SheetList& sheets, const std::string& framePath,
+                                 const Xml::Element* element, bool& found) {
+    for (const Render::Sheet::HardPtr& sheet : sheets) {
+        Render::Sprite* sprite = nullptr;
+        if (sheet->ContainsPolygon(framePath)) {
+            sprite = sheet->GetPolygon(framePath);
+        } else if (sheet->ContainsTexture(framePath)) {
+            Render::Texture::HardPtr frame(sheet->GetTexture(framePath));
+            if (frame) {
+                sprite = Render::Sprite::SpriteFromDrawable(frame.get());
+            }
+        } else {
+            continue;
+        }
+        found = true;
+        std::string id;
+        if (sprite == nullptr || !SheetFrameId(element, id)) {
+            // A new wrapper nobody holds yet is released here; a polygon stays with
+            // its sheet.
+            Resource::HardPtr drop(sprite);
+            return nullptr;
+        }
+        sprite->SetName(id);
+        return sprite;
+    }
+    return nullptr;
+}
+
 // Creates and registers the resource of one element; null when none was created.
 Resource::HardPtr CreateResource(const Section& section, Xml::Element* element,
-                                 const std::string& fileName) {
+                                 const std::string& fileName, const SheetList& sheets) {
     if (NameIs(element, "font")) {
         if (section.name != "Fonts" && section.name != "FreeTypeFonts") {
             Halt("Unknown font type: " + section.name);
@@ -100,12 +175,25 @@ Resource::HardPtr CreateResource(const Section& section, Xml::Element* element,
     }
     if (NameIs(element, "texture")) {
         // Checked by the caller: an alias element never gets here.
-        FramePath(section, element, fileName);
-        return Register<Render::Texture>(Render::Texture::CreateFromXml(element));
+        const std::string framePath = FramePath(section, element, fileName);
+        bool inSheet = false;
+        Render::Texture* texture = TextureFromSheets(sheets, framePath, element, inSheet);
+        if (!inSheet) {
+            texture = Render::Texture::CreateFromXml(element);
+        }
+        return Register<Render::Texture>(texture);
     }
     if (NameIs(element, "sprite")) {
-        FramePath(section, element, fileName);
-        return Register<Render::Sprite>(new Render::Sprite(element));
+        const std::string framePath = FramePath(section, element, fileName);
+        bool inSheet = false;
+        Render::Sprite* sprite = SpriteFromSheets(sheets, framePath, element, inSheet);
+        if (!inSheet) {
+            sprite = new Render::Sprite(element);
+        }
+        return Register<Render::Sprite>(sprite);
+    }
+    if (NameIs(element, "sheet")) {
+        return Register<Render::Sheet>(Render::Sheet::CreateFromXml(element));
     }
     if (NameIs(element, "texture3D")) {
         return Register<Render::VolumeTexture>(Render::VolumeTexture::CreateFromXml(element));
@@ -161,7 +249,7 @@ void FileAndUse(const Section& section, const Xml::Element* element, Resource* r
     }
 }
 
-void LoadSection(Xml::Element* sectionElement, const std::string& fileName) {
+void LoadSection(Xml::Element* sectionElement, const std::string& fileName, SheetList& sheets) {
     Section section;
     section.name.assign(sectionElement->name(), sectionElement->name_size());
     section.groups = Xml::GetStringAttributeOr(sectionElement, "group", "");
@@ -183,10 +271,14 @@ void LoadSection(Xml::Element* sectionElement, const std::string& fileName) {
             Halt("Texture aliases aren't supported yet");
             continue;
         }
-        if (Resource::HardPtr resource = CreateResource(section, element, fileName)) {
+        if (Resource::HardPtr resource = CreateResource(section, element, fileName, sheets)) {
             FileAndUse(section, element, resource.get());
         }
         LoadingStep();
+    }
+    // Textures and sprites of later sections find the sheets made here.
+    if (section.name == "Sheets") {
+        sheets = RegisteredSheets();
     }
 }
 
@@ -215,9 +307,10 @@ void ResourceFactory::LoadResources(const std::string& fileName) {
             ReportError("Invalid resource file format: " + fileName, "root", __FILE__, __LINE__);
             return;
         }
+        SheetList sheets = RegisteredSheets();
         for (Xml::Element* section = root->first_node(); section != nullptr;
              section = section->next_sibling()) {
-            LoadSection(section, fileName);
+            LoadSection(section, fileName, sheets);
         }
     } catch (const std::exception& e) {
         Halt(e.what());

@@ -1,5 +1,6 @@
 // Resource description files read by the resource factory: the upload rule, groups,
-// the elements it refuses, broken files and the texture memory queries.
+// the elements it refuses, broken files, frames taken from sheets, combined textures
+// and the texture memory queries.
 #include <gtest/gtest.h>
 
 #include <set>
@@ -13,6 +14,10 @@
 #include "Core/ResourceManager.h"
 #include "IO/VirtualFileSystem.h"
 #include "MM/AudioResource.h"
+#include "Render/CombinedTexture.h"
+#include "Render/ImageInfoTable.h"
+#include "Render/PartialTexture.h"
+#include "Render/Sheet.h"
 #include "Render/Sprite.h"
 #include "Render/Texture.h"
 #include "Render/VolumeTexture.h"
@@ -33,6 +38,7 @@ protected:
         AsyncWorkingQueue::Instance().ExecuteAllNow(0);
         AsyncWorkingQueue::Instance().ExecuteAllNow(1);
         ResourceManager::Instance().RemoveAll();
+        Render::ImageInfoTable::Clear();
     }
 
     void Load(const std::string& xml) {
@@ -200,6 +206,141 @@ TEST_F(ResourceFactoryTest, TextureMemoryCountsTexturesOfTheGroup) {
     EXPECT_EQ(GetTextureMemoryInUseByGroup("other"), three);
     EXPECT_EQ(GetTextureMemoryInUseByGroup("nobody"), 0u);
     EXPECT_EQ(GetTextureMemoryInUse(), one + two + three);
+}
+
+// An atlas description with a plain frame "ui/btn" and a polygon frame "ui/star"
+// for a 32 x 32 atlas "atlas.png" whose size the image table gives, so that no file
+// is read at all.
+void WriteAtlas(const testsupport::TempDir& dir);
+
+const char kFrames[] =
+    "<Frames path='ui'>"
+    "<frame path='btn.png' x='0' y='0' width='4' height='4' innerX='0' innerY='0' "
+    "frameWidth='4' frameHeight='4'/>"
+    "<frame path='star.png' x='8' y='0' width='10' height='10' innerX='0' innerY='0' "
+    "frameWidth='10' frameHeight='10'><triangle>0,0 10,0 0,10</triangle></frame>"
+    "</Frames>";
+
+void WriteAtlas(const testsupport::TempDir& dir) {
+    dir.Write("atlas.xml", kFrames);
+    Render::ImageInfo info;
+    info.formats = Render::FORMAT_PNG;
+    info.width = 32;
+    info.height = 32;
+    Render::ImageInfoTable::Register("atlas", info);
+}
+
+TEST_F(ResourceFactoryTest, FramePathsBecomeTheSheetsFramesWithoutReadingAFile) {
+    WriteAtlas(dir_);
+    // No image file exists for any path below: a frame must come from the sheet.
+    Load(
+        "<Resources>"
+        "<Sheets group='g'><sheet path='atlas.png' xml='atlas.xml'/></Sheets>"
+        "<Textures group='g' basePath='ui'>"
+        "<texture id='button' path='btn.png'/>"
+        "<sprite id='buttonSprite' path='btn.jpg'/><sprite id='starSprite' path='star.png'/>"
+        "<texture id='other' path='other.png'/>"
+        "</Textures></Resources>");
+    ResourceManager& resources = ResourceManager::Instance();
+    Render::Sheet* sheet = resources.Find<Render::Sheet>("atlas.png");
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(GroupsOf(sheet), std::set<std::string>{"g"});
+
+    auto* button = dynamic_cast<Render::PartialTexture*>(resources.Find<Render::Texture>("button"));
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->GetAtlas(), sheet->GetAtlas());
+    EXPECT_EQ(button->GetName(), "button");
+    EXPECT_EQ(GroupsOf(button), std::set<std::string>{"g"});
+
+    Render::Sprite* buttonSprite = resources.Find<Render::Sprite>("buttonSprite");
+    ASSERT_NE(buttonSprite, nullptr);
+    auto* frame = dynamic_cast<Render::PartialTexture*>(buttonSprite->GetTexture());
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->GetAtlas(), sheet->GetAtlas());
+    EXPECT_NE(frame, button);
+
+    // A polygon frame is the sheet's own polygonal sprite, renamed.
+    Render::Sprite* starSprite = resources.Find<Render::Sprite>("starSprite");
+    ASSERT_NE(starSprite, nullptr);
+    EXPECT_EQ(starSprite, sheet->GetPolygon("ui/star"));
+
+    // A path no sheet holds makes a texture of its own.
+    Render::Texture* other = resources.Find<Render::Texture>("other");
+    ASSERT_NE(other, nullptr);
+    EXPECT_EQ(dynamic_cast<Render::PartialTexture*>(other), nullptr);
+    EXPECT_EQ(other->path, "ui/other.png");
+
+    // Partial textures count as textures of their group.
+    EXPECT_EQ(GetTextureMemoryInUseByGroup("g"),
+              unsigned(button->GetMemoryInUse() + other->GetMemoryInUse()));
+}
+
+TEST_F(ResourceFactoryTest, SheetsAreFoundWhenRegisteredBeforeOrMadeInASheetsSection) {
+    struct Case {
+        const char* sheetSection;
+        bool found;
+    };
+    const Case cases[] = {{"Sheets", true}, {"Atlases", false}, {"sheets", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sheetSection);
+        WriteAtlas(dir_);
+        Load(std::string("<Resources><") + c.sheetSection +
+             " group='g'><sheet path='atlas.png' xml='atlas.xml'/>"
+             "<texture id='early' path='ui/btn.png'/></" +
+             c.sheetSection +
+             "><Textures group='g'><texture id='late' path='ui/btn.png'/></Textures>"
+             "</Resources>");
+        ResourceManager& resources = ResourceManager::Instance();
+        // The sheet list is taken anew only after the section ends.
+        EXPECT_EQ(dynamic_cast<Render::PartialTexture*>(resources.Find<Render::Texture>("early")),
+                  nullptr);
+        EXPECT_EQ(dynamic_cast<Render::PartialTexture*>(resources.Find<Render::Texture>("late")) !=
+                      nullptr,
+                  c.found);
+
+        // A second file finds every sheet registered before it was read.
+        Load(
+            "<Resources><Textures group='g'><texture id='again' path='ui/btn'/></Textures>"
+            "</Resources>");
+        EXPECT_NE(dynamic_cast<Render::PartialTexture*>(resources.Find<Render::Texture>("again")),
+                  nullptr);
+        TearDown();
+        SetUp();
+    }
+}
+
+TEST_F(ResourceFactoryTest, FrameFromASheetWithoutIdIsReportedAndNotRegistered) {
+    WriteAtlas(dir_);
+    testsupport::ReportRecorder rec;
+    Load(
+        "<Resources><Sheets group='g'><sheet path='atlas.png' xml='atlas.xml'/></Sheets>"
+        "<Textures group='g'><texture path='ui/btn.png'/><sprite path='ui/btn.png'/>"
+        "<sprite path='ui/star.png'/></Textures></Resources>");
+    EXPECT_EQ(rec.Count(), 3u);
+    EXPECT_TRUE(rec.HasMessage("Attribute 'id' doesn't exist"));
+    EXPECT_FALSE(ResourceManager::Instance().Contains<Render::Texture>(""));
+    EXPECT_FALSE(ResourceManager::Instance().Contains<Render::Sprite>(""));
+    // The polygon stays with its sheet under its frame's own name.
+    Render::Sheet* sheet = ResourceManager::Instance().Find<Render::Sheet>("atlas.png");
+    ASSERT_NE(sheet, nullptr);
+    ASSERT_NE(sheet->GetPolygon("ui/star"), nullptr);
+    EXPECT_EQ(sheet->GetPolygon("ui/star")->GetName(), "star");
+}
+
+TEST_F(ResourceFactoryTest, TextureWithACompanionImageIsCombined) {
+    dir_.Write("pics/a_pc.png", "companion");
+    Load(
+        "<Resources><Textures group='g'>"
+        "<texture id='a' path='pics/a.png'/><texture id='b' path='pics/b.png'/>"
+        "</Textures></Resources>");
+    ResourceManager& resources = ResourceManager::Instance();
+    auto* a = dynamic_cast<Render::CombinedTexture*>(resources.Find<Render::Texture>("a"));
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->path, "pics/a.png");
+    EXPECT_EQ(a->companionPath, "pics/a_pc");
+    Render::Texture* b = resources.Find<Render::Texture>("b");
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(dynamic_cast<Render::CombinedTexture*>(b), nullptr);
 }
 
 }  // namespace
