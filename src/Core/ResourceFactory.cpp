@@ -137,7 +137,9 @@ Render::Sprite* SpriteFromSheets(const SheetList& sheets, const std::string& fra
     for (const Render::Sheet::HardPtr& sheet : sheets) {
         Render::Sprite* sprite = nullptr;
         if (sheet->ContainsPolygon(framePath)) {
-            sprite = sheet->GetPolygon(framePath);
+            // The polygon is stored under the normalised name that ContainsPolygon
+            // found; asking with the path as written could miss it.
+            sprite = sheet->GetPolygon(Render::Sheet::NormalizeName(framePath));
         } else if (sheet->ContainsTexture(framePath)) {
             Render::Texture::HardPtr frame(sheet->GetTexture(framePath));
             if (frame) {

@@ -238,7 +238,7 @@ TEST_F(ResourceFactoryTest, FramePathsBecomeTheSheetsFramesWithoutReadingAFile) 
         "<Sheets group='g'><sheet path='atlas.png' xml='atlas.xml'/></Sheets>"
         "<Textures group='g' basePath='ui'>"
         "<texture id='button' path='btn.png'/>"
-        "<sprite id='buttonSprite' path='btn.jpg'/><sprite id='starSprite' path='star.png'/>"
+        "<sprite id='buttonSprite' path='btn.jpg'/><sprite id='starSprite' path='./star.png'/>"
         "<texture id='other' path='other.png'/>"
         "</Textures></Resources>");
     ResourceManager& resources = ResourceManager::Instance();
@@ -259,7 +259,8 @@ TEST_F(ResourceFactoryTest, FramePathsBecomeTheSheetsFramesWithoutReadingAFile) 
     EXPECT_EQ(frame->GetAtlas(), sheet->GetAtlas());
     EXPECT_NE(frame, button);
 
-    // A polygon frame is the sheet's own polygonal sprite, renamed.
+    // A polygon frame is the sheet's own polygonal sprite, renamed, also when the
+    // path is written in another form of the frame's name.
     Render::Sprite* starSprite = resources.Find<Render::Sprite>("starSprite");
     ASSERT_NE(starSprite, nullptr);
     EXPECT_EQ(starSprite, sheet->GetPolygon("ui/star"));
