@@ -5,19 +5,31 @@
 // Used on the main thread only. Depends on the particle system.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "Particles/ParticleSystem.h"
+#include "Render/Sheet.h"
 #include "RefCounter.h"
 #include "Utils/FPoint.h"
 
 namespace Render {
 class SpriteBatch;
 }
+namespace IO {
+class BinaryReader;
+}
+namespace rapidxml {
+template <class Ch>
+class xml_node;
+}
 
 class ParticleEffect : public RefCounter {
 public:
+    // The texture atlases of a library, shared by every effect read from it.
+    typedef std::vector<boost::intrusive_ptr<Render::Sheet>> SheetList;
+
     // group: the resource group of the library the effect comes from.
     explicit ParticleEffect(const std::string& group);
     // Copies the state and clones every system, this effect owning the clones.
@@ -48,14 +60,23 @@ public:
     void DrawFaded(Render::SpriteBatch* batch);
 
     bool IsEnded() const { return ended_; }
+    // Marks the effect ended at once (a container drops it at its next update).
+    void Kill() { ended_ = true; }
     float GetTime() const { return time_; }
     const std::string& GetGroup() const { return group_; }
+
+    // Reading from descriptions: the name and every system. The XML element is an
+    // "Effect"; the binary form is the effect record of a ".pbi" library, whose
+    // reader throws when the record is cut short.
+    void Load(const rapidxml::xml_node<char>* element);
+    void LoadBinary(IO::BinaryReader& reader);
 
     // Appends a system and makes this effect its owner.
     void AddSystem(const ParticleSystemPtr& system);
     const std::vector<ParticleSystemPtr>& GetSystems() const { return systems_; }
 
     std::string name;
+    std::shared_ptr<SheetList> atlases;
 
 private:
     float posX_ = 0.0f;

@@ -11,6 +11,14 @@
 
 #include "Spline/KeySpline.h"
 
+namespace IO {
+class BinaryReader;
+}
+namespace rapidxml {
+template <class Ch>
+class xml_node;
+}
+
 class ParticleParam {
 public:
     struct Key {
@@ -29,6 +37,11 @@ public:
     float Instantiate(KeySpline& spline) const;
 
     size_t GetMemoryInUse() const;
+
+    // From a "Param" element; null gives the flat curve of two zero keys at 0 and 1.
+    void LoadXml(const rapidxml::xml_node<char>* param);
+    // From a binary curve record; throws when the record is cut short.
+    void LoadBinary(IO::BinaryReader& reader);
 
     std::vector<Key> keys;  // in file order, not sorted
     bool similar = false;   // all keys of one particle take the same fraction

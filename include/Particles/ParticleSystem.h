@@ -31,6 +31,13 @@ namespace Render {
 class Texture;
 class SpriteBatch;
 }  // namespace Render
+namespace IO {
+class BinaryReader;
+}
+namespace rapidxml {
+template <class Ch>
+class xml_node;
+}
 
 enum class EmitterType : int { Point = 0, Line = 1, Rect = 2, Ellipse = 3, Mask = 4 };
 
@@ -118,6 +125,23 @@ public:
     // forward and a "/" appended when missing. "textures/particles/" until set.
     static void SetTexturesPath(const std::string& path);
     static std::string GetTexturesPath();
+
+    // Reading from descriptions; the owner is set before (its group and atlases are
+    // used). The binary reader throws when the record is cut short.
+    void LoadXml(const rapidxml::xml_node<char>* element);
+    void LoadBinary(IO::BinaryReader& reader);
+    // Finds or makes the texture (a frame of the owner's atlases, or a file under the
+    // particle texture folder) and files it into the owner's group.
+    void SetTexture(const std::string& name);
+    // Finds or makes the emitter mask; a mask already registered keeps its bounds.
+    void EnsureEmitterMask(const std::string& maskName, uint8_t alphaMin, uint8_t alphaMax,
+                           float scaleX, float scaleY);
+    // Files the mask into the owner's group and loads it when it is not loaded.
+    void AttachMaskToGroup();
+    // The folder prefix (any letter case), back-slashes and extension removed.
+    static std::string TextureNameFromPath(const std::string& path);
+    // The name under the particle texture folder, as resources are registered.
+    static std::string MakeResourcePath(const std::string& name);
 
     // Description, read from effect descriptions.
     float emitterAngle = 0.0f;        // centre of the start directions, radians

@@ -176,6 +176,9 @@ public:
     void OnShaderReleased(ShaderProgram* program);
     // A built-in program; null before binding, after release or when it failed to build.
     static ShaderProgramGLES2* GetBuiltInProgram(BuiltInProgram which);
+
+    // The single device, built on first use after the log (static set-up row 4).
+    static RenderDeviceGLES2& Instance();
     // The program the GPU uses now; null before the first draw.
     ShaderProgram* GetCurrentShader() const { return _currentShader; }
 

@@ -7,6 +7,7 @@ ParticleEffect::ParticleEffect(const ParticleEffect& o)
     : details::RefCounterBase(),
       RefCounter(o),
       name(o.name),
+      atlases(o.atlases),
       posX_(o.posX_),
       posY_(o.posY_),
       time_(o.time_),

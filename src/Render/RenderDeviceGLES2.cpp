@@ -22,10 +22,16 @@ namespace Render {
 
 namespace {
 
-RenderDeviceGLES2 g_device;
+struct BuiltInPrograms {
+    boost::intrusive_ptr<ShaderProgramGLES2> items[static_cast<int>(BuiltInProgram::Count)];
+};
 
 // Made after the device, so destroyed before it: their destructors unregister.
-boost::intrusive_ptr<ShaderProgramGLES2> g_builtInPrograms[static_cast<int>(BuiltInProgram::Count)];
+BuiltInPrograms& Programs() {
+    RenderDeviceGLES2::Instance();
+    static BuiltInPrograms programs;
+    return programs;
+}
 
 bool HasClientExtension(const char* name) {
     const char* extensions = eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);
@@ -48,7 +54,16 @@ thread_local bool t_extraContextCurrent = false;
 
 }  // namespace
 
-RenderDeviceInterface* device = &g_device;
+RenderDeviceGLES2& RenderDeviceGLES2::Instance() {
+    // The log is built first, so the device may log while it is built and destroyed.
+    // Whatever is built after the device (the resource manager with its textures) is
+    // destroyed before it and can still release its GPU objects through it.
+    Log::Logger::Instance();
+    static RenderDeviceGLES2 instance;
+    return instance;
+}
+
+RenderDeviceInterface* device = &RenderDeviceGLES2::Instance();
 
 void ClearGLErrors() {
     // A GL without a current context answers GL_NO_ERROR; the bound is a guard
@@ -202,13 +217,13 @@ ShaderProgramGLES2* RenderDeviceGLES2::GetBuiltInProgram(BuiltInProgram which) {
     if (index < 0 || index >= static_cast<int>(BuiltInProgram::Count)) {
         return nullptr;
     }
-    return g_builtInPrograms[index].get();
+    return Programs().items[index].get();
 }
 
 void RenderDeviceGLES2::BuildBuiltInPrograms() {
     // Programs of an earlier binding that was never released belong to another
     // context: their names mean nothing here and must not be deleted in this one.
-    for (auto& program : g_builtInPrograms) {
+    for (auto& program : Programs().items) {
         if (program) {
             program->OnContextLost();
             program.reset();
@@ -222,12 +237,12 @@ void RenderDeviceGLES2::BuildBuiltInPrograms() {
         if (!program->Build(BuiltInVertexSource(which), BuiltInFragmentSource(which))) {
             program.reset();
         }
-        g_builtInPrograms[i] = program;
+        Programs().items[i] = program;
     }
 }
 
 void RenderDeviceGLES2::ReleaseBuiltInPrograms() {
-    for (auto& program : g_builtInPrograms) {
+    for (auto& program : Programs().items) {
         program.reset();
     }
 }

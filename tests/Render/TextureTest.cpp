@@ -12,6 +12,7 @@
 
 #include "AsyncWorkingQueue/AsyncWorkingQueue.h"
 #include "Core/ResourceFactory.h"
+#include "Core/ResourceManager.h"
 #include "ImageFixtures.h"
 #include "Render/ImageInfoTable.h"
 #include "Render/Texture.h"
@@ -351,4 +352,21 @@ TEST_F(TextureTest, BackgroundLoadDecodesOnAWorkerAndABindWaitsForIt) {
     Device().BindTexture(nullptr, 0, 0);
     tex->EndUse(ResourceLoadMode::Sync);
     EXPECT_EQ(AsyncWorkingQueue::Instance().HasPending(0), 0);
+}
+
+TEST_F(TextureTest, ATextureStillRegisteredAtExitIsReleasedBeforeTheDevice) {
+    // The resource manager is built after the render device, so at exit its textures
+    // release their GPU objects while the device still exists. The child runs the
+    // test afresh (threads of this process do not survive a fork).
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            WriteRgbaPng("kept.png", 2, 2, {255, 255, 255, 255});
+            boost::intrusive_ptr<Texture> tex(resourceFactory->CreateTexture(P("kept.png")));
+            tex->textureID = "kept";
+            ResourceManager::Instance().Add<Texture>(tex.get());
+            tex->BeginUse(ResourceLoadMode::Sync);
+            std::exit(tex->IsEmpty() ? 3 : 0);
+        },
+        testing::ExitedWithCode(0), "");
 }

@@ -44,7 +44,7 @@ public:
         Hear("move");
         GUI::Widget::MouseMoveTree(p);
     }
-    void MouseWheelTree(int steps) override { Hear("wheel"); }
+    void MouseWheelTree(int) override { Hear("wheel"); }
     void DeactivateTree() override { Hear("deactivate"); }
     void MouseCancel() override { Hear("cancel"); }
     void AcceptMessage(const Message& message) override {

@@ -2,6 +2,7 @@
 // drawing, the frame limiter, the loading steps, key bindings and shutdown.
 #include <cstdint>
 
+#include "Particles/EffectPresets.h"
 #include "AsyncWorkingQueue/AsyncWorkingQueue.h"
 #include "Core/Application.h"
 #include "Core/ResourceFactory.h"
@@ -178,6 +179,7 @@ void ApplicationBase::Shutdown() {
     GlobalTimeMachine().Clear();
     MM::AudioManager::Instance().Shutdown();
     GUIManager::Instance().UnloadAll();
+    EffectPresets::Instance().Clear();
     Render::SpriteBatch::ReleaseSharedResources();
     ResourceManager::Instance().RemoveAll();
 }

@@ -28,13 +28,13 @@
 #include "File/Locale.h"
 #include "IO/VirtualFileSystem.h"
 #include "MM/AudioManager.h"
+#include "Particles/EffectPresets.h"
 
 namespace Core {
 
 void SetUpGlobalObjects() {
     Log::Logger::Instance();
-    // The render device (Render::device) comes next: a plain object of its own
-    // file, whose construction and destruction use no other global object.
+    Render::RenderDeviceGLES2::Instance();  // no window, no context
     MM::AudioManager::Instance();  // no device until the application starts
     ControllerManager::Instance();
     InputState::Instance();
@@ -53,6 +53,7 @@ void SetUpGlobalObjects() {
     Render::RenderTargetStack();
     GUIManager::Instance();
     GlobalTimeMachine();
+    EffectPresets::Instance();
     Render::ImageInfoTable::IsLoaded();  // builds the image information table
 }
 

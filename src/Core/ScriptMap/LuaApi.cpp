@@ -7,6 +7,7 @@
 #include <luabind/yield_policy.hpp>
 
 #include "Core/ControllerManager.h"
+#include "Core/EffectScriptFunctions.h"
 #include "Core/Log.h"
 #include "Core/ResourceFactory.h"
 #include "Core/ScriptBindings.h"
@@ -14,6 +15,7 @@
 #include "Core/VarlistObjectFactory.h"
 #include "LuaApiParts.h"
 #include "MM/SoundBindings.h"
+#include "Particles/ParticleEffect.h"
 
 namespace Core {
 
@@ -36,6 +38,31 @@ void AssertTrue(bool expr) {
 }
 void AssertWithTitle(bool expr, const std::string& message) {
     LuaC::ScriptAssert(expr, message);
+}
+
+float EffectPosX(const ParticleEffect& e) {
+    return e.GetPosition().x;
+}
+float EffectPosY(const ParticleEffect& e) {
+    return e.GetPosition().y;
+}
+void SetEffectPosX(ParticleEffect& e, float x) {
+    e.SetPosition(FPoint(x, e.GetPosition().y));
+}
+void SetEffectPosY(ParticleEffect& e, float y) {
+    e.SetPosition(FPoint(e.GetPosition().x, y));
+}
+
+void BindEffects(lua_State* L) {
+    using namespace luabind;
+    module(L)[class_<ParticleEffect, boost::intrusive_ptr<ParticleEffect>>("Effect")
+                  .property("posX", &EffectPosX, &SetEffectPosX)
+                  .property("posY", &EffectPosY, &SetEffectPosY)
+                  .def("Reset", &ParticleEffect::Reset),
+              def("LoadEffects", &LuaC::LoadEffects, yield),
+              def("LoadEffectsGroup", &LuaC::LoadEffectsGroup, yield),
+              def("UnloadEffectsGroup", &LuaC::UnloadEffectsGroup),
+              def("GetParticleEffectMemoryInUse", &LuaC::GetParticleEffectMemoryInUse)];
 }
 
 void BindControllers(lua_State* L) {
@@ -70,6 +97,7 @@ void RegisterMainLuaApi(lua_State* L) {
     BindControllers(L);
     luaApi::BindScreen(L);
     luaApi::BindGui(L);
+    BindEffects(L);
     Script::BindMessages(L);
     luaApi::BindValueTypes(L);
     BindFunctions(L);
