@@ -18,6 +18,8 @@
 #include "Core/MainThreadQueue.h"
 #include "Core/Timer.h"
 
+class ResourceFactory;
+
 namespace Core {
 
 class EngineAppDelegate;
@@ -78,6 +80,8 @@ protected:
     float _lastFrameTime;
     float _idleTime;
     MainThreadQueue _tasks;
+    // Installed as the global resource factory while the application lives.
+    std::unique_ptr<ResourceFactory> _resourceFactory;
 };
 
 class Application : public ApplicationBase {

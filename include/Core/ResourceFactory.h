@@ -1,7 +1,16 @@
-// ResourceFactory: makes the resources that resource descriptions and other parts
-// of the engine ask for. CreateTexture decides which texture class an image path
-// needs. The program's factory is reached through resourceFactory.
-// Depends on the texture classes.
+// ResourceFactory: turns resource description files into registered resources and
+// makes the resources that other parts of the engine ask for. CreateTexture decides
+// which texture class an image path needs. The program's factory is reached through
+// resourceFactory; the application installs its own when it is constructed.
+//
+// A description file has the root "Resources" whose children are sections ("group",
+// "upload" and "basePath" give defaults for their elements); every element of a
+// section describes one resource. Each resource is registered, filed into its groups
+// and, by the upload rule, put in deferred use; the application's loading step runs
+// after every element, so that loading progresses while a long file is read.
+//
+// Main thread only. Depends on the resource manager and groups, the load manager,
+// the application, the XML and path helpers, and the resource classes it makes.
 #pragma once
 
 #include <string>
@@ -14,6 +23,10 @@ class ResourceFactory {
 public:
     virtual ~ResourceFactory() = default;
 
+    // Reads the file and creates, registers and groups its resources. Problems are
+    // reported; the reading goes on where it can, and what was created stays.
+    virtual void LoadResources(const std::string& fileName);
+
     // A new, unregistered texture for the image path (path kept as given); the
     // caller registers it. A path whose name without extension followed by "_pc"
     // names an image gets a combined texture with that companion.
@@ -22,3 +35,11 @@ public:
 
 // The program's factory; a built-in one until the application installs its own.
 extern ResourceFactory* resourceFactory;
+// The factory resourceFactory points at while no application has installed one.
+ResourceFactory* BuiltInResourceFactory();
+
+// Bytes in use by the resources registered as textures (partial and combined ones
+// included), in total or of the members of one resource group (0 for a group that is
+// not registered).
+unsigned GetTextureMemoryInUse();
+unsigned GetTextureMemoryInUseByGroup(const std::string& groupName);

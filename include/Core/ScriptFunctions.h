@@ -51,4 +51,17 @@ void ScriptAssert(bool expr, const std::string& message);
 // and false is returned. The Lua binding suspends the caller afterwards.
 bool QueueScriptJob(const Core::JobPtr& job);
 
+// Reads a resource description file through the application's resource factory.
+class LoadResourceJob : public Core::JobBase {
+public:
+    explicit LoadResourceJob(const std::string& file) : _file(file) {}
+    void Run() override;
+
+private:
+    std::string _file;
+};
+
+// "LoadResource": queues a LoadResourceJob for the calling script thread.
+void LoadResource(const std::string& file);
+
 }  // namespace LuaC

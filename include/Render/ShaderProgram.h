@@ -15,6 +15,7 @@
 #include "Core/Resource.h"
 #include "Core/ResourceLoader.h"
 #include "Render/RestorableObject.h"
+#include "Utils/Xml.h"
 
 namespace Render {
 
@@ -78,5 +79,10 @@ protected:
     uint8_t _sources = 0;
     std::vector<std::string> _defines;
 };
+
+// A program described by a resource description's "shader" element: its "id", its
+// "vs" and "ps" file parts under the section's "basePath", and one define line for
+// each "define" child. Null when the device has no shaders.
+ShaderProgram* CreateShaderProgram(const Xml::Element* element);
 
 }  // namespace Render

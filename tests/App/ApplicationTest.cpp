@@ -19,6 +19,7 @@
 #include "Core/InputState.h"
 #include "Core/Log.h"
 #include "Core/MainWindow.h"
+#include "Core/ResourceFactory.h"
 #include "Core/Script.h"
 #include "Core/TimeMachine.h"
 #include "IO/VirtualFileSystem.h"
@@ -72,6 +73,7 @@ public:
     bool queueZeroJobCompleted = false;
     int keyPresses = 0;
     IPoint mousePosition;
+    ResourceFactory* factory = nullptr;
 
     void OnPreStart() override { Hear("OnPreStart"); }
     void GetWindowed(int& windowed) override { Hear("GetWindowed " + std::to_string(windowed)); }
@@ -89,6 +91,7 @@ public:
     void OnStarted() override {
         Hear("OnStarted");
         keyScript = Core::appInstance->GetKeyScript('Q');
+        factory = resourceFactory;
     }
     void OnAfterStart() override {
         Hear("OnAfterStart");
@@ -245,6 +248,10 @@ TEST(Application, RunsFramesAtSixtyAndShutsDownInOrderOnTheQuitMessage) {
     EXPECT_EQ(delegate.clientHeight, 768);
     EXPECT_EQ(delegate.keyScript, "keyPresses = (keyPresses or 0) + 1");
     EXPECT_EQ(delegate.keyPresses, 2);
+    // The application's own resource factory serves while it runs, and only then.
+    EXPECT_NE(delegate.factory, nullptr);
+    EXPECT_NE(delegate.factory, BuiltInResourceFactory());
+    EXPECT_EQ(resourceFactory, BuiltInResourceFactory());
     EXPECT_EQ(delegate.mousePosition, IPoint(10, 747));
 
     const std::vector<std::string> frame = {"OnFrameStart", "OnLoadingStep", "Update",

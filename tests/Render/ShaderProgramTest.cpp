@@ -238,6 +238,42 @@ TEST_F(ShaderFilesTest, LoaderBuildsOnUseAndReleasesAfterIt) {
     broken->EndUse(ResourceLoadMode::Sync);
 }
 
+TEST_F(ShaderFilesTest, ProgramDescribedByAnElement) {
+    dir_.Write("shaders/blur.vsh", drawtest::kPlainVertex);
+    dir_.Write("shaders/blur.fsh",
+               "void main() {\n#if SAMPLES == 4\n gl_FragColor = vec4(0.0, 1.0, 0.0, 1.0);\n"
+               "#else\n gl_FragColor = vec4(1.0, 0.0, 0.0, 1.0);\n#endif\n}\n");
+    std::string xml =
+        "<Shaders basePath='shaders'><shader id='blur' vs='blur' ps='blur'>"
+        "<define>SAMPLES 4</define></shader><shader id='bare'><define/></shader></Shaders>";
+    rapidxml::xml_document<char> document;
+    document.parse<0>(&xml[0]);
+    boost::intrusive_ptr<Render::ShaderProgram> program(
+        Render::CreateShaderProgram(document.first_node()->first_node()));
+    ASSERT_TRUE(program);
+    EXPECT_EQ(program->GetName(), "blur");
+    EXPECT_EQ(program->GetVertexPart(), "shaders/blur");
+    EXPECT_EQ(program->GetFragmentPart(), "shaders/blur");
+    const std::vector<std::string>& defines = program->GetDefines();
+    ASSERT_EQ(defines.size(), 5u);
+    EXPECT_EQ(defines[4], "#define SAMPLES 4\n");
+    boost::intrusive_ptr<Render::ShaderProgram> bare(
+        Render::CreateShaderProgram(document.first_node()->last_node()));
+    ASSERT_TRUE(bare);
+    EXPECT_EQ(bare->GetDefines().back(), "#define \n");
+    EXPECT_EQ(bare->GetVertexPart(), "shaders");
+
+    // Built by its loader from the files, behind its own defines.
+    program->BeginUse(ResourceLoadMode::Sync);
+    ASSERT_TRUE(program->IsLoaded());
+    program->Begin();
+    Background(Color(0, 0, 0));
+    DrawQuad(0, 0, 64, 64, Color());
+    ExpectRgb(32, 32, 0, 255, 0, 0);
+    program->End();
+    program->EndUse(ResourceLoadMode::Sync);
+}
+
 TEST_F(ShaderProgramTest, LostContextForgetsAndRestoreRebuilds) {
     ShaderProgramGLES2 program;
     program.SetParts(drawtest::kPlainVertex, kRedFragment, true);

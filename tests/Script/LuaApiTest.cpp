@@ -16,8 +16,11 @@
 #include "Core/Script.h"
 #include "Core/ScriptFunctions.h"
 #include "Core/VarlistObjectFactory.h"
+#include "IO/VirtualFileSystem.h"
+#include "MM/AudioResource.h"
 #include "ScriptFixture.h"
 #include "Support/ReportRecorder.h"
+#include "Support/TempDir.h"
 
 namespace scripttest {
 namespace {
@@ -223,6 +226,43 @@ TEST_F(ScriptJobTest, LoadingOutsideAScriptThreadQueuesNothing) {
     }
     EXPECT_TRUE(yieldError);
     EXPECT_TRUE(GlobalIsNil("outside"));
+}
+
+TEST_F(ScriptJobTest, LoadResourceIsDoneWhenTheScriptGoesOn) {
+    testsupport::TempDir dir;
+    dir.Write("sounds.xml",
+              "<Resources><Sounds group='menu'><sample id='click' path='click.ogg'/>"
+              "</Sounds></Resources>");
+    IO::VirtualFileSystem::Instance().SetWriteDirectory(dir.Path());
+    RunLua(
+        "before, after = nil, nil\n"
+        "worker = SpawnLuaThread(function()\n"
+        "  before = GetTextureMemoryInUseByGroup('menu')\n"
+        "  LoadResource('sounds.xml')\n"
+        "  UploadResourceGroup('menu')\n"
+        "  after = 'done'\n"
+        "end)");
+    lua_State* L = Lua();
+    lua_getglobal(L, "worker");
+    boost::shared_ptr<LuaThread> thread = luabind::object_cast<boost::shared_ptr<LuaThread>>(
+        luabind::object(luabind::from_stack(L, -1)));
+    lua_pop(L, 1);
+    ASSERT_TRUE(thread);
+
+    thread->Update(0.0f);  // suspends in the load, whose job then reads the file
+    Resource* click = ResourceManager::Instance().Find<MM::AudioResource>("click");
+    ASSERT_NE(click, nullptr);
+    EXPECT_EQ(GlobalNumber("before"), 0);
+    EXPECT_TRUE(GlobalIsNil("after"));
+    thread->Update(0.0f);  // the next line finds the group the file described
+    EXPECT_EQ(GlobalString("after"), "done");
+    ResourceLoadManager::Instance().Update();
+    EXPECT_EQ(click->GetUseCount(), 1);
+    ResourceManager::Instance().Find<ResourceGroup>("menu")->EndUse(ResourceLoadMode::Sync);
+    EXPECT_TRUE(thread->isFinished());
+    RunLua("worker = nil");
+    IO::VirtualFileSystem::Instance().SetWriteDirectory(".");
+    ResourceManager::Instance().RemoveAll();
 }
 
 }  // namespace

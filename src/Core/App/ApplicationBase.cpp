@@ -5,6 +5,7 @@
 #include "Particles/EffectPresets.h"
 #include "AsyncWorkingQueue/AsyncWorkingQueue.h"
 #include "Core/Application.h"
+#include "Core/ResourceFactory.h"
 #include "Core/ControllerManager.h"
 #include "Core/EngineAppDelegate.h"
 #include "Core/GUIManager.h"
@@ -45,6 +46,8 @@ ApplicationBase::ApplicationBase() : _paused(false), _lastFrameTime(0.0f), _idle
     appInstance = this;
     Timer::InitFrequency();
     math::SetRandomSeed(static_cast<uint32_t>(Timer::ReadCounter()));
+    _resourceFactory.reset(new ResourceFactory());
+    resourceFactory = _resourceFactory.get();
     Log::Logger::Instance().AddSink(new Log::DebugOutputLogSink());
     // Completions run on the thread that runs the application.
     AsyncWorkingQueue::Instance().SetMainThread(boost::this_thread::get_id());
@@ -52,6 +55,9 @@ ApplicationBase::ApplicationBase() : _paused(false), _lastFrameTime(0.0f), _idle
 }
 
 ApplicationBase::~ApplicationBase() {
+    if (resourceFactory == _resourceFactory.get()) {
+        resourceFactory = BuiltInResourceFactory();
+    }
     appInstance = nullptr;
 }
 

@@ -4,10 +4,12 @@
 
 #include <luabind/intrusive_ptr_converter.hpp>
 #include <luabind/luabind.hpp>
+#include <luabind/yield_policy.hpp>
 
 #include "Core/ControllerManager.h"
 #include "Core/EffectScriptFunctions.h"
 #include "Core/Log.h"
+#include "Core/ResourceFactory.h"
 #include "Core/ScriptBindings.h"
 #include "Core/ScriptFunctions.h"
 #include "Core/TextFunctions.h"
@@ -87,6 +89,9 @@ void BindControllers(lua_State* L) {
 void BindFunctions(lua_State* L) {
     using namespace luabind;
     module(L)[def("DbgServerSend", &DbgServerSend), def("LuaBreak", &LuaBreak),
+              def("LoadResource", &LuaC::LoadResource, yield),
+              def("GetTextureMemoryInUse", &::GetTextureMemoryInUse),
+              def("GetTextureMemoryInUseByGroup", &::GetTextureMemoryInUseByGroup),
               def("UploadResource", &LuaC::UploadResource),
               def("ReleaseResource", &LuaC::ReleaseResource),
               def("UploadResourceGroup", &LuaC::UploadResourceGroup),

@@ -6,6 +6,7 @@
 
 #include "Core/Application.h"
 #include "Core/LuaThread.h"
+#include "Core/ResourceFactory.h"
 #include "Core/ResourceGroup.h"
 #include "Core/ResourceManager.h"
 #include "Core/Script.h"
@@ -157,6 +158,14 @@ bool QueueScriptJob(const Core::JobPtr& job) {
     std::lock_guard<std::recursive_mutex> lock(Script::LuaLock());
     thread->GetTimeMachine().AddJob(job, 0);
     return true;
+}
+
+void LoadResourceJob::Run() {
+    resourceFactory->LoadResources(_file);
+}
+
+void LoadResource(const std::string& file) {
+    QueueScriptJob(Core::JobPtr(new LoadResourceJob(file)));
 }
 
 }  // namespace LuaC
