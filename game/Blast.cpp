@@ -16,22 +16,27 @@ Blast::Blast(const FPoint& position, float bornTime, float lifeTime, const Color
 
 void Blast::Update(float dt) {
     _time += dt;
-    if (_exploded) {
-        return;
+    if (!_exploded) {
+        const float t = _time;
+        if (t < _bornTime) {
+            _scale += dt * 3.0f / _bornTime;
+        } else if (t > _bornTime + _lifeTime + _shrinkTime) {
+            Explode();
+        } else if (t > _bornTime + _lifeTime) {
+            // Reached only with a positive born time: with 0 the explosion comes first.
+            _scale -= dt * 2.0f / _bornTime;
+        }
     }
-    const float t = _time;
-    if (t < _bornTime) {
-        _scale += dt * 3.0f / _bornTime;
-    } else if (t > _bornTime + _lifeTime + _shrinkTime) {
-        Explode();
-    } else if (t > _bornTime + _lifeTime) {
-        // Reached only with a positive born time: with 0 the explosion comes first.
-        _scale -= dt * 2.0f / _bornTime;
-    }
+    _effects.Update(dt);
 }
 
 void Blast::Explode() {
     _exploded = true;
+    // A missing preset has been reported; the blast then leaves without it.
+    if (ParticleEffectPtr explosion = _effects.AddEffect("Explosion")) {
+        explosion->SetPosition(_position);
+        explosion->Reset();
+    }
 }
 
 float Blast::GetRadius() const {

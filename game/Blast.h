@@ -1,10 +1,12 @@
 // A blast of the game: it sits where it was set off, swells, holds, shrinks and
 // explodes. Its size follows its drawing scale over the game's sprite, whose larger
-// side the owner passes in. Depends on the point and colour types only.
+// side the owner passes in; its end plays the effect "Explosion". Depends on the
+// point and colour types and the effects container.
 #pragma once
 
 #include <cstdint>
 
+#include "Particles/EffectsContainer.h"
 #include "Utils/Color.h"
 #include "Utils/FPoint.h"
 
@@ -20,8 +22,9 @@ public:
 
     float GetRadius() const;
     bool IsExploded() const { return _exploded; }
-    // Alive until it has exploded.
-    bool IsAlive() const { return !_exploded; }
+    // Alive until it has exploded and its explosion has ended.
+    bool IsAlive() const { return !_exploded || !_effects.IsEmpty(); }
+    void DrawEffects() { _effects.Draw(); }
     const FPoint& GetPosition() const { return _position; }
     int64_t GetMultiplier() const { return _multiplier; }
     const Color& GetColor() const { return _color; }
@@ -41,4 +44,5 @@ private:
     FPoint _position;
     Color _color;
     int _spriteSide;
+    EffectsContainer _effects;
 };

@@ -10,31 +10,25 @@ namespace {
 // The half turn in single precision, as the directions are kept.
 const float Pi = 3.14159265f;
 
-struct Launch {
-    FPoint position;
-    float speed;
-    float direction;
-};
-
-// Draws place, speed and direction in a fixed order, so that one seed gives one field.
-Launch RandomLaunch(const IRect& bounds) {
-    Launch l;
-    const int x = math::RandomInt(0, bounds.width);
-    const int y = math::RandomInt(0, bounds.height);
-    l.position = FPoint(static_cast<float>(x), static_cast<float>(y));
-    l.speed = 250.0f + math::RandomFloat(0.0f, 50.0f);
-    l.direction = math::RandomFloat(0.0f, 2.0f * Pi);
-    return l;
-}
-
 }  // namespace
 
+// The draws come in a fixed order (place, then speed and direction after the tail
+// has started), so that one seed gives one field.
 Target::Target(const Color& color, const IRect& bounds, int spriteSide)
-    : Target(color, bounds, spriteSide, FPoint(), 0.0f, 0.0f) {
-    const Launch l = RandomLaunch(bounds);
-    _position = l.position;
-    _speed = l.speed;
-    _direction = l.direction;
+    : _direction(0.0f),
+      _speed(0.0f),
+      _hit(false),
+      _points(0),
+      _scale(0.5f),
+      _bounds(bounds),
+      _color(color),
+      _spriteSide(spriteSide) {
+    const int x = math::RandomInt(0, bounds.width);
+    const int y = math::RandomInt(0, bounds.height);
+    _position = FPoint(static_cast<float>(x), static_cast<float>(y));
+    StartTail();
+    _speed = 250.0f + math::RandomFloat(0.0f, 50.0f);
+    _direction = math::RandomFloat(0.0f, 2.0f * Pi);
 }
 
 Target::Target(const Color& color, const IRect& bounds, int spriteSide, const FPoint& position,
@@ -47,15 +41,29 @@ Target::Target(const Color& color, const IRect& bounds, int spriteSide, const FP
       _position(position),
       _bounds(bounds),
       _color(color),
-      _spriteSide(spriteSide) {}
+      _spriteSide(spriteSide) {
+    StartTail();
+}
+
+void Target::StartTail() {
+    // A missing preset has been reported; the target then flies without a tail.
+    _tail = _effects.AddEffect("Tail");
+    if (_tail) {
+        _tail->SetPosition(_position);
+        _tail->Reset();
+    }
+}
 
 void Target::Update(float dt) {
-    if (_hit) {
-        return;
+    if (!_hit) {
+        _position.x += std::cos(_direction) * (_speed * dt);
+        _position.y += std::sin(_direction) * (_speed * dt);
+        KeepInBounds();
+        if (_tail) {
+            _tail->SetPosition(_position);
+        }
     }
-    _position.x += std::cos(_direction) * (_speed * dt);
-    _position.y += std::sin(_direction) * (_speed * dt);
-    KeepInBounds();
+    _effects.Update(dt);
 }
 
 void Target::KeepInBounds() {
@@ -82,6 +90,13 @@ void Target::KeepInBounds() {
 void Target::Hit(int64_t points) {
     _points = points;
     _hit = true;
+    if (_tail) {
+        _tail->Finish();
+    }
+    if (ParticleEffectPtr burst = _effects.AddEffect("MiniFizzor")) {
+        burst->SetPosition(_position);
+        burst->Reset();
+    }
 }
 
 float Target::GetRadius() const {

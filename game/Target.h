@@ -1,11 +1,13 @@
 // A target of the game: it flies in a straight line at constant speed, bounces off
 // the edges of its field and stops where a blast touches it. Its size is a quarter
-// of the sprite's larger side. Depends on the point, rectangle and colour types and
-// the engine's random generator.
+// of the sprite's larger side. It trails the effect "Tail" and plays "MiniFizzor"
+// when hit. Depends on the point, rectangle and colour types, the engine's random
+// generator and the effects container.
 #pragma once
 
 #include <cstdint>
 
+#include "Particles/EffectsContainer.h"
 #include "Utils/Color.h"
 #include "Utils/FPoint.h"
 #include "Utils/IRect.h"
@@ -26,8 +28,9 @@ public:
 
     float GetRadius() const;
     bool IsHit() const { return _hit; }
-    // Alive until it is hit.
-    bool IsAlive() const { return !_hit; }
+    // Alive until it is hit and its effects have ended.
+    bool IsAlive() const { return !_hit || !_effects.IsEmpty(); }
+    void DrawEffects() { _effects.Draw(); }
     const FPoint& GetPosition() const { return _position; }
     const Color& GetColor() const { return _color; }
     float GetDirection() const { return _direction; }
@@ -35,6 +38,7 @@ public:
     float GetScale() const { return _scale; }
 
 private:
+    void StartTail();
     void KeepInBounds();
 
     float _direction;
@@ -46,4 +50,6 @@ private:
     IRect _bounds;
     Color _color;
     int _spriteSide;
+    ParticleEffectPtr _tail;
+    EffectsContainer _effects;
 };

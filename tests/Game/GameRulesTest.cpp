@@ -166,7 +166,17 @@ TEST(GameRules, HitTargetsLeaveAndCountOnceGone) {
     EXPECT_EQ(100, game.Score());
     ASSERT_EQ(2u, game.Blasts().size());
     EXPECT_EQ(3, game.Blasts()[1]->GetMultiplier());
-    game.Update(1.0f / 64);  // a hit target without effects leaves in the next update
+    // The hit target stays, and is not counted, while its burst plays.
+    game.Update(1.0f / 64);
+    EXPECT_EQ(2u, game.Targets().size());
+    EXPECT_EQ(0u, game.HitCount());
+    EXPECT_TRUE(game.Targets()[0]->IsHit());
+    int frames = 0;
+    while (game.Targets().size() == 2 && frames < 5 * 64) {
+        game.Update(1.0f / 64);
+        ++frames;
+    }
+    EXPECT_GT(frames, 4);
     EXPECT_EQ(1u, game.Targets().size());
     EXPECT_EQ(1u, game.HitCount());
 }
@@ -179,10 +189,14 @@ TEST(GameRules, GameEndsWhenNoBlastIsLeftAndRightClickRestarts) {
     game.Targets().push_back(std::make_unique<Target>(FizzorsGame::GameColor, Field, Side,
                                                       FPoint(900, 700), 250.0f, Pi));
     game.Press(FPoint(300, 300), true, false);
-    // The blast explodes after 1.75 s and leaves at once; the next update ends the game.
-    RunFor(game, 1.75f, 0.25f);
-    EXPECT_FALSE(game.GameOver());
-    game.Update(0.25f);
+    // The blast explodes after 1.75 s and leaves once its explosion has ended; the
+    // next update ends the game.
+    RunFor(game, 2.0f, 0.25f);
+    ASSERT_EQ(1u, game.Blasts().size());
+    EXPECT_TRUE(game.Blasts()[0]->IsExploded());
+    for (int i = 0; i < 5 * 64 && !game.Blasts().empty(); ++i) {
+        game.Update(1.0f / 64);
+    }
     EXPECT_TRUE(game.Blasts().empty());
     EXPECT_FALSE(game.GameOver());
     game.Update(0.25f);
@@ -206,7 +220,7 @@ TEST(GameRules, NoTargetsTheBlastRunsOutAndTheGameEnds) {
     FizzorsGame game = GameWith("CountPoints=0\n");
     EXPECT_EQ(0u, game.HitCount());
     game.Press(FPoint(512, 384), true, false);
-    RunFor(game, 2.5f);
+    RunFor(game, 6.0f);
     EXPECT_TRUE(game.GameOver());
     EXPECT_EQ(0, game.Score());
 }
@@ -276,9 +290,13 @@ TEST(GameRules, BlastTimeline) {
         blast.Update(0.25f);
         EXPECT_FLOAT_EQ(s.scale, blast.GetScale());
         EXPECT_EQ(s.exploded, blast.IsExploded());
-        EXPECT_EQ(!s.exploded, blast.IsAlive());
+        EXPECT_TRUE(blast.IsAlive());  // an exploded blast lives while its explosion plays
     }
     EXPECT_FLOAT_EQ(16.0f, blast.GetRadius());
+    for (int i = 0; i < 5 * 64 && blast.IsAlive(); ++i) {
+        blast.Update(1.0f / 64);
+    }
+    EXPECT_FALSE(blast.IsAlive());
 
     Blast instant(FPoint(0, 0), 0.0f, 1.0f, FizzorsGame::GameColor, 1, Side);
     for (int i = 0; i < 4; ++i) {
