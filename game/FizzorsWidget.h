@@ -1,8 +1,9 @@
 // The game as a widget: a layer holds it through the element "FizzorsWidget". It
 // feeds the game's rules with presses and time steps and draws the field, the
 // blasts, the targets and the score. Depends on the widget base, the game's rules,
-// the resource registry (textures "Background" and "Fizzor"), the render device
-// and the input state.
+// the resource registry (textures "Background" and "Fizzor"), the effect
+// "Background", the text styles "BauhausCTT-Regular", the render device and the
+// input state.
 #pragma once
 
 #include <memory>
@@ -12,6 +13,7 @@
 
 #include "FizzorsGame.h"
 #include "GUI/Widget.h"
+#include "Particles/EffectsContainer.h"
 
 namespace Render {
 class Texture;
@@ -32,8 +34,15 @@ public:
     FizzorsGame& Game() { return *_game; }
 
 private:
+    // Hits so far and the score, in the style "BauhausCTT-Regular".
+    void DrawHud();
+    // The darkened field with the total score and how to restart.
+    void DrawGameOver();
+
     // Held by the resource registry.
     Render::Texture* _background;
     Render::Texture* _sprite;
     std::unique_ptr<FizzorsGame> _game;
+    // The widget's own effect, "Background".
+    EffectsContainer _effects;
 };
