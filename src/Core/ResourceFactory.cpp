@@ -12,7 +12,7 @@
 #include "Core/ResourceManager.h"
 #include "File/FileMethods.h"
 #include "File/Path.h"
-#include "FreeType/FontElements.h"
+#include "Render/FontElementText.h"
 #include "MM/AudioResource.h"
 #include "Render/CombinedTexture.h"
 #include "Render/CubeTexture.h"
@@ -170,10 +170,8 @@ Resource::HardPtr CreateResource(const Section& section, Xml::Element* element,
             Halt("Unknown font type: " + section.name);
             return Resource::HardPtr();
         }
-        Render::FreeTypeTexts::LoadFonts(element);
-        std::string name, markup, styleReference;
-        Render::FreeTypeTexts::LoadTextStyles(element, name, markup, styleReference);
-        return Resource::HardPtr();
+        // The style, and the text resource of the same name that shows it.
+        return Resource::HardPtr(Render::LoadFontElement(element));
     }
     if (NameIs(element, "texture")) {
         // Checked by the caller: an alias element never gets here.
