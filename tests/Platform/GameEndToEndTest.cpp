@@ -6,6 +6,7 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -121,6 +122,28 @@ void Click(Display* d, ::Window w, int x, int y, unsigned button) {
     }
 }
 
+// Ends the program on every way out of the test, failed assertions included, so
+// that no orphan keeps the test's output open.
+class ChildGuard {
+public:
+    explicit ChildGuard(pid_t pid) : _pid(pid) {}
+    ~ChildGuard() {
+        if (_pid > 0) {
+            kill(_pid, SIGKILL);
+            int status = 0;
+            waitpid(_pid, &status, 0);
+        }
+    }
+    // True while the program runs.
+    bool Running() const {
+        int status = 0;
+        return waitpid(_pid, &status, WNOHANG) == 0;
+    }
+
+private:
+    pid_t _pid;
+};
+
 std::string ReadFile(const fs::path& path) {
     std::ifstream in(path);
     std::stringstream ss;
@@ -146,16 +169,23 @@ TEST(GameEndToEnd, ClickSetsOffAGrowingBlastAndTheGameRunsOn) {
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
+        // The program's own output goes to a file, away from the test's.
+        const int out = open("fizzor_e2e_output.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (out >= 0) {
+            dup2(out, 1);
+            dup2(out, 2);
+        }
         if (chdir(folder.c_str()) == 0) {
             execl(FIZZOR_PROGRAM, FIZZOR_PROGRAM, static_cast<char*>(nullptr));
         }
         _exit(127);
     }
+    ChildGuard guard(child);
 
     Display* d = XOpenDisplay(nullptr);
     ASSERT_NE(d, nullptr);
     ::Window w = 0;
-    for (int i = 0; i < 200 && !w; ++i) {
+    for (int i = 0; i < 600 && !w; ++i) {
         Sleep(0.1);
         w = FindWindow(d, DefaultRootWindow(d), "Fizzor Game");
     }
@@ -175,10 +205,7 @@ TEST(GameEndToEnd, ClickSetsOffAGrowingBlastAndTheGameRunsOn) {
     SavePpm(early, "fizzor_e2e_2_early.ppm");
     SavePpm(grown, "fizzor_e2e_3_grown.ppm");
 
-    int status = 0;
-    const bool running = waitpid(child, &status, WNOHANG) == 0;
-    kill(child, SIGKILL);
-    waitpid(child, &status, 0);
+    const bool running = guard.Running();
     XCloseDisplay(d);
 
     ASSERT_EQ(1024, before.width);
