@@ -5,22 +5,35 @@
 // the first half of a fade and the outgoing one fading out over it in the second.
 // The changer holds plain pointers: the owner keeps the textures alive and loaded
 // while they are queued or current. Main thread only.
-// Depends on the texture and the colour stack.
+// A face may carry a caption: a text object drawn at an offset, or a plain string
+// printed in a named font.
+// Depends on the texture, the colour stack, text objects and text printing.
 #pragma once
 
 #include <deque>
+#include <string>
 
+#include "Utils/Color.h"
 #include "Utils/IPoint.h"
 
 namespace Render {
 class Texture;
-}
+class Text;
+}  // namespace Render
 
 class SmoothTextureChanger {
 public:
     // A face: a texture drawn whole; may be null (nothing drawn).
     struct Item {
         Render::Texture* texture = nullptr;
+        // The caption: a text object, or (when null) the plain text in the font.
+        Render::Text* textObject = nullptr;
+        IPoint offset;
+        std::string text;
+        std::string font;
+        float scale = 1.0f;
+        Color color;
+        bool hasCaption = false;
     };
 
     explicit SmoothTextureChanger(Render::Texture* texture);
@@ -28,6 +41,13 @@ public:
     // Queues a fade to the texture. Asking for the face already shown while idle
     // does nothing; asking for a face already waiting drops the faces queued after it.
     void ChangeTo(Render::Texture* texture);
+    // Queues a fade to a face with a caption object drawn at the offset.
+    void ChangeToItem(Render::Texture* texture, Render::Text* textObject, const IPoint& offset);
+    // Gives the current face a caption object at once, without a fade.
+    void SetCurrentItem(Render::Text* textObject, const IPoint& offset);
+    // The current face, whose plain-caption fields (text, font, scale, colour) the
+    // owner writes directly.
+    Item& CurrentItem() { return _current; }
     // Advances the fade by dt seconds; a finished fade makes the next face current.
     void Update(float dt);
     void Draw(const IPoint& position);

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "Render/RenderFunc.h"
+#include "Render/Text.h"
 #include "Render/Texture.h"
 #include "Utils/Checks.h"
 
@@ -25,6 +26,28 @@ void SmoothTextureChanger::ChangeTo(Render::Texture* texture) {
     Item item;
     item.texture = texture;
     _nextImages.push_back(item);
+}
+
+void SmoothTextureChanger::ChangeToItem(Render::Texture* texture, Render::Text* textObject,
+                                        const IPoint& offset) {
+    if (_nextImages.empty() && texture != nullptr && texture == _current.texture) {
+        return;
+    }
+    if (texture != nullptr) {
+        DropFrom(texture);
+    }
+    Item item;
+    item.texture = texture;
+    item.textObject = textObject;
+    item.offset = offset;
+    item.hasCaption = true;
+    _nextImages.push_back(item);
+}
+
+void SmoothTextureChanger::SetCurrentItem(Render::Text* textObject, const IPoint& offset) {
+    _current.hasCaption = true;
+    _current.textObject = textObject;
+    _current.offset = offset;
 }
 
 void SmoothTextureChanger::Update(float dt) {
@@ -58,10 +81,25 @@ void SmoothTextureChanger::Draw(const IPoint& position) {
 }
 
 void SmoothTextureChanger::DrawItem(const Item& item, const IPoint& position, float factor) const {
-    if (item.texture == nullptr) {
+    if (item.texture != nullptr) {
+        Render::PushAlphaMultiplier(_alpha * factor);
+        item.texture->Draw(position);
+        Render::PopColor();
+    }
+    if (!item.hasCaption) {
         return;
     }
-    Render::PushAlphaMultiplier(_alpha * factor);
-    item.texture->Draw(position);
-    Render::PopColor();
+    const IPoint at = position + item.offset;
+    if (item.textObject != nullptr) {
+        Render::PushAlphaMultiplier(_alpha * factor);
+        item.textObject->Draw(FPoint(static_cast<float>(at.x), static_cast<float>(at.y)));
+        Render::PopColor();
+    } else {
+        Color color = item.color;
+        color.alpha = static_cast<uint8_t>(color.alpha * _alpha * factor);
+        Render::PushColor(color);
+        Render::BindFont(item.font);
+        Render::PrintStringAt(at, item.text, item.scale, 2, 2, 1);
+        Render::PopColor();
+    }
 }

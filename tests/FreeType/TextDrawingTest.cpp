@@ -26,6 +26,7 @@
 #include "Render/FreeTypeText.h"
 #include "Render/RenderDeviceGLES2.h"
 #include "Render/RenderFunc.h"
+#include "SmoothTextureChanger.h"
 #include "Render/SpriteBatch.h"
 #include "Render/Target.h"
 #include "Support/ReportRecorder.h"
@@ -457,3 +458,20 @@ TEST_F(TextDrawingTest, RenderCacheDrawsThroughATargetMadeForALaidOutText) {
 }
 
 }  // namespace
+
+TEST_F(TextDrawingTest, SmoothTextureChangerPrintsItsPlainCaption) {
+    // A face without a texture whose caption is plain text in a named font: the
+    // changer prints it centred on the draw position plus the caption's offset.
+    SmoothTextureChanger changer(nullptr);
+    changer.CurrentItem().hasCaption = true;
+    changer.CurrentItem().text = "Ab";
+    changer.CurrentItem().font = "Body";
+    changer.CurrentItem().offset = IPoint(2, 0);
+    changer.Draw(IPoint(30, 32));
+    const std::vector<int> drawn = Ink();
+    device_->Clear(Color(0, 0, 0, 255));
+    Render::BindFont("Body");
+    Render::PrintStringAt(IPoint(32, 32), "Ab", 1.0f, 2, 2, 1);
+    EXPECT_EQ(drawn, Ink());
+    EXPECT_GT(std::count_if(drawn.begin(), drawn.end(), [](int v) { return v > 128; }), 20);
+}

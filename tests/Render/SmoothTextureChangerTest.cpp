@@ -39,6 +39,32 @@ TEST(SmoothTextureChanger, RequestsQueueFacesAndDropThoseAfterARepeatedOne) {
     EXPECT_EQ(Queued(changer), (std::vector<Texture*>{&b, &c}));
 }
 
+TEST(SmoothTextureChanger, CaptionedFacesQueueAndTheCurrentCaptionChangesAtOnce) {
+    Texture a, b;
+    SmoothTextureChanger changer(&a);
+    Render::Text* caption = nullptr;  // only its identity matters here
+    // A captioned request for the face already shown while idle does nothing ...
+    changer.ChangeToItem(&a, caption, IPoint(1, 2));
+    EXPECT_FALSE(changer.IsFading());
+    // ... but one without a texture is always queued, with its caption.
+    changer.ChangeToItem(nullptr, caption, IPoint(3, 4));
+    ASSERT_EQ(changer.GetQueue().size(), 1u);
+    EXPECT_TRUE(changer.GetQueue().front().hasCaption);
+    EXPECT_EQ(changer.GetQueue().front().offset, IPoint(3, 4));
+    // A captioned request for a waiting face drops it and what follows it.
+    changer.ChangeTo(&b);
+    changer.ChangeToItem(&b, caption, IPoint(5, 6));
+    ASSERT_EQ(changer.GetQueue().size(), 2u);
+    EXPECT_TRUE(changer.GetQueue().back().hasCaption);
+
+    // SetCurrentItem gives the current face its caption without a fade.
+    changer.SetCurrentItem(caption, IPoint(7, 8));
+    EXPECT_TRUE(changer.GetCurrentItem().hasCaption);
+    EXPECT_EQ(changer.GetCurrentItem().offset, IPoint(7, 8));
+    EXPECT_EQ(changer.GetCurrentItem().texture, &a);
+    EXPECT_EQ(changer.GetQueue().size(), 2u);
+}
+
 TEST(SmoothTextureChanger, CrossFadeTimeline) {
     Texture a, b, c;
     SmoothTextureChanger changer(&a);

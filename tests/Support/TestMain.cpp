@@ -3,6 +3,8 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "Utils/Checks.h"
 
 // Releasing a render device terminates its EGL display, and Mesa then unloads its
@@ -40,6 +42,10 @@ class UnexpectedReports : public testing::EmptyTestEventListener {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Mesa's software rasteriser draws on worker threads of its own; the leak
+    // checker's thread suspension at exit crashes on them ("Tracer caught signal
+    // 11"), so the tests' small pictures are drawn on the calling thread.
+    setenv("LP_NUM_THREADS", "0", 0);
     PinMesaDriver();
     testing::InitGoogleTest(&argc, argv);
     testing::UnitTest::GetInstance()->listeners().Append(new UnexpectedReports);
