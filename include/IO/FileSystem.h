@@ -21,7 +21,7 @@ public:
 
     virtual bool FileExists(const std::string& path) = 0;
     // Appends the paths (relative to the root) of the files matching the wildcard
-    // specification, e.g. "anims/walk/*.*" or "lev*/a?.png".
+    // pattern, e.g. "anims/walk/*.*" or "lev*/a?.png".
     virtual void FindFiles(const std::string& filespec, std::vector<std::string>& result) = 0;
     // Seconds since 1 January 1970, or -1.
     virtual int64_t GetLastWriteTime(const std::string& path) = 0;

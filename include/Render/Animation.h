@@ -1,11 +1,12 @@
 // Render::Animation: a resource describing a frame animation and keeping its images
 // in use while it is loaded. Frames come from one texture cut into equal cells
-// (read row by row from the top left) or from a folder of numbered image files, one
-// texture per frame. The playback description (range, frame time, direction,
+// (read row by row from the top left), from consecutive frames of an atlas (a whole
+// atlas or a sub-range of it) or from a folder of numbered image files, one texture
+// per frame. The playback description (range, frame time, direction,
 // looping, ping-pong, playing flag) and the current frame's texture rectangle serve
 // a player; nothing here advances the animation.
 // Main thread only. Depends on the resource base, manager, groups and load manager,
-// the textures, the resource factory, the virtual file system and the XML reader.
+// the textures, atlases (sheets), the resource factory, the virtual file system and the XML reader.
 #pragma once
 
 #include <cstdint>
@@ -14,6 +15,8 @@
 
 #include "Core/Resource.h"
 #include "Render/AnimationFlags.h"
+#include "Render/PartialTexture.h"
+#include "Render/Sheet.h"
 #include "Render/Texture.h"
 #include "Utils/FRect.h"
 #include "Utils/Xml.h"
@@ -47,6 +50,13 @@ public:
 
     Texture* GetTexture() const { return _texture.get(); }
     const std::vector<Texture::HardPtr>& GetFrames() const { return _frames; }
+    Sheet* GetSheet() const { return _sheet.get(); }
+    // The atlas frames of the current and of the companion frame (atlas source).
+    PartialTexture* GetFramePart() const { return _framePart; }
+    PartialTexture* GetNextFramePart() const { return _nextFramePart; }
+    int GetSheetFirst() const { return _sheetFirst; }
+    int GetSheetLast() const { return _sheetLast; }
+    int GetSheetFrameCount() const { return _sheetFrameCount; }
     int GetFrameWidth() const { return _frameWidth; }
     int GetFrameHeight() const { return _frameHeight; }
     int GetFrameCount() const { return _frameCount; }
@@ -67,6 +77,10 @@ public:
     bool IsDithered() const { return _dither; }
 
 private:
+    // The sub-range of the atlas is set (both ends given).
+    bool HasSheetRange() const { return _sheetFirst != -1 && _sheetLast != -1; }
+    void SetUpFromSheet();
+    void ReadSheetRange(const Xml::Element* element);
     void ScanFrameFiles(const std::string& path, const std::string& baseName);
     void ReadFramesElement(const Xml::Element* frames);
     void ReadPlayback(const Xml::Element* playback);
@@ -77,12 +91,19 @@ private:
 
     Texture::HardPtr _texture;
     std::vector<Texture::HardPtr> _frames;
+    Sheet::HardPtr _sheet;
+    // Kept alive by the sheet's index cache.
+    PartialTexture* _framePart = nullptr;
+    PartialTexture* _nextFramePart = nullptr;
     int _frameWidth = 0;
     int _frameHeight = 0;
     int _frameCount = 0;
     int _currentFrame = 0;
     int _firstFrame = 0;
     int _lastFrame = 0;
+    int _sheetFirst = -1;
+    int _sheetLast = -1;
+    int _sheetFrameCount = 0;
     bool _play = true;
     float _frameTime = 0.0f;
     FRect _uvRect{0.0f, 0.0f, 0.0f, 0.0f};

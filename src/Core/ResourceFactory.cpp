@@ -14,6 +14,7 @@
 #include "File/Path.h"
 #include "Render/FontElementText.h"
 #include "MM/AudioResource.h"
+#include "Render/Animation.h"
 #include "Render/CombinedTexture.h"
 #include "Render/CubeTexture.h"
 #include "Render/ImageInfoTable.h"
@@ -21,6 +22,7 @@
 #include "Render/ShaderProgram.h"
 #include "Render/Sheet.h"
 #include "Render/Sprite.h"
+#include "Render/StreamingAnimation.h"
 #include "Render/Texture.h"
 #include "Render/VolumeTexture.h"
 #include "Utils/Checks.h"
@@ -194,6 +196,17 @@ Resource::HardPtr CreateResource(const Section& section, Xml::Element* element,
     }
     if (NameIs(element, "sheet")) {
         return Register<Render::Sheet>(Render::Sheet::CreateFromXml(element));
+    }
+    if (NameIs(element, "animation")) {
+        // The section decides the kind of animation.
+        if (section.name == "Animations") {
+            return Register<Render::Animation>(new Render::Animation(element));
+        }
+        if (section.name == "StreamingAnimations") {
+            return Register<Render::StreamingAnimation>(new Render::StreamingAnimation(element));
+        }
+        Halt("Unknown animation type: " + section.name);
+        return Resource::HardPtr();
     }
     if (NameIs(element, "texture3D")) {
         return Register<Render::VolumeTexture>(Render::VolumeTexture::CreateFromXml(element));

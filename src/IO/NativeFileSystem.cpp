@@ -125,7 +125,7 @@ void NativeFileSystem::FindFiles(const std::string& filespec, std::vector<std::s
     FindIn(GetRoot(), std::string(), filespec, result);
 }
 
-// Searches one level of the specification: the directory part before the first
+// Searches one level of the pattern: the directory part before the first
 // wildcard component, the wildcard component itself (the pattern), and the rest,
 // which is searched in every directory the pattern matches.
 void NativeFileSystem::FindIn(const std::string& base, const std::string& relativePrefix,

@@ -1,4 +1,5 @@
-// Frame animations: reading the element, the single-texture and frame-file sources,
+// Frame animations: reading the element, the single-texture, atlas and frame-file
+// sources,
 // range setting, frame selection and keeping the textures in use.
 #include "Render/Animation.h"
 
@@ -44,9 +45,28 @@ Animation::Animation(const Xml::Element* element) {
     } else if (Xml::TryGetAttribute(element, "path", name)) {
         Path::Validate(name, "");
         const std::string path = Str::NormalizeSlashes(name);
-        const std::string baseName =
-            Str::NormalizeSlashes(Xml::GetStringAttributeOr(element, "basename", ""));
-        ScanFrameFiles(path, baseName);
+        // Looked up through the virtual file system, so that an atlas in the game's
+        // folder or in a package is found like any other resource file.
+        if (IO::VirtualFileSystem::Instance().FileExists(path + ".xml")) {
+            ResourceManager& manager = ResourceManager::Instance();
+            const std::string imagePath = path + ".png";
+            _sheet = manager.Find<Sheet>(imagePath);
+            if (!_sheet) {
+                _sheet = Sheet::Create(path + ".xml", imagePath, _group, _pixelType, _dither, 0);
+                manager.Add<Sheet>(_sheet.get());
+            }
+            SetUpFromSheet();
+        } else {
+            const std::string baseName =
+                Str::NormalizeSlashes(Xml::GetStringAttributeOr(element, "basename", ""));
+            ScanFrameFiles(path, baseName);
+        }
+    } else if (Xml::TryGetAttribute(element, "sheetId", name)) {
+        _sheet = ResourceManager::Instance().Get<Sheet>(name);
+        if (_sheet) {
+            SetUpFromSheet();
+            ReadSheetRange(element);
+        }
     } else {
         Assert(false);
     }
@@ -85,6 +105,49 @@ Animation::Animation(const Xml::Element* element) {
 }
 
 Animation::~Animation() = default;
+
+void Animation::SetUpFromSheet() {
+    _framePart = nullptr;
+    _nextFramePart = nullptr;
+    _frameCount = _sheet->GetFrameCount();
+    _sheetFrameCount = _frameCount;
+    if (_frameCount < 1) {
+        return;
+    }
+    _firstFrame = HasSheetRange() ? _sheetFirst : 0;
+    if (HasSheetRange()) {
+        const int last = _sheetFirst + _frameCount - 1;
+        _lastFrame = last <= _sheetLast ? last : _sheetLast;
+    } else {
+        _lastFrame = _frameCount - 1;
+    }
+    if (_currentFrame >= 0) {
+        _framePart = _sheet->GetTextureByIndex(_currentFrame);
+        if (_framePart != nullptr) {
+            _frameWidth = _framePart->GetWidth();
+            _frameHeight = _framePart->GetHeight();
+        }
+    }
+}
+
+void Animation::ReadSheetRange(const Xml::Element* element) {
+    if (_sheetFrameCount < 1) {
+        return;
+    }
+    const int lastIndex = _sheetFrameCount - 1;
+    int value = 0;
+    if (Xml::TryGetIntAttribute(element, "first_frame", value)) {
+        _sheetFirst = (value < 0 || value > lastIndex) ? 0 : value;
+    }
+    if (Xml::TryGetIntAttribute(element, "last_frame", value)) {
+        _sheetLast = (value < 0 || value > lastIndex) ? lastIndex : value;
+    }
+    if (HasSheetRange()) {
+        _frameCount = _sheetLast - _sheetFirst + 1;
+        SetFirstFrame(0);
+        SetLastFrame(_sheetLast - _sheetFirst);
+    }
+}
 
 void Animation::ScanFrameFiles(const std::string& path, const std::string& baseName) {
     std::vector<std::string> files;
@@ -198,16 +261,30 @@ void Animation::ReadPlayback(const Xml::Element* playback) {
 }
 
 void Animation::SetFirstFrame(int k) {
+    if (HasSheetRange()) {
+        const int frame = k + _sheetFirst;
+        _firstFrame = (frame >= _sheetFirst && frame <= _sheetLast) ? frame : _sheetFirst;
+        return;
+    }
     _firstFrame = (k >= 0 && k <= _frameCount - 1) ? k : 0;
 }
 
 void Animation::SetLastFrame(int k) {
+    if (HasSheetRange()) {
+        const int frame = k + _sheetFirst;
+        _lastFrame = (frame >= _sheetFirst && frame <= _sheetLast) ? frame : _sheetLast;
+        return;
+    }
     _lastFrame = (k >= 0 && k <= _frameCount - 1) ? k : _frameCount - 1;
 }
 
 void Animation::SetFrame(int n) {
     if (_frameCount < 1 || _lastFrame < _firstFrame) {
         return;
+    }
+    // Indices below an atlas sub-range count from its start.
+    if (HasSheetRange() && n < _sheetFirst) {
+        n += _sheetFirst;
     }
     // Wrapped into the range in whole turns, without a loop.
     const int span = _lastFrame - _firstFrame + 1;
@@ -231,6 +308,11 @@ void Animation::SetFrame(int n) {
         if (_alphaBlend != 0) {
             _nextUvRect = CellRect(next);
         }
+    } else if (_sheet && _frames.empty()) {
+        _framePart = _sheet->GetTextureByIndex(n);
+        if (_alphaBlend != 0) {
+            _nextFramePart = _sheet->GetTextureByIndex(next);
+        }
     }
 }
 
@@ -253,11 +335,13 @@ std::vector<Resource*> Animation::Sources() const {
     std::vector<Resource*> sources;
     if (_texture) {
         sources.push_back(_texture.get());
-    } else {
+    } else if (!_frames.empty()) {
         const size_t count = std::min(_frames.size(), size_t(std::max(_frameCount, 0)));
         for (size_t i = 0; i < count; ++i) {
             sources.push_back(_frames[i].get());
         }
+    } else if (_sheet) {
+        sources.push_back(_sheet.get());
     }
     return sources;
 }

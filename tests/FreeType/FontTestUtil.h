@@ -26,19 +26,20 @@ inline std::unique_ptr<freetype::InMemFontReference> OpenDejaVu(
     return freetype::InMemFontReference::Open(ReadFontBytes(name));
 }
 
-// Warnings written to the log since the last Take().
-class WarningLog : public Log::LogSink {
+// Messages of one severity written to the log since the last Take().
+template <Log::Severity kSeverity>
+class SeverityLog : public Log::LogSink {
 public:
-    static WarningLog& Get() {
-        static WarningLog* sink = [] {
-            auto* s = new WarningLog();
+    static SeverityLog& Get() {
+        static SeverityLog* sink = [] {
+            auto* s = new SeverityLog();
             Log::Logger::Instance().AddSink(s);  // the log keeps it until exit
             return s;
         }();
         return *sink;
     }
     void Write(Log::Severity severity, const std::string& text) override {
-        if (severity == Log::WARN) {
+        if (severity == kSeverity) {
             std::lock_guard<std::mutex> lock(mutex_);
             lines_.push_back(text);
         }
@@ -49,10 +50,22 @@ public:
         out.swap(lines_);
         return out;
     }
+    // True when a message taken now contains the text.
+    bool Has(const std::string& part) {
+        for (const std::string& line : Take()) {
+            if (line.find(part) != std::string::npos) {
+                return true;
+            }
+        }
+        return false;
+    }
 
 private:
     std::mutex mutex_;
     std::vector<std::string> lines_;
 };
+
+using WarningLog = SeverityLog<Log::WARN>;
+using ErrorLog = SeverityLog<Log::ERROR>;
 
 }  // namespace fonttest

@@ -10,6 +10,7 @@
 #include "Core/ResourceManager.h"
 #include "ImageFixtures.h"
 #include "Render/Animation.h"
+#include "Render/Sheet.h"
 #include "Support/ReportRecorder.h"
 #include "TextureFixtures.h"
 
@@ -150,4 +151,91 @@ TEST_F(AnimationTest, NoSourceAndNoFilesAreReported) {
     EXPECT_EQ(empty->GetFrameCount(), 0);
     empty->BeginUse(ResourceLoadMode::Sync);
     empty->EndUse(ResourceLoadMode::Sync);
+}
+
+class AtlasAnimationTest : public AnimationTest {
+protected:
+    // An atlas "name.xml" + "name.png" of `count` frames f00, f01, ... of 4 x 2
+    // pixels side by side, so that frame i (in name order) lies at x = 4 i.
+    void Atlas(const std::string& name, int count) {
+        std::string xml = "<Frames>";
+        for (int i = 0; i < count; ++i) {
+            const std::string frame = (i < 10 ? "f0" : "f") + std::to_string(i);
+            xml += "<frame path=\"" + frame + ".png\" x=\"" + std::to_string(4 * i) +
+                   "\" y=\"0\" width=\"4\" height=\"2\" innerX=\"0\" innerY=\"0\" "
+                   "frameWidth=\"4\" frameHeight=\"2\"/>";
+        }
+        xml += "</Frames>";
+        fixtures::WriteFile(P(name + ".xml"), fixtures::Bytes(xml.begin(), xml.end()));
+        WritePng(name + ".png", 4 * count, 2);
+    }
+};
+
+TEST_F(AtlasAnimationTest, ASubRangeOfARegisteredSheetCountsFromItsStart) {
+    Atlas("strip", 24);
+    Render::Sheet::HardPtr sheet(
+        Render::Sheet::Create(P("strip.xml"), P("strip.png"), "", 0, true, 0));
+    ResourceManager::Instance().Add<Render::Sheet>(sheet.get());
+    Animation::HardPtr anim = Make("<animation id=\"s\" sheetId=\"" + P("strip.png") +
+                                   "\" first_frame=\"10\" last_frame=\"19\" alphaBlend=\"1\">"
+                                   "<frames first=\"2\"/></animation>");
+    EXPECT_EQ(anim->GetSheet(), sheet.get());
+    EXPECT_EQ(anim->GetFrameCount(), 10);
+    EXPECT_EQ(anim->GetSheetFrameCount(), 24);
+    EXPECT_EQ(anim->GetFirstFrame(), 12);
+    EXPECT_EQ(anim->GetLastFrame(), 19);
+    EXPECT_EQ(anim->GetCurrentFrame(), 12);
+    EXPECT_EQ(anim->GetFramePart(), sheet->GetTextureByIndex(12));
+    EXPECT_EQ(anim->GetNextFramePart(), sheet->GetTextureByIndex(13));
+    EXPECT_EQ(anim->GetFrameWidth(), 4);
+    EXPECT_EQ(anim->GetFrameHeight(), 2);
+
+    // Indices below the sub-range count from its start; the companion wraps.
+    anim->SetFrame(7);
+    EXPECT_EQ(anim->GetCurrentFrame(), 17);
+    anim->SetFrame(19);
+    EXPECT_EQ(anim->GetNextFramePart(), sheet->GetTextureByIndex(12));
+
+    // Loading keeps the sheet in use.
+    const int uses = sheet->GetUseCount();
+    anim->BeginUse(ResourceLoadMode::Sync);
+    EXPECT_EQ(sheet->GetUseCount(), uses + 1);
+    anim->EndUse(ResourceLoadMode::Sync);
+    EXPECT_EQ(sheet->GetUseCount(), uses);
+}
+
+TEST_F(AtlasAnimationTest, SubRangeEndsOutsideTheAtlasAreClamped) {
+    Atlas("clamp", 6);
+    Render::Sheet::HardPtr sheet(
+        Render::Sheet::Create(P("clamp.xml"), P("clamp.png"), "", 0, true, 0));
+    ResourceManager::Instance().Add<Render::Sheet>(sheet.get());
+    Animation::HardPtr anim = Make("<animation id=\"c\" sheetId=\"" + P("clamp.png") +
+                                   "\" first_frame=\"-3\" last_frame=\"40\"/>");
+    EXPECT_EQ(anim->GetFirstFrame(), 0);
+    EXPECT_EQ(anim->GetLastFrame(), 5);
+    EXPECT_EQ(anim->GetFrameCount(), 6);
+}
+
+TEST_F(AtlasAnimationTest, APathWithADescriptionBuildsAndRegistersTheSheetOnce) {
+    Atlas("walk", 5);
+    const std::string xml = "<animation id=\"p\" path=\"" + P("walk") +
+                            "\" group=\"atlasGroup\" pixelType=\"4444-\">"
+                            "<frames first=\"1\" last=\"3\"/><playback forward=\"false\"/>"
+                            "</animation>";
+    Animation::HardPtr anim = Make(xml);
+    Render::Sheet* sheet = ResourceManager::Instance().Find<Render::Sheet>(P("walk.png"));
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(anim->GetSheet(), sheet);
+    EXPECT_EQ(anim->GetFrameCount(), 5);
+    EXPECT_EQ(anim->GetFirstFrame(), 1);
+    EXPECT_EQ(anim->GetLastFrame(), 3);
+    EXPECT_EQ(anim->GetCurrentFrame(), 3);
+    EXPECT_EQ(anim->GetFramePart(), sheet->GetTextureByIndex(3));
+    EXPECT_TRUE(anim->GetFrames().empty());
+    EXPECT_EQ(sheet->GetAtlas()->pixelType, EnginePixelType::RGBA4444);
+    EXPECT_FALSE(sheet->GetAtlas()->IsDithered());
+
+    // A second animation of the same atlas shares the registered sheet.
+    Animation::HardPtr again = Make(xml);
+    EXPECT_EQ(again->GetSheet(), sheet);
 }

@@ -1,6 +1,6 @@
 // Resource description files read by the resource factory: the upload rule, groups,
-// the elements it refuses, broken files, frames taken from sheets, combined textures
-// and the texture memory queries.
+// the elements it refuses, broken files, frames taken from sheets, combined textures,
+// animations outside their sections and the texture memory queries.
 #include <gtest/gtest.h>
 
 #include <set>
@@ -14,6 +14,7 @@
 #include "Core/ResourceManager.h"
 #include "IO/VirtualFileSystem.h"
 #include "MM/AudioResource.h"
+#include "Render/Animation.h"
 #include "Render/CombinedTexture.h"
 #include "Render/ImageInfoTable.h"
 #include "Render/PartialTexture.h"
@@ -345,3 +346,10 @@ TEST_F(ResourceFactoryTest, TextureWithACompanionImageIsCombined) {
 }
 
 }  // namespace
+
+TEST_F(ResourceFactoryTest, AnAnimationOutsideAnAnimationSectionIsRefused) {
+    testsupport::ReportRecorder rec;
+    Load("<Resources><Textures><animation id='lost' sheetId='none'/></Textures></Resources>");
+    EXPECT_TRUE(rec.HasMessage("Unknown animation type: Textures"));
+    EXPECT_EQ(ResourceManager::Instance().Find<Render::Animation>("lost"), nullptr);
+}

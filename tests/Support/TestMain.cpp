@@ -13,7 +13,17 @@
 // match it. Pinned, the driver's leaks carry its name and are suppressed here; leaks
 // of engine code are still reported.
 extern "C" const char* __lsan_default_suppressions() {
-    return "leak:_dri.so\n";
+    return "leak:_dri.so\nleak:add_to_global_resize\nleak:_dlerror_run\nleak:_dl_exception_create\n";
+}
+
+// The leak checker's scan of thread-local storage crashes at exit once Mesa's
+// driver has been loaded and its display terminated ("Tracer caught signal 11"),
+// depending only on how the test binary is laid out. Heap blocks reachable only
+// from thread-local storage are therefore not taken as roots; the blocks of this kind
+// of the dynamic loader (its global scope list, the per-thread dlerror text) are
+// suppressed above.
+extern "C" const char* __lsan_default_options() {
+    return "use_tls=0";
 }
 
 namespace {
@@ -42,10 +52,6 @@ class UnexpectedReports : public testing::EmptyTestEventListener {
 }  // namespace
 
 int main(int argc, char** argv) {
-    // Mesa's software rasteriser draws on worker threads of its own; the leak
-    // checker's thread suspension at exit crashes on them ("Tracer caught signal
-    // 11"), so the tests' small pictures are drawn on the calling thread.
-    setenv("LP_NUM_THREADS", "0", 0);
     PinMesaDriver();
     testing::InitGoogleTest(&argc, argv);
     testing::UnitTest::GetInstance()->listeners().Append(new UnexpectedReports);
