@@ -54,6 +54,7 @@ protected:
 
 private:
     const Entry* FindUniform(const std::string& name) const;
+    int UniformCount(const std::string& name, int n, const Entry*& uniform) const;
     void ForgetProgram();
 
     int32_t _locations[VertexUsage::Count];

@@ -225,22 +225,29 @@ bool ShaderProgramGLES2::HasUniform(const std::string& name) const {
     return FindUniform(name) != nullptr;
 }
 
-void ShaderProgramGLES2::SetUniformInts(const std::string& name, const int32_t* values, int n) {
-    const Entry* uniform = FindUniform(name);
-    if (uniform == nullptr || values == nullptr || n <= 0) {
-        return;
+// The uniform of that name and how many of its elements n values fill; 0 when
+// there is no such uniform, its type is unknown, or n fills no whole element.
+int ShaderProgramGLES2::UniformCount(const std::string& name, int n, const Entry*& uniform) const {
+    uniform = FindUniform(name);
+    if (uniform == nullptr || n <= 0) {
+        return 0;
     }
-    const GLenum type = static_cast<GLenum>(uniform->type);
-    const int uniform_size = UniformComponents(type);
+    const int uniform_size = UniformComponents(static_cast<GLenum>(uniform->type));
     if (uniform_size == 0) {
-        return;
+        return 0;
     }
     const int size = n;
     Assert2(!(size % uniform_size), "Invalid parameter");
-    const GLsizei count = size / uniform_size;
+    return size / uniform_size;
+}
+
+void ShaderProgramGLES2::SetUniformInts(const std::string& name, const int32_t* values, int n) {
+    const Entry* uniform = nullptr;
+    const GLsizei count = values != nullptr ? UniformCount(name, n, uniform) : 0;
     if (count == 0) {
         return;
     }
+    const GLenum type = static_cast<GLenum>(uniform->type);
     const GLint* data = reinterpret_cast<const GLint*>(values);
     switch (type) {
         case GL_INT:
@@ -264,21 +271,12 @@ void ShaderProgramGLES2::SetUniformInts(const std::string& name, const int32_t* 
 }
 
 void ShaderProgramGLES2::SetUniformFloats(const std::string& name, const float* values, int n) {
-    const Entry* uniform = FindUniform(name);
-    if (uniform == nullptr || values == nullptr || n <= 0) {
-        return;
-    }
-    const GLenum type = static_cast<GLenum>(uniform->type);
-    const int uniform_size = UniformComponents(type);
-    if (uniform_size == 0) {
-        return;
-    }
-    const int size = n;
-    Assert2(!(size % uniform_size), "Invalid parameter");
-    const GLsizei count = size / uniform_size;
+    const Entry* uniform = nullptr;
+    const GLsizei count = values != nullptr ? UniformCount(name, n, uniform) : 0;
     if (count == 0) {
         return;
     }
+    const GLenum type = static_cast<GLenum>(uniform->type);
     switch (type) {
         case GL_FLOAT:
             glUniform1fv(uniform->location, count, values);
