@@ -1,10 +1,18 @@
 // Laying out and drawing a paragraph of about 2,000 characters on Mesa's software
 // GL through a headless pbuffer, with DejaVu Sans as the font.
 //
+// A text with a render-target copy (as the display list keeps for its texts) is
+// drawn into the target once per layout and shown as one quad afterwards:
 // BM_TextCold: every iteration empties the layout cache, so the text is parsed,
-//   laid out and drawn anew (glyphs stay in the atlas).
-// BM_TextCached: the layout comes from the cache; only the renderer's pass and the
-//   draw remain. The goal is a cached draw under a tenth of a cold one.
+//   laid out, drawn glyph by glyph into a new target and shown (glyphs stay in the
+//   atlas).
+// BM_TextCached: the layout comes from the cache and its target is still valid, so
+//   the draw is one quad. The goal is a cached draw under a tenth of a cold one.
+//
+// A text resource draws glyph by glyph on every frame; the same pair for it:
+// BM_TextResourceCold: layout cache emptied, parsed, laid out and drawn.
+// BM_TextResourceCached: layout from the cache; the glyph quads are queued and
+//   drawn again.
 #include <benchmark/benchmark.h>
 
 #include <GLES2/gl2.h>
@@ -19,6 +27,7 @@
 #include "FreeType/FontGlyphAtlasTexture.h"
 #include "FreeType/FreeTypeTexts.h"
 #include "FreeType/TextRenderCache.h"
+#include "FreeType/TextRenderer.h"
 #include "IO/VirtualFileSystem.h"
 #include "Render/FreeTypeText.h"
 #include "Render/RenderDeviceGLES2.h"
@@ -26,6 +35,7 @@
 namespace {
 
 constexpr int kScreen = 512;
+constexpr float kWidth = 480.0f;
 
 std::string Paragraph() {
     const std::string sentence =
@@ -38,7 +48,7 @@ std::string Paragraph() {
 }
 
 struct Scene {
-    Scene() {
+    Scene() : markup(Paragraph()) {
         char dir[] = "/tmp/bench_text_XXXXXX";
         root = mkdtemp(dir);
         std::string fontDir = root + "/font";
@@ -55,14 +65,26 @@ struct Scene {
         body.style.face = "Arial";
         body.style.size = 14.0f;
         Render::FreeTypeTexts::AddFont("Body", body);
-        text = new Render::FreeType::Text("paragraph", Paragraph(),
-                                          "font=Body width=480 align=left valign=top");
+        style = Render::FreeTypeTexts::_fonts["Body"].style;
+        resource = new Render::FreeType::Text("paragraph", markup,
+                                              "font=Body width=480 align=left valign=top");
     }
     static Render::RenderDeviceGLES2& device() {
         return static_cast<Render::RenderDeviceGLES2&>(*Render::device);
     }
+    // The paragraph's layout with a render-target copy attached, as the display
+    // list would set it up; a layout found in the cache keeps the copy it has.
+    freetype::Text* TargetText() {
+        freetype::Text* text = freetype::GetCachedText(markup, style);
+        text->SetRight(kWidth);
+        if (!text->GetRenderCache())
+            text->SetRenderCache(new freetype::CTextRenderCache);
+        return text;
+    }
     std::string root;
-    boost::intrusive_ptr<Render::FreeType::Text> text;
+    std::string markup;
+    TextStyle style;
+    boost::intrusive_ptr<Render::FreeType::Text> resource;
 };
 
 Scene& GetScene() {
@@ -70,30 +92,65 @@ Scene& GetScene() {
     return *scene;
 }
 
-void DrawOnce(Scene& scene) {
+// One frame with the text drawn in it. Only the text's share is timed: the
+// frame's clear is finished before the clock runs, and the text's GL work is
+// finished before it stops.
+template <typename DrawFn>
+void Frame(benchmark::State* state, Scene& scene, DrawFn draw) {
+    if (state)
+        state->PauseTiming();
     scene.device().BeginScene();
     scene.device().SetScreenProjection();
-    scene.text->Draw(FPoint(16, kScreen - 16));
+    glFinish();
+    if (state)
+        state->ResumeTiming();
+    draw();
     glFinish();
     scene.device().EndScene();
 }
 
+void DrawTarget(Scene& scene, benchmark::State* state = nullptr) {
+    Frame(state, scene, [&] { freetype::DrawText(scene.TargetText(), Color()); });
+}
+
+void DrawResource(Scene& scene, benchmark::State* state = nullptr) {
+    Frame(state, scene, [&] { scene.resource->Draw(FPoint(16, kScreen - 16)); });
+}
+
 void BM_TextCold(benchmark::State& state) {
     Scene& scene = GetScene();
-    DrawOnce(scene);  // glyphs into the atlas
+    DrawTarget(scene);  // glyphs into the atlas
     for (auto _ : state) {
         freetype::ClearTextCache();
-        DrawOnce(scene);
+        DrawTarget(scene, &state);
     }
 }
 BENCHMARK(BM_TextCold)->Unit(benchmark::kMicrosecond);
 
 void BM_TextCached(benchmark::State& state) {
     Scene& scene = GetScene();
-    DrawOnce(scene);
+    DrawTarget(scene);
     for (auto _ : state)
-        DrawOnce(scene);
+        DrawTarget(scene, &state);
 }
 BENCHMARK(BM_TextCached)->Unit(benchmark::kMicrosecond);
+
+void BM_TextResourceCold(benchmark::State& state) {
+    Scene& scene = GetScene();
+    DrawResource(scene);
+    for (auto _ : state) {
+        freetype::ClearTextCache();
+        DrawResource(scene, &state);
+    }
+}
+BENCHMARK(BM_TextResourceCold)->Unit(benchmark::kMicrosecond);
+
+void BM_TextResourceCached(benchmark::State& state) {
+    Scene& scene = GetScene();
+    DrawResource(scene);
+    for (auto _ : state)
+        DrawResource(scene, &state);
+}
+BENCHMARK(BM_TextResourceCached)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

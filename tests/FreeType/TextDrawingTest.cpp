@@ -443,9 +443,19 @@ TEST_F(TextDrawingTest, RenderCacheDrawsThroughATargetMadeForALaidOutText) {
     const std::vector<int> ink = Ink();
     EXPECT_GT(std::count_if(ink.begin(), ink.end(), [](int v) { return v > 128; }), 40);
 
-    // A shorter text keeps the target; a longer one gets a larger one.
+    // An unchanged layout is shown from the target: the same pixels, no glyph
+    // queued again.
+    device_->Clear(Color(0, 0, 0, 255));
+    const uint64_t quadsBefore = Render::SpriteBatch::GetStats().quads;
+    freetype::DrawText(text.get(), Color());
+    EXPECT_EQ(Render::SpriteBatch::GetStats().quads, quadsBefore);
+    EXPECT_EQ(Ink(), ink);
+
+    // A new layout is drawn into the target again; a shorter text keeps the
+    // target, a longer one gets a larger one.
     text->SetRight(61.0f);
     freetype::DrawText(text.get(), Color());
+    EXPECT_GE(Render::SpriteBatch::GetStats().quads, quadsBefore + 2);
     EXPECT_EQ(cache->target, first);
     const int width = cache->width;
     std::shared_ptr<freetype::Text> wide =
