@@ -63,6 +63,8 @@ protected:
     void RenderLines(Text& text, const Color& color);
     void RenderGlyphs(FontInstance* font, const Glyph* glyphs, int count, const Color& color,
                       float& x, float& y, float letterSpacing);
+    void AppendGlyphPositions(const LayoutItem& run, float& x, float& baseline,
+                              std::vector<IPoint>& out);
     // The glyph's atlas entry; a full atlas is flushed, reset and asked again.
     const AtlasGlyph* LookupGlyph(FontInstance* font, Glyph glyph);
     static void CreateTarget(CTextRenderCache& cache, const TextBox& box);

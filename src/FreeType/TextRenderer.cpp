@@ -132,6 +132,36 @@ bool RunStartsWithSpace(const LayoutItem& run) {
     return run.count > 0 && IsSpaceLike(run.glyphs[0].index);
 }
 
+// Walks the lines of a layout. For every line end it calls
+// line(first, end, x, extra, baseline) with the line's records [first, end), the
+// pen's start, the extra width of space-led runs and the baseline, which the call
+// may move; the next line starts below the baseline it leaves.
+template <typename LineFn>
+void ForEachLine(const Text& text, const std::vector<LayoutItem>& records, bool floorCentre,
+                 LineFn line) {
+    float y = text.GetTop();
+    ParagraphFormat format = DefaultParagraphFormat();
+    size_t lineStart = 0;
+    for (size_t i = 0; i < records.size(); ++i) {
+        const LayoutItem& record = records[i];
+        if (record.kind == LayoutItem::Paragraph) {
+            if (record.format)
+                format = *record.format;
+            continue;
+        }
+        if (record.kind != LayoutItem::LineEnd)
+            continue;
+        float baseline = y + record.ascent;
+        const bool followed =
+            i + 1 < records.size() && records[i + 1].kind != LayoutItem::Paragraph;
+        float x, extra;
+        LineStart(text, format, record, followed, floorCentre, x, extra);
+        line(lineStart, i, x, extra, baseline);
+        y = baseline + record.descent;
+        lineStart = i + 1;
+    }
+}
+
 }  // namespace
 
 const AtlasGlyph* TextRendererBase::LookupGlyph(FontInstance* font, Glyph glyph) {
@@ -146,42 +176,24 @@ const AtlasGlyph* TextRendererBase::LookupGlyph(FontInstance* font, Glyph glyph)
 
 void TextRendererBase::RenderLines(Text& text, const Color& color) {
     const std::vector<LayoutItem>& records = GetLayout(text);
-    float y = text.GetTop();
-    ParagraphFormat format = DefaultParagraphFormat();
-    size_t lineStart = 0;
-    for (size_t i = 0; i < records.size(); ++i) {
-        const LayoutItem& record = records[i];
-        if (record.kind == LayoutItem::Paragraph) {
-            if (record.format)
-                format = *record.format;
-            continue;
-        }
-        if (record.kind != LayoutItem::LineEnd)
-            continue;
-        const float baseline0 = y + record.ascent;
-        float baseline = baseline0;
-        const bool followed =
-            i + 1 < records.size() && records[i + 1].kind != LayoutItem::Paragraph;
-        float x, extra;
-        LineStart(text, format, record, followed, false, x, extra);
-        for (size_t j = lineStart; j < i; ++j) {
-            const LayoutItem& item = records[j];
-            if (item.kind == LayoutItem::Run) {
-                if (RunStartsWithSpace(item))
-                    x += extra;
-                RenderGlyphs(item.font, item.glyphs, item.count, color, x, baseline,
-                             item.letterSpacing);
-            } else if (item.kind == LayoutItem::Object && item.object) {
-                // Objects draw themselves at once: what was queued before them goes
-                // first.
-                _batch->Flush();
-                item.object->Draw(SnapToPixel(x), SnapToPixel(baseline), color);
-                x += item.width;
-            }
-        }
-        y = baseline + record.descent;
-        lineStart = i + 1;
-    }
+    ForEachLine(text, records, false,
+                [&](size_t first, size_t end, float x, float extra, float& baseline) {
+                    for (size_t j = first; j < end; ++j) {
+                        const LayoutItem& item = records[j];
+                        if (item.kind == LayoutItem::Run) {
+                            if (RunStartsWithSpace(item))
+                                x += extra;
+                            RenderGlyphs(item.font, item.glyphs, item.count, color, x, baseline,
+                                         item.letterSpacing);
+                        } else if (item.kind == LayoutItem::Object && item.object) {
+                            // Objects draw themselves at once: what was queued before
+                            // them goes first.
+                            _batch->Flush();
+                            item.object->Draw(SnapToPixel(x), SnapToPixel(baseline), color);
+                            x += item.width;
+                        }
+                    }
+                });
 }
 
 void TextRendererBase::RenderGlyphs(FontInstance* font, const Glyph* glyphs, int count,
@@ -225,67 +237,53 @@ void TextRendererBase::RenderGlyphs(FontInstance* font, const Glyph* glyphs, int
 
 void TextRendererBase::GetGlyphPositions(Text& text, std::vector<IPoint>& out) {
     const std::vector<LayoutItem>& records = GetLayout(text);
-    float y = text.GetTop();
-    ParagraphFormat format = DefaultParagraphFormat();
-    size_t lineStart = 0;
-    for (size_t i = 0; i < records.size(); ++i) {
-        const LayoutItem& record = records[i];
-        if (record.kind == LayoutItem::Paragraph) {
-            if (record.format)
-                format = *record.format;
+    ForEachLine(text, records, true,
+                [&](size_t first, size_t end, float x, float extra, float& baseline) {
+                    for (size_t r = first; r < end; ++r) {
+                        const LayoutItem& item = records[r];
+                        if (item.kind == LayoutItem::Object) {
+                            x += item.width;
+                        } else if (item.kind == LayoutItem::Run && item.font) {
+                            if (RunStartsWithSpace(item))
+                                x += extra;
+                            AppendGlyphPositions(item, x, baseline, out);
+                        }
+                    }
+                });
+}
+
+void TextRendererBase::AppendGlyphPositions(const LayoutItem& run, float& x, float& baseline,
+                                            std::vector<IPoint>& out) {
+    FontInstance* font = run.font;
+    for (int j = 0; j < run.count; ++j) {
+        const Glyph g = run.glyphs[j];
+        if (IsSpaceLike(g.index)) {
+            x += font->GetSpaceWidth();
             continue;
         }
-        if (record.kind != LayoutItem::LineEnd)
+        if (g.index == USERGLYPH_SHY || g.index == USERGLYPH_ZWJ)
             continue;
-        float baseline = y + record.ascent;
-        const bool followed =
-            i + 1 < records.size() && records[i + 1].kind != LayoutItem::Paragraph;
-        float x, extra;
-        LineStart(text, format, record, followed, true, x, extra);
-        for (size_t r = lineStart; r < i; ++r) {
-            const LayoutItem& item = records[r];
-            if (item.kind == LayoutItem::Object) {
-                x += item.width;
-                continue;
-            }
-            if (item.kind != LayoutItem::Run || !item.font)
-                continue;
-            FontInstance* font = item.font;
-            if (RunStartsWithSpace(item))
-                x += extra;
-            for (int j = 0; j < item.count; ++j) {
-                const Glyph g = item.glyphs[j];
-                if (IsSpaceLike(g.index)) {
-                    x += font->GetSpaceWidth();
-                    continue;
-                }
-                if (g.index == USERGLYPH_SHY || g.index == USERGLYPH_ZWJ)
-                    continue;
-                if (g.index >= USERGLYPHS) {
-                    ::ReportError("Assersion failed", "l_glyphs[j] < freetype::USERGLYPHS",
-                                  __FILE__, __LINE__);
-                    continue;
-                }
-                const AtlasGlyph* entry = LookupGlyph(font, g);
-                if (entry) {
-                    out.push_back(IPoint(static_cast<int>(x + entry->bearingX),
-                                         static_cast<int>(baseline + entry->bearingY)));
-                } else {
-                    Halt("Failed to get glyph!");
-                    out.push_back(IPoint(static_cast<int>(x), static_cast<int>(baseline)));
-                }
-                if (j + 1 < item.count)
-                    x += font->GetGlyphKerning(item.glyphs[j], item.glyphs[j + 1]);
-                if (entry) {
-                    x += entry->advanceX + item.letterSpacing;
-                    baseline += entry->advanceY;
-                } else {
-                    x += font->GetSpaceWidth() + item.letterSpacing;
-                }
-            }
+        if (g.index >= USERGLYPHS) {
+            ::ReportError("Assersion failed", "l_glyphs[j] < freetype::USERGLYPHS", __FILE__,
+                          __LINE__);
+            continue;
         }
-        y = baseline + record.descent;
-        lineStart = i + 1;
+        const AtlasGlyph* entry = LookupGlyph(font, g);
+        if (entry) {
+            out.push_back(IPoint(static_cast<int>(x + entry->bearingX),
+                                 static_cast<int>(baseline + entry->bearingY)));
+        } else {
+            Halt("Failed to get glyph!");
+            out.push_back(IPoint(static_cast<int>(x), static_cast<int>(baseline)));
+        }
+        if (j + 1 < run.count)
+            x += font->GetGlyphKerning(run.glyphs[j], run.glyphs[j + 1]);
+        if (entry) {
+            x += entry->advanceX + run.letterSpacing;
+            baseline += entry->advanceY;
+        } else {
+            x += font->GetSpaceWidth() + run.letterSpacing;
+        }
     }
 }
 
