@@ -170,6 +170,8 @@ private:
     // The highest stack layer of that name, or null.
     Layer* FindHighest(const std::string& name);
     void StartTransition(Layer* layer, const std::string& script, int flags, Kind kind);
+    // StartTransition between a use and a release request of the layer's resources.
+    void StartTransitionAsync(Layer* layer, const std::string& script, int flags, Kind kind);
     void PushRelative(const std::string& name, const std::string& referenceName, bool above);
     void Complete(Transition& transition);
     void DrawTransition(const Transition& transition);

@@ -82,17 +82,26 @@ ScreenImpl::TransitionLook ScreenImpl::ComputeLook(int kind, int flags, float pr
     return look;
 }
 
+namespace {
+
+ScreenImpl::Transition NewTransition(const std::string& script, int flags, int kind) {
+    ScreenImpl::Transition transition;
+    transition.progress = 0.0f;
+    transition.flags = flags;
+    transition.script = script;
+    transition.kind = kind;
+    return transition;
+}
+
+}  // namespace
+
 void ScreenImpl::StartTransition(Layer* layer, const std::string& script, int flags, Kind kind) {
     std::lock_guard<std::recursive_mutex> lock(_mutex);
     if (!layer) {
         Assert(false);
         return;
     }
-    Transition transition;
-    transition.progress = 0.0f;
-    transition.flags = flags;
-    transition.script = script;
-    transition.kind = kind;
+    Transition transition = NewTransition(script, flags, kind);
     transition.layers.push_back(layer);
     _transitions.push_back(transition);
     layer->Init();
@@ -122,11 +131,7 @@ void ScreenImpl::eliminateLayer(const std::string& name, const std::string& scri
         return;
     }
     TakeOffStack(layer);
-    Transition transition;
-    transition.progress = 0.0f;
-    transition.flags = flags;
-    transition.script = script;
-    transition.kind = REMOVE;
+    Transition transition = NewTransition(script, flags, REMOVE);
     transition.layers.push_back(layer);
     _transitions.push_back(transition);
 }
@@ -138,11 +143,7 @@ void ScreenImpl::eliminateLayer(const std::string& script, int flags) {
 void ScreenImpl::eliminateLayers(int n, const std::string& script, int flags) {
     std::lock_guard<std::recursive_mutex> lock(_mutex);
     Assert(static_cast<int>(_layers.size()) >= n);
-    Transition transition;
-    transition.progress = 0.0f;
-    transition.flags = flags;
-    transition.script = script;
-    transition.kind = REMOVE;
+    Transition transition = NewTransition(script, flags, REMOVE);
     for (int i = 0; i < n && !_layers.empty(); ++i) {
         transition.layers.push_back(_layers.back());
         _layers.pop_back();
@@ -152,7 +153,8 @@ void ScreenImpl::eliminateLayers(int n, const std::string& script, int flags) {
     }
 }
 
-void ScreenImpl::fadeToLayerAsync(Layer* layer, const std::string& script, int flags) {
+void ScreenImpl::StartTransitionAsync(Layer* layer, const std::string& script, int flags,
+                                      Kind kind) {
     std::lock_guard<std::recursive_mutex> lock(_mutex);
     if (!layer) {
         Assert(false);
@@ -160,8 +162,12 @@ void ScreenImpl::fadeToLayerAsync(Layer* layer, const std::string& script, int f
     }
     boost::intrusive_ptr<Layer> hold(layer);
     layer->UploadResources();
-    fadeToLayer(layer, script, flags);
+    StartTransition(layer, script, flags, kind);
     layer->ReleaseResources();
+}
+
+void ScreenImpl::fadeToLayerAsync(Layer* layer, const std::string& script, int flags) {
+    StartTransitionAsync(layer, script, flags, REPLACE);
 }
 
 void ScreenImpl::fadeToLayerAsync(const std::string& name, const std::string& script, int flags) {
@@ -169,15 +175,7 @@ void ScreenImpl::fadeToLayerAsync(const std::string& name, const std::string& sc
 }
 
 void ScreenImpl::appendLayerAsync(Layer* layer, const std::string& script, int flags) {
-    std::lock_guard<std::recursive_mutex> lock(_mutex);
-    if (!layer) {
-        Assert(false);
-        return;
-    }
-    boost::intrusive_ptr<Layer> hold(layer);
-    layer->UploadResources();
-    appendLayer(layer, script, flags);
-    layer->ReleaseResources();
+    StartTransitionAsync(layer, script, flags, APPEND);
 }
 
 void ScreenImpl::appendLayerAsync(const std::string& name, const std::string& script, int flags) {
