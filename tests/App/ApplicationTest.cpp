@@ -8,7 +8,6 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -24,6 +23,7 @@
 #include "Core/TimeMachine.h"
 #include "IO/VirtualFileSystem.h"
 #include "Platform/QuitMessage.h"
+#include "Support/LogRecorder.h"
 #include "Support/ReportRecorder.h"
 #include "Support/TempDir.h"
 
@@ -35,22 +35,6 @@ bool HasDisplay() {
 }
 
 // Keeps the log's messages for the test to read.
-class RecordingSink : public Log::LogSink {
-public:
-    void Write(Log::Severity, const std::string& text) override {
-        std::lock_guard<std::mutex> lock(mutex_);
-        lines_.push_back(text);
-    }
-    std::vector<std::string> Lines() {
-        std::lock_guard<std::mutex> lock(mutex_);
-        return lines_;
-    }
-
-private:
-    std::mutex mutex_;
-    std::vector<std::string> lines_;
-};
-
 using Clock = std::chrono::steady_clock;
 
 // Records the hooks it hears; drives a few checks from inside the running frames
@@ -236,8 +220,7 @@ TEST(Application, RunsFramesAtSixtyAndShutsDownInOrderOnTheQuitMessage) {
     dir.Write("KeyMap.xml",
               "<keys><Key key='Q' script='keyPresses = (keyPresses or 0) + 1'/></keys>");
     IO::VirtualFileSystem::Instance().SetWriteDirectory(dir.Path());
-    RecordingSink* sink = new RecordingSink;
-    Log::Logger::Instance().AddSink(sink);
+    testsupport::LogRecorder::Instance().Clear();
     Core::WindowTitle() = "Application test";
 
     RecordingDelegate delegate;
@@ -296,7 +279,9 @@ TEST(Application, RunsFramesAtSixtyAndShutsDownInOrderOnTheQuitMessage) {
     EXPECT_LE(delegate.framesPerSecond, 62);
     EXPECT_GE(delegate.framesPerSecond, 20);
 
-    const std::vector<std::string> lines = sink->Lines();
+    std::vector<std::string> lines;
+    for (const auto& line : testsupport::LogRecorder::Instance().Lines())
+        lines.push_back(line.text);
     auto at = [&](const std::string& text) {
         for (size_t i = 0; i < lines.size(); ++i) {
             if (lines[i] == text) {

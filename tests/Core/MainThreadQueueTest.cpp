@@ -2,7 +2,6 @@
 // threads, and a task that throws.
 #include <gtest/gtest.h>
 
-#include <mutex>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -10,26 +9,9 @@
 
 #include "Core/Log.h"
 #include "Core/MainThreadQueue.h"
+#include "Support/LogRecorder.h"
 
 namespace {
-
-class ErrorSink : public Log::LogSink {
-public:
-    void Write(Log::Severity severity, const std::string& text) override {
-        std::lock_guard<std::mutex> lock(mutex_);
-        if (severity == Log::ERROR) {
-            errors_.push_back(text);
-        }
-    }
-    std::vector<std::string> Errors() {
-        std::lock_guard<std::mutex> lock(mutex_);
-        return errors_;
-    }
-
-private:
-    std::mutex mutex_;
-    std::vector<std::string> errors_;
-};
 
 TEST(MainThreadQueue, RunsTasksInOrderWithTheTasksTheyPostAndThenAgain) {
     Core::MainThreadQueue queue;
@@ -51,16 +33,17 @@ TEST(MainThreadQueue, RunsTasksInOrderWithTheTasksTheyPostAndThenAgain) {
 }
 
 TEST(MainThreadQueue, ThrowingTaskIsLoggedAndTheRestWaitForTheNextRun) {
-    ErrorSink* sink = new ErrorSink;
-    Log::Logger::Instance().AddSink(sink);
+    testsupport::LogRecorder& log = testsupport::LogRecorder::Instance();
+    log.Take(Log::ERROR);
     Core::MainThreadQueue queue;
     std::vector<std::string> ran;
     queue.Post([] { throw std::runtime_error("task broke"); });
     queue.Post([&] { ran.push_back("after"); });
     queue.Run();
     EXPECT_TRUE(ran.empty());
-    ASSERT_EQ(sink->Errors().size(), 1u);
-    EXPECT_NE(sink->Errors()[0].find("task broke"), std::string::npos);
+    const std::vector<std::string> errors = log.Take(Log::ERROR);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("task broke"), std::string::npos);
     queue.Run();
     EXPECT_EQ(ran, std::vector<std::string>({"after"}));
 }

@@ -1,5 +1,6 @@
 // The font-instance factory: font files through the virtual file system with their
 // fallbacks, which styles share an instance, and JSON effect descriptions.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,6 +10,7 @@
 #include "FontFolder.h"
 #include "FreeType/FontFactory.h"
 #include "Support/ReportRecorder.h"
+#include "Support/LogRecorder.h"
 
 using namespace freetype;
 
@@ -31,7 +33,7 @@ TEST(FontFiles, FoundAsWrittenThenNormalisedThenTheDefault) {
     folder.Add("Arial.ttf", "DejaVuSans.ttf");
     folder.Add("Exact Face.ttf", "DejaVuSansMono.ttf");
     folder.Add("second_face-2.ttf", "DejaVuSansMono.ttf");
-    fonttest::ErrorLog::Get().Take();
+    testsupport::LogRecorder::Instance().Take(Log::ERROR);
 
     FontInstance* exact = GetFontInstance(Style("Exact Face"));
     ASSERT_NE(exact, nullptr);
@@ -42,12 +44,13 @@ TEST(FontFiles, FoundAsWrittenThenNormalisedThenTheDefault) {
     FontInstance* normalised = GetFontInstance(Style("Second Face-2!"));
     ASSERT_NE(normalised, nullptr);
     EXPECT_TRUE(IsMono(normalised));
-    EXPECT_TRUE(fonttest::ErrorLog::Get().Take().empty());
+    EXPECT_TRUE(testsupport::LogRecorder::Instance().Take(Log::ERROR).empty());
 
     FontInstance* fallback = GetFontInstance(Style("Nowhere Face"));
     ASSERT_NE(fallback, nullptr);
     EXPECT_FALSE(IsMono(fallback));
-    EXPECT_TRUE(fonttest::ErrorLog::Get().Has("Font file not found: nowhere_face.ttf"));
+    EXPECT_THAT(testsupport::LogRecorder::Instance().Take(Log::ERROR),
+                testing::Contains(testing::HasSubstr("Font file not found: nowhere_face.ttf")));
 }
 
 TEST(FontFiles, NoFileAndNoDefaultGivesNoInstanceEveryTime) {
@@ -56,7 +59,8 @@ TEST(FontFiles, NoFileAndNoDefaultGivesNoInstanceEveryTime) {
         testsupport::ReportRecorder rec;
         EXPECT_EQ(GetFontInstance(Style("Lost Face")), nullptr);
         EXPECT_TRUE(rec.HasMessage("File not found: Arial.ttf"));
-        EXPECT_TRUE(fonttest::ErrorLog::Get().Has("Font file not found: lost_face.ttf"));
+        EXPECT_THAT(testsupport::LogRecorder::Instance().Take(Log::ERROR),
+                    testing::Contains(testing::HasSubstr("Font file not found: lost_face.ttf")));
     }
     // A file that is no font opens nothing.
     folder.dir.Write("font/Broken.ttf", "not a font");

@@ -2,7 +2,6 @@
 // mounted as the virtual file system's write directory while the object lives.
 #pragma once
 
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -10,6 +9,7 @@
 #include "FontTestUtil.h"
 #include "IO/VirtualFileSystem.h"
 #include "Support/TempDir.h"
+#include "Support/LogRecorder.h"
 
 namespace fonttest {
 
@@ -17,7 +17,7 @@ class FontFolder {
 public:
     FontFolder() {
         freetype::InitFreeTypeLibrary();
-        ErrorLog::Get().Take();
+        testsupport::LogRecorder::Instance().Take(Log::ERROR);
         IO::VirtualFileSystem::Instance().SetWriteDirectory(dir.Path());
     }
     ~FontFolder() { IO::VirtualFileSystem::Instance().SetWriteDirectory("."); }

@@ -13,6 +13,7 @@
 #include "FreeType/FontInstanceFreeType.h"
 #include "RasterUtil.h"
 #include "Support/ReportRecorder.h"
+#include "Support/LogRecorder.h"
 
 using namespace freetype;
 using rastertest::At;
@@ -24,7 +25,7 @@ protected:
     void SetUp() override {
         face_ = fonttest::OpenDejaVu();
         ASSERT_NE(face_, nullptr);
-        fonttest::WarningLog::Get().Take();
+        testsupport::LogRecorder::Instance().Take(Log::WARN);
     }
     FT_Face Face() const { return face_->GetFace(); }
     uint32_t Index(uint32_t c) const { return FT_Get_Char_Index(Face(), c); }
@@ -296,13 +297,13 @@ TEST_F(FontInstanceTest, RastersThatDoNotFitAreRefused) {
     const Glyph h(Index('H'), false);
     const GlyphRaster fits = font.RenderGlyph(h, a_.data(), b_.data(), GLYPH_BUFFER_PIXELS);
     const size_t area = static_cast<size_t>(fits.width) * fits.height;
-    EXPECT_TRUE(fonttest::WarningLog::Get().Take().empty());
+    EXPECT_TRUE(testsupport::LogRecorder::Instance().Take(Log::WARN).empty());
 
     // The coverage itself does not fit.
     GlyphRaster r = font.RenderGlyph(h, a_.data(), b_.data(), area - 1);
     EXPECT_EQ(r.width, 0);
     EXPECT_EQ(r.height, 0);
-    EXPECT_EQ(fonttest::WarningLog::Get().Take().size(), 1u);
+    EXPECT_EQ(testsupport::LogRecorder::Instance().Take(Log::WARN).size(), 1u);
     EXPECT_EQ(font.RenderGlyph(h, a_.data(), b_.data(), area).width, fits.width);
 
     // An effect grows it beyond the buffers.
@@ -314,7 +315,7 @@ TEST_F(FontInstanceTest, RastersThatDoNotFitAreRefused) {
     blurred.AddEffect(blur.get());
     r = blurred.RenderGlyph(h, a_.data(), b_.data(), GLYPH_BUFFER_PIXELS);
     EXPECT_EQ(r.width, 0);
-    EXPECT_EQ(fonttest::WarningLog::Get().Take().size(), 1u);
+    EXPECT_EQ(testsupport::LogRecorder::Instance().Take(Log::WARN).size(), 1u);
 
     // A large size whose glyphs outgrow the buffers, and a size FreeType refuses
     // (which must not render at the size another instance left on the face).
@@ -322,7 +323,7 @@ TEST_F(FontInstanceTest, RastersThatDoNotFitAreRefused) {
         CFontInstanceFreeType huge(face_.get(), size, 1.0f);
         r = huge.RenderGlyph(h, a_.data(), b_.data(), GLYPH_BUFFER_PIXELS);
         EXPECT_EQ(r.width, 0) << size;
-        EXPECT_EQ(fonttest::WarningLog::Get().Take().size(), 1u) << size;
+        EXPECT_EQ(testsupport::LogRecorder::Instance().Take(Log::WARN).size(), 1u) << size;
     }
     CFontInstanceFreeType refused(face_.get(), 3000, 1.0f);
     EXPECT_EQ(refused.GetCharAdvance('H'), 0.0f);

@@ -1,5 +1,6 @@
 // The font registry and the "font" elements of resource files: registering,
 // binding, glyph queries, heights and the measuring of one-line strings.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -12,6 +13,7 @@
 #include "FreeType/FontFactory.h"
 #include "FreeType/FreeTypeTexts.h"
 #include "Support/ReportRecorder.h"
+#include "Support/LogRecorder.h"
 
 using namespace Render::FreeTypeTexts;
 
@@ -166,9 +168,9 @@ TEST_F(FontRegistry, UnregisteredLookupsRegisterNothing) {
     EXPECT_FALSE(IsFontLoaded("Late"));
 
     XmlElement font("<font name='Late' family='RegistryMono' color='#FF0000FF' size='20'/>");
-    fonttest::ErrorLog::Get().Take();
+    testsupport::LogRecorder::Instance().Take(Log::ERROR);
     LoadFonts(font.Get());
-    EXPECT_TRUE(fonttest::ErrorLog::Get().Take().empty());
+    EXPECT_TRUE(testsupport::LogRecorder::Instance().Take(Log::ERROR).empty());
     TextStyle* bound = BindFont("Late");
     EXPECT_EQ(bound->face, "RegistryMono");
     EXPECT_FLOAT_EQ(bound->size, 20.0f);
@@ -211,9 +213,11 @@ TEST(FontElements, StyleFromTheElement) {
 
     // A second element with the name leaves the registry as it was.
     XmlElement again("<font name='Element Plain' family='G' color='#FFFFFFFF' size='30'/>");
-    fonttest::ErrorLog::Get().Take();
+    testsupport::LogRecorder::Instance().Take(Log::ERROR);
     LoadFonts(again.Get());
-    EXPECT_TRUE(fonttest::ErrorLog::Get().Has("FreeType font Element Plain is already loaded!"));
+    EXPECT_THAT(
+        testsupport::LogRecorder::Instance().Take(Log::ERROR),
+        testing::Contains(testing::HasSubstr("FreeType font Element Plain is already loaded!")));
     EXPECT_EQ(_fonts["Element Plain"].family, "F");
 }
 

@@ -16,10 +16,10 @@
 #include "FreeType/FontInstanceFreeType.h"
 #include "FreeType/GlobalDictionary.h"
 #include "FreeType/TextMarkup.h"
-#include "MarkupLog.h"
 #include "Render/RenderDeviceGLES2.h"
 #include "Render/Text.h"
 #include "Render/Texture.h"
+#include "Support/LogRecorder.h"
 
 namespace {
 
@@ -68,7 +68,7 @@ protected:
         ASSERT_NE(face_, nullptr);
         fonts_ = [this](const TextStyle& style) { return FontFor(style); };
         base.size = 12.0f;
-        fonttest::MarkupLog::Get().Take();
+        testsupport::LogRecorder::Instance().TakeTagged();
     }
     void TearDown() override {
         ResourceManager::Instance().RemoveAllOfType(typeid(Render::Text));
@@ -157,7 +157,7 @@ protected:
         return root ? root->GetPlainText(freetype::GlobalDictionary::Instance()) : "null";
     }
 
-    std::vector<std::string> Log() { return fonttest::MarkupLog::Get().Take(); }
+    std::vector<std::string> Log() { return testsupport::LogRecorder::Instance().TakeTagged(); }
 
     TextStyle base;
     FontLookup fonts_;

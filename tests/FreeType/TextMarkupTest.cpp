@@ -7,7 +7,7 @@
 
 #include "FreeType/GlobalDictionary.h"
 #include "FreeType/TextMarkup.h"
-#include "MarkupLog.h"
+#include "Support/LogRecorder.h"
 
 namespace {
 
@@ -157,39 +157,39 @@ TEST(TextMarkup, EdgeCasesGiveTheirElementsAndMessages) {
         {"2. e5 1e5", "[N'2.'> T' e' N<'5'> T' ' N<'1'> T'e' N<'5']", {}},
         {"information", "[N'inf'> T'ormation']", {}},
     };
-    fonttest::MarkupLog& log = fonttest::MarkupLog::Get();
+    testsupport::LogRecorder& log = testsupport::LogRecorder::Instance();
     for (const MarkupCase& c : cases) {
         SCOPED_TRACE("input: " + c.input);
-        log.Take();
+        log.TakeTagged();
         EXPECT_EQ(Parse(c.input), c.dump);
-        EXPECT_EQ(log.Take(), c.log);
+        EXPECT_EQ(log.TakeTagged(), c.log);
     }
 }
 
 TEST(TextMarkup, DeepNestingIsRefused) {
-    fonttest::MarkupLog& log = fonttest::MarkupLog::Get();
+    testsupport::LogRecorder& log = testsupport::LogRecorder::Instance();
     std::string nested;
     for (int i = 0; i < 100; ++i) {
         nested += "{font size=+1}";
     }
-    log.Take();
+    log.TakeTagged();
     SequenceTextElement::HardPtr root(ParseTextMarkup(nested + "x"));
     ASSERT_TRUE(root);
-    EXPECT_TRUE(log.Take().empty());
+    EXPECT_TRUE(log.TakeTagged().empty());
     // Closed tags do not add up; escaped ones are no tags.
     std::string closed;
     for (int i = 0; i < 500; ++i) {
         closed += "{font}a{ }\\{font}";
     }
     EXPECT_TRUE(SequenceTextElement::HardPtr(ParseTextMarkup(closed)));
-    EXPECT_TRUE(log.Take().empty());
+    EXPECT_TRUE(log.TakeTagged().empty());
 
     std::string hostile;
     for (int i = 0; i < 100000; ++i) {
         hostile += "{style}";
     }
     EXPECT_EQ(Parse(hostile), "null");
-    const std::vector<std::string> lines = log.Take();
+    const std::vector<std::string> lines = log.TakeTagged();
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0], "[ERROR] Markup nests font and style tags deeper than 100 levels");
 }
@@ -215,7 +215,7 @@ TEST(TextMarkup, SplitsRunsIntoWordsAndNumbers) {
 }
 
 TEST(TextMarkup, RefTagBindsOnlyRegisteredValues) {
-    fonttest::MarkupLog& log = fonttest::MarkupLog::Get();
+    testsupport::LogRecorder& log = testsupport::LogRecorder::Instance();
     int number = 5;
     std::string source = "x";
     const std::string intTag = freetype::RegisterReference(&number);
@@ -231,22 +231,22 @@ TEST(TextMarkup, RefTagBindsOnlyRegisteredValues) {
     // The registered address under another letter is refused: the kind must match.
     std::string asDouble = intTag;
     asDouble[5] = 'D';
-    log.Take();
+    log.TakeTagged();
     EXPECT_EQ(Parse(asDouble), "[]");
-    EXPECT_EQ(log.Take().size(), 1u);
+    EXPECT_EQ(log.TakeTagged().size(), 1u);
 
     freetype::UnregisterReference(&number);
     freetype::UnregisterReference(&source);
     EXPECT_EQ(Parse(intTag + stringTag), "[]");
-    EXPECT_EQ(log.Take().size(), 2u);
+    EXPECT_EQ(log.TakeTagged().size(), 2u);
 }
 
 TEST(TextMarkup, TagAttributesKeepFirstValueAndDecodeEscapes) {
-    fonttest::MarkupLog::Get().Take();
+    testsupport::LogRecorder::Instance().TakeTagged();
     const TagAttributes attributes =
         ParseTagAttributes(" \tsrc=\"a\\\"b\" x_1 = 2 src=c q=\\ z\n", "img");
     EXPECT_EQ(attributes, (TagAttributes{{"src", "a\"b"}, {"x_1", "2"}, {"q", "\\"}, {"z", ""}}));
-    EXPECT_TRUE(fonttest::MarkupLog::Get().Take().empty());
+    EXPECT_TRUE(testsupport::LogRecorder::Instance().TakeTagged().empty());
 }
 
 }  // namespace

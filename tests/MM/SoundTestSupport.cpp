@@ -4,12 +4,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <mutex>
 
 #include <AL/alext.h>
 #include <vorbis/vorbisenc.h>
 
 #include "IO/VirtualFileSystem.h"
+#include "Support/LogRecorder.h"
 #include "Support/TempDir.h"
 
 namespace soundtest {
@@ -112,25 +112,6 @@ testsupport::TempDir& SoundDir() {
     return *dir;
 }
 
-struct Captured {
-    Log::Severity severity;
-    std::string text;
-};
-
-std::mutex g_logMutex;
-std::vector<Captured> g_log;
-bool g_capturing = false;
-
-class CaptureSink : public Log::LogSink {
-public:
-    void Write(Log::Severity severity, const std::string& text) override {
-        std::lock_guard<std::mutex> lock(g_logMutex);
-        if (g_capturing) {
-            g_log.push_back({severity, text});
-        }
-    }
-};
-
 }  // namespace
 
 std::string WriteSoundFile(const std::string& name, const std::vector<uint8_t>& bytes) {
@@ -150,26 +131,16 @@ double Rms(const int16_t* samples, size_t count, size_t first, size_t step) {
 }
 
 LogCapture::LogCapture() {
-    static bool installed = [] {
-        Log::Logger::Instance().AddSink(new CaptureSink());
-        return true;
-    }();
-    (void)installed;
-    std::lock_guard<std::mutex> lock(g_logMutex);
-    g_log.clear();
-    g_capturing = true;
+    testsupport::LogRecorder::Instance().Clear();
 }
 
 LogCapture::~LogCapture() {
-    std::lock_guard<std::mutex> lock(g_logMutex);
-    g_capturing = false;
-    g_log.clear();
+    testsupport::LogRecorder::Instance().Clear();
 }
 
 bool LogCapture::Has(Log::Severity severity, const std::string& text) const {
-    std::lock_guard<std::mutex> lock(g_logMutex);
-    for (const Captured& c : g_log) {
-        if (c.severity == severity && c.text == text) {
+    for (const auto& line : testsupport::LogRecorder::Instance().Lines()) {
+        if (line.severity == severity && line.text == text) {
             return true;
         }
     }
@@ -177,9 +148,8 @@ bool LogCapture::Has(Log::Severity severity, const std::string& text) const {
 }
 
 bool LogCapture::Contains(const std::string& part) const {
-    std::lock_guard<std::mutex> lock(g_logMutex);
-    for (const Captured& c : g_log) {
-        if (c.text.find(part) != std::string::npos) {
+    for (const auto& line : testsupport::LogRecorder::Instance().Lines()) {
+        if (line.text.find(part) != std::string::npos) {
             return true;
         }
     }
@@ -187,8 +157,7 @@ bool LogCapture::Contains(const std::string& part) const {
 }
 
 void LogCapture::Clear() {
-    std::lock_guard<std::mutex> lock(g_logMutex);
-    g_log.clear();
+    testsupport::LogRecorder::Instance().Clear();
 }
 
 Loopback::Loopback(int rate) : _device(nullptr), _context(nullptr), _rate(rate) {

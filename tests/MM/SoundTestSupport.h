@@ -30,7 +30,8 @@ std::string WriteSoundFile(const std::string& name, const std::vector<uint8_t>& 
 // sample from first.
 double Rms(const int16_t* samples, size_t count, size_t first = 0, size_t step = 1);
 
-// Everything written to the log while it is installed (one sink for the whole run).
+// What the log was given while the capture lives (the test program's log recorder,
+// emptied when the capture starts and ends).
 class LogCapture {
 public:
     LogCapture();

@@ -1,6 +1,7 @@
 // Combined textures: the factory's choice of class by the "_pc" companion, loading
 // and uploading both images once, drawing them combined on channels 0 and 1, the
 // sizes and settings of a texture element, and binding misuse.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <png.h>
@@ -79,7 +80,7 @@ TEST_F(CombinedTextureTest, BothImagesLoadOnceAndDrawCombined) {
     CombinedTexture* combined = AsCombined(tex);
     ASSERT_NE(combined, nullptr);
     tex->textureID = "pic";
-    fixtures::LogLines::Take(Log::WARN);
+    testsupport::LogRecorder::Instance().Take(Log::WARN);
 
     for (int round = 0; round < 2; ++round) {
         tex->BeginUse(ResourceLoadMode::Sync);
@@ -98,7 +99,7 @@ TEST_F(CombinedTextureTest, BothImagesLoadOnceAndDrawCombined) {
         ExpectRgb(5, 5, 37, 50, 87);
         ExpectRgb(6, 6, 0, 0, 0);
         // Nothing was decoded, uploaded or counted again by the bind.
-        EXPECT_TRUE(fixtures::LogLines::Take(Log::WARN).empty());
+        EXPECT_TRUE(testsupport::LogRecorder::Instance().Take(Log::WARN).empty());
         EXPECT_EQ(Device().GetTextureMemory(), 2u * 4 * 4 * 4);
 
         tex->EndUse(ResourceLoadMode::Sync);
@@ -150,17 +151,18 @@ TEST_F(CombinedTextureTest, MisuseIsReportedAndTheTextureStillDraws) {
 
     // Bound without a use, on the wrong channel, with draw flags: reported, loaded
     // once, and bound to channels 0 and 1.
-    fixtures::LogLines::Take(Log::WARN);
+    testsupport::LogRecorder::Instance().Take(Log::WARN);
     rec.Clear();
     tex->Bind(1, 2);
     EXPECT_EQ(rec.Count(), 2);
-    EXPECT_TRUE(fixtures::LogLines::Contains(
-        Log::WARN, "Bind without BeginUse texture path=" + P("pic.png") + ", id=pic"));
+    EXPECT_THAT(
+        testsupport::LogRecorder::Instance().Take(Log::WARN),
+        testing::Contains("Bind without BeginUse texture path=" + P("pic.png") + ", id=pic"));
     EXPECT_TRUE(tex->IsLoaded());
     EXPECT_EQ(Device().GetDrawMode(), ShaderType::AddBiased);
     Background(Color(0, 0, 0, 255));
     tex->DrawRect(FRect(0, 8, 0, 8), FRect(0, 1, 0, 1));
     ExpectRgb(4, 4, 37, 50, 87);
-    EXPECT_TRUE(fixtures::LogLines::Take(Log::WARN).empty());
+    EXPECT_TRUE(testsupport::LogRecorder::Instance().Take(Log::WARN).empty());
     tex->EndUse(ResourceLoadMode::Sync);
 }

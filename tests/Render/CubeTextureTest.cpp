@@ -52,7 +52,7 @@ std::vector<int> Rgb(const std::vector<uint8_t>& rgba) {
 }  // namespace
 
 TEST_F(CubeTextureTest, CubeElements) {
-    fixtures::LogLines::Take(Log::ERROR);
+    testsupport::LogRecorder::Instance().Take(Log::ERROR);
     boost::intrusive_ptr<CubeTexture> faces(CubeTexture::CreateFromXml(
         Parse("<Resources><S basePath='sky'><textureCube id='sky' filter='NEAREST'>"
               "<faces pos_x='east.png' front='f.png' neg_z='down.png'/>"
@@ -64,7 +64,7 @@ TEST_F(CubeTextureTest, CubeElements) {
     EXPECT_EQ(faces->GetFacePath(CubeTexture::NegZ), "sky/down.png");
     EXPECT_EQ(faces->GetFacePath(CubeTexture::NegX), "");
     EXPECT_EQ(faces->GetFilter(), Render::TextureFilter::Nearest);
-    EXPECT_EQ(fixtures::LogLines::Take(Log::ERROR),
+    EXPECT_EQ(testsupport::LogRecorder::Instance().Take(Log::ERROR),
               std::vector<std::string>{"Invalid face 'front' for texture 'sky'"});
     EXPECT_EQ(faces->GetKind(), 1);
     EXPECT_TRUE(faces->IsEmpty());

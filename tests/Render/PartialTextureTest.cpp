@@ -1,6 +1,7 @@
 // Frames of an atlas: mapping and trimming of texture coordinates and quads, the
 // rescaling of descriptions written for another atlas size, the hit test through
 // the atlas, the use of the atlas, and drawing through the atlas's GPU texture.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "AtlasFixtures.h"
@@ -239,10 +240,11 @@ TEST_F(PartialTextureGLTest, ReleasingTheFrameReleasesItsUseOfTheAtlasOnce) {
     ASSERT_EQ(atlas->GetUseCount(), 1);
     // Someone else ends the atlas's use: the frame's release is then a warning.
     atlas->EndUse(ResourceLoadMode::Sync);
-    fixtures::LogLines::Take(Log::WARN);
+    testsupport::LogRecorder::Instance().Take(Log::WARN);
     frame->EndUse(ResourceLoadMode::Sync);
-    EXPECT_TRUE(fixtures::LogLines::Contains(
-        Log::WARN, "Inconsistent use_count in PartialTexture->texture \"shared atlas"));
+    EXPECT_THAT(
+        testsupport::LogRecorder::Instance().Take(Log::WARN),
+        testing::Contains("Inconsistent use_count in PartialTexture->texture \"shared atlas"));
     EXPECT_EQ(atlas->GetUseCount(), 0);
     EXPECT_FALSE(frame->IsLoaded());
 

@@ -5,7 +5,6 @@
 #include <GLES2/gl2.h>
 
 #include <cstdlib>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -14,6 +13,7 @@
 #include "Platform/Window.h"
 #include "Render/RenderDeviceGLES2.h"
 #include "Render/RestorableObject.h"
+#include "Support/LogRecorder.h"
 #include "Support/ReportRecorder.h"
 
 namespace {
@@ -56,32 +56,6 @@ void DrawOneFrame(Render::RenderDeviceGLES2& device) {
     device.EndScene();
     device.Present();
 }
-
-// Keeps the INFO lines of the engine's log; added once for this test program.
-class InfoRecorder : public Log::LogSink {
-public:
-    static InfoRecorder& Instance() {
-        static InfoRecorder* sink = [] {
-            auto* s = new InfoRecorder;
-            Log::Logger::Instance().AddSink(s);
-            return s;
-        }();
-        return *sink;
-    }
-    void Write(Log::Severity severity, const std::string& text) override {
-        std::lock_guard<std::mutex> lock(mutex_);
-        if (severity == Log::INFO)
-            lines_.push_back(text);
-    }
-    std::vector<std::string> Take() {
-        std::lock_guard<std::mutex> lock(mutex_);
-        return std::move(lines_);
-    }
-
-private:
-    std::mutex mutex_;
-    std::vector<std::string> lines_;
-};
 
 // Removes an environment variable for the life of the object.
 class ScopedUnsetEnv {
@@ -130,11 +104,11 @@ TEST(RenderDeviceBinding, PbufferWithoutAnyXServer) {
     ScopedUnsetEnv noDisplay("DISPLAY");
     Render::RenderDeviceGLES2 device;
     EXPECT_EQ(device.GetMaxTextureUnits(), 2);  // before binding
-    InfoRecorder::Instance().Take();
+    testsupport::LogRecorder::Instance().Take(Log::INFO);
     device.BindHeadlessGL(64, 48);
     ASSERT_TRUE(device.IsBound());
     // The binding logs what it got, nine captioned lines.
-    const std::vector<std::string> log = InfoRecorder::Instance().Take();
+    const std::vector<std::string> log = testsupport::LogRecorder::Instance().Take(Log::INFO);
     const char* const captions[] = {
         "EGL vendor: ",  "EGL version: ", "EGL client API: ",    "EGL extensions: ", "GL vendor: ",
         "GL renderer: ", "GL version: ",  "GL shader version: ", "GL extensions: "};

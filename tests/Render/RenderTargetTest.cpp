@@ -212,7 +212,7 @@ TEST_F(RenderTargetTest, ColourFormats) {
     const Case cases[] = {{EnginePixelType::RGBA8888, true}, {EnginePixelType::RGBA4444, true},
                           {EnginePixelType::RGBA5551, true}, {EnginePixelType::RGB888, false},
                           {EnginePixelType::RGB565, false},  {0, true}};
-    fixtures::LogLines::Take(Log::WARN);
+    testsupport::LogRecorder::Instance().Take(Log::WARN);
     for (const Case& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.format));
         Target::HardPtr target = Make(8, 8, Description(c.format));
@@ -228,7 +228,7 @@ TEST_F(RenderTargetTest, ColourFormats) {
         EXPECT_EQ(p.a, c.alpha ? 0 : 255);
         Device().EndRenderTo();
     }
-    const std::vector<std::string> warnings = fixtures::LogLines::Take(Log::WARN);
+    const std::vector<std::string> warnings = testsupport::LogRecorder::Instance().Take(Log::WARN);
     ASSERT_EQ(warnings.size(), 1u);
     EXPECT_EQ(warnings[0], "Invalid target format, defaulting to RGBA8888");
 }

@@ -216,9 +216,9 @@ TEST_F(TextureDeviceTest, BindingAnUnusedTextureWarnsAndLoadsIt) {
     Texture tex(2, 1, 200);
     tex.path.clear();
     tex.textureID = "blank";
-    fixtures::LogLines::Take(Log::WARN);
+    testsupport::LogRecorder::Instance().Take(Log::WARN);
     tex.Bind(0, 0);
-    EXPECT_EQ(fixtures::LogLines::Take(Log::WARN),
+    EXPECT_EQ(testsupport::LogRecorder::Instance().Take(Log::WARN),
               std::vector<std::string>{"Bind without BeginUse texture path=, id=blank"});
     EXPECT_TRUE(tex.IsLoaded());
     EXPECT_EQ(tex.GetUseCount(), 1);
@@ -227,7 +227,7 @@ TEST_F(TextureDeviceTest, BindingAnUnusedTextureWarnsAndLoadsIt) {
                  {200, 200, 200, 200, 200, 200, 200, 200}, 0, "blank");
     // Loaded now: a second bind neither warns nor loads again.
     tex.Bind(0, 0);
-    EXPECT_TRUE(fixtures::LogLines::Take(Log::WARN).empty());
+    EXPECT_TRUE(testsupport::LogRecorder::Instance().Take(Log::WARN).empty());
     EXPECT_EQ(tex.GetUseCount(), 1);
 
     {

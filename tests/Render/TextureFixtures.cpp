@@ -3,7 +3,8 @@
 #include <GLES2/gl2.h>
 
 #include <filesystem>
-#include <mutex>
+
+#include "Support/LogRecorder.h"
 
 namespace fixtures {
 
@@ -81,44 +82,10 @@ std::vector<uint8_t> DrawAndRead(GLuint program, int w, int h) {
     return pixels;
 }
 
-class Recorder : public Log::LogSink {
-public:
-    static Recorder& Instance() {
-        static Recorder* sink = [] {
-            auto* s = new Recorder;
-            Log::Logger::Instance().AddSink(s);
-            return s;
-        }();
-        return *sink;
-    }
-    void Write(Log::Severity severity, const std::string& text) override {
-        std::lock_guard<std::mutex> lock(mutex_);
-        lines_.emplace_back(severity, text);
-    }
-    std::vector<std::string> Take(Log::Severity severity) {
-        std::lock_guard<std::mutex> lock(mutex_);
-        std::vector<std::string> taken;
-        std::vector<std::pair<Log::Severity, std::string>> kept;
-        for (auto& line : lines_) {
-            if (line.first == severity) {
-                taken.push_back(line.second);
-            } else {
-                kept.push_back(line);
-            }
-        }
-        lines_.swap(kept);
-        return taken;
-    }
-
-private:
-    std::mutex mutex_;
-    std::vector<std::pair<Log::Severity, std::string>> lines_;
-};
-
 }  // namespace
 
 void GLTest::SetUp() {
-    Recorder::Instance();
+    testsupport::LogRecorder::Instance();
     Device().BindHeadlessGL(16, 16);
     ASSERT_TRUE(Device().IsBound());
     dir_ =
@@ -186,19 +153,6 @@ std::vector<uint8_t> SampleCube(unsigned cube, float x, float y, float z) {
     glActiveTexture(GLenum(oldUnit));
     glDeleteProgram(program);
     return pixels;
-}
-
-std::vector<std::string> LogLines::Take(Log::Severity severity) {
-    return Recorder::Instance().Take(severity);
-}
-
-bool LogLines::Contains(Log::Severity severity, const std::string& text) {
-    for (const std::string& line : Take(severity)) {
-        if (line == text) {
-            return true;
-        }
-    }
-    return false;
 }
 
 }  // namespace fixtures

@@ -1,6 +1,6 @@
 // Support for texture tests: the global device bound to a pbuffer, texels read
-// back by drawing a texture into an RGBA framebuffer, and the log lines written
-// while a test runs.
+// back by drawing a texture into an RGBA framebuffer. The test program's log
+// recorder is in place from the first test on.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Core/Log.h"
+#include "Support/LogRecorder.h"
 #include "Render/RenderDeviceGLES2.h"
 
 namespace fixtures {
@@ -35,12 +36,5 @@ std::vector<uint8_t> ReadTexels(unsigned texture, int w, int h);
 
 // The RGBA colour a cube map gives for a direction.
 std::vector<uint8_t> SampleCube(unsigned cube, float x, float y, float z);
-
-// Lines logged at one severity from the first call of Take for it on.
-class LogLines {
-public:
-    static std::vector<std::string> Take(Log::Severity severity);
-    static bool Contains(Log::Severity severity, const std::string& text);
-};
 
 }  // namespace fixtures

@@ -338,10 +338,10 @@ TEST_F(TextureTest, BackgroundLoadDecodesOnAWorkerAndABindWaitsForIt) {
     tex->textureID = "late";
     tex->BeginUse(ResourceLoadMode::Async);
     EXPECT_TRUE(tex->IsLoading());
-    fixtures::LogLines::Take(Log::WARN);
+    testsupport::LogRecorder::Instance().Take(Log::WARN);
     tex->Bind(0, 0);
     // The use was begun: the bind finishes the load without a warning.
-    EXPECT_TRUE(fixtures::LogLines::Take(Log::WARN).empty());
+    EXPECT_TRUE(testsupport::LogRecorder::Instance().Take(Log::WARN).empty());
     EXPECT_TRUE(tex->IsLoaded());
     EXPECT_EQ(tex->GetUseCount(), 1);
     EXPECT_EQ(Device().GetCurrentTexture(), tex.get());

@@ -5,30 +5,17 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <mutex>
 
 #include <luabind/lua_include.hpp>
 
-#include "Core/Log.h"
 #include "Core/Script.h"
 #include "Core/LuaApi.h"
 #include "IO/VirtualFileSystem.h"
+#include "Support/LogRecorder.h"
 
 namespace scripttest {
 
 namespace {
-
-class RecordingSink : public Log::LogSink {
-public:
-    void Write(Log::Severity, const std::string& text) override {
-        std::lock_guard<std::mutex> lock(mutex);
-        lines.push_back(text);
-    }
-    std::mutex mutex;
-    std::vector<std::string> lines;
-};
-
-RecordingSink* sink = nullptr;
 
 // A folder of this process, removed when the tests end.
 struct Scratch {
@@ -58,8 +45,7 @@ lua_State* Lua() {
         lua_State* state = Script::GetMainState();
         Core::RegisterMainLuaApi(state);
         IO::VirtualFileSystem::Instance().AddBasePath(ScratchFolder());
-        sink = new RecordingSink;
-        Log::Logger::Instance().AddSink(sink);
+        testsupport::LogRecorder::Instance();
         return state;
     }();
     return L;
@@ -78,8 +64,10 @@ void WriteScript(const std::string& path, const std::string& text) {
 }
 
 std::vector<std::string> LogLines() {
-    std::lock_guard<std::mutex> lock(sink->mutex);
-    return sink->lines;
+    std::vector<std::string> texts;
+    for (const auto& line : testsupport::LogRecorder::Instance().Lines())
+        texts.push_back(line.text);
+    return texts;
 }
 
 bool Logged(const std::string& text) {
@@ -92,8 +80,7 @@ bool Logged(const std::string& text) {
 }
 
 void ClearLog() {
-    std::lock_guard<std::mutex> lock(sink->mutex);
-    sink->lines.clear();
+    testsupport::LogRecorder::Instance().Clear();
 }
 
 void RunLua(const std::string& code) {
