@@ -120,7 +120,9 @@ public:
     AudioSample* GetSample(int id) const;
 
     // Services for samples.
-    // The front source of the pool; (ALuint)-1 when the pool is empty.
+    // What AcquireTrackSource gives when the pool is empty.
+    static constexpr ALuint kNoSource = static_cast<ALuint>(-1);
+    // The front source of the pool; kNoSource when the pool is empty.
     ALuint AcquireTrackSource();
     void ReleaseTrackSource(ALuint source);
     void QueueBufferDeletion(ALuint buffer);

@@ -22,10 +22,6 @@ namespace {
 
 typedef std::vector<boost::intrusive_ptr<Layer>> LayerRefs;
 
-Layer* LookUp(const std::string& name) {
-    return GUIManager::Instance().getLayer(name);
-}
-
 float Ease(int flags, float t) {
     switch (flags & ScreenImpl::EASE_MASK) {
         case ScreenImpl::EASE_BOUNCE:
@@ -112,7 +108,7 @@ void ScreenImpl::fadeToLayer(Layer* layer, const std::string& script, int flags)
 }
 
 void ScreenImpl::fadeToLayer(const std::string& name, const std::string& script, int flags) {
-    fadeToLayer(LookUp(name), script, flags);
+    fadeToLayer(GUIManager::Instance().getLayer(name), script, flags);
 }
 
 void ScreenImpl::appendLayer(Layer* layer, const std::string& script, int flags) {
@@ -120,7 +116,7 @@ void ScreenImpl::appendLayer(Layer* layer, const std::string& script, int flags)
 }
 
 void ScreenImpl::appendLayer(const std::string& name, const std::string& script, int flags) {
-    appendLayer(LookUp(name), script, flags);
+    appendLayer(GUIManager::Instance().getLayer(name), script, flags);
 }
 
 void ScreenImpl::eliminateLayer(const std::string& name, const std::string& script, int flags) {
@@ -171,7 +167,7 @@ void ScreenImpl::fadeToLayerAsync(Layer* layer, const std::string& script, int f
 }
 
 void ScreenImpl::fadeToLayerAsync(const std::string& name, const std::string& script, int flags) {
-    fadeToLayerAsync(LookUp(name), script, flags);
+    fadeToLayerAsync(GUIManager::Instance().getLayer(name), script, flags);
 }
 
 void ScreenImpl::appendLayerAsync(Layer* layer, const std::string& script, int flags) {
@@ -179,7 +175,7 @@ void ScreenImpl::appendLayerAsync(Layer* layer, const std::string& script, int f
 }
 
 void ScreenImpl::appendLayerAsync(const std::string& name, const std::string& script, int flags) {
-    appendLayerAsync(LookUp(name), script, flags);
+    appendLayerAsync(GUIManager::Instance().getLayer(name), script, flags);
 }
 
 std::list<ScreenImpl::Transition> ScreenImpl::GetTransitions() {

@@ -20,8 +20,6 @@ namespace MM {
 
 namespace {
 
-const ALuint kNoSource = static_cast<ALuint>(-1);
-
 // Ids of playing entries, shared by every manager: they never repeat in a process.
 int g_nextId = 1;
 std::mutex g_idMutex;

@@ -19,7 +19,6 @@ namespace MM {
 namespace {
 
 const size_t kMaxStreamBuffers = 4;
-const ALuint kNoSource = static_cast<ALuint>(-1);
 
 std::string ALErrorTitle(ALenum error) {
     return "AL error 0x" + Int::ToHexString(static_cast<int>(error));
@@ -144,8 +143,8 @@ bool AudioSample::AcquireSource() {
         return true;
     }
     if (_track) {
-        const ALuint source = _manager ? _manager->AcquireTrackSource() : kNoSource;
-        if (source == kNoSource) {
+        const ALuint source = _manager ? _manager->AcquireTrackSource() : AudioManager::kNoSource;
+        if (source == AudioManager::kNoSource) {
             return false;
         }
         _alSource = source;
