@@ -5,7 +5,7 @@
 //
 // The decoder writes its pixels here; the BMP file routines share the record.
 // Operations report success as 1 and failure as 0 and keep the last error code in
-// the bitmap. Plain C++; depends on the C standard library only.
+// the bitmap. Depends on the C and C++ standard libraries only.
 #pragma once
 
 #include <cstdint>
