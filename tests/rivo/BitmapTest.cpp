@@ -84,3 +84,50 @@ TEST(Bitmap, SetPixelStoresBgraAndChecksBounds) {
     EXPECT_EQ(opaque->pixels[0][0], 0xFF010203u);
     bitmap_free(opaque);
 }
+
+TEST(Bitmap, EmptyBitmapHasNoPixels) {
+    Bitmap* b = bitmap_create_empty(1);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->alpha, 1);
+    EXPECT_EQ(bitmap_get_size(b, nullptr, nullptr), 0);
+    EXPECT_EQ(bitmap_get_error(b), BITMAP_ERR_NO_PIXELS);
+    uint32_t v = 0;
+    EXPECT_EQ(bitmap_get_pixel(b, 0, 0, &v), 0);
+    EXPECT_EQ(bitmap_get_error(b), BITMAP_ERR_OUTSIDE);
+    EXPECT_EQ(bitmap_set_pixel(b, 0, 0, 1), 0);
+    bitmap_free(b);
+}
+
+TEST(Bitmap, PixelReadsAndWritesAgreeAndCheckBounds) {
+    Bitmap* b = bitmap_create(3, 2, 1, nullptr);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(bitmap_set_pixel(b, 2, 1, 0x80A0B0C0u), 1);
+    uint32_t v = 0;
+    EXPECT_EQ(bitmap_get_pixel(b, 2, 1, &v), 1);
+    EXPECT_EQ(v, 0x80A0B0C0u);
+    EXPECT_EQ(bitmap_get_pixel_unchecked(b, 2, 1), 0x80A0B0C0u);
+    uint8_t r = 0, g = 0, bl = 0, a = 0;
+    EXPECT_EQ(bitmap_get_pixel_rgba(b, 2, 1, &r, &g, &bl, &a), 1);
+    EXPECT_EQ(r, 0xA0);
+    EXPECT_EQ(g, 0xB0);
+    EXPECT_EQ(bl, 0xC0);
+    EXPECT_EQ(a, 0x80);
+    EXPECT_EQ(bitmap_get_pixel_rgba(b, 2, 1, nullptr, &g, nullptr, nullptr), 1);
+
+    const int outside[][2] = {{-1, 0}, {0, -1}, {3, 0}, {0, 2}};
+    for (const auto& p : outside) {
+        SCOPED_TRACE(testing::Message() << p[0] << "," << p[1]);
+        EXPECT_EQ(bitmap_get_pixel(b, p[0], p[1], &v), 0);
+        EXPECT_EQ(bitmap_get_error(b), BITMAP_ERR_OUTSIDE);
+        EXPECT_EQ(bitmap_get_pixel_rgba(b, p[0], p[1], &r, &g, &bl, &a), 0);
+        EXPECT_EQ(bitmap_set_pixel(b, p[0], p[1], 0), 0);
+        EXPECT_EQ(bitmap_get_error(b), BITMAP_ERR_OUTSIDE);
+    }
+    bitmap_free(b);
+
+    Bitmap* opaque = bitmap_create(1, 1, 0, nullptr);
+    ASSERT_NE(opaque, nullptr);
+    EXPECT_EQ(bitmap_set_pixel(opaque, 0, 0, 0x00123456u), 1);
+    EXPECT_EQ(bitmap_get_pixel_unchecked(opaque, 0, 0), 0xFF123456u);
+    bitmap_free(opaque);
+}
