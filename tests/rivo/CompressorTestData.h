@@ -6,7 +6,9 @@
 #include <random>
 #include <vector>
 
+#include "BlockAnalysis.h"
 #include "ColourMath.h"
+#include "CompressorTypes.h"
 
 namespace compressortest {
 
@@ -43,5 +45,45 @@ inline void ColoursOfWord(uint32_t c, int variant, ByteColour* a, ByteColour* b)
                uint8_t(Widen5(Widen4To5(f(16, 4)))), uint8_t((alpha << 4) | alpha)}};
     }
 }
+
+// A picture in the working image with the records of its level, analysed.
+struct TestLevel {
+    WorkingImage* image = AllocateWorkingImage();
+    LevelParams params{};
+    BlockKernels kernels;
+    BlockRecords records;
+
+    TestLevel(int width, int height, int bpp, int variant = 0) {
+        image->width = width;
+        image->height = height;
+        params = MakeLevelParams(4, bpp, variant, width, height);
+        BuildKernels(params, kernels);
+        AllocateBlockRecords(records, params.blocksAcross, params.blocksDown);
+    }
+    ~TestLevel() {
+        FreeBlockRecords(records);
+        FreeWorkingImage(image);
+    }
+    TestLevel(const TestLevel&) = delete;
+    TestLevel& operator=(const TestLevel&) = delete;
+
+    template <class F>
+    void Fill(F pixelAt) {
+        for (int y = 0; y < image->height; ++y) {
+            for (int x = 0; x < image->width; ++x) {
+                image->SetPixel(x, y, pixelAt(x, y));
+            }
+        }
+    }
+    void Analyse() {
+        for (int phase = 0; phase < 2; ++phase) {
+            for (int row = 0; row < params.blocksDown; ++row) {
+                for (int col = 0; col < params.blocksAcross; ++col) {
+                    AnalyseBlock(kernels, phase, *image, params, row, col, records);
+                }
+            }
+        }
+    }
+};
 
 }  // namespace compressortest
