@@ -182,6 +182,21 @@ ByteColour DecodedBlend(ByteColour a, ByteColour b, int w) {
 
 }  // namespace
 
+void QuantiseAsOneColour(ByteColour colour, int weightsKind, int variant, const FloatColour& a,
+                         const FloatColour& b, ByteColour* outA, ByteColour* outB) {
+    QuantiseSingleColour(colour, weightsKind, variant, 0, outA, outB);
+    // Exchanged, the pair may fit A and B better; only when each colour is held
+    // unchanged in the other slot.
+    const float kept = Distance2(a, *outA) + Distance2(b, *outB);
+    const float swapped = Distance2(a, *outB) + Distance2(b, *outA);
+    ByteColour swappedA = *outB;
+    ByteColour swappedB = *outA;
+    MakePairRepresentable(&swappedA, &swappedB, variant);
+    if (swapped < kept && swappedA == *outB && swappedB == *outA) {
+        std::swap(*outA, *outB);
+    }
+}
+
 void QuantisePair(const FloatColour& a, const FloatColour& b, int variant, ByteColour* outA,
                   ByteColour* outB) {
     const PairForms forms = ChooseForms(a, b, variant);
@@ -192,17 +207,7 @@ void QuantisePair(const FloatColour& a, const FloatColour& b, int variant, ByteC
     }
 
     if (d < 3.0f) {
-        QuantiseSingleColour(FloatToByte(a), kStandardWeights, variant, 0, outA, outB);
-        // Exchanged, the pair may fit A and B better; only when each colour is held
-        // unchanged in the other slot.
-        const float kept = Distance2(a, *outA) + Distance2(b, *outB);
-        const float swapped = Distance2(a, *outB) + Distance2(b, *outA);
-        ByteColour swappedA = *outB;
-        ByteColour swappedB = *outA;
-        MakePairRepresentable(&swappedA, &swappedB, variant);
-        if (swapped < kept && swappedA == *outB && swappedB == *outA) {
-            std::swap(*outA, *outB);
-        }
+        QuantiseAsOneColour(FloatToByte(a), kStandardWeights, variant, a, b, outA, outB);
         return;
     }
 

@@ -49,6 +49,12 @@ enum WeightsKind : int { kStandardWeights = 0, kPunchThroughWeights = 1 };
 int QuantiseSingleColour(ByteColour colour, int weightsKind, int variant, int which,
                          ByteColour* outA, ByteColour* outB);
 
+// One colour shown through the pair tables (first form), the two results exchanged
+// when that fits the colours a and b better and both are held unchanged in the
+// other slot.
+void QuantiseAsOneColour(ByteColour colour, int weightsKind, int variant, const FloatColour& a,
+                         const FloatColour& b, ByteColour* outA, ByteColour* outB);
+
 // ---- Pair tables ----
 
 enum PairTableKind : int {
