@@ -226,6 +226,22 @@ void CreateBlendingAndUpdateWeights(const Neighbourhood& nb, BlendingRecord* rec
                 }
             }
 
+            // Weights in 64ths of P, Q, R and S in the soft mix.
+            const int coef[4] = {(8 - r.fx) * (8 - r.fy), r.fx * (8 - r.fy), (8 - r.fx) * r.fy,
+                                 r.fx * r.fy};
+            const int offset[4] = {0, 1, 3, 4};
+            r.fixedA = r.fixedB = 0;
+            r.ownWeight64 = 0;
+            for (int q = 0; q < 4; ++q) {
+                const int block = p + offset[q];
+                if (nb.self[block]) {
+                    r.ownWeight64 += uint32_t(coef[q]);
+                } else {
+                    r.fixedA += uint64_t(coef[q]) * (ToLanes(nb.a[block]) & kMixPrecisionMask);
+                    r.fixedB += uint64_t(coef[q]) * (ToLanes(nb.b[block]) & kMixPrecisionMask);
+                }
+            }
+
             const int tapX = kernelX != nullptr ? kernelX[i] : 0;
             const int tapY = kernelY != nullptr ? kernelY[j] : 0;
             r.importance = tapX * tapY / 16;
@@ -234,11 +250,24 @@ void CreateBlendingAndUpdateWeights(const Neighbourhood& nb, BlendingRecord* rec
     }
 }
 
+namespace {
+
+void MixLanes(const BlendingRecord& record, const Neighbourhood& nb, uint64_t* mixA,
+              uint64_t* mixB) {
+    const uint64_t own = record.ownWeight64;
+    *mixA = WidenMixLanes(record.fixedA + own * (ToLanes(nb.a[4]) & kMixPrecisionMask));
+    *mixB = WidenMixLanes(record.fixedB + own * (ToLanes(nb.b[4]) & kMixPrecisionMask));
+}
+
+}  // namespace
+
 void MixedColours(const BlendingRecord& record, const Neighbourhood& nb, ByteColour* mixA,
                   ByteColour* mixB) {
-    const int p = record.quadrant;
-    *mixA = MixNeighbours(nb.a[p], nb.a[p + 1], nb.a[p + 3], nb.a[p + 4], record.fx, record.fy);
-    *mixB = MixNeighbours(nb.b[p], nb.b[p + 1], nb.b[p + 3], nb.b[p + 4], record.fx, record.fy);
+    uint64_t a;
+    uint64_t b;
+    MixLanes(record, nb, &a, &b);
+    *mixA = FromLanes(a);
+    *mixB = FromLanes(b);
 }
 
 bool CandidateColours(const BlendingRecord& record, ByteColour candidates[8],
@@ -251,16 +280,19 @@ bool CandidateColours(const BlendingRecord& record, ByteColour candidates[8],
         }
         return false;
     }
-    ByteColour mixA;
-    ByteColour mixB;
-    MixedColours(record, nb, &mixA, &mixB);
+    uint64_t mixA;
+    uint64_t mixB;
+    MixLanes(record, nb, &mixA, &mixB);
     for (int v = 0; v < record.candidateCount; ++v) {
-        candidates[v] = Blend8(mixA, mixB, 8 - record.weight[v], record.weight[v]);
-        for (int ch = 0; ch < 4; ++ch) {
-            if ((record.clearMask[v] >> ch) & 1) {
-                candidates[v].c[ch] = 0;
+        uint64_t c = BlendLanes(mixA, mixB, record.weight[v]);
+        if (record.clearMask[v]) {
+            for (int ch = 0; ch < 4; ++ch) {
+                if ((record.clearMask[v] >> ch) & 1) {
+                    c &= ~(uint64_t(0xFFFF) << (16 * ch));
+                }
             }
         }
+        candidates[v] = FromLanes(c);
     }
     return record.candidateCount > 4;
 }

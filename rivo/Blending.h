@@ -59,10 +59,17 @@ struct BlendingRecord {
     int neighbourWeight;      // how much the block itself contributes, in 64ths
     int32_t importance;
     int32_t importanceWeighted;  // importance x neighbour weight
+    // The soft mixes, split into the part of the neighbours (lanes of their masked
+    // channels times their weights in 64ths) and the weight of the block itself.
+    uint64_t fixedA;
+    uint64_t fixedB;
+    uint32_t ownWeight64;
 };
 
 // Fills the blending records of every window pixel (rows first) for the block
-// tried in `mode` within the neighbourhood's modes. A bit rate of 1 writes a
+// tried in `mode` within the neighbourhood's modes and colours: the candidates
+// computed from the records are valid while only the block's own pair (SetOwnPair)
+// changes. A bit rate of 1 writes a
 // message and ends the process.
 void CreateBlendingAndUpdateWeights(const Neighbourhood& nb, BlendingRecord* records, int mode,
                                     int trial, const LevelParams& params);

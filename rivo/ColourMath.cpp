@@ -115,15 +115,6 @@ ByteColour MixNeighbours(ByteColour p, ByteColour q, ByteColour r, ByteColour s,
     return out;
 }
 
-int Distance2(ByteColour a, ByteColour b) {
-    int sum = 0;
-    for (int ch = 0; ch < 4; ++ch) {
-        const int d = int(a.c[ch]) - int(b.c[ch]);
-        sum += d * d;
-    }
-    return sum;
-}
-
 void Differences(ByteColour a, ByteColour b, int32_t out[4]) {
     for (int ch = 0; ch < 4; ++ch) {
         out[ch] = int32_t(a.c[ch]) - int32_t(b.c[ch]);

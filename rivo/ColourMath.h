@@ -69,10 +69,42 @@ ByteColour Blend8(ByteColour a, ByteColour b, int wa, int wb);
 // (alpha v + (v >> 4)).
 ByteColour MixNeighbours(ByteColour p, ByteColour q, ByteColour r, ByteColour s, int fx, int fy);
 
+// ---- Four channels in 16-bit lanes ----
+
+// The channels of a byte colour in the four 16-bit lanes of a 64-bit word.
+inline uint64_t ToLanes(ByteColour c) {
+    return uint64_t(c.c[0]) | (uint64_t(c.c[1]) << 16) | (uint64_t(c.c[2]) << 32) |
+           (uint64_t(c.c[3]) << 48);
+}
+// Lanes holding values 0-255 back to a byte colour.
+inline ByteColour FromLanes(uint64_t v) {
+    return {{uint8_t(v), uint8_t(v >> 16), uint8_t(v >> 32), uint8_t(v >> 48)}};
+}
+// The decoder's precision of the colours it mixes: 5-bit channels, 4-bit alpha.
+constexpr uint64_t kMixPrecisionMask = 0x00F000F800F800F8ull;
+constexpr uint64_t kLaneLowByte = 0x00FF00FF00FF00FFull;
+// A mix summed in lanes (each lane the colours' masked channels times weights in
+// 64ths, at most 64 x 248) divided by 64 and widened as the decoder widens it.
+inline uint64_t WidenMixLanes(uint64_t sum) {
+    const uint64_t v = (sum >> 6) & kLaneLowByte;
+    return v + ((v >> 5) & 0x0000000700070007ull) + ((v >> 4) & 0x000F000000000000ull);
+}
+// (a * (8 - w) + b * w) >> 3 in lanes.
+inline uint64_t BlendLanes(uint64_t a, uint64_t b, int w) {
+    return ((a * uint64_t(8 - w) + b * uint64_t(w)) >> 3) & kLaneLowByte;
+}
+
 // ---- Distances ----
 
 // Sum of the squared channel differences.
-int Distance2(ByteColour a, ByteColour b);
+inline int Distance2(ByteColour a, ByteColour b) {
+    int sum = 0;
+    for (int ch = 0; ch < 4; ++ch) {
+        const int d = int(a.c[ch]) - int(b.c[ch]);
+        sum += d * d;
+    }
+    return sum;
+}
 // a - b per channel.
 void Differences(ByteColour a, ByteColour b, int32_t out[4]);
 // Distance2 of one colour to four candidates.
