@@ -7,9 +7,21 @@
 #include <cstring>
 #include <new>
 
+#include <sys/mman.h>
+
+namespace {
+
+constexpr size_t kWorkingImageBytes =
+    sizeof(WorkingImage) + kWorkingImageStride * kWorkingImageSide;
+
+}  // namespace
+
+// Mapped rather than taken from the heap: its pages are only touched where a level
+// lies, and releasing it costs nothing per byte.
 WorkingImage* AllocateWorkingImage() {
-    void* memory = std::malloc(sizeof(WorkingImage) + kWorkingImageStride * kWorkingImageSide);
-    if (memory == nullptr) {
+    void* memory = mmap(nullptr, kWorkingImageBytes, PROT_READ | PROT_WRITE,
+                        MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (memory == MAP_FAILED) {
         return nullptr;
     }
     WorkingImage* image = new (memory) WorkingImage;
@@ -19,7 +31,9 @@ WorkingImage* AllocateWorkingImage() {
 }
 
 void FreeWorkingImage(WorkingImage* image) {
-    std::free(image);
+    if (image != nullptr) {
+        munmap(image, kWorkingImageBytes);
+    }
 }
 
 LevelParams MakeLevelParams(int channels, int bpp, int variant, int width, int height) {

@@ -42,8 +42,8 @@ struct WorkingImage {
     }
 };
 
-// One allocation of 8 + 4096 x 4096 x 4 bytes (64 MiB of pixels); null when memory
-// runs out. The pixels are not cleared.
+// One allocation of 8 + 4096 x 4096 x 4 bytes (64 MiB of pixels), cleared; null
+// when memory runs out.
 WorkingImage* AllocateWorkingImage();
 void FreeWorkingImage(WorkingImage* image);
 

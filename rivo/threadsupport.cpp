@@ -54,8 +54,14 @@ void SweepThread(void* argument) {
     }
 }
 
-// Starts the n threads in index order and joins them all.
+// Starts the n threads in index order and joins them all. A single share runs on
+// the calling thread, which would only wait for it.
 void RunThreads(void (*entry)(void*), const Dispatch& dispatch) {
+    if (dispatch.threadCount == 1) {
+        ThreadRecord only{&dispatch, 0};
+        entry(&only);
+        return;
+    }
     std::vector<std::thread> handles;
     std::vector<ThreadRecord> records(size_t(dispatch.threadCount));
     for (int t = 0; t < dispatch.threadCount; ++t) {
