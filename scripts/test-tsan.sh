@@ -6,6 +6,8 @@ set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$here"
 
+bash scripts/install-deps.sh
+
 jobs="${JOBS:-$(nproc)}"
 cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DENGINE_TSAN=ON
 cmake --build build/tsan -j "$jobs" --target test_rivo

@@ -2,6 +2,7 @@
 // message stream and the progress record.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -184,21 +185,30 @@ TEST(Driver, TinyTopLevelsAreStoredRepeated) {
 }
 
 TEST(Driver, LevelsFromTheSourceBuffer) {
-    // 16 x 16, then four levels at their stored size of 8 x 8, each one colour.
+    // 16 x 16, then four levels at their stored size of 8 x 8, each one colour, in
+    // either byte order.
     const Pixel colours[5] = {{255, 140, 0, 255},
                               {0, 0, 255, 255},
                               {140, 255, 0, 255},
                               {0, 140, 255, 255},
-                              {255, 255, 255, 255}};
-    std::vector<uint8_t> pixels = Flat(16, 16, colours[0]);
-    for (int k = 1; k < 5; ++k) {
-        const auto level = Flat(8, 8, colours[k]);
-        pixels.insert(pixels.end(), level.begin(), level.end());
-    }
-    const Result run = Compress(pixels, 16, 16, 4, 2, 256);
-    ASSERT_EQ(run.result, 0);
-    for (int k = 0; k < 5; ++k) {
-        ExpectLevelColour(run.data, 16, 16, 0, k + 1, colours[k]);
+                              {255, 255, 255, 136}};
+    for (int byteOrder : {1, 0}) {
+        SCOPED_TRACE(byteOrder);
+        std::vector<uint8_t> pixels = Flat(16, 16, colours[0]);
+        for (int k = 1; k < 5; ++k) {
+            const auto level = Flat(8, 8, colours[k]);
+            pixels.insert(pixels.end(), level.begin(), level.end());
+        }
+        if (byteOrder == 0) {
+            for (size_t i = 0; i < pixels.size(); i += 4) {
+                std::rotate(&pixels[i], &pixels[i + 3], &pixels[i + 4]);  // alpha first
+            }
+        }
+        const Result run = Compress(pixels, 16, 16, 4, 2, 256, 0xCD, 0, byteOrder);
+        ASSERT_EQ(run.result, 0);
+        for (int k = 0; k < 5; ++k) {
+            ExpectLevelColour(run.data, 16, 16, 0, k + 1, colours[k]);
+        }
     }
 }
 
