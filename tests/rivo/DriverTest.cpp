@@ -123,9 +123,9 @@ TEST(Driver, MipLevelsOfASmallTexture) {
         ExpectLevelColour(run.data, 16, 16, 0, k + 2, codes[k]);
     }
 
-    // 48 x 48 is no power of two: a warning, and the top level only.
+    // 24 x 24 is no power of two: a warning, and the top level only.
     MessageCapture capture;
-    EXPECT_EQ(Compress(Picture(48, 48), 48, 48, 4, 1, size_t(PVRTCDataSize(48, 48, 0, 0))).result,
+    EXPECT_EQ(Compress(Picture(24, 24), 24, 24, 4, 1, size_t(PVRTCDataSize(24, 24, 0, 0))).result,
               0);
     EXPECT_NE(
         capture.Text().find("Warning: Size is not compatible with MIP mapping. Ignoring -m\n"),

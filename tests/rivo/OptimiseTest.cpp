@@ -318,3 +318,23 @@ TEST(Optimise, UnchangedNeighbourhoodsAreSkipped) {
     level.records.At(1, 1).lastChanged = 9;
     EXPECT_FALSE(visit(10));
 }
+
+TEST(Optimise, NeighbourTrialsUnderTheVariant) {
+    TestLevel level(16, 16, 4, 1);
+    level.Fill(kPictures[0].pixel);
+    level.Analyse();
+    level.params.pass = MakePassSettings(2, 3, 1, 4, 4);
+    ASSERT_TRUE(level.params.pass.neighbourTrials);
+    OptimiseScratch scratch(level.params);
+    ASSERT_TRUE(OptimiseRegion(1, scratch, *level.image, level.params, 1, 2, level.records));
+    const BlockRecord& record = level.records.At(1, 1);
+    ASSERT_EQ(record.entryCount, 4);
+    for (int e = 0; e < record.entryCount; ++e) {
+        const ModeEntry& entry = record.entries[e];
+        for (int k = 0; k < entry.count; ++k) {
+            EXPECT_GE(entry.reps[k].trial, 0);
+            EXPECT_LT(entry.reps[k].trial, 8);
+            EXPECT_LT(entry.reps[k].error, kErrorUnmeasured);
+        }
+    }
+}
