@@ -327,9 +327,6 @@ TEST(Driver, LevelRefusals) {
 }
 
 TEST(Driver, OneBitPerPixelEndsTheProcess) {
-    // A forked child of a process whose log writer runs would hang at exit: the
-    // child runs the test afresh instead.
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
     const auto pixels = Picture(16, 16);
     EXPECT_EXIT(Compress(pixels, 16, 16, 1, 0, 256), testing::ExitedWithCode(1),
                 "Exiting! 1bpp not yet implemented \\(OptimiseRegion\\)");
