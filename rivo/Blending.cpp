@@ -1,0 +1,337 @@
+// Neighbourhoods, blending records, candidate colours and the modulation choice.
+#include "Blending.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+// Position tables by window column (4 bpp: 9 entries, 2 bpp: 17) and row (9).
+const uint8_t kSoft4[9] = {0, 2, 4, 6, 0, 2, 4, 6, 8};
+const uint8_t kHard4[9] = {0, 0, 8, 8, 0, 0, 8, 8, 8};
+const uint8_t kOwn4[9] = {0, 2, 4, 6, 8, 6, 4, 2, 0};
+const uint8_t kHardOwn4[9] = {0, 0, 8, 8, 8, 8, 0, 0, 0};
+const uint8_t kSoft2[17] = {0, 1, 2, 3, 4, 5, 6, 7, 0, 1, 2, 3, 4, 5, 6, 7, 8};
+const uint8_t kHard2[17] = {0, 0, 0, 0, 8, 8, 8, 8, 0, 0, 0, 0, 8, 8, 8, 8, 8};
+const uint8_t kOwn2[17] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 7, 6, 5, 4, 3, 2, 1, 0};
+const uint8_t kHardOwn2[17] = {0, 0, 0, 0, 8, 8, 8, 8, 8, 8, 8, 8, 0, 0, 0, 0, 0};
+
+const int kKernel4[9][9] = {
+    {-32, 8, 28, 64, 127, 64, 28, 8, -32}, {-32, 8, 32, 56, 96, 72, -4, 0, 0},
+    {0, 8, 32, 56, 96, 40, 28, 32, 0},     {0, 0, 60, 72, 96, 56, 32, 8, -32},
+    {0, 0, 64, 64, 64, 64, 0, 0, 0},       {0, 0, 64, 64, 64, 32, 32, 32, 0},
+    {0, 32, 28, 40, 96, 56, 32, 8, 0},     {0, 32, 32, 32, 64, 64, 0, 0, 0},
+    {0, 32, 32, 32, 64, 32, 32, 32, 0},
+};
+const int kKernel2[5][17] = {
+    {-24, -6, 7, 9, 12, 23, 29, 48, 80, 48, 29, 23, 12, 9, 7, -6, -24},
+    {-24, -6, 6, 10, 16, 22, 26, 38, 56, 42, 35, 33, -4, -1, 1, 0, 0},
+    {},
+    {0, 0, 1, -1, 28, 33, 35, 42, 56, 38, 26, 22, 16, 10, 6, -6, -24},
+    {0, 0, 0, 0, 32, 32, 32, 32, 32, 32, 32, 32, 0, 0, 0, 0, 0},
+};
+
+// Four channels at 4 bpp: the hard palette's colour by [y mod 4][x mod 4][value].
+const uint8_t kHardPalette[4][4][4] = {
+    {{0, 3, 6, 5}, {2, 3, 4, 5}, {0, 1, 6, 7}, {0, 1, 6, 7}},
+    {{2, 3, 6, 7}, {2, 3, 6, 5}, {0, 1, 6, 7}, {0, 3, 6, 7}},
+    {{0, 1, 4, 5}, {0, 1, 4, 5}, {0, 1, 4, 5}, {0, 1, 4, 5}},
+    {{0, 1, 4, 5}, {2, 1, 4, 5}, {0, 1, 6, 7}, {0, 1, 4, 7}},
+};
+// Palette colour number to the neighbourhood offset of its block within the
+// quadrant (P 0, Q 1, R 3, S 4) and whether it is colour B.
+const int kPaletteBlock[8] = {0, 0, 4, 4, 1, 1, 3, 3};
+
+const uint8_t kStandardWeights[4] = {0, 3, 5, 8};
+const uint8_t kPunchWeights[4] = {0, 4, 4, 8};
+
+[[noreturn]] void RefuseOneBitPerPixel(const char* message) {
+    std::fputs(message, stderr);
+    std::fflush(stderr);
+    std::exit(1);
+}
+
+// State of one side of an axis from the hard flags of its two blocks: 0 both soft,
+// 1 both hard, 2 one of them (two states at 2 bpp: soft, or any hard).
+int SideState(bool first, bool second, int bpp) {
+    if (!first && !second) {
+        return 0;
+    }
+    if (bpp == 2) {
+        return 1;
+    }
+    return first && second ? 1 : 2;
+}
+
+ByteColour Widened(ByteColour c) {
+    ByteColour out;
+    for (int ch = 0; ch < 3; ++ch) {
+        const int v = c.c[ch] >> 3;
+        out.c[ch] = uint8_t((v << 3) | (v >> 2));
+    }
+    const int a = c.c[3] >> 4;
+    out.c[3] = uint8_t((a << 4) | a);
+    return out;
+}
+
+}  // namespace
+
+const int* ImportanceKernel(int bpp, int number) {
+    if (number < 0 || number > 8) {
+        return nullptr;
+    }
+    if (bpp == 4) {
+        return kKernel4[number];
+    }
+    if (number == 2 || number > 4) {
+        return nullptr;
+    }
+    return kKernel2[number];
+}
+
+void GatherNeighbourhood(const BlockRecords& records, int row, int col, int mode, int trial,
+                         const Representation& own, Neighbourhood& out) {
+    for (int dy = 0; dy < 3; ++dy) {
+        for (int dx = 0; dx < 3; ++dx) {
+            const int k = dy * 3 + dx;
+            const int r = (row + dy - 1 + records.down) % records.down;
+            const int c = (col + dx - 1 + records.across) % records.across;
+            out.self[k] = r == row && c == col;
+            if (out.self[k]) {
+                out.mode[k] = mode;
+                out.a[k] = own.a;
+                out.b[k] = own.b;
+                continue;
+            }
+            const BlockRecord& record = records.At(r, c);
+            int m = record.chosenMode;
+            // Trial bits toggle the upper-left (0), upper (1) and left (3) neighbours.
+            if ((k == 0 && (trial & 1)) || (k == 1 && (trial & 2)) || (k == 3 && (trial & 4))) {
+                m = ToggleHard(m);
+            }
+            const ModeEntry& entry = EntryOfMode(record, m);
+            out.mode[k] = m;
+            out.a[k] = entry.reps[0].a;
+            out.b[k] = entry.reps[0].b;
+        }
+    }
+}
+
+void SetOwnPair(Neighbourhood& nb, ByteColour a, ByteColour b) {
+    for (int k = 0; k < 9; ++k) {
+        if (nb.self[k]) {
+            nb.a[k] = a;
+            nb.b[k] = b;
+        }
+    }
+}
+
+void CreateBlendingAndUpdateWeights(const Neighbourhood& nb, BlendingRecord* records, int mode,
+                                    int trial, const LevelParams& params) {
+    (void)mode;
+    (void)trial;
+    if (params.bpp == 1) {
+        RefuseOneBitPerPixel(
+            "Exiting! 1bpp not yet implemented (CreateBlendingAndUpdateWeights)\n");
+    }
+    const bool four = params.bpp == 4;
+    const int bw = params.bw;
+    const int bh = params.bh;
+    const int ww = params.windowWidth;
+    const int wh = params.windowHeight;
+    const uint8_t* softX = four ? kSoft4 : kSoft2;
+    const uint8_t* hardX = four ? kHard4 : kHard2;
+    const uint8_t* ownX = four ? kOwn4 : kOwn2;
+    const uint8_t* hardOwnX = four ? kHardOwn4 : kHardOwn2;
+    // The hard flag only exists in the variant's layouts.
+    bool hard[9];
+    for (int k = 0; k < 9; ++k) {
+        hard[k] = params.variant && IsHardMode(nb.mode[k]);
+    }
+
+    // Importance kernels: each axis by the states of the blocks on its two sides
+    // (the tops of the quadrants after the centre, s, and before it, s').
+    const int horizontal =
+        SideState(hard[1], hard[4], params.bpp) + 3 * SideState(hard[0], hard[3], params.bpp);
+    const int vertical =
+        SideState(hard[3], hard[4], params.bpp) + 3 * SideState(hard[0], hard[1], params.bpp);
+    const int* kernelX = ImportanceKernel(params.bpp, horizontal);
+    const int* kernelY = ImportanceKernel(4, vertical);
+
+    for (int j = 0; j < wh; ++j) {
+        const int qy = j < bh ? 0 : 1;
+        const int cy = (j - bh / 2 + bh) / bh;  // 0, 1, 2: the block holding the pixel
+        const int yb = (j - bh / 2 + bh) % bh;  // its row within that block
+        for (int i = 0; i < ww; ++i) {
+            BlendingRecord& r = records[size_t(j) * ww + i];
+            const int qx = i < bw ? 0 : 1;
+            const int cx = (i - bw / 2 + bw) / bw;
+            const int xb = (i - bw / 2 + bw) % bw;
+            const int p = qy * 3 + qx;
+            const int holder = cy * 3 + cx;
+            const int holderMode = nb.mode[holder];
+            const bool hardHere = hard[p];
+
+            r.outer = i == 0 || j == 0 || i == ww - 1 || j == wh - 1;
+            r.quadrant = uint8_t(p);
+            r.fx = hardHere ? hardX[i] : softX[i];
+            r.fy = hardHere ? kHard4[j] : kSoft4[j];
+            r.extraKind = 0;
+            r.palette = 0;
+            r.punchThrough = 0;
+            r.kind2bpp = kKindStored;
+            r.candidateCount = 4;
+            for (int v = 0; v < 8; ++v) {
+                r.valueOf[v] = uint8_t(v & 3);
+                r.clearMask[v] = 0;
+            }
+            r.neighbourWeight = hardHere ? hardOwnX[i] * kHardOwn4[j] : ownX[i] * kOwn4[j];
+
+            if (four) {
+                const bool centre = xb == 2 && yb == 2;
+                if (hardHere && !centre && IsPunchThroughMode(holderMode)) {
+                    r.palette = 1;
+                    r.neighbourWeight = 64;
+                    for (int v = 0; v < 4; ++v) {
+                        r.paletteEntry[v] = kHardPalette[yb][xb][v];
+                        r.weight[v] = (r.paletteEntry[v] & 1) ? 8 : 0;
+                    }
+                } else if (!hardHere && IsPunchThroughMode(holderMode)) {
+                    r.punchThrough = 1;
+                    for (int v = 0; v < 4; ++v) {
+                        r.weight[v] = kPunchWeights[v];
+                    }
+                    r.clearMask[2] = params.variant ? 0xF : 0x8;
+                } else {
+                    for (int v = 0; v < 4; ++v) {
+                        r.weight[v] = kStandardWeights[v];
+                    }
+                }
+            } else {
+                for (int v = 0; v < 4; ++v) {
+                    r.weight[v] = kStandardWeights[v];
+                }
+                const int interpolation = Interpolation(holderMode);
+                if (interpolation == 0) {
+                    r.kind2bpp = kKindOneBit;
+                } else if (((xb + yb) & 1) == 0) {
+                    const bool oneBit =
+                        (xb == 0 && yb == 0) || (xb == 4 && yb == 2 && interpolation != 1);
+                    r.kind2bpp = oneBit ? kKindOneBit : kKindStored;
+                } else {
+                    r.kind2bpp = interpolation == 1   ? kKindFourAverage
+                                 : interpolation == 2 ? kKindHorizontal
+                                                      : kKindVertical;
+                }
+            }
+
+            // Weights in 64ths of P, Q, R and S in the soft mix.
+            const int coef[4] = {(8 - r.fx) * (8 - r.fy), r.fx * (8 - r.fy), (8 - r.fx) * r.fy,
+                                 r.fx * r.fy};
+            const int offset[4] = {0, 1, 3, 4};
+            r.fixedA = r.fixedB = 0;
+            r.ownWeight64 = 0;
+            for (int q = 0; q < 4; ++q) {
+                const int block = p + offset[q];
+                if (nb.self[block]) {
+                    r.ownWeight64 += uint32_t(coef[q]);
+                } else {
+                    r.fixedA += uint64_t(coef[q]) * (ToLanes(nb.a[block]) & kMixPrecisionMask);
+                    r.fixedB += uint64_t(coef[q]) * (ToLanes(nb.b[block]) & kMixPrecisionMask);
+                }
+            }
+
+            const int tapX = kernelX != nullptr ? kernelX[i] : 0;
+            const int tapY = kernelY != nullptr ? kernelY[j] : 0;
+            r.importance = tapX * tapY / 16;
+            r.importanceWeighted = r.importance * r.neighbourWeight;
+        }
+    }
+}
+
+namespace {
+
+void MixLanes(const BlendingRecord& record, const Neighbourhood& nb, uint64_t* mixA,
+              uint64_t* mixB) {
+    const uint64_t own = record.ownWeight64;
+    *mixA = WidenMixLanes(record.fixedA + own * (ToLanes(nb.a[4]) & kMixPrecisionMask));
+    *mixB = WidenMixLanes(record.fixedB + own * (ToLanes(nb.b[4]) & kMixPrecisionMask));
+}
+
+}  // namespace
+
+void MixedColours(const BlendingRecord& record, const Neighbourhood& nb, ByteColour* mixA,
+                  ByteColour* mixB) {
+    uint64_t a;
+    uint64_t b;
+    MixLanes(record, nb, &a, &b);
+    *mixA = FromLanes(a);
+    *mixB = FromLanes(b);
+}
+
+bool CandidateColours(const BlendingRecord& record, ByteColour candidates[8],
+                      const Neighbourhood& nb) {
+    if (record.palette) {
+        for (int v = 0; v < 4; ++v) {
+            const int entry = record.paletteEntry[v];
+            const int block = record.quadrant + kPaletteBlock[entry];
+            candidates[v] = Widened((entry & 1) ? nb.b[block] : nb.a[block]);
+        }
+        return false;
+    }
+    uint64_t mixA;
+    uint64_t mixB;
+    MixLanes(record, nb, &mixA, &mixB);
+    for (int v = 0; v < record.candidateCount; ++v) {
+        uint64_t c = BlendLanes(mixA, mixB, record.weight[v]);
+        if (record.clearMask[v]) {
+            for (int ch = 0; ch < 4; ++ch) {
+                if ((record.clearMask[v] >> ch) & 1) {
+                    c &= ~(uint64_t(0xFFFF) << (16 * ch));
+                }
+            }
+        }
+        candidates[v] = FromLanes(c);
+    }
+    return record.candidateCount > 4;
+}
+
+int ChooseModulation(int* error, ByteColour pixel, const ByteColour candidates[8],
+                     int32_t residual[4], bool directOnly, bool extra) {
+    int e[8];
+    const int count = extra ? 8 : 4;
+    for (int k = 0; k < count; ++k) {
+        e[k] = Distance2(pixel, candidates[k]);
+    }
+    int chosen;
+    if (directOnly) {
+        chosen = e[0] < e[3] ? 0 : 3;
+    } else if (e[3] < e[0] && e[3] < e[1] && e[3] < e[2]) {
+        chosen = 3;
+    } else if (e[0] < e[1] && e[0] < e[2]) {
+        chosen = 0;
+    } else if (e[1] < e[2]) {
+        chosen = 1;
+    } else {
+        chosen = 2;
+    }
+    if (extra && !directOnly) {
+        const int standardBest = std::min(std::min(e[0], e[1]), std::min(e[2], e[3]));
+        static const int kOrder[4] = {7, 4, 5, 6};
+        for (int n = 0; n < 4; ++n) {
+            const int k = kOrder[n];
+            bool below = e[k] < standardBest;
+            for (int m = n + 1; m < 4 && below; ++m) {
+                below = e[k] < e[kOrder[m]];
+            }
+            if (below) {
+                chosen = k;
+                break;
+            }
+        }
+    }
+    *error = e[chosen];
+    Differences(pixel, candidates[chosen], residual);
+    return chosen;
+}

@@ -1,0 +1,194 @@
+// The three evaluations of a representation.
+#include "Evaluate.h"
+
+#include <cstring>
+
+namespace {
+
+constexpr int kMaxWindow = 17 * 17;
+
+void AddPixel(EvaluationStats& stats, const BlendingRecord& r, int error, int level,
+              const int32_t residual[4]) {
+    stats.totalImportance += r.importance;
+    if (r.outer) {
+        stats.outerError += error;
+        return;
+    }
+    stats.innerError += error;
+    stats.count[level] += 1;
+    stats.weightSum[level] += double(r.importanceWeighted);
+    for (int ch = 0; ch < 4; ++ch) {
+        stats.residualSum[level][ch] += double(residual[ch]) * r.importance;
+    }
+}
+
+}  // namespace
+
+void ClearEvaluation(EvaluationStats& stats) {
+    std::memset(&stats, 0, sizeof stats);
+}
+
+void EvaluateRepresentation(const BlendingRecord* records, const ByteColour* window,
+                            const Neighbourhood& nb, const LevelParams& params, bool withOuter,
+                            EvaluationStats& stats, uint8_t* chosen) {
+    const int n = params.windowWidth * params.windowHeight;
+    for (int k = 0; k < n; ++k) {
+        const BlendingRecord& r = records[k];
+        if (r.outer && !withOuter) {
+            continue;
+        }
+        ByteColour candidates[8];
+        const bool extra = CandidateColours(r, candidates, nb);
+        int error;
+        int32_t residual[4];
+        const int c = ChooseModulation(&error, window[k], candidates, residual, false, extra);
+        AddPixel(stats, r, error, r.weight[c], residual);
+        if (chosen != nullptr) {
+            chosen[k] = r.valueOf[c];
+        }
+    }
+}
+
+void EvaluateRepresentation2bpp(const BlendingRecord* records, const ByteColour* window,
+                                const Neighbourhood& nb, const LevelParams& params, bool withOuter,
+                                EvaluationStats& stats, uint8_t* chosen, uint8_t* weights) {
+    const int ww = params.windowWidth;
+    const int wh = params.windowHeight;
+    const int n = ww * wh;
+    int weight[kMaxWindow];
+    // Stored pixels first; outer ones too, for the averages of their neighbours.
+    for (int k = 0; k < n; ++k) {
+        const BlendingRecord& r = records[k];
+        weight[k] = -1;
+        if (r.kind2bpp != kKindStored && r.kind2bpp != kKindOneBit) {
+            continue;
+        }
+        ByteColour candidates[8];
+        CandidateColours(r, candidates, nb);
+        int error;
+        int32_t residual[4];
+        const int c = ChooseModulation(&error, window[k], candidates, residual,
+                                       r.kind2bpp == kKindOneBit, false);
+        weight[k] = r.weight[c];
+        if (chosen != nullptr) {
+            chosen[k] = r.valueOf[c];
+        }
+        if (!r.outer || withOuter) {
+            AddPixel(stats, r, error, weight[k], residual);
+        }
+    }
+    for (int k = 0; k < n; ++k) {
+        const BlendingRecord& r = records[k];
+        if (weight[k] >= 0 || (r.outer && !withOuter)) {
+            continue;
+        }
+        const int i = k % ww;
+        const int j = k / ww;
+        int sum = 0;
+        int present = 0;
+        auto take = [&](int x, int y) {
+            if (x >= 0 && y >= 0 && x < ww && y < wh && weight[y * ww + x] >= 0) {
+                sum += weight[y * ww + x];
+                ++present;
+            }
+        };
+        if (r.kind2bpp != kKindVertical) {
+            take(i - 1, j);
+            take(i + 1, j);
+        }
+        if (r.kind2bpp != kKindHorizontal) {
+            take(i, j - 1);
+            take(i, j + 1);
+        }
+        const int w = present > 0 ? (sum + present / 2) / present : 0;
+        ByteColour mixA;
+        ByteColour mixB;
+        MixedColours(r, nb, &mixA, &mixB);
+        const ByteColour colour = Blend8(mixA, mixB, 8 - w, w);
+        int32_t residual[4];
+        Differences(window[k], colour, residual);
+        AddPixel(stats, r, Distance2(window[k], colour), w, residual);
+        if (weights != nullptr) {
+            weights[k] = uint8_t(w);
+        }
+    }
+    if (weights != nullptr) {
+        for (int k = 0; k < n; ++k) {
+            if (weight[k] >= 0) {
+                weights[k] = uint8_t(weight[k]);
+            }
+        }
+    }
+}
+
+void EvaluateRepresentationByRegion(const BlendingRecord* records, const ByteColour* window,
+                                    const Neighbourhood& nb, const LevelParams& params,
+                                    bool withOuter, const RegionBuffers& regions,
+                                    EvaluationStats& stats, uint8_t* chosen) {
+    (void)params;
+    static const int kMixedPairs[6][2] = {{2, 0}, {2, 1}, {2, 3}, {0, 0}, {1, 1}, {3, 3}};
+    ByteColour candidates[kMaxWindow][8];
+    for (int region = 0; region < regions.count; ++region) {
+        const int begin = regions.start[size_t(region)];
+        const int end = regions.start[size_t(region) + 1];
+        int64_t errors[2][4] = {};  // [punch-through group][value]
+        bool present[2] = {false, false};
+        for (int o = begin; o < end; ++o) {
+            const int k = regions.order[size_t(o)];
+            const BlendingRecord& r = records[k];
+            if (r.outer && !withOuter) {
+                continue;
+            }
+            const bool extra = CandidateColours(r, candidates[k], nb);
+            if (r.palette || extra) {
+                int error;
+                int32_t residual[4];
+                const int c =
+                    ChooseModulation(&error, window[k], candidates[k], residual, false, extra);
+                AddPixel(stats, r, error, r.weight[c], residual);
+                if (chosen != nullptr) {
+                    chosen[k] = r.valueOf[c];
+                }
+                continue;
+            }
+            present[r.punchThrough] = true;
+            for (int v = 0; v < 4; ++v) {
+                errors[r.punchThrough][v] += Distance2(window[k], candidates[k][v]);
+            }
+        }
+        int value[2] = {0, 0};
+        if (present[0] && present[1]) {
+            int64_t best = -1;
+            for (const auto& pair : kMixedPairs) {
+                const int64_t e = errors[1][pair[0]] + errors[0][pair[1]];
+                if (best < 0 || e < best) {
+                    best = e;
+                    value[1] = pair[0];
+                    value[0] = pair[1];
+                }
+            }
+        } else {
+            for (int g = 0; g < 2; ++g) {
+                for (int v = 1; v < 4; ++v) {
+                    if (errors[g][v] < errors[g][value[g]]) {
+                        value[g] = v;
+                    }
+                }
+            }
+        }
+        for (int o = begin; o < end; ++o) {
+            const int k = regions.order[size_t(o)];
+            const BlendingRecord& r = records[k];
+            if ((r.outer && !withOuter) || r.palette || r.candidateCount > 4) {
+                continue;
+            }
+            const int v = value[r.punchThrough];
+            int32_t residual[4];
+            Differences(window[k], candidates[k][v], residual);
+            AddPixel(stats, r, Distance2(window[k], candidates[k][v]), r.weight[v], residual);
+            if (chosen != nullptr) {
+                chosen[k] = r.valueOf[v];
+            }
+        }
+    }
+}

@@ -1,0 +1,405 @@
+// Quantisation of channels, alphas, colour pairs and single colours.
+#include "Quantise.h"
+
+#include <algorithm>
+#include <cmath>
+
+const int kPairCaseWeight[8] = {0, 3, 4, 5, 8, 3, 4, 5};
+
+namespace {
+
+// A `bits`-bit colour code widened as the decoder widens it: to 5 bits, then to 8.
+int WidenCode(int code, int bits) {
+    int v5 = code;
+    if (bits == 4) {
+        v5 = (code << 1) | (code >> 3);
+    } else if (bits == 3) {
+        v5 = (code << 2) | (code >> 1);
+    }
+    return (v5 << 3) | (v5 >> 2);
+}
+
+int TranslucentAlphaValue(int code3, int oddB) {
+    const int v = code3 * 2 + oddB;
+    return (v << 4) | v;
+}
+
+}  // namespace
+
+int QuantiseTranslucentAlpha(float value, int lowBit) {
+    int best = TranslucentAlphaValue(0, lowBit);
+    for (int a = 1; a < 8; ++a) {
+        const int v = TranslucentAlphaValue(a, lowBit);
+        if (std::fabs(float(v) - value) <= std::fabs(float(best) - value)) {
+            best = v;
+        }
+    }
+    return best;
+}
+
+namespace {
+
+float Distance2(const FloatColour& x, ByteColour y) {
+    float sum = 0.0f;
+    for (int ch = 0; ch < 4; ++ch) {
+        const float d = x.c[ch] - float(y.c[ch]);
+        sum += d * d;
+    }
+    return sum;
+}
+
+}  // namespace
+
+int QuantiseChannel(float value, int bits, bool preferUpper) {
+    if (value <= 0.0f) {
+        return 0;
+    }
+    if (value >= 255.0f) {
+        return 255;
+    }
+    const int top = (1 << bits) - 1;
+    int e = int(std::floor(value / 255.0f * float(top)));
+    if (e >= top) {
+        e = top - 1;
+    }
+    const int lower = WidenCode(e, bits);
+    const int upper = WidenCode(e + 1, bits);
+    const float dl = value - float(lower);
+    const float du = float(upper) - value;
+    if (du < dl || (du == dl && preferUpper)) {
+        return upper;
+    }
+    return lower;
+}
+
+int QuantiseAlpha(float value, int lowBit) {
+    if (value <= 0.0f) {
+        return 0;
+    }
+    if (value >= 255.0f) {
+        return 255;
+    }
+    const int code = (int(std::floor(value / 255.0f * 15.0f)) & ~1) | (lowBit & 1);
+    const int lower = code | (code << 4);
+    const int upper = lower + 34;
+    const float dl = std::fabs(value - float(lower));
+    const float du = std::fabs(float(upper) - value);
+    const float dt = 255.0f - value;
+    if (dt <= dl && dt <= du) {
+        return 255;
+    }
+    return du <= dl ? upper : lower;
+}
+
+void ChannelDepths(bool colourB, bool opaque, int depths[3]) {
+    if (opaque) {
+        depths[0] = depths[1] = 5;
+        depths[2] = colourB ? 5 : 4;
+    } else {
+        depths[0] = depths[1] = 4;
+        depths[2] = colourB ? 4 : 3;
+    }
+}
+
+ByteColour MakeRepresentable(ByteColour colour, bool colourB, bool opaque, int variant) {
+    int depths[3];
+    ChannelDepths(colourB, opaque, depths);
+    ByteColour out;
+    for (int ch = 0; ch < 3; ++ch) {
+        out.c[ch] = uint8_t(WidenCode(colour.c[ch] >> (8 - depths[ch]), depths[ch]));
+    }
+    out.c[3] =
+        opaque ? 255 : uint8_t(TranslucentAlphaValue(colour.c[3] >> 5, colourB && variant ? 1 : 0));
+    return out;
+}
+
+void MakePairRepresentable(ByteColour* a, ByteColour* b, int variant) {
+    bool opaqueA = a->c[3] == 255;
+    bool opaqueB = b->c[3] == 255;
+    if (variant) {
+        opaqueA = opaqueB = opaqueA && opaqueB;
+    }
+    *a = MakeRepresentable(*a, false, opaqueA, variant);
+    *b = MakeRepresentable(*b, true, opaqueB, variant);
+}
+
+namespace {
+
+// The translucent or opaque form of each colour from the alphas.
+struct PairForms {
+    bool opaqueA;
+    bool opaqueB;
+    int alphaA;
+    int alphaB;
+};
+
+PairForms ChooseForms(const FloatColour& a, const FloatColour& b, int variant) {
+    PairForms f{true, true, 255, 255};
+    if (a.c[3] >= 253.0f && b.c[3] >= 253.0f) {
+        return f;
+    }
+    const int lowB = variant ? 1 : 0;
+    f.alphaA = QuantiseAlpha(a.c[3], 0);
+    f.alphaB = QuantiseAlpha(b.c[3], lowB);
+    f.opaqueA = f.alphaA == 255;
+    f.opaqueB = f.alphaB == 255;
+    if (variant && (!f.opaqueA || !f.opaqueB)) {
+        f.opaqueA = f.opaqueB = false;
+    }
+    if (!f.opaqueA) {
+        f.alphaA = QuantiseTranslucentAlpha(a.c[3], 0);
+    }
+    if (!f.opaqueB) {
+        f.alphaB = QuantiseTranslucentAlpha(b.c[3], lowB);
+    }
+    return f;
+}
+
+// Each channel on its own in the pair's forms, ties outward: up for the larger of
+// the two values, down for the smaller.
+void QuantiseApart(const FloatColour& a, const FloatColour& b, const PairForms& f, int variant,
+                   ByteColour* outA, ByteColour* outB) {
+    int depthsA[3];
+    int depthsB[3];
+    ChannelDepths(false, f.opaqueA, depthsA);
+    ChannelDepths(true, f.opaqueB, depthsB);
+    for (int ch = 0; ch < 3; ++ch) {
+        const bool aUp = a.c[ch] > b.c[ch];
+        outA->c[ch] = uint8_t(QuantiseChannel(a.c[ch], depthsA[ch], aUp));
+        outB->c[ch] = uint8_t(QuantiseChannel(b.c[ch], depthsB[ch], !aUp));
+    }
+    outA->c[3] = uint8_t(f.opaqueA ? 255 : QuantiseTranslucentAlpha(a.c[3], 0));
+    outB->c[3] = uint8_t(f.opaqueB ? 255 : QuantiseTranslucentAlpha(b.c[3], variant ? 1 : 0));
+}
+
+ByteColour DecodedBlend(ByteColour a, ByteColour b, int w) {
+    ByteColour out;
+    for (int ch = 0; ch < 4; ++ch) {
+        out.c[ch] = uint8_t((a.c[ch] * (8 - w) + b.c[ch] * w) >> 3);
+    }
+    return out;
+}
+
+}  // namespace
+
+void QuantiseAsOneColour(ByteColour colour, int weightsKind, int variant, const FloatColour& a,
+                         const FloatColour& b, ByteColour* outA, ByteColour* outB) {
+    QuantiseSingleColour(colour, weightsKind, variant, 0, outA, outB);
+    // Exchanged, the pair may fit A and B better; only when each colour is held
+    // unchanged in the other slot.
+    const float kept = Distance2(a, *outA) + Distance2(b, *outB);
+    const float swapped = Distance2(a, *outB) + Distance2(b, *outA);
+    ByteColour swappedA = *outB;
+    ByteColour swappedB = *outA;
+    MakePairRepresentable(&swappedA, &swappedB, variant);
+    if (swapped < kept && swappedA == *outB && swappedB == *outA) {
+        std::swap(*outA, *outB);
+    }
+}
+
+void QuantisePair(const FloatColour& a, const FloatColour& b, int variant, ByteColour* outA,
+                  ByteColour* outB) {
+    const PairForms forms = ChooseForms(a, b, variant);
+    float d = 0.0f;
+    for (int ch = 0; ch < 4; ++ch) {
+        const float diff = a.c[ch] - b.c[ch];
+        d += diff * diff;
+    }
+
+    if (d < 3.0f) {
+        QuantiseAsOneColour(FloatToByte(a), kStandardWeights, variant, a, b, outA, outB);
+        return;
+    }
+
+    if (d < 64.0f) {
+        // Endpoints extended beyond A and B so that blends between them fall near
+        // A and B; the pair that reproduces them best is kept.
+        static const float kFractions[3][2] = {
+            {0.0f, 3.0f / 8.0f}, {3.0f / 8.0f, 5.0f / 8.0f}, {5.0f / 8.0f, 1.0f}};
+        float bestError = 0.0f;
+        for (int k = 0; k < 3; ++k) {
+            const float c = kFractions[k][0];
+            const float e = kFractions[k][1];
+            FloatColour ea;
+            FloatColour eb;
+            for (int ch = 0; ch < 4; ++ch) {
+                const float diff = b.c[ch] - a.c[ch];
+                ea.c[ch] = a.c[ch] - diff * c;
+                eb.c[ch] = b.c[ch] + diff * (1.0f - e);
+            }
+            ByteColour qa;
+            ByteColour qb;
+            QuantiseApart(ea, eb, forms, variant, &qa, &qb);
+            const float error = Distance2(a, DecodedBlend(qa, qb, int(c * 8.0f))) +
+                                Distance2(b, DecodedBlend(qa, qb, int(e * 8.0f)));
+            if (k == 0 || error < bestError) {
+                bestError = error;
+                *outA = qa;
+                *outB = qb;
+            }
+        }
+        return;
+    }
+
+    QuantiseApart(a, b, forms, variant, outA, outB);
+}
+
+// ---- Pair tables ----
+
+namespace {
+
+constexpr int kKinds = 7;
+
+struct PairTables {
+    PairCase cases[kKinds][256][8];
+};
+
+// Depth of the colour codes of a kind (alpha kinds hold 3-bit codes).
+void KindDepths(int kind, int* depthA, int* depthB) {
+    static const int kDepths[kKinds][2] = {{5, 5}, {4, 5}, {4, 4}, {3, 4}, {3, 5}, {3, 3}, {3, 3}};
+    *depthA = kDepths[kind][0];
+    *depthB = kDepths[kind][1];
+}
+
+int KindValue(int kind, bool colourB, int code) {
+    if (kind == kPairKindAlpha) {
+        return TranslucentAlphaValue(code, 0);
+    }
+    if (kind == kPairKindAlphaOddB) {
+        return TranslucentAlphaValue(code, colourB ? 1 : 0);
+    }
+    int depthA;
+    int depthB;
+    KindDepths(kind, &depthA, &depthB);
+    return WidenCode(code, colourB ? depthB : depthA);
+}
+
+void BuildKind(int kind, PairCase table[256][8]) {
+    int depthA;
+    int depthB;
+    KindDepths(kind, &depthA, &depthB);
+    const int countA = 1 << depthA;
+    const int countB = 1 << depthB;
+    const bool sameDepth = depthA == depthB;
+    for (int t = 0; t < 256; ++t) {
+        for (int which = 0; which < 8; ++which) {
+            table[t][which] = PairCase{255, 0, 0};
+        }
+    }
+    for (int which = 0; which < 8; ++which) {
+        const int w = kPairCaseWeight[which];
+        int bestError[256];
+        std::fill(bestError, bestError + 256, 1 << 30);
+        for (int ca = 0; ca < countA; ++ca) {
+            const int a = KindValue(kind, false, ca);
+            for (int cb = 0; cb < countB; ++cb) {
+                const int b = KindValue(kind, true, cb);
+                if (which == 0 || which == 4) {
+                    // One value shown alone: the other is the nearest it can be.
+                    const int shown = which == 0 ? a : b;
+                    const int other = which == 0 ? b : a;
+                    int nearest = 1 << 30;
+                    for (int k = 0; k < (which == 0 ? countB : countA); ++k) {
+                        nearest =
+                            std::min(nearest, std::abs(KindValue(kind, which == 0, k) - shown));
+                    }
+                    if (std::abs(other - shown) != nearest) {
+                        continue;
+                    }
+                }
+                if (which >= 5 && (a > b || (sameDepth && std::abs(ca - cb) > 1))) {
+                    continue;
+                }
+                const int decoded = (a * (8 - w) + b * w) >> 3;
+                for (int t = 0; t < 256; ++t) {
+                    const int error = (decoded - t) * (decoded - t);
+                    // Pairs are visited with colour A ascending: a tie keeps the smaller.
+                    if (error < bestError[t]) {
+                        bestError[t] = error;
+                        table[t][which] =
+                            PairCase{uint8_t(std::min(error, 255)), uint8_t(a), uint8_t(b)};
+                    }
+                }
+            }
+        }
+    }
+}
+
+const PairTables& Tables() {
+    static const PairTables* tables = [] {
+        auto* t = new PairTables;
+        for (int kind = 0; kind < kKinds; ++kind) {
+            BuildKind(kind, t->cases[kind]);
+        }
+        return t;
+    }();
+    return *tables;
+}
+
+}  // namespace
+
+const PairCase& PairTableCase(int kind, int target, int which) {
+    return Tables().cases[kind][target][which];
+}
+
+void PairKindValues(int kind, bool colourB, int values[32], int* count) {
+    int depthA;
+    int depthB;
+    KindDepths(kind, &depthA, &depthB);
+    *count = 1 << (colourB ? depthB : depthA);
+    for (int code = 0; code < *count; ++code) {
+        values[code] = KindValue(kind, colourB, code);
+    }
+}
+
+int QuantiseSingleColour(ByteColour colour, int weightsKind, int variant, int which,
+                         ByteColour* outA, ByteColour* outB) {
+    const bool opaque = colour.c[3] >= 248;
+    int kinds[4];
+    int channels = 4;
+    if (opaque) {
+        kinds[0] = kinds[1] = kPairKind55;
+        kinds[2] = kPairKind45;
+        channels = 3;
+    } else {
+        kinds[0] = kinds[1] = kPairKind44;
+        kinds[2] = kPairKind34;
+        kinds[3] = variant ? kPairKindAlphaOddB : kPairKindAlpha;
+    }
+    int caseError[8];
+    for (int k = 0; k < 8; ++k) {
+        caseError[k] = 0;
+        for (int ch = 0; ch < channels; ++ch) {
+            caseError[k] += PairTableCase(kinds[ch], colour.c[ch], k).error;
+        }
+    }
+
+    int chosen = caseError[4] <= caseError[0] ? 4 : 0;
+    int value = chosen == 4 ? 3 : 0;
+    const int pureError = std::min(caseError[0], caseError[4]);
+    if (weightsKind == kPunchThroughWeights) {
+        const int half = which ? 6 : 2;
+        if (caseError[half] < pureError) {
+            chosen = half;
+            value = 1;
+        }
+    } else {
+        const int c1 = which ? 5 : 1;
+        const int c3 = which ? 7 : 3;
+        const int blend = caseError[c1] <= caseError[c3] ? c1 : c3;
+        if (caseError[blend] < pureError) {
+            chosen = blend;
+            value = blend == c1 ? 1 : 2;
+        }
+    }
+
+    for (int ch = 0; ch < channels; ++ch) {
+        const PairCase& pc = PairTableCase(kinds[ch], colour.c[ch], chosen);
+        outA->c[ch] = pc.a;
+        outB->c[ch] = pc.b;
+    }
+    if (opaque) {
+        outA->c[3] = outB->c[3] = 255;
+    }
+    return value;
+}

@@ -1,0 +1,231 @@
+// Endpoint fitting, refinement and perturbation.
+#include "Refine.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "Quantise.h"
+
+const float kPerturbationPairs[10][2] = {
+    {-0.25f, 1.25f}, {-0.5f, 1.0f},  {0.0f, 1.5f}, {0.0f, 0.125f},   {0.875f, 1.0f},
+    {0.0f, 0.625f},  {0.375f, 1.0f}, {1.0f, 0.0f}, {0.375f, 0.625f}, {0.75f, 0.25f},
+};
+
+bool FitEndpoints(const EvaluationStats& stats, FloatColour* correctionA,
+                  FloatColour* correctionB) {
+    // Per level: the correction that would move its pixels onto their colours. A
+    // pixel gets the block's colours only by its neighbour weight (64ths), so the
+    // importance-weighted mean residual is divided by the weighted mean share.
+    double correction[9][4];
+    int present[9];
+    int levels = 0;
+    double total = 0.0;
+    double meanLevel = 0.0;
+    double mean[4] = {0.0, 0.0, 0.0, 0.0};
+    for (int k = 0; k < 9; ++k) {
+        if (stats.weightSum[k] == 0.0 || stats.count[k] == 0) {
+            continue;
+        }
+        present[levels++] = k;
+        const double n = stats.count[k];
+        total += n;
+        meanLevel += n * (k / 8.0);
+        for (int ch = 0; ch < 4; ++ch) {
+            correction[k][ch] = 64.0 * stats.residualSum[k][ch] / stats.weightSum[k];
+            mean[ch] += n * correction[k][ch];
+        }
+    }
+    for (int ch = 0; ch < 4; ++ch) {
+        correctionA->c[ch] = correctionB->c[ch] = 0.0f;
+    }
+    if (levels == 0) {
+        return false;
+    }
+    meanLevel /= total;
+    for (double& m : mean) {
+        m /= total;
+    }
+
+    if (levels == 1) {
+        const int k = present[0];
+        for (int ch = 0; ch < 4; ++ch) {
+            const float c = float(correction[k][ch]);
+            correctionA->c[ch] = k == 8 ? 0.0f : c;
+            correctionB->c[ch] = k == 0 ? 0.0f : c;
+        }
+    } else {
+        double variance = 0.0;
+        double covariance[4] = {0.0, 0.0, 0.0, 0.0};
+        for (int l = 0; l < levels; ++l) {
+            const int k = present[l];
+            const double n = stats.count[k];
+            const double d = k / 8.0 - meanLevel;
+            variance += n * d * d;
+            for (int ch = 0; ch < 4; ++ch) {
+                covariance[ch] += n * d * (correction[k][ch] - mean[ch]);
+            }
+        }
+        for (int ch = 0; ch < 4; ++ch) {
+            double slope = 0.0;
+            if (variance > 0.0) {
+                if (std::fabs(covariance[ch]) > 20.0 * variance) {
+                    slope = covariance[ch] < 0.0 ? -20.0 : 20.0;
+                } else {
+                    slope = covariance[ch] / variance;
+                }
+            }
+            const double a = mean[ch] - slope * meanLevel;
+            correctionA->c[ch] = float(a);
+            correctionB->c[ch] = float(a + slope);
+        }
+    }
+    for (int ch = 0; ch < 4; ++ch) {
+        if (std::fabs(correctionA->c[ch]) >= 1.5f || std::fabs(correctionB->c[ch]) >= 1.5f) {
+            return true;
+        }
+    }
+    return false;
+}
+
+int64_t EvaluatePair(const RefineContext& context, ByteColour a, ByteColour b, bool withOuter,
+                     EvaluationStats& stats) {
+    SetOwnPair(*context.nb, a, b);
+    ClearEvaluation(stats);
+    if (context.params->bpp == 2) {
+        EvaluateRepresentation2bpp(context.records, context.window, *context.nb, *context.params,
+                                   withOuter, stats);
+    } else if (context.regions != nullptr) {
+        EvaluateRepresentationByRegion(context.records, context.window, *context.nb,
+                                       *context.params, withOuter, *context.regions, stats);
+    } else {
+        EvaluateRepresentation(context.records, context.window, *context.nb, *context.params,
+                               withOuter, stats);
+    }
+    return stats.innerError + stats.outerError;
+}
+
+namespace {
+
+bool SamePair(ByteColour a0, ByteColour b0, ByteColour a1, ByteColour b1) {
+    return a0 == a1 && b0 == b1;
+}
+
+uint32_t StoredError(int64_t error) {
+    return uint32_t(std::min<int64_t>(error, int64_t(kErrorUnmeasured) - 1));
+}
+
+}  // namespace
+
+void RefineRepresentation(const RefineContext& context, Representation& rep, int iterations) {
+    if (iterations <= 0) {
+        return;
+    }
+    const int variant = context.params->variant;
+    const ByteColour startA = rep.a;
+    const ByteColour startB = rep.b;
+    ByteColour curA = startA;
+    ByteColour curB = startB;
+    ByteColour bestA = startA;
+    ByteColour bestB = startB;
+    int64_t bestError = -1;
+    int64_t e0 = 0;
+    int64_t outer0 = 0;
+    int64_t finalError = 0;
+    bool pending = false;
+    ByteColour pendingA{};
+    ByteColour pendingB{};
+    EvaluationStats stats;
+
+    for (int k = 0; k < iterations; ++k) {
+        const bool first = k == 0;
+        EvaluatePair(context, curA, curB, first, stats);
+        if (first) {
+            outer0 = stats.outerError;
+        }
+        const int64_t ek = stats.innerError + outer0;
+        if (first) {
+            e0 = ek;
+        }
+        if (bestError < 0 || ek < bestError) {
+            bestError = ek;
+            bestA = curA;
+            bestB = curB;
+        }
+        if (k == iterations - 1) {
+            finalError = ek;
+            if (e0 < ek) {
+                curA = startA;
+                curB = startB;
+                finalError = e0;
+            }
+            break;
+        }
+        if (k == iterations - 2 && bestError < ek) {
+            ByteColour qa;
+            ByteColour qb;
+            QuantisePair(ByteToFloat(bestA), ByteToFloat(bestB), variant, &qa, &qb);
+            if (!SamePair(qa, qb, startA, startB)) {
+                pending = true;
+                pendingA = qa;
+                pendingB = qb;
+            }
+        }
+
+        FloatColour correctionA;
+        FloatColour correctionB;
+        const bool significant = FitEndpoints(stats, &correctionA, &correctionB);
+        FloatColour fa = ByteToFloat(curA);
+        FloatColour fb = ByteToFloat(curB);
+        AddScaled(fa, correctionA, 1.0f);
+        AddScaled(fb, correctionB, 1.0f);
+        if (context.clamp) {
+            fa = BoxClamp(context.set->box, fa);
+            fb = BoxClamp(context.set->box, fb);
+        }
+        ByteColour na;
+        ByteColour nb;
+        if (k < iterations - 2 && significant) {
+            na = FloatToByte(fa);
+            nb = FloatToByte(fb);
+            if (na == nb) {
+                QuantiseAsOneColour(na, context.weightsKind, variant, fa, fb, &na, &nb);
+            }
+        } else {
+            QuantisePair(fa, fb, variant, &na, &nb);
+        }
+        if (SamePair(na, nb, startA, startB)) {
+            curA = startA;
+            curB = startB;
+            finalError = e0;
+            break;
+        }
+        curA = na;
+        curB = nb;
+    }
+
+    if (pending && !SamePair(pendingA, pendingB, curA, curB)) {
+        const int64_t e = EvaluatePair(context, pendingA, pendingB, true, stats);
+        if (e < finalError) {
+            curA = pendingA;
+            curB = pendingB;
+            finalError = e;
+        }
+    }
+    rep.a = curA;
+    rep.b = curB;
+    rep.error = StoredError(finalError);
+}
+
+bool PerturbRepresentation(const Representation& rep, Representation& out, bool clamp,
+                           const StatisticsSet& set, int variant, const float pair[2]) {
+    FloatColour a = LerpClamped(rep.a, rep.b, pair[0]);
+    FloatColour b = LerpClamped(rep.a, rep.b, pair[1]);
+    if (clamp) {
+        a = BoxClamp(set.box, a);
+        b = BoxClamp(set.box, b);
+    }
+    out = rep;
+    QuantisePair(a, b, variant, &out.a, &out.b);
+    out.error = kErrorUnmeasured;
+    return RepresentationsDiffer(out, rep);
+}

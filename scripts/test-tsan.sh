@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Builds the PVRTC codec's tests with ThreadSanitizer (a build of its own: it cannot
+# share one with AddressSanitizer) and runs them. The compressor's worker threads
+# take no lock, so any report here is a fault.
+set -euo pipefail
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+cd "$here"
+
+bash scripts/install-deps.sh
+
+jobs="${JOBS:-$(nproc)}"
+cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DENGINE_TSAN=ON
+cmake --build build/tsan -j "$jobs" --target test_rivo
+cd build/tsan/tests
+TSAN_OPTIONS="${TSAN_OPTIONS:-halt_on_error=1}" CI=true ./test_rivo --gtest_brief=1

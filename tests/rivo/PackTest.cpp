@@ -1,0 +1,227 @@
+// Block packing against the decoder, the worker threads and the level pipeline.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "Compressor.h"
+#include "CompressorTestData.h"
+#include "Decompress.h"
+#include "OptimiseRegion.h"
+#include "PVRTCTestData.h"
+#include "PackBlock.h"
+#include "threadsupport.h"
+
+using namespace compressortest;
+
+namespace {
+
+ByteColour C(int r, int g, int b, int a) {
+    return {{uint8_t(r), uint8_t(g), uint8_t(b), uint8_t(a)}};
+}
+
+// A picture with smooth and sharp parts and a transparent hole.
+ByteColour Mixed(int x, int y) {
+    const int dx = x - 10;
+    const int dy = y - 6;
+    if (dx * dx + dy * dy < 12) {
+        return C(40, 200, 90, 0);
+    }
+    if (x > 20 && y > 10) {
+        return (x / 2 + y / 3) % 2 ? C(250, 250, 250, 255) : C(10, 10, 60, 255);
+    }
+    return C(x * 7 % 256, 100 + y * 4, 200 - x * 3, 255);
+}
+
+// Runs the level pipeline on the picture in the working image.
+std::vector<uint8_t> Compress(const WorkingImage& image, int bpp, int effort, int linear = 0) {
+    const LevelParams params = MakeLevelParams(4, bpp, 0, image.width, image.height);
+    std::vector<uint8_t> out(size_t(params.blocksAcross) * params.blocksDown * 8, 0);
+    EXPECT_EQ(CompressBlocks(image, 4, bpp, 0, out.data(), linear, uint32_t(effort), nullptr), 1);
+    return out;
+}
+
+double Psnr(const WorkingImage& image, const std::vector<pvrtctest::Pixel>& decoded) {
+    double sum = 0.0;
+    for (int y = 0; y < image.height; ++y) {
+        for (int x = 0; x < image.width; ++x) {
+            const ByteColour p = image.Pixel(x, y);
+            const pvrtctest::Pixel& d = decoded[size_t(y) * image.width + x];
+            for (int ch = 0; ch < 4; ++ch) {
+                sum += (p.c[ch] - d[ch]) * (p.c[ch] - d[ch]);
+            }
+        }
+    }
+    const double mse = sum / (4.0 * image.width * image.height);
+    return mse == 0.0 ? 99.0 : 10.0 * std::log10(255.0 * 255.0 / mse);
+}
+
+}  // namespace
+
+// Every pixel decodes to exactly the candidate the packer chose for it, and the
+// packer's error is the error of the decoded block.
+TEST(Pack, PackedBlocksDecodeToTheChosenCandidates) {
+    const struct { int bpp, variant; } cases[] = {{4, 0}, {2, 0}, {4, 1}, {2, 1}};
+    for (const auto& c : cases) {
+        const int bpp = c.bpp;
+        SCOPED_TRACE(testing::Message() << bpp << " bpp, variant " << c.variant);
+        TestLevel level(32, 16, bpp, c.variant);
+        level.Fill(Mixed);
+        level.Analyse();
+        // Under the variant, a pass with the hard modes (the last, without trials).
+        level.params.pass = MakePassSettings(2, c.variant ? 7 : 1, c.variant,
+                                             level.params.blocksAcross, level.params.blocksDown);
+        for (int sweep = 0; sweep < 4; ++sweep) {
+            RunOptimisationSweep(level.params, sweep & 1, *level.image, sweep >> 1, sweep + 1, 4,
+                                 level.records);
+        }
+        if (c.variant) {
+            // Every hard mode shows somewhere, whatever the sweeps chose.
+            const int first = bpp == 4 ? kModeHard : 12;
+            const int last = bpp == 4 ? kModeHardPunchThrough : 15;
+            for (int mode = first; mode <= last; ++mode) {
+                level.records.At(mode % 4, (mode * 3) % level.params.blocksAcross).chosenMode =
+                    mode;
+            }
+        }
+        const int across = level.params.blocksAcross;
+        const int down = level.params.blocksDown;
+        const int bw = level.params.bw;
+        std::vector<uint8_t> data(size_t(across) * down * 8);
+        std::vector<ByteColour> shown(size_t(32) * 16);
+        std::vector<int64_t> errors;
+        bool modes[16] = {};
+        OptimiseScratch scratch(level.params);
+        for (int row = 0; row < down; ++row) {
+            for (int col = 0; col < across; ++col) {
+                ByteColour own[32];
+                errors.push_back(PackLocalBlock(scratch, &data[size_t(row * across + col) * 8],
+                                                *level.image, level.records, level.params, row, col,
+                                                own));
+                modes[level.records.At(row, col).chosenMode] = true;
+                for (int y = 0; y < 4; ++y) {
+                    for (int x = 0; x < bw; ++x) {
+                        shown[size_t(row * 4 + y) * 32 + col * bw + x] = own[y * bw + x];
+                    }
+                }
+            }
+        }
+        if (bpp == 4 && !c.variant) {
+            EXPECT_TRUE(modes[kModeStandard] && modes[kModePunchThrough]);
+        }
+        const auto decoded = pvrtctest::DecodeGeneral(data, c.variant, 4, bpp, 32, 16, 1, 1);
+        for (int row = 0; row < down; ++row) {
+            for (int col = 0; col < across; ++col) {
+                int64_t error = 0;
+                for (int y = row * 4; y < row * 4 + 4; ++y) {
+                    for (int x = col * bw; x < col * bw + bw; ++x) {
+                        const pvrtctest::Pixel& d = decoded[size_t(y) * 32 + x];
+                        const ByteColour s = shown[size_t(y) * 32 + x];
+                        ASSERT_EQ((pvrtctest::Pixel{s.c[0], s.c[1], s.c[2], s.c[3]}), d)
+                            << "pixel " << x << "," << y;
+                        const ByteColour p = level.image->Pixel(x, y);
+                        error += Distance2(p, C(d[0], d[1], d[2], d[3]));
+                    }
+                }
+                EXPECT_EQ(errors[size_t(row * across + col)], error)
+                    << "block " << col << "," << row;
+            }
+        }
+    }
+}
+
+TEST(Pack, ModeBits) {
+    LevelParams params = MakeLevelParams(4, 4, 0, 16, 16);
+    const ByteColour red = C(255, 0, 0, 255);
+    const ByteColour blue = C(0, 0, 255, 255);
+    EXPECT_EQ(PackColourWord(red, blue, kModeStandard, params), 0x801FFC00u);
+    EXPECT_EQ(PackColourWord(red, blue, kModePunchThrough, params), 0x801FFC01u);
+    // Translucent colours: A alpha 3 (102), B alpha 5 (170).
+    EXPECT_EQ(PackColourWord(C(0x99, 0x33, 0x6D, 102), C(0xCC, 0x77, 0xAA, 170), 0, params),
+              0x5C7A3936u);
+    params.variant = 1;
+    // Under the variant bit 15 is the hard flag only.
+    EXPECT_EQ(PackColourWord(red, blue, kModeStandard, params), 0x801F7C00u);
+    EXPECT_EQ(PackColourWord(red, blue, kModeHardPunchThrough, params), 0x801FFC01u);
+
+    // 2 bpp: the horizontal and vertical modes set bit 0 of the modulation word, the
+    // vertical one bit 20 too.
+    for (int mode : {kModeFourNeighbours, kModeHorizontal, kModeVertical, kModeDirect}) {
+        SCOPED_TRACE(mode);
+        TestLevel level(32, 16, 2);
+        level.Fill(Mixed);
+        level.Analyse();
+        level.records.At(1, 1).chosenMode = mode;
+        OptimiseScratch scratch(level.params);
+        uint8_t block[8];
+        PackLocalBlock(scratch, block, *level.image, level.records, level.params, 1, 1);
+        const uint32_t modulation = uint32_t(block[0]) | uint32_t(block[1]) << 8 |
+                                    uint32_t(block[2]) << 16 | uint32_t(block[3]) << 24;
+        const uint32_t colour = uint32_t(block[4]) | uint32_t(block[7]) << 24;
+        EXPECT_EQ(colour & 1u, mode == kModeDirect ? 0u : 1u);
+        if (mode != kModeDirect) {
+            EXPECT_EQ(modulation & 1u, mode == kModeFourNeighbours ? 0u : 1u);
+        }
+        if (mode == kModeHorizontal || mode == kModeVertical) {
+            EXPECT_EQ((modulation >> 20) & 1u, mode == kModeVertical ? 1u : 0u);
+        }
+    }
+}
+
+TEST(Pack, OutputIsTheSameForAnyThreadCount) {
+    const struct { int width, height, bpp; } cases[] = {{16, 16, 4}, {32, 8, 4}, {32, 16, 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " " << c.bpp << " bpp");
+        TestLevel level(c.width, c.height, c.bpp);
+        level.Fill(Mixed);
+        std::vector<uint8_t> first;
+        for (int cap : {1, 2, 32}) {
+            SetCompressorThreadCapForTesting(cap);
+            const auto out = Compress(*level.image, c.bpp, 0);
+            if (first.empty()) {
+                first = out;
+            } else {
+                EXPECT_EQ(out, first) << "cap " << cap;
+            }
+        }
+        SetCompressorThreadCapForTesting(0);
+        const auto decoded = pvrtctest::DecodeGeneral(first, 0, 4, c.bpp, c.width, c.height);
+        EXPECT_GT(Psnr(*level.image, decoded), c.bpp == 4 ? 24.0 : 20.0);
+    }
+}
+
+TEST(Pack, ThreadCounts) {
+    {
+        TestLevel level(16, 8, 4);  // 2 block rows
+        level.Fill(Mixed);
+        level.params.pass = MakePassSettings(0, 0, 0, 4, 2);
+        EXPECT_EQ(RunAnalysisPhase(level.kernels, 0, *level.image, level.params, 1, level.records),
+                  1);
+        RunAnalysisPhase(level.kernels, 1, *level.image, level.params, 1, level.records);
+        EXPECT_EQ(RunOptimisationSweep(level.params, 0, *level.image, 0, 1, 1, level.records), 1);
+        EXPECT_EQ(level.records.At(0, 0).lastVisited, 1);
+        EXPECT_EQ(level.records.At(1, 0).lastVisited, 0);
+        EXPECT_EQ(level.records.At(0, 1).lastVisited, 0);
+    }
+    {
+        TestLevel level(8, 512, 4);  // 128 block rows
+        level.Fill(Mixed);
+        level.params.pass = MakePassSettings(0, 0, 0, 2, 128);
+        const int limit = 32;
+        EXPECT_EQ(
+            RunAnalysisPhase(level.kernels, 0, *level.image, level.params, limit, level.records),
+            32);
+        RunAnalysisPhase(level.kernels, 1, *level.image, level.params, limit, level.records);
+        EXPECT_EQ(RunOptimisationSweep(level.params, 1, *level.image, 1, 1, limit, level.records),
+                  32);
+        for (int row = 0; row < 128; ++row) {
+            ASSERT_EQ(level.records.At(row, 1).lastVisited, row % 2 ? 1 : 0) << row;
+            ASSERT_EQ(level.records.At(row, 0).lastVisited, 0) << row;
+        }
+    }
+    MutexOnce once;
+    InitMutexOnce(once);
+    std::mutex* first = once.mutex.get();
+    InitMutexOnce(once);
+    EXPECT_NE(first, nullptr);
+    EXPECT_EQ(once.mutex.get(), first);
+}
