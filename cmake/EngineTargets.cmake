@@ -1,8 +1,14 @@
 # Helpers that turn a folder of sources into a test or benchmark executable.
-include(GoogleTest OPTIONAL)
+#
+# A test area is a folder tests/<AREA>/ whose *.cpp files (searched recursively)
+# become one executable, test_<AREA>, linked with the engine and the test kit in
+# tests/Support (its main fails a test on any failed check it did not expect).
+# Every GoogleTest suite of the executable is one CTest test named <AREA>.<Suite>,
+# run in a process of its own and labelled <AREA>: tests of one suite share a
+# process, so a suite must leave global state as it found it, while suites never
+# see each other. A new area needs no CMake change: make the folder.
 
-# engine_test_area(AREA): tests/<AREA>/*.cpp become the executable test_<AREA>,
-# each GoogleTest case a CTest test labelled with the area.
+# engine_test_area(AREA)
 function(engine_test_area area)
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/${area}/*.cpp")
   if(NOT srcs)
@@ -12,12 +18,17 @@ function(engine_test_area area)
   add_executable(${target} ${srcs})
   target_compile_options(${target} PRIVATE -Wall -Wextra)
   target_link_libraries(${target} PRIVATE engine engine_test_support)
-  gtest_discover_tests(${target}
-    DISCOVERY_MODE PRE_TEST
-    WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}"
-    # One value per property: a list value would be split on its way through
-    # the discovery script and lose all but its first entry.
-    PROPERTIES LABELS "${area}"
-               ENVIRONMENT "ALSOFT_DRIVERS=null"
-               ENVIRONMENT_MODIFICATION "ENGINE_SOURCE_DIR=set:${CMAKE_SOURCE_DIR}")
+
+  # The suites are listed when CTest runs (the executable may not run at build
+  # time without a display), by cmake/TestSuites.cmake.
+  set(include_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_suites_include.cmake")
+  file(GENERATE OUTPUT "${include_file}" CONTENT
+"set(EXE \"$<TARGET_FILE:${target}>\")
+set(AREA \"${area}\")
+set(WORKDIR \"${CMAKE_CURRENT_BINARY_DIR}\")
+set(SOURCE_DIR \"${CMAKE_SOURCE_DIR}\")
+set(LIST_FILE \"${CMAKE_CURRENT_BINARY_DIR}/${target}_suites.txt\")
+include(\"${CMAKE_SOURCE_DIR}/cmake/TestSuites.cmake\")
+")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${include_file}")
 endfunction()

@@ -26,9 +26,14 @@ public:
     static int64_t ReadCounter();
     static void PinThreadToOneCore();
 
-    // Replaces the counter and its frequency (ticks per second), so that tests move
-    // time by hand; an empty reader restores the monotonic clock.
-    static void SetCounterSource(std::function<int64_t()> reader, int64_t frequency);
+    // Replaces the counter and its frequency (ticks per second), and the sleep that
+    // goes with it, so that tests move time by hand: a sleeper that advances the
+    // counter lets a frame loop idle in time the test controls. An empty reader
+    // restores the monotonic clock; an empty sleeper sleeps for real.
+    static void SetCounterSource(std::function<int64_t()> reader, int64_t frequency,
+                                 std::function<void(int milliseconds)> sleeper = nullptr);
+    // Sleeps for the given milliseconds on the clock the counter reads.
+    static void Sleep(int milliseconds);
 
 private:
     int64_t _start = 0;

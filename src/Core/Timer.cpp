@@ -14,6 +14,7 @@ namespace {
 struct CounterSource {
     std::function<int64_t()> reader;
     int64_t frequency = 0;
+    std::function<void(int)> sleeper;
 };
 
 CounterSource& Source() {
@@ -26,10 +27,21 @@ std::atomic<float> secondsPerTick{1.0f / 1000000000.0f};
 
 }  // namespace
 
-void Timer::SetCounterSource(std::function<int64_t()> reader, int64_t frequency) {
+void Timer::SetCounterSource(std::function<int64_t()> reader, int64_t frequency,
+                             std::function<void(int)> sleeper) {
     Source().reader = std::move(reader);
     Source().frequency = frequency;
+    Source().sleeper = std::move(sleeper);
     InitFrequency();
+}
+
+void Timer::Sleep(int milliseconds) {
+    const CounterSource& source = Source();
+    if (source.sleeper) {
+        source.sleeper(milliseconds);
+    } else {
+        Platform::SleepMilliseconds(milliseconds);
+    }
 }
 
 int64_t Timer::ReadCounter() {

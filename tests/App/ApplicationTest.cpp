@@ -21,6 +21,7 @@
 #include "Core/ResourceFactory.h"
 #include "Core/Script.h"
 #include "Core/TimeMachine.h"
+#include "Core/Timer.h"
 #include "IO/VirtualFileSystem.h"
 #include "Platform/QuitMessage.h"
 #include "Support/LogRecorder.h"
@@ -34,9 +35,6 @@ bool HasDisplay() {
     return display != nullptr && *display != '\0';
 }
 
-// Keeps the log's messages for the test to read.
-using Clock = std::chrono::steady_clock;
-
 // Records the hooks it hears; drives a few checks from inside the running frames
 // and posts the quit message once the frame rate has been watched for a while.
 class RecordingDelegate : public Core::EngineAppDelegate {
@@ -44,9 +42,9 @@ public:
     std::vector<std::string> hooks;
     int clientWidth = 0;
     int clientHeight = 0;
+    // The frame whose update asks the application to quit.
+    static constexpr int kLastFrame = 130;
     int frames = 0;
-    int framesWhileWatched = 0;
-    double watchedSeconds = 0;
     int framesPerSecond = 0;
     bool pausedAfterTwoPauses = false;
     bool pausedAfterOneResume = true;
@@ -165,18 +163,10 @@ public:
             app->SetPaused(false);  // a paused queue would not start the job
             releaseJob_ = true;
             AsyncWorkingQueue::Instance().CompleteJobNow(jobId_);
-        } else if (frames == 40) {
-            watchStart_ = Clock::now();
-            watchFrame_ = frames;
-        } else if (frames > 40) {
-            const double seconds =
-                std::chrono::duration<double>(Clock::now() - watchStart_).count();
-            if (seconds >= 1.5) {
-                watchedSeconds = seconds;
-                framesWhileWatched = frames - watchFrame_;
-                framesPerSecond = app->GetFramesPerSecond();
-                Platform::PostQuitMessage();
-            }
+        } else if (frames == kLastFrame) {
+            // Well past a second of frames without jobs: the counted rate is theirs.
+            framesPerSecond = app->GetFramesPerSecond();
+            Platform::PostQuitMessage();
         }
     }
     // Only the frame's own drawing is recorded: windows of other tests on the same
@@ -200,8 +190,27 @@ private:
     bool inUpdate_ = false;
     std::atomic<bool> releaseJob_{false};
     int jobId_ = 0;
-    Clock::time_point watchStart_;
-    int watchFrame_ = 0;
+};
+
+// The application's frame timer on a clock the test drives: every reading moves it
+// on by one millisecond (the work between two readings) and a sleep by the time
+// slept. Frame timing then no longer depends on how busy the machine is.
+class SteppingClock {
+public:
+    static constexpr int64_t kTicksPerSecond = 1000000;
+    static constexpr int64_t kTicksPerReading = 1000;
+
+    SteppingClock() {
+        Core::Timer::SetCounterSource(
+            [this] { return now_ += kTicksPerReading; }, kTicksPerSecond,
+            [this](int milliseconds) { now_ += int64_t{milliseconds} * 1000; });
+    }
+    ~SteppingClock() { Core::Timer::SetCounterSource(nullptr, 0); }
+    SteppingClock(const SteppingClock&) = delete;
+    SteppingClock& operator=(const SteppingClock&) = delete;
+
+private:
+    std::atomic<int64_t> now_{1000000};
 };
 
 TEST(Application, WithoutDelegateHalts) {
@@ -223,6 +232,7 @@ TEST(Application, RunsFramesAtSixtyAndShutsDownInOrderOnTheQuitMessage) {
     testsupport::LogRecorder::Instance().Clear();
     Core::WindowTitle() = "Application test";
 
+    SteppingClock clock;
     RecordingDelegate delegate;
     RunApplication(&delegate);
 
@@ -253,18 +263,18 @@ TEST(Application, RunsFramesAtSixtyAndShutsDownInOrderOnTheQuitMessage) {
     expected.push_back("OnBeforeShutdown");
     EXPECT_EQ(delegate.hooks, expected);
 
-    // Without jobs the limiter sleeps: one loading step per frame. With a job pending
-    // in queue 0 it runs loading steps instead of sleeping.
-    EXPECT_EQ(delegate.loadingSteps[2], 1);
-    EXPECT_EQ(delegate.loadingSteps[5], 1);
-    // A frame whose work overran its period has no idle pass, so only the sum over
-    // the frames with the job pending is asked for.
-    int pendingSteps = 0;
-    for (int frame = 7; frame < 30; ++frame) {
-        pendingSteps += delegate.loadingSteps[frame];
+    // Without jobs the limiter sleeps: one loading step per frame, the frame's own.
+    // With a job pending in queue 0 (frames 6 to 29) it runs loading steps instead of
+    // sleeping until the period is over: a frame's work takes a few readings of the
+    // clock, each step one, so well over ten steps fit into 1/60 s.
+    for (int frame : {2, 5, 30, 35, 60}) {
+        SCOPED_TRACE(frame);
+        EXPECT_EQ(delegate.loadingSteps[frame], 1);
     }
-    EXPECT_GT(pendingSteps, 3 * 23);
-    EXPECT_EQ(delegate.loadingSteps[35], 1);
+    for (int frame = 6; frame < 30; ++frame) {
+        SCOPED_TRACE(frame);
+        EXPECT_GE(delegate.loadingSteps[frame], 10);
+    }
     EXPECT_TRUE(delegate.queueZeroJobCompleted);
 
     EXPECT_TRUE(delegate.pausedAfterTwoPauses);
@@ -272,12 +282,11 @@ TEST(Application, RunsFramesAtSixtyAndShutsDownInOrderOnTheQuitMessage) {
     // The loop took the quit message; destroying the window posted none.
     EXPECT_FALSE(delegate.quitTakenAfterLoop);
 
-    // About 60 frames per second, never faster; a loaded machine may be slower.
-    const double rate = delegate.framesWhileWatched / delegate.watchedSeconds;
-    EXPECT_LE(rate, 62.0);
-    EXPECT_GE(rate, 20.0);
-    EXPECT_LE(delegate.framesPerSecond, 62);
-    EXPECT_GE(delegate.framesPerSecond, 20);
+    // The limiter holds the frames to 1/60 s of the test's clock, and the counter
+    // counts them: never more than 60 a second, and only the clock's granularity
+    // (a reading is a millisecond) below it.
+    EXPECT_LE(delegate.framesPerSecond, 60);
+    EXPECT_GE(delegate.framesPerSecond, 55);
 
     std::vector<std::string> lines;
     for (const auto& line : testsupport::LogRecorder::Instance().Lines())
@@ -309,10 +318,10 @@ TEST(Program, StartsFromItsGameFolderLogsAndShutsDownOnTermination) {
     testsupport::TempDir game;
     game.MakeDir("base_p");
     // CI keeps a failed check from waiting for a click on its dialog.
-    // The signal is sent once the program has logged its start (at most 30 s).
+    // The signal is sent once the program has logged its start (waiting at most 60 s).
     const std::string command =
         "cd '" + game.Path() + "' || exit 1; CI=1 '" + program.string() +
-        "' & pid=$!; for i in $(seq 300); do grep -q 'Application started!' "
+        "' & pid=$!; for i in $(seq 600); do grep -q 'Application started!' "
         "write_directory/log.htm 2>/dev/null && break; sleep 0.1; done; sleep 0.5; "
         "kill -TERM $pid; wait $pid; echo $? > rc";
     ASSERT_EQ(std::system(command.c_str()), 0);

@@ -10,20 +10,16 @@
 
 #include "AsyncWorkingQueue/AsyncWorkingQueue.h"
 #include "Support/ReportRecorder.h"
+#include "Support/Wait.h"
 
 namespace {
 
 using namespace std::chrono_literals;
 
-// Calls step until it gives true, for at most a few seconds.
+// Calls step until it gives true, or gives false after a generous deadline.
 template <typename F>
 bool Eventually(F step) {
-    for (int i = 0; i < 2000; ++i) {
-        if (step())
-            return true;
-        std::this_thread::sleep_for(2ms);
-    }
-    return false;
+    return testsupport::WaitUntil(step);
 }
 
 // A gate a job waits at until the test opens it.

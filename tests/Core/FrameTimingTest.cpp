@@ -2,6 +2,7 @@
 // factor and the frame limiter.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <thread>
 #include <vector>
 
@@ -57,14 +58,27 @@ TEST(Timer, CounterThatStandsStillOrRunsBackGivesOneHundredthAndPinsTheThread) {
     EXPECT_EQ(processorsAfter, 1);
 }
 
-TEST(Timer, RealClockMovesForward) {
+// The timer reads the monotonic clock in seconds: what it measures lies between
+// what the standard clock measures inside and around the same interval.
+TEST(Timer, RealClockMovesForwardInSeconds) {
+    using Steady = std::chrono::steady_clock;
     Core::Timer::InitFrequency();
     Core::Timer timer;
+    const Steady::time_point outerStart = Steady::now();
     timer.Restart();
+    const Steady::time_point innerStart = Steady::now();
     const int64_t before = Core::Timer::ReadCounter();
     Platform::SleepMilliseconds(5);
     EXPECT_GT(Core::Timer::ReadCounter(), before);
-    EXPECT_GE(timer.GetElapsed(), 0.004f);
+    const Steady::time_point innerEnd = Steady::now();
+    const float elapsed = timer.GetElapsed();
+    const Steady::time_point outerEnd = Steady::now();
+    const auto seconds = [](Steady::duration d) {
+        return std::chrono::duration<double>(d).count();
+    };
+    // Within the float's rounding of the seconds.
+    EXPECT_GE(elapsed, seconds(innerEnd - innerStart) * 0.999);
+    EXPECT_LE(elapsed, seconds(outerEnd - outerStart) * 1.001);
 }
 
 TEST(TimeFactor, ScaleIsOne) {

@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "ResourceTestFixture.h"
+#include "Support/Wait.h"
 
 using restest::TestLoader;
 using restest::TestResource;
@@ -119,10 +120,7 @@ TEST_F(ResourceTest, SynchronousLoadCompletesAQueuedDeferredJob) {
 TEST_F(ResourceTest, QueueOneJobsFinishWhenTheFrameCollectsThem) {
     auto res = Make();
     res->Load(2);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (Queue().ExecuteReady(4, 1) == 0 && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    testsupport::WaitUntil([] { return Queue().ExecuteReady(4, 1) != 0; });
     EXPECT_TRUE(res->IsLoaded());
     EXPECT_EQ(res->Loader().finishThread, std::this_thread::get_id());
 }

@@ -13,6 +13,7 @@
 #include "MM/AudioResource.h"
 #include "SoundTestSupport.h"
 #include "Support/ReportRecorder.h"
+#include "Support/Wait.h"
 
 using namespace soundtest;
 
@@ -266,12 +267,7 @@ TEST_F(AudioManagerTest, UpdateThreadDrivesThePlays) {
     const int id = manager.PlaySample("blip");
     ASSERT_GT(id, 0);
     // The null device plays in real time: the sound ends and the thread drops its entry.
-    bool gone = false;
-    for (int i = 0; i < 500 && !gone; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        gone = manager.GetSample(id) == nullptr;
-    }
-    EXPECT_TRUE(gone);
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return manager.GetSample(id) == nullptr; }));
     manager.StopUpdateThread();
 }
 
@@ -281,10 +277,7 @@ TEST_F(AudioManagerTest, UpdateThreadHandsTrackStartsToTheMainThread) {
     manager.ChangeTrack("musicB", 0.1f);
     manager.StartUpdateThread();
     // The old track's fade ends in the pass that makes the new track due.
-    for (int i = 0; i < 500 && manager.GetSample(a) != nullptr; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    ASSERT_EQ(manager.GetSample(a), nullptr);
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return manager.GetSample(a) == nullptr; }));
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_EQ(manager.GetTrackId(), a);
 

@@ -15,6 +15,7 @@
 
 #include "Platform/ErrorDialog.h"
 #include "Platform/Window.h"
+#include "Support/Wait.h"
 
 namespace {
 
@@ -125,11 +126,8 @@ TEST(ErrorDialog, WaitsForTheUsersAnswer) {
     };
     // The server may be resetting after another test's last client left.
     Display* user = nullptr;
-    for (int i = 0; i < 50 && user == nullptr; ++i) {
-        user = XOpenDisplay(nullptr);
-        if (user == nullptr)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    testsupport::WaitUntil([&] { return (user = XOpenDisplay(nullptr)) != nullptr; }, 10.0,
+                           std::chrono::milliseconds(10));
     ASSERT_NE(user, nullptr);
     // The dialog stays over the program's window.
     Platform::Window program;
@@ -141,11 +139,8 @@ TEST(ErrorDialog, WaitsForTheUsersAnswer) {
                 "Assersion failed\np != nullptr\n\nsrc/Some/File.cpp(12)");
         });
         ::Window dialog = 0;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (dialog == 0 && std::chrono::steady_clock::now() < deadline) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            dialog = FindDialog(user);
-        }
+        testsupport::WaitUntil([&] { return (dialog = FindDialog(user)) != 0; },
+                               testsupport::kPatienceSeconds, std::chrono::milliseconds(20));
         if (dialog == 0) {
             // The dialog never appeared: nothing can answer it, so stop here rather
             // than wait on it forever.

@@ -23,6 +23,8 @@
 #include <thread>
 #include <vector>
 
+#include "Support/Wait.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -35,9 +37,12 @@ struct Shot {
     const unsigned char* At(int x, int y) const { return &rgb[(size_t(y) * width + x) * 3]; }
 };
 
+// A pause between two looks at the screen.
 void Sleep(double seconds) {
     std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
 }
+
+using testsupport::Deadline;
 
 ::Window FindWindow(Display* d, ::Window w, const char* title) {
     char* name = nullptr;
@@ -62,10 +67,19 @@ void Sleep(double seconds) {
     return found;
 }
 
+// Xlib's default handler ends the process on any error, which would leave the
+// program and its X server running: errors are only noted.
+int NoteXError(Display*, XErrorEvent*) {
+    return 0;
+}
+
+// An empty shot while the window is not (yet) viewable.
 Shot Capture(Display* d, ::Window w) {
     XWindowAttributes a;
-    XGetWindowAttributes(d, w, &a);
     Shot s;
+    if (!XGetWindowAttributes(d, w, &a) || a.map_state != IsViewable) {
+        return s;
+    }
     XImage* image = XGetImage(d, w, 0, 0, a.width, a.height, AllPlanes, ZPixmap);
     if (image == nullptr) {
         return s;
@@ -118,9 +132,8 @@ void Click(Display* d, ::Window w, int x, int y, unsigned button) {
             type == ButtonRelease ? (button == Button1 ? Button1Mask : Button3Mask) : 0;
         e.xbutton.same_screen = True;
         XSendEvent(d, w, False, 0, &e);
-        XFlush(d);
-        Sleep(0.05);
     }
+    XFlush(d);
 }
 
 // Ends the program on every way out of the test, failed assertions included, so
@@ -221,40 +234,68 @@ TEST(GameEndToEnd, ClickSetsOffAGrowingBlastAndTheGameRunsOn) {
 
     Display* d = XOpenDisplay(nullptr);
     ASSERT_NE(d, nullptr);
+    XSetErrorHandler(NoteXError);
+    // Every wait below is for something the program shows, each with a generous
+    // deadline: a busy machine makes the test slower, never red.
     ::Window w = 0;
-    for (int i = 0; i < 600 && !w; ++i) {
+    for (Deadline deadline; !w && !deadline.Passed();) {
         Sleep(0.1);
         w = FindWindow(d, DefaultRootWindow(d), "Fizzor Game");
     }
     ASSERT_NE(w, 0u) << "no window titled Fizzor Game";
-    Sleep(2.0);  // start script, loading and the first frames
 
-    const int cx = 300, cy = 250;  // window coordinates, y down
-    const Shot before = Capture(d, w);
-    Click(d, w, cx, cy, Button1);
-    Sleep(0.15);
-    const Shot early = Capture(d, w);
-    Sleep(0.25);
-    const Shot grown = Capture(d, w);
-    Click(d, w, cx, cy, Button3);
-    Sleep(0.5);
+    // The round is on once its targets are drawn: orange across the window.
+    Shot before;
+    for (Deadline deadline; !deadline.Passed();) {
+        before = Capture(d, w);
+        if (OrangeAround(before, before.width / 2, before.height / 2, before.width) > 2000) {
+            break;
+        }
+        Sleep(0.05);
+    }
     SavePpm(before, "fizzor_e2e_1_before.ppm");
-    SavePpm(early, "fizzor_e2e_2_early.ppm");
-    SavePpm(grown, "fizzor_e2e_3_grown.ppm");
-
-    const bool running = guard.Running();
-    XCloseDisplay(d);
-
     ASSERT_EQ(1024, before.width);
     ASSERT_EQ(768, before.height);
-    EXPECT_TRUE(running) << "the program ended";
+
     // The blast is a swelling orange disc around the click: far more orange there
-    // after the click, and more as it grows (a passing target covers a few hundred).
+    // after the click (a passing target covers a few hundred pixels), and more again
+    // as it grows. Captures follow each other as fast as they can be taken, so the
+    // disc is seen on its way up, long before it is full grown.
+    const int cx = 300, cy = 250;  // window coordinates, y down
     const int a = OrangeAround(before, cx, cy, 110);
-    const int b = OrangeAround(early, cx, cy, 110);
-    const int c = OrangeAround(grown, cx, cy, 110);
-    EXPECT_GT(b, a + 1500) << a << " " << b << " " << c;
-    EXPECT_GT(c, b + 1500) << a << " " << b << " " << c;
+    Click(d, w, cx, cy, Button1);
+    Shot early, grown;
+    int b = -1, c = -1;
+    for (Deadline deadline; c < 0 && !deadline.Passed();) {
+        const Shot shot = Capture(d, w);
+        const int orange = OrangeAround(shot, cx, cy, 110);
+        if (b < 0 && orange > a + 1500) {
+            early = shot;
+            b = orange;
+        } else if (b >= 0 && orange > b + 1500) {
+            grown = shot;
+            c = orange;
+        }
+    }
+    SavePpm(early, "fizzor_e2e_2_early.ppm");
+    SavePpm(grown, "fizzor_e2e_3_grown.ppm");
+    EXPECT_GE(b, 0) << "no blast around the click; orange before it: " << a;
+    EXPECT_GE(c, 0) << "the blast did not grow; orange before the click " << a
+                    << ", when first seen " << b;
+
+    // A right click, and the program goes on drawing: a frame that differs from the
+    // last one seen is drawn after the click reached the program's queue.
+    Click(d, w, cx, cy, Button3);
+    const Shot last = Capture(d, w);
+    bool drawsOn = false;
+    for (Deadline deadline; !drawsOn && !deadline.Passed();) {
+        Sleep(0.05);
+        drawsOn = Capture(d, w).rgb != last.rgb;
+    }
+    const bool running = guard.Running();
+    XCloseDisplay(d);
+    EXPECT_TRUE(drawsOn) << "no new frame after the right click";
+    EXPECT_TRUE(running) << "the program ended";
 
     const std::string log = ReadFile(folder / "write_directory" / "log.htm");
     EXPECT_NE(std::string::npos, log.find("Application started!"));

@@ -53,6 +53,11 @@ class UnexpectedReports : public testing::EmptyTestEventListener {
 
 int main(int argc, char** argv) {
     PinMesaDriver();
+    // Tests of one suite share a process, and an earlier test may have left threads
+    // running (the log writer, worker queues). A death test then runs its child by
+    // starting this program again rather than by a bare fork, whose child could wait
+    // forever on a lock held by a thread that was not copied.
+    testing::GTEST_FLAG(death_test_style) = "threadsafe";
     testing::InitGoogleTest(&argc, argv);
     testing::UnitTest::GetInstance()->listeners().Append(new UnexpectedReports);
     return RUN_ALL_TESTS();

@@ -24,7 +24,6 @@
 #include "Render/ImageLoader.h"
 #include "Render/RenderDeviceInterface.h"
 #include "Render/SpriteBatch.h"
-#include "Platform/Clock.h"
 #include "Utils/Math.h"
 
 namespace Core {
@@ -170,7 +169,7 @@ void ApplicationBase::LimitFrameRate() {
         return queue.HasPending(0) != 0 || queue.HasPending(1) != 0;
     };
     hooks.loadingStep = [this] { AsyncStep(); };
-    hooks.sleep = Platform::SleepMilliseconds;
+    hooks.sleep = Timer::Sleep;
     Core::LimitFrameRate(_frameTimer, Delegate().GetFpsDivisor(), _lastFrameTime, _idleTime, hooks);
 }
 
