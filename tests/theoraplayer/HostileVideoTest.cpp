@@ -82,18 +82,21 @@ Outcome PlayOut(TheoraVideoManager& manager, std::vector<uint8_t> bytes, bool pa
                                      : std::numeric_limits<float>::infinity());
     };
     seekNext();
-    outcome.ended = WaitFor([&] {
-        manager.update(0.0f);
-        if (TheoraVideoFrame* frame = clip->getNextFrame()) {
-            if (paced && FrameIndex(*frame) != outcome.frames) {
-                ++outcome.wrongFrames;
+    // Thousands of files are played: poll often.
+    outcome.ended = testsupport::WaitUntil(
+        [&] {
+            manager.update(0.0f);
+            if (TheoraVideoFrame* frame = clip->getNextFrame()) {
+                if (paced && FrameIndex(*frame) != outcome.frames) {
+                    ++outcome.wrongFrames;
+                }
+                ++outcome.frames;
+                clip->popFrame();
+                seekNext();
             }
-            ++outcome.frames;
-            clip->popFrame();
-            seekNext();
-        }
-        return clip->isDone();
-    });
+            return clip->isDone();
+        },
+        testsupport::kPatienceSeconds, std::chrono::microseconds(50));
     manager.destroyVideoClip(clip);
     return outcome;
 }

@@ -53,7 +53,7 @@ TEST(TheoraDecoding, ShowsEachFrameAtItsTimeInEveryFormat) {
             EXPECT_FALSE(clip->isDone());
             clip->popFrame();
         }
-        EXPECT_TRUE(WaitFor([&] { return clip->isDone(); }));
+        EXPECT_TRUE(testsupport::WaitUntil([&] { return clip->isDone(); }));
         EXPECT_EQ(nullptr, clip->getNextFrame());
         manager.destroyVideoClip(clip);
     }

@@ -48,7 +48,7 @@ TEST_F(TheoraTiming, LateFramesGiveWayToTheLatestDueFrame) {
     clip->getTimer()->seek(0.55f);
     // Frames 0 to 4 are late: as they are decoded they are dropped for frame 5.
     TheoraVideoFrame* frame = nullptr;
-    ASSERT_TRUE(WaitFor([&] {
+    ASSERT_TRUE(testsupport::WaitUntil([&] {
         frame = clip->getNextFrame();
         return frame && FrameIndex(*frame) == 5;
     }));
@@ -63,12 +63,12 @@ TEST_F(TheoraTiming, LateFramesGiveWayToTheLatestDueFrame) {
     // Far past the end only the last frame is left to show.
     clip->popFrame();
     clip->getTimer()->seek(std::numeric_limits<float>::infinity());
-    ASSERT_TRUE(WaitFor([&] {
+    ASSERT_TRUE(testsupport::WaitUntil([&] {
         frame = clip->getNextFrame();
         return frame && FrameIndex(*frame) == 9;
     }));
     clip->popFrame();
-    EXPECT_TRUE(WaitFor([&] { return clip->isDone(); }));
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return clip->isDone(); }));
 }
 
 TEST_F(TheoraTiming, AnAutoRestartingClipGoesRoundAndIsNeverDone) {
@@ -124,7 +124,7 @@ TEST_F(TheoraTiming, RestartShowsTheFirstFrameAgainWithAnEmptyQueue) {
     clip->popFrame();
     // The sound starts over too: played to the end, the whole tone comes once more.
     clip->getTimer()->seek(std::numeric_limits<float>::infinity());
-    ASSERT_TRUE(WaitFor([&] {
+    ASSERT_TRUE(testsupport::WaitUntil([&] {
         manager.update(0.0f);
         clip->getNextFrame();
         clip->popFrame();

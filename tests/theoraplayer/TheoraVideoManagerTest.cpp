@@ -42,7 +42,7 @@ TEST(TheoraVideoManager, HandsTheSoundTrackToTheClipsAudioInterface) {
         clip->popFrame();
         manager.update(0.1f);
     }
-    ASSERT_TRUE(WaitFor([&] { return clip->isDone(); }));
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return clip->isDone(); }));
     manager.update(0.0f);
     const std::vector<float>& samples = factory.last->samples;
     EXPECT_NEAR(kSoundFrames, static_cast<double>(samples.size()), 1024.0);
@@ -89,7 +89,7 @@ TEST(TheoraVideoManager, UpdateLeavesAPausedClipAlone) {
     // Decoding goes on meanwhile, sound with it, but neither the timer nor the audio
     // interface is touched.
     TheoraVideoFrame* frame = nullptr;
-    ASSERT_TRUE(WaitFor([&] {
+    ASSERT_TRUE(testsupport::WaitUntil([&] {
         frame = clip->getNextFrame();
         return frame && FrameIndex(*frame) == 4;
     }));
@@ -116,7 +116,7 @@ TEST(TheoraVideoManager, ClipsFollowTheTimerTheyAreGiven) {
     clip->setTimer(&other);
     EXPECT_EQ(&other, clip->getTimer());
     TheoraVideoFrame* frame = nullptr;
-    ASSERT_TRUE(WaitFor([&] {
+    ASSERT_TRUE(testsupport::WaitUntil([&] {
         frame = clip->getNextFrame();
         return frame && FrameIndex(*frame) == 3;
     }));

@@ -68,20 +68,9 @@ int FrameIndex(TheoraVideoFrame& frame, int tolerance) {
     return -1;
 }
 
-bool WaitFor(const std::function<bool()>& condition, std::chrono::seconds deadline) {
-    const auto end = std::chrono::steady_clock::now() + deadline;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > end) {
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::microseconds(50));
-    }
-    return true;
-}
-
 TheoraVideoFrame* WaitForFrame(TheoraVideoManager& manager, TheoraVideoClip* clip) {
     TheoraVideoFrame* frame = nullptr;
-    WaitFor([&] {
+    testsupport::WaitUntil([&] {
         manager.update(0.0f);
         frame = clip->getNextFrame();
         return frame != nullptr;
@@ -110,7 +99,8 @@ void Gate::Open() {
 
 bool Gate::WaitForHeldRead() {
     std::unique_lock<std::mutex> lock(_lock);
-    return _changed.wait_for(lock, std::chrono::seconds(20), [this] { return _held; });
+    return _changed.wait_for(lock, std::chrono::duration<double>(testsupport::kPatienceSeconds),
+                             [this] { return _held; });
 }
 
 void Gate::Pass() {
@@ -121,7 +111,8 @@ void Gate::Pass() {
     _held = true;
     _changed.notify_all();
     // A test that fails never leaves the worker held for good.
-    _changed.wait_for(lock, std::chrono::seconds(20), [this] { return !_closed; });
+    _changed.wait_for(lock, std::chrono::duration<double>(testsupport::kPatienceSeconds),
+                      [this] { return !_closed; });
     _held = false;
 }
 

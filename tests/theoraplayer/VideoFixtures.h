@@ -4,10 +4,8 @@
 // page tools for damaging files, and waits with a deadline.
 #pragma once
 
-#include <chrono>
 #include <condition_variable>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -16,6 +14,7 @@
 
 #include "Support/MemoryDataSource.h"
 #include "Support/VideoWriter.h"
+#include "Support/Wait.h"
 #include "theoraplayer/TheoraVideoManager.h"
 
 namespace videotest {
@@ -42,9 +41,6 @@ int Distance(const unsigned char* pixel, testsupport::Rgb colour);
 // byte of 255), or -1.
 int FrameIndex(TheoraVideoFrame& frame, int tolerance = 6);
 
-// Polls the condition until it holds or the deadline passes.
-bool WaitFor(const std::function<bool()>& condition,
-             std::chrono::seconds deadline = std::chrono::seconds(20));
 // The clip's next due frame, waiting for the worker to decode it (the manager is
 // updated with 0 meanwhile); null when the deadline passes.
 TheoraVideoFrame* WaitForFrame(TheoraVideoManager& manager, TheoraVideoClip* clip);
