@@ -6,10 +6,11 @@
 // LuaApi<Subsystem>.cpp, behind one registration function declared below; a new
 // binding goes into the file of the subsystem whose object or function it binds, and
 // a new subsystem adds its file, its function here and one call in
-// RegisterMainLuaApi. Only those files include luabind's registration headers.
-// Within a file, a class is registered before a class derived from it and before a
-// global object of it. (The display-list API of the Flash folders is registered by
-// the application after this one.)
+// RegisterMainLuaApi. Of the main API, only those files include luabind's
+// registration headers.
+// luabind needs a class registered after its base class and before a global object
+// of it: within a file and, for a class derived from another subsystem's, in the
+// order of the calls.
 //
 // Main thread. Depends on the Lua core (Core/Script.h); the luabind work stays in
 // the source files.
