@@ -323,12 +323,20 @@ TEST_F(TextureDeviceTest, TextureMemoryFollowsUploadAndReleaseAndNeverGoesBelowZ
     // The GL name stays with a 1 x 1 image.
     EXPECT_EQ(tex.GetHandle(), name);
     EXPECT_TRUE(glIsTexture(name));
-    GLint width = -1;
+    // A texel fits at (0, 0) of a 1 x 1 image, but not at (1, 0) or (0, 1).
     glBindTexture(GL_TEXTURE_2D, name);
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    const uint8_t texel[4] = {0, 0, 0, 0};
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, texel);
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 1, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, texel);
+    EXPECT_EQ(glGetError(), GLenum(GL_INVALID_VALUE));
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 1, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, texel);
+    EXPECT_EQ(glGetError(), GLenum(GL_INVALID_VALUE));
     // Releasing again finds no GPU texture and changes nothing.
     Device().ReleaseTexture(&tex);
     EXPECT_EQ(Device().GetTextureMemory(), 0u);
-    (void)width;
 
     // Loaded again into the kept name: the blank data comes back zero-filled.
     tex.BeginUse(ResourceLoadMode::Sync);
