@@ -38,6 +38,7 @@ AudioSample::AudioSample(AudioManager* manager, const AudioSourcePtr& source,
       _alSource(0),
       _streaming(streaming),
       _track(track),
+      _waitReported(false),
       _looping(false),
       _loopingChanged(true),
       _gain(1.0f),
@@ -143,8 +144,10 @@ bool AudioSample::AcquireSource() {
         return true;
     }
     if (_track) {
-        const ALuint source = _manager ? _manager->AcquireTrackSource() : AudioManager::kNoSource;
+        const ALuint source =
+            _manager ? _manager->AcquireTrackSource(!_waitReported) : AudioManager::kNoSource;
         if (source == AudioManager::kNoSource) {
+            _waitReported = true;
             return false;
         }
         _alSource = source;
