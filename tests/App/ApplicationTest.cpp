@@ -69,6 +69,8 @@ public:
         Core::Application* app = static_cast<Core::Application*>(Core::appInstance);
         app->GetMainWindow()->GetPlatformWindow().GetClientSize(clientWidth, clientHeight);
     }
+    void OnActivate() override { Hear("OnActivate"); }
+    void OnDeactivate() override { Hear("OnDeactivate"); }
     void RegisterWidgetTypes() override { Hear("RegisterWidgetTypes"); }
     void OnStarted() override {
         Hear("OnStarted");
@@ -250,9 +252,9 @@ TEST(Application, RunsFramesAtSixtyAndShutsDownInOrderOnTheQuitMessage) {
     const std::vector<std::string> frame = {"OnFrameStart", "OnLoadingStep", "Update",
                                             "OnBeforeDraw", "OnAfterDraw"};
     std::vector<std::string> expected = {
-        "OnPreStart",      "GetWindowed 1",       "GetWindowSize 1024x768",
-        "OnWindowCreated", "RegisterWidgetTypes", "OnStarted",
-        "OnAfterStart"};
+        "OnPreStart",      "GetWindowed 1", "GetWindowSize 1024x768",
+        "OnWindowCreated", "OnActivate",    "RegisterWidgetTypes",
+        "OnStarted",       "OnAfterStart"};
     expected.insert(expected.end(), frame.begin(), frame.end());
     expected.push_back("task from thread");
     expected.insert(expected.end(), frame.begin(), frame.end());
