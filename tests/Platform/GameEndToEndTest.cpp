@@ -1,7 +1,8 @@
 // The real program with the real content under the test X server: it starts from a
 // copy of the game folder, a left click through X sets off a blast that visibly
-// grows, a right click follows, and the program keeps running with no fatal entry
-// in its log. The screenshots are kept next to the test as PPM files.
+// grows, the round runs to its end, a right click starts the next, and the program
+// keeps running with no warning, error or fatal entry in its log. The screenshots
+// are kept next to the test as PPM files.
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
@@ -283,6 +284,19 @@ TEST(GameEndToEnd, ClickSetsOffAGrowingBlastAndTheGameRunsOn) {
     EXPECT_GE(c, 0) << "the blast did not grow; orange before the click " << a
                     << ", when first seen " << b;
 
+    // The round ends when no blast is left: the targets are no longer drawn and the
+    // end panel darkens the field, so the orange is gone from the whole window.
+    Shot over;
+    bool roundOver = false;
+    for (Deadline deadline(120.0); !roundOver && !deadline.Passed();) {
+        Sleep(0.1);
+        over = Capture(d, w);
+        roundOver = !over.rgb.empty() &&
+                    OrangeAround(over, over.width / 2, over.height / 2, over.width) < 300;
+    }
+    SavePpm(over, "fizzor_e2e_4_over.ppm");
+    EXPECT_TRUE(roundOver) << "the round did not end";
+
     // A right click, and the program goes on drawing: a frame that differs from the
     // last one seen is drawn after the click reached the program's queue.
     Click(d, w, cx, cy, Button3);
@@ -299,5 +313,10 @@ TEST(GameEndToEnd, ClickSetsOffAGrowingBlastAndTheGameRunsOn) {
 
     const std::string log = ReadFile(folder / "write_directory" / "log.htm");
     EXPECT_NE(std::string::npos, log.find("Application started!"));
-    EXPECT_EQ(std::string::npos, log.find("background-color:Red")) << "a FATAL entry in log.htm";
+    // A round leaves no warning, error or fatal entry (each has its own colour).
+    for (const char* colour : {"color='Orange'", "color='Red'", "background-color:Red"}) {
+        const size_t at = log.find(colour);
+        EXPECT_EQ(std::string::npos, at) << "log.htm has an entry coloured " << colour << ": "
+                                         << log.substr(at == std::string::npos ? 0 : at, 200);
+    }
 }
