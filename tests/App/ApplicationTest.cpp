@@ -25,6 +25,7 @@
 #include "IO/VirtualFileSystem.h"
 #include "Platform/QuitMessage.h"
 #include "Support/LogRecorder.h"
+#include "Support/PrivateXServer.h"
 #include "Support/ReportRecorder.h"
 #include "Support/TempDir.h"
 #include "Support/Display.h"
@@ -223,6 +224,11 @@ TEST(Application, RunsFramesAtSixtyAndShutsDownInOrderOnTheQuitMessage) {
     if (!testsupport::HasDisplay()) {
         GTEST_SKIP() << "needs an X display (run under xvfb-run)";
     }
+    // A display of its own: on the shared one, windows of other tests take the
+    // keyboard focus whenever they are shown, and the hooks heard include the
+    // activation.
+    testsupport::PrivateXServer server;
+    ASSERT_TRUE(server.Started()) << "Xvfb did not start";
     testsupport::TempDir dir;
     dir.Write("KeyMap.xml",
               "<keys><Key key='Q' script='keyPresses = (keyPresses or 0) + 1'/></keys>");

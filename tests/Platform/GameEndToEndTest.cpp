@@ -18,12 +18,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "Support/PrivateXServer.h"
 #include "Support/Wait.h"
 
 namespace fs = std::filesystem;
@@ -159,32 +159,6 @@ private:
     pid_t _pid;
 };
 
-// A private X server for the program, so that no other program of the same title
-// on the shared test display can be mistaken for it. Its display name, or empty
-// when it does not start.
-std::string StartServer(pid_t& server) {
-    int fds[2];
-    if (pipe(fds) != 0) {
-        return "";
-    }
-    server = fork();
-    if (server == 0) {
-        close(fds[0]);
-        const std::string fd = std::to_string(fds[1]);
-        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24",
-               "-nolisten", "tcp", static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    close(fds[1]);
-    std::string number;
-    char c = 0;
-    while (server > 0 && read(fds[0], &c, 1) == 1 && c != '\n') {
-        number += c;
-    }
-    close(fds[0]);
-    return number.empty() ? "" : ":" + number;
-}
-
 std::string ReadFile(const fs::path& path) {
     std::ifstream in(path);
     std::stringstream ss;
@@ -207,15 +181,10 @@ TEST(GameEndToEnd, ClickSetsOffAGrowingBlastAndTheGameRunsOn) {
     fs::copy(fs::path(source) / "game" / "base_p", folder / "base_p", fs::copy_options::recursive);
     fs::copy_file(fs::path(source) / "game" / "input.txt", folder / "input.txt");
 
-    pid_t server = -1;
-    const std::string display = StartServer(server);
-    ChildGuard serverGuard(server);
-    ASSERT_FALSE(display.empty()) << "Xvfb did not start";
-    // The test's own display comes back for the tests after this one.
-    const std::string sharedDisplay = std::getenv("DISPLAY");
-    std::shared_ptr<void> restore(
-        nullptr, [&sharedDisplay](void*) { setenv("DISPLAY", sharedDisplay.c_str(), 1); });
-    setenv("DISPLAY", display.c_str(), 1);
+    // A private X server for the program, so that no other program of the same
+    // title on the shared test display can be mistaken for it.
+    testsupport::PrivateXServer server;
+    ASSERT_TRUE(server.Started()) << "Xvfb did not start";
 
     const pid_t child = fork();
     ASSERT_GE(child, 0);

@@ -11,6 +11,7 @@
 
 #include "Platform/VirtualKeys.h"
 #include "Platform/Window.h"
+#include "Support/PrivateXServer.h"
 
 namespace {
 
@@ -314,6 +315,9 @@ TEST(WindowActivation, ShownWindowBecomesActive) {
     if (!HaveDisplay()) {
         GTEST_SKIP() << "no X display";
     }
+    // A display of its own, where no window of another test takes the focus.
+    testsupport::PrivateXServer server;
+    ASSERT_TRUE(server.Started()) << "Xvfb did not start";
     Platform::Window window;
     ASSERT_TRUE(window.Create("Activation test", 64, 64, false));
     // Showing answers the activation itself, so it comes as no event: the first
