@@ -54,7 +54,8 @@ FontInstanceKey MakeFontInstanceKey(const TextStyle& style, float scale);
 FontInstance* GetFontInstance(const TextStyle& style);
 
 // Reads "font/<name>.ttf", then the file of the normalised name, then the default
-// font "font/Arial.ttf", and opens the face. Null when no file is found or FreeType cannot open it.
+// font "font/Arial.ttf", and opens the face. Null when no file is found or FreeType
+// cannot open it.
 std::unique_ptr<FontReference> LoadFontReference(const std::string& name);
 
 // The name as tried second: ASCII letters (lower-cased), digits, "_" and "-" stay,

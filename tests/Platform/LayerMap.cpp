@@ -2,10 +2,10 @@
 // the bottom: the platform layer; the base (Utils, Spline, RefCounter.h,
 // PixelType.h); the file layer (IO, File, ZipArchive); the log and the working
 // queue; the media and the resource model (Render, ImageLoader, FreeType,
-// Particles, MM, the video player, Flash and Core's resource headers); widgets and
-// layers (GUI, Layer), scripting and the screen; the application (src/Core/App);
-// the game. A layer includes only layers below it and itself; every tie that goes
-// the other way is an exception below, with its reason.
+// Particles, MM, the video player and Core's resource headers); widgets and layers
+// (GUI, Layer), scripting and the screen; the display list (Flash); the
+// application (src/Core/App); the game. A layer includes only layers below it and
+// itself; every tie that goes the other way is an exception below, with its reason.
 #include "LayerRules.h"
 
 #include <initializer_list>
@@ -56,6 +56,9 @@ const Names kApplication = {"Core/Application.h",   "Core/MainWindow.h",
                             "Core/FrameRate.h"};
 
 // Files of each layer.
+const Names kScreenFiles = {"include/Core/Screen.h",     "include/Core/GUIManager.h",
+                            "include/Core/InputState.h", "src/Core/Screen",
+                            "src/Core/GUIManager.cpp",   "src/Core/InputState.cpp"};
 const Names kBaseFiles = {"include/Utils/",   "src/Utils/",           "include/Spline/",
                           "src/Spline/",      "include/RefCounter.h", "include/PixelType.h",
                           "src/PixelType.cpp"};
@@ -76,8 +79,7 @@ const Names kMediaFiles = {"include/Render/",
                            "src/MM/",
                            "include/theoraplayer/",
                            "src/theoraplayer/",
-                           "include/Flash/",
-                           "src/Flash/",
+
                            "include/SmoothTextureChanger.h",
                            "src/SmoothTextureChanger.cpp"};
 const Names kResourceModelFiles = {"include/Core/Resource.h",
@@ -112,12 +114,19 @@ const char* const kRenderFacesText =
     "functions) are the text subsystem's face towards drawing; their names are given "
     "and they stay in Render";
 
+const char* const kMaskReads =
+    "utils::OpacityMask keeps its established name and folder, but is read from mask "
+    "files through the file layer and built from a decoded image's alpha (Render/Image.h)";
 const char* const kFactoryMakesEveryKind =
     "the resource factory reads the resource files and makes every kind of resource: it "
     "is the one place that names them all";
 const char* const kLoaderFillsItsKind =
     "a loader reads the files of its own kind of resource, which in turn names the loader "
     "that loads it";
+
+const char* const kTransitionsEase =
+    "the screen's layer transitions run on the easing curves of the display list's "
+    "tweens, which depend on the base only";
 
 }  // namespace
 
@@ -145,12 +154,9 @@ std::vector<Rule> EngineLayerMap() {
                     {{"src/Utils/Checks.cpp", "Core/Log.h",
                       "a failed check is written to the log, which itself checks its arguments; "
                       "only the source file is tied, not the header"},
-                     {"include/Utils/OpacityMask.h", "IO/Stream.h",
-                      "an opacity mask is read from a stream; its name and place are given"},
-                     {"src/Utils/OpacityMask.cpp", "IO/",
-                      "an opacity mask is read from a file through the file layer"},
-                     {"src/Utils/OpacityMask.cpp", "Render/Image.h",
-                      "an opacity mask is built from a decoded image's alpha"}}),
+                     {"include/Utils/OpacityMask.h", "IO/Stream.h", kMaskReads},
+                     {"src/Utils/OpacityMask.cpp", "IO/", kMaskReads},
+                     {"src/Utils/OpacityMask.cpp", "Render/Image.h", kMaskReads}}),
         IncludeRule("the file layer (IO, File, ZipArchive) includes nothing above it",
                     kFileLayerFiles, {},
                     Join({{"Core/", "AsyncWorkingQueue/"}, kMedia, kWidgetsAndLayers}), {}),
@@ -232,6 +238,13 @@ std::vector<Rule> EngineLayerMap() {
               "dead layer"}}),
         IncludeRule("a layer includes no header of scripting or the application",
                     {"include/Layer/", "src/Layer/"}, {}, Join({kScripting, kApplication}), {}),
+        IncludeRule(
+            "the screen, widgets and layers include no header of the display list "
+            "(Flash), which sits above them",
+            Join({{"include/GUI/", "src/GUI/", "include/Layer/", "src/Layer/"}, kScreenFiles}), {},
+            {"Flash/"},
+            {{"src/Core/Screen.cpp", "Flash/fx/Easing.h", kTransitionsEase},
+             {"src/Core/ScreenTransitions.cpp", "Flash/fx/Easing.h", kTransitionsEase}}),
         IncludeRule("below the application no file includes the application's headers", engine,
                     kApplicationFiles, kApplication, {}),
         NameRule("only the application reads Core::appInstance; the layers below reach it "
