@@ -14,25 +14,25 @@
 namespace {
 
 // A counter in microseconds that moves only when the test moves it.
-class ManualClock {
+class ServicesTestClock {
 public:
-    ManualClock() {
+    ServicesTestClock() {
         Core::Timer::SetCounterSource([this] { return now_; }, 1000000);
     }
-    ~ManualClock() { Core::Timer::SetCounterSource(nullptr, 0); }
+    ~ServicesTestClock() { Core::Timer::SetCounterSource(nullptr, 0); }
     void Advance(double seconds) { now_ += static_cast<int64_t>(seconds * 1e6 + 0.5); }
 
 private:
     int64_t now_ = 5000000;
 };
 
-class CountingDelegate : public Core::EngineAppDelegate {
+class LoadingStepDelegate : public Core::EngineAppDelegate {
 public:
     void OnLoadingStep() override { ++loadingSteps; }
     int loadingSteps = 0;
 };
 
-class PressCounter : public Core::InputReceiver {
+class PausedPressCounter : public Core::InputReceiver {
 public:
     void MouseDown(const IPoint&) override { ++downs; }
     void MouseUp(const IPoint&) override {}
@@ -65,8 +65,8 @@ TEST(ApplicationServices, WithoutAnApplicationEachServiceFallsBack) {
 }
 
 TEST(ApplicationServices, AnApplicationServesFromConstructionToDestruction) {
-    ManualClock clock;
-    CountingDelegate delegate;
+    ServicesTestClock clock;
+    LoadingStepDelegate delegate;
     Core::appDelegate = &delegate;
     {
         Core::ApplicationBase app;
@@ -88,7 +88,7 @@ TEST(ApplicationServices, AnApplicationServesFromConstructionToDestruction) {
 
         // The pause flag is the application's; input asks it.
         InputState input;
-        PressCounter receiver;
+        PausedPressCounter receiver;
         input.SetReceiver(&receiver);
         app.SetPaused(true);
         EXPECT_TRUE(Core::IsApplicationPaused());
