@@ -20,6 +20,8 @@
 
 #include <rapidxml/rapidxml.hpp>
 
+#include "Utils/FRect.h"
+
 namespace Render {
 class Texture;
 }
@@ -86,6 +88,13 @@ public:
     // part of origin (tx, ty) and size (tw, th). A part of width or height 0 draws
     // nothing.
     void DrawTiled(float x, float y, float w, float h, float tx, float ty, int tw, int th) const;
+    // The tiles of such a cell, columns in the outer loop: tile(screen rectangle,
+    // texture rectangle in texture pixels). The tiles keep the part's size; the one
+    // after the whole tiles of each row and column is cut, to width or height 0
+    // when the whole tiles fit exactly, and still given.
+    template <class TileFn>
+    static void ForEachTile(float x, float y, float w, float h, float tx, float ty, int tw, int th,
+                            TileFn tile);
 
 private:
     // Texture coordinates (0 to 1) of texture pixels.
@@ -101,5 +110,27 @@ private:
     // Columns, from the left edge to the right.
     Stripes _horizontalStripes;
 };
+
+template <class TileFn>
+void StretchBox::ForEachTile(float x, float y, float w, float h, float tx, float ty, int tw, int th,
+                             TileFn tile) {
+    if (tw == 0 || th == 0) {
+        return;
+    }
+    const float tileW = static_cast<float>(tw);
+    const float tileH = static_cast<float>(th);
+    const int64_t n = static_cast<int64_t>(w / tileW);
+    const int64_t m = static_cast<int64_t>(h / tileH);
+    for (int64_t a = 0; a <= n; ++a) {
+        const float left = x + static_cast<float>(a) * tileW;
+        const float width = a == n ? w - static_cast<float>(n) * tileW : tileW;
+        for (int64_t b = 0; b <= m; ++b) {
+            const float bottom = y + static_cast<float>(b) * tileH;
+            const float height = b == m ? h - static_cast<float>(m) * tileH : tileH;
+            tile(FRect(left, left + width, bottom, bottom + height),
+                 FRect(tx, tx + width, ty, ty + height));
+        }
+    }
+}
 
 }  // namespace GUI

@@ -240,27 +240,11 @@ void StretchBox::DrawStretched(float x1, float x2, float y1, float y2, float tx1
 
 void StretchBox::DrawTiled(float x, float y, float w, float h, float tx, float ty, int tw,
                            int th) const {
-    if (tw == 0 || th == 0) {
-        return;
-    }
-    const float tileW = static_cast<float>(tw);
-    const float tileH = static_cast<float>(th);
-    // Whole tiles that fit; the one after them is cut (to width 0 when they fit
-    // exactly, and still drawn).
-    const int64_t n = static_cast<int64_t>(w / tileW);
-    const int64_t m = static_cast<int64_t>(h / tileH);
-    for (int64_t a = 0; a <= n; ++a) {
-        const float left = x + static_cast<float>(a) * tileW;
-        const float width = a == n ? w - static_cast<float>(n) * tileW : tileW;
-        for (int64_t b = 0; b <= m; ++b) {
-            const float bottom = y + static_cast<float>(b) * tileH;
-            const float height = b == m ? h - static_cast<float>(m) * tileH : tileH;
-            FRect rect(left, left + width, bottom, bottom + height);
-            FRect uv(U(tx), U(tx + width), V(ty), V(ty + height));
-            _texture->ScaleUvRect2(rect, uv);
-            Render::DrawRect(rect, uv);
-        }
-    }
+    ForEachTile(x, y, w, h, tx, ty, tw, th, [this](FRect rect, const FRect& pixels) {
+        FRect uv(U(pixels.xStart), U(pixels.xEnd), V(pixels.yStart), V(pixels.yEnd));
+        _texture->ScaleUvRect2(rect, uv);
+        Render::DrawRect(rect, uv);
+    });
 }
 
 bool StretchBox::IsTransparentAt(float x, float y, float width, float height) const {

@@ -482,4 +482,9 @@ int WidgetKit::CountColor(const IRect& rect, const Color& color, int tolerance) 
     return count;
 }
 
+int WidgetKit::CountInk(const IRect& rect) {
+    return std::max(rect.width, 0) * std::max(rect.height, 0) -
+           CountColor(rect, Color(0, 0, 0, 255), 0);
+}
+
 }  // namespace testsupport

@@ -174,7 +174,8 @@ protected:
     void Frame(float dt = kFrameStep);
     void Frames(int count, float dt = kFrameStep);
 
-    // --- Pixels of the last scene.
+public:
+    // --- Pixels of the last scene (usable outside the fixture too).
 
     static Color Pixel(int x, int y);
     // Red, green and blue within the tolerance (the pbuffer keeps no alpha).
@@ -182,6 +183,8 @@ protected:
                                                int tolerance = 2);
     // The number of pixels of the rectangle whose colour is within the tolerance.
     static int CountColor(const IRect& rect, const Color& color, int tolerance = 2);
+    // The number of pixels of the rectangle that are not black (the cleared scene).
+    static int CountInk(const IRect& rect);
 
 private:
     void EnsureText();
