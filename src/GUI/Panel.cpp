@@ -14,7 +14,7 @@ namespace {
 
 // The registered texture of that name; an unknown name is reported by the registry
 // and gives null.
-Render::Texture* FindTexture(const std::string& textureName) {
+Render::Texture* FindPanelTexture(const std::string& textureName) {
     return ResourceManager::Instance().Get<Render::Texture>(textureName);
 }
 
@@ -29,7 +29,7 @@ Panel::Panel(const std::string& name, rapidxml::xml_node<char>* elem)
          child = child->next_sibling("texture", 0, true)) {
         std::string textureName;
         Xml::TryGetAttribute(child, "name", textureName);
-        SetTexture(FindTexture(textureName));
+        SetTexture(FindPanelTexture(textureName));
         _flippedHor = Xml::GetBoolAttributeOr(child, "flippedHor", false);
         _mirror = Xml::GetBoolAttributeOr(child, "mirror", false);
     }
@@ -96,7 +96,7 @@ void Panel::Draw() {
 
 void Panel::AcceptMessage(const Message& message) {
     if (message.is("SetTexture")) {
-        SetTexture(FindTexture(message.getData()));
+        SetTexture(FindPanelTexture(message.getData()));
         Assert(_texture);
     } else if (message.is("SetTextureFlippedHor")) {
         _flippedHor = message.getIntegerParam() != 0;

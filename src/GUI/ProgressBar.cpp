@@ -17,11 +17,11 @@ namespace GUI {
 
 namespace {
 
-constexpr float kSoftEdge = 2.0f;
+constexpr float kBarSoftEdge = 2.0f;
 
 // The share of the texture's width that a number of its pixels make, kept within
 // 0 to 1 for descriptions whose columns lie outside the texture.
-float Share(double pixels, int width) {
+float ShareOfTextureWidth(double pixels, int width) {
     if (width <= 0) {
         return 0.0f;
     }
@@ -133,13 +133,14 @@ void ProgressBar::Draw() {
     const int width = _frontTexture->GetWidth();
     const double span = static_cast<double>(_to) - _from;
     // The fill: the texture from its left edge to the column the value reaches.
-    Render::DrawTexturePartSoftEdge(_frontTexture, FPoint(x, y), Share(_from + span * t, width),
-                                    kSoftEdge);
+    Render::DrawTexturePartSoftEdge(_frontTexture, FPoint(x, y),
+                                    ShareOfTextureWidth(_from + span * t, width), kBarSoftEdge);
     // The right cap, moved left by what the fill lacks (truncated towards zero), so
     // that it starts where the fill ends.
     const double shift = std::trunc(span * t - span);
     Render::DrawTextureRestSoftEdge(_frontTexture, FPoint(x + static_cast<float>(shift), y),
-                                    Share(static_cast<double>(width) - _to, width), kSoftEdge);
+                                    ShareOfTextureWidth(static_cast<double>(width) - _to, width),
+                                    kBarSoftEdge);
 }
 
 }  // namespace GUI

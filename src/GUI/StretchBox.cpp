@@ -19,7 +19,7 @@ namespace GUI {
 namespace {
 
 // The "stripe" children of a stripe-list element, appended in document order.
-void LoadStripes(rapidxml::xml_node<char>* list, StretchBox::Stripes& stripes) {
+void LoadStripeList(rapidxml::xml_node<char>* list, StretchBox::Stripes& stripes) {
     for (rapidxml::xml_node<char>* elem = list->first_node("stripe", 0, true); elem != NULL;
          elem = elem->next_sibling("stripe", 0, true)) {
         StretchBox::Stripe stripe;
@@ -28,13 +28,13 @@ void LoadStripes(rapidxml::xml_node<char>* list, StretchBox::Stripes& stripes) {
     }
 }
 
-bool IsInner(size_t index, size_t count) {
+bool IsInnerStripe(size_t index, size_t count) {
     return index > 0 && index + 1 < count;
 }
 
 // A texture pixel coordinate; far outside values (from huge stripe sizes) stay far
 // outside instead of overflowing.
-int ToPixel(float value) {
+int ToTexturePixel(float value) {
     if (!(value > -1.0e9f)) {
         return -1000000000;
     }
@@ -88,9 +88,9 @@ void StretchBox::Load(rapidxml::xml_node<char>* elem) {
         }
         const std::string childName(child->name(), child->name_size());
         if (childName == "verticalStripes") {
-            LoadStripes(child, _verticalStripes);
+            LoadStripeList(child, _verticalStripes);
         } else if (childName == "horizontalStripes") {
-            LoadStripes(child, _horizontalStripes);
+            LoadStripeList(child, _horizontalStripes);
         }
     }
     const int left = Xml::GetIntAttributeOr(elem, "left", 0);
@@ -204,8 +204,8 @@ void StretchBox::Draw(float x1, float x2, float y1, float y2) {
     const Partition rows = Divide(_verticalStripes, height);
     for (size_t i = 0; i < _horizontalStripes.size(); ++i) {
         for (size_t j = 0; j < _verticalStripes.size(); ++j) {
-            if (_noCenter && IsInner(i, _horizontalStripes.size()) &&
-                IsInner(j, _verticalStripes.size())) {
+            if (_noCenter && IsInnerStripe(i, _horizontalStripes.size()) &&
+                IsInnerStripe(j, _verticalStripes.size())) {
                 continue;
             }
             const float cx1 = columns.screen[i];
@@ -275,8 +275,8 @@ bool StretchBox::IsTransparentAt(float x, float y, float width, float height) co
             if (_mode == Tile ? rowSize == 0 : y2 == y1) {
                 continue;
             }
-            if (_noCenter && IsInner(i, _horizontalStripes.size()) &&
-                IsInner(j, _verticalStripes.size())) {
+            if (_noCenter && IsInnerStripe(i, _horizontalStripes.size()) &&
+                IsInnerStripe(j, _verticalStripes.size())) {
                 return true;
             }
             float px;
@@ -288,8 +288,9 @@ bool StretchBox::IsTransparentAt(float x, float y, float width, float height) co
                 px = static_cast<float>(columnSize) * (x - x1) / (x2 - x1);
                 py = static_cast<float>(rowSize) * (y - y1) / (y2 - y1);
             }
-            return _texture->IsTransparentAt(ToPixel(static_cast<float>(columns.texture[i]) + px),
-                                             ToPixel(static_cast<float>(rows.texture[j]) + py));
+            return _texture->IsTransparentAt(
+                ToTexturePixel(static_cast<float>(columns.texture[i]) + px),
+                ToTexturePixel(static_cast<float>(rows.texture[j]) + py));
         }
     }
     return true;

@@ -13,11 +13,6 @@ namespace {
 using testsupport::Picture;
 using PanelTest = testsupport::WidgetKit;
 
-const Color kRed(255, 0, 0, 255);
-const Color kBlue(0, 0, 255, 255);
-const Color kGreen(0, 255, 0, 255);
-const Color kBlack(0, 0, 0, 255);
-
 TEST_F(PanelTest, TextureGivesSizeAndHitRectangle) {
     AddTexture("wide", 64, 32, kRed);
     auto panel =

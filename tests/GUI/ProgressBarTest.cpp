@@ -12,12 +12,6 @@ namespace {
 using testsupport::Picture;
 using ProgressBarTest = testsupport::WidgetKit;
 
-const Color kGreen(0, 255, 0, 255);
-const Color kBlue(0, 0, 255, 255);
-const Color kRed(255, 0, 0, 255);
-const Color kGrey(100, 100, 100, 255);
-const Color kBlack(0, 0, 0, 255);
-
 // A bar at (10, 10) whose 40 x 8 front texture has a green left cap (columns 0-7),
 // a blue fill (8-31) and a red right cap (32-39), over a grey background.
 class ProgressBarDrawTest : public testsupport::WidgetKit {

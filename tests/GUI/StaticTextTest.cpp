@@ -14,8 +14,6 @@ namespace {
 using StaticTextTest = testsupport::WidgetKit;
 using SolidRectTest = testsupport::WidgetKit;
 
-const Color kBlack(0, 0, 0, 255);
-
 TEST_F(StaticTextTest, LastTextChildWinsAndTheFirstIsReleased) {
     Render::Text::HardPtr first(AddText("first", "One"));
     Render::Text::HardPtr second(AddText("second", "Two"));

@@ -18,14 +18,7 @@ namespace {
 using testsupport::Picture;
 using StockWidgetsEndToEnd = testsupport::WidgetKit;
 
-const Color kRed(255, 0, 0, 255);
-const Color kGreen(0, 255, 0, 255);
-const Color kBlue(0, 0, 255, 255);
-const Color kGrey(100, 100, 100, 255);
-const Color kGold(250, 200, 0, 255);
-const Color kBlack(0, 0, 0, 255);
-
-const char* const kHud =
+const char* const kHudLayerList =
     "<Layers><Layer name='hud'><Script>OnHud</Script><Controls>"
     "<SolidRect name='shade'><color r='0' g='0' b='80'/>"
     "<rectangle x='0' y='100' width='128' height='28'/></SolidRect>"
@@ -47,7 +40,7 @@ TEST_F(StockWidgetsEndToEnd, LayerFromLuaDrivenByMessagesAndPresses) {
     AddText("hello", "Hello");
     AddText("bye", "Bye");
     DefineRecorder("OnHud");
-    WriteFile("gui/hud.xml", kHud);
+    WriteFile("gui/hud.xml", kHudLayerList);
 
     RunLua(
         "GUI:LoadLayers('gui/hud.xml')\n"

@@ -14,9 +14,6 @@ namespace {
 using testsupport::Picture;
 using StretchBoxPanelTest = testsupport::WidgetKit;
 
-const Color kBlack(0, 0, 0, 255);
-const Color kGold(250, 200, 0, 255);
-
 class StretchBoxPanelLayerTest : public testsupport::WidgetKit {
 protected:
     void SetUp() override {

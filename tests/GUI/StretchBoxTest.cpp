@@ -20,9 +20,7 @@ using GUI::StretchBox;
 using testsupport::Picture;
 using StretchBoxTest = testsupport::WidgetKit;
 
-const Color kBlack(0, 0, 0, 255);
-
-StretchBox LoadBox(const std::string& xml) {
+StretchBox LoadStretchBox(const std::string& xml) {
     std::vector<char> text(xml.begin(), xml.end());
     text.push_back('\0');
     rapidxml::xml_document<char> doc;
@@ -32,7 +30,7 @@ StretchBox LoadBox(const std::string& xml) {
     return box;
 }
 
-std::string Sizes(const StretchBox::Stripes& stripes) {
+std::string StripeSizes(const StretchBox::Stripes& stripes) {
     std::string s;
     for (const StretchBox::Stripe& stripe : stripes) {
         s += (s.empty() ? "" : " ") + std::string(stripe.stretched ? "s" : "f") +
@@ -43,20 +41,20 @@ std::string Sizes(const StretchBox::Stripes& stripes) {
 
 // A colour per texture column (red rises by 16 a column, from 8), the same in
 // every row: which column a pixel shows can be read from its red.
-Color ColumnColor(int x) {
+Color TexelColumnColor(int x) {
     return Color(static_cast<uint8_t>(8 + 16 * x), 0, 200, 255);
 }
 
-Picture Columns(int width, int height) {
-    Picture picture(width, height, kBlack);
+Picture ColumnStripesPicture(int width, int height) {
+    Picture picture(width, height, testsupport::WidgetKit::kBlack);
     for (int x = 0; x < width; ++x) {
-        picture.Fill(IRect(x, 0, 1, height), ColumnColor(x));
+        picture.Fill(IRect(x, 0, 1, height), TexelColumnColor(x));
     }
     return picture;
 }
 
 // Draws the box into a new scene over (x1, y1) to (x2, y2).
-void DrawBox(StretchBox& box, float x1, float x2, float y1, float y2) {
+void DrawStretchBox(StretchBox& box, float x1, float x2, float y1, float y2) {
     Render::device->BeginScene();
     Render::device->SetScreenProjection();
     Render::device->SetBlendMode(BlendMode::Normal);
@@ -165,12 +163,12 @@ TEST_F(StretchBoxTest, LoadsModesMarginsAndStripeLists) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.attributes);
         testsupport::ReportRecorder reports;
-        const StretchBox box = LoadBox(std::string("<box texture='frame' ") + c.attributes + ">" +
-                                       c.children + "</box>");
+        const StretchBox box = LoadStretchBox(std::string("<box texture='frame' ") + c.attributes +
+                                              ">" + c.children + "</box>");
         EXPECT_EQ(box.GetMode(), c.mode);
         EXPECT_EQ(box.IsNoCenter(), c.noCenter);
-        EXPECT_EQ(Sizes(box.GetHorizontalStripes()), c.columns);
-        EXPECT_EQ(Sizes(box.GetVerticalStripes()), c.rows);
+        EXPECT_EQ(StripeSizes(box.GetHorizontalStripes()), c.columns);
+        EXPECT_EQ(StripeSizes(box.GetVerticalStripes()), c.rows);
         std::vector<std::string> messages;
         for (const Checks::Report& r : reports.Reports()) {
             messages.push_back(r.message);
@@ -181,13 +179,13 @@ TEST_F(StretchBoxTest, LoadsModesMarginsAndStripeLists) {
 
 TEST_F(StretchBoxTest, WithoutTextureNothingIsBuiltDrawnOrHit) {
     testsupport::ReportRecorder reports;
-    StretchBox box = LoadBox("<box left='2'/>");
+    StretchBox box = LoadStretchBox("<box left='2'/>");
     ASSERT_EQ(reports.Count(), 2u);
     EXPECT_EQ(reports.Reports()[0].message, "Attribute 'texture' doesn't exist");
     EXPECT_EQ(reports.Reports()[1].message, "false");
     EXPECT_TRUE(box.GetHorizontalStripes().empty());
     reports.Clear();
-    DrawBox(box, 0, 10, 0, 10);
+    DrawStretchBox(box, 0, 10, 0, 10);
     EXPECT_TRUE(box.IsTransparentAt(1, 1, 10, 10));
     EXPECT_EQ(reports.Count(), 2u);
     EXPECT_EQ(CountInk(IRect(0, 0, 20, 20)), 0);
@@ -208,10 +206,11 @@ TEST_F(StretchBoxTest, StretchedCellsAndTheLeftOutCentre) {
     AddTexture("nine", picture);
     for (bool noCenter : {false, true}) {
         SCOPED_TRACE(noCenter);
-        StretchBox box = LoadBox(std::string("<box texture='nine' left='1' right='1' top='1' "
-                                             "bottom='1'") +
-                                 (noCenter ? " no_center=''" : "") + "/>");
-        DrawBox(box, 10, 40, 20, 41);
+        StretchBox box =
+            LoadStretchBox(std::string("<box texture='nine' left='1' right='1' top='1' "
+                                       "bottom='1'") +
+                           (noCenter ? " no_center=''" : "") + "/>");
+        DrawStretchBox(box, 10, 40, 20, 41);
         EXPECT_TRUE(HasColor(10, 20, cell(0, 0)));
         EXPECT_TRUE(HasColor(39, 40, cell(2, 2)));
         EXPECT_TRUE(HasColor(11, 20, cell(1, 0)));
@@ -227,19 +226,19 @@ TEST_F(StretchBoxTest, StretchedCellsAndTheLeftOutCentre) {
 // Tiles repeat the cell's part of the texture at its pixel size; the last one is
 // cut.
 TEST_F(StretchBoxTest, TiledCellsRepeatTheirPartOfTheTexture) {
-    AddTexture("cols", Columns(6, 2));
-    StretchBox box = LoadBox(
+    AddTexture("cols", ColumnStripesPicture(6, 2));
+    StretchBox box = LoadStretchBox(
         "<box texture='cols' mode='tile'><horizontalStripes><stripe size='1' type='fixed'/>"
         "<stripe size='4' type='stretched'/><stripe size='1' type='fixed'/></horizontalStripes>"
         "</box>");
-    DrawBox(box, 0, 12, 0, 5);
+    DrawStretchBox(box, 0, 12, 0, 5);
     // Columns: texel 0 at 0; texels 1..4 repeated over 1..10 (1-4, 5-8, 9-10 cut);
     // texel 5 at 11.
     const int expectedTexel[12] = {0, 1, 2, 3, 4, 1, 2, 3, 4, 1, 2, 5};
     for (int x = 0; x < 12; ++x) {
         SCOPED_TRACE(x);
-        EXPECT_TRUE(HasColor(x, 0, ColumnColor(expectedTexel[x])));
-        EXPECT_TRUE(HasColor(x, 4, ColumnColor(expectedTexel[x])));
+        EXPECT_TRUE(HasColor(x, 0, TexelColumnColor(expectedTexel[x])));
+        EXPECT_TRUE(HasColor(x, 4, TexelColumnColor(expectedTexel[x])));
     }
     EXPECT_TRUE(HasColor(12, 0, kBlack));
     EXPECT_TRUE(HasColor(0, 5, kBlack));
@@ -248,37 +247,37 @@ TEST_F(StretchBoxTest, TiledCellsRepeatTheirPartOfTheTexture) {
 // Given right to left (and top to bottom), the box is mirrored about its first
 // corner and covers the span between the two.
 TEST_F(StretchBoxTest, ReversedBoxIsMirroredOverTheSameSpan) {
-    AddTexture("cols", Columns(8, 4));
+    AddTexture("cols", ColumnStripesPicture(8, 4));
     for (const char* mode : {"stretch", "tile"}) {
         SCOPED_TRACE(mode);
-        StretchBox box =
-            LoadBox(std::string("<box texture='cols' left='2' right='2' mode='") + mode + "'/>");
-        DrawBox(box, 60, 20, 30, 10);
+        StretchBox box = LoadStretchBox(
+            std::string("<box texture='cols' left='2' right='2' mode='") + mode + "'/>");
+        DrawStretchBox(box, 60, 20, 30, 10);
         EXPECT_EQ(CountInk(IRect(20, 10, 40, 20)), 40 * 20);
         EXPECT_EQ(CountInk(IRect(0, 0, kScreenWidth, kScreenHeight)), 40 * 20);
         // The first corner (60, 30) shows the texture's left edge.
-        EXPECT_TRUE(HasColor(59, 29, ColumnColor(0)));
-        EXPECT_TRUE(HasColor(58, 10, ColumnColor(1)));
-        EXPECT_TRUE(HasColor(20, 10, ColumnColor(7)));
-        EXPECT_TRUE(HasColor(21, 29, ColumnColor(6)));
+        EXPECT_TRUE(HasColor(59, 29, TexelColumnColor(0)));
+        EXPECT_TRUE(HasColor(58, 10, TexelColumnColor(1)));
+        EXPECT_TRUE(HasColor(20, 10, TexelColumnColor(7)));
+        EXPECT_TRUE(HasColor(21, 29, TexelColumnColor(6)));
     }
 }
 
 // Margins wider than the texture give the stretched stripe a negative size; the
 // right margin still shows the texture's last pixels.
 TEST_F(StretchBoxTest, MarginsWiderThanTheTexture) {
-    AddTexture("cols", Columns(16, 2));
+    AddTexture("cols", ColumnStripesPicture(16, 2));
     for (const char* mode : {"stretch", "tile"}) {
         SCOPED_TRACE(mode);
         testsupport::ReportRecorder reports;
-        StretchBox box =
-            LoadBox(std::string("<box texture='cols' left='12' right='12' mode='") + mode + "'/>");
-        EXPECT_EQ(Sizes(box.GetHorizontalStripes()), "f12 s-8 f12");
-        DrawBox(box, 0, 30, 0, 2);
+        StretchBox box = LoadStretchBox(
+            std::string("<box texture='cols' left='12' right='12' mode='") + mode + "'/>");
+        EXPECT_EQ(StripeSizes(box.GetHorizontalStripes()), "f12 s-8 f12");
+        DrawStretchBox(box, 0, 30, 0, 2);
         for (int x = 0; x < 12; ++x) {
             SCOPED_TRACE(x);
-            EXPECT_TRUE(HasColor(x, 0, ColumnColor(x)));
-            EXPECT_TRUE(HasColor(12 + x, 1, ColumnColor(4 + x)));
+            EXPECT_TRUE(HasColor(x, 0, TexelColumnColor(x)));
+            EXPECT_TRUE(HasColor(12 + x, 1, TexelColumnColor(4 + x)));
         }
         EXPECT_TRUE(HasColor(24, 0, kBlack));
         EXPECT_FALSE(box.IsTransparentAt(23, 1, 30, 2));
@@ -290,11 +289,11 @@ TEST_F(StretchBoxTest, MarginsWiderThanTheTexture) {
 // Stripes of size 0 and -5 are reported when read and then drawn and hit-tested as
 // they are, without dividing by them, in both modes.
 TEST_F(StretchBoxTest, StripesOfSizeZeroAndBelow) {
-    AddTexture("cols", Columns(16, 16));
+    AddTexture("cols", ColumnStripesPicture(16, 16));
     for (const char* mode : {"stretch", "tile"}) {
         SCOPED_TRACE(mode);
         testsupport::ReportRecorder reports;
-        StretchBox box = LoadBox(
+        StretchBox box = LoadStretchBox(
             std::string("<box texture='cols' mode='") + mode +
             "'><horizontalStripes><stripe size='0' type='stretched'/><stripe size='-5' "
             "type='fixed'/><stripe size='16' type='stretched'/></horizontalStripes>"
@@ -305,7 +304,7 @@ TEST_F(StretchBoxTest, StripesOfSizeZeroAndBelow) {
             EXPECT_EQ(r.message, "size > 0");
         }
         reports.Clear();
-        DrawBox(box, 0, 40, 0, 20);
+        DrawStretchBox(box, 0, 40, 0, 20);
         // The -5 column's texture part starts before the texture; drawing reports
         // such coordinates and nothing else.
         for (const Checks::Report& r : reports.Reports()) {
@@ -334,9 +333,9 @@ TEST_F(StretchBoxTest, HitTestFindsTheCellAndItsTexturePixel) {
     // Over 20 x 20 the columns (and rows) lie at 0-2, 2-18, 18-20 on screen and at
     // 0-2, 2-6, 6-8 in the texture.
     const StretchBox stretched =
-        LoadBox("<box texture='holes' left='2' right='2' top='2' bottom='2' no_center=''/>");
+        LoadStretchBox("<box texture='holes' left='2' right='2' top='2' bottom='2' no_center=''/>");
     // One tiled stripe each way: texture pixels repeat every 8 screen pixels.
-    const StretchBox tiled = LoadBox("<box texture='holes' mode='tile'/>");
+    const StretchBox tiled = LoadStretchBox("<box texture='holes' mode='tile'/>");
     struct Case {
         const StretchBox* box;
         float x, y;
@@ -373,11 +372,12 @@ TEST_F(StretchBoxTest, HitTestFindsTheCellAndItsTexturePixel) {
 // With fewer than three columns no cell is inner: "no_center" leaves nothing out.
 TEST_F(StretchBoxTest, NoCenterNeedsThreeColumnsAndThreeRows) {
     AddTexture("plain", 4, 4, Color(0, 200, 0, 255));
-    StretchBox box = LoadBox("<box texture='plain' left='1' top='1' bottom='1' no_center=''/>");
-    EXPECT_EQ(Sizes(box.GetHorizontalStripes()), "f1 s3");
-    EXPECT_EQ(Sizes(box.GetVerticalStripes()), "f1 s2 f1");
+    StretchBox box =
+        LoadStretchBox("<box texture='plain' left='1' top='1' bottom='1' no_center=''/>");
+    EXPECT_EQ(StripeSizes(box.GetHorizontalStripes()), "f1 s3");
+    EXPECT_EQ(StripeSizes(box.GetVerticalStripes()), "f1 s2 f1");
     EXPECT_FALSE(box.IsTransparentAt(10, 10, 20, 20));
-    DrawBox(box, 0, 20, 0, 20);
+    DrawStretchBox(box, 0, 20, 0, 20);
     EXPECT_EQ(CountInk(IRect(0, 0, 20, 20)), 400);
 }
 
@@ -388,8 +388,8 @@ TEST_F(StretchBoxTest, BlendingFollowsTheTextureAndTheColour) {
     AddTexture("glass",
                Picture(4, 4, Color(255, 0, 0, 255)).Fill(IRect(2, 0, 2, 4), Color(0, 0, 0, 0)));
     AddTexture("wall", Picture(4, 4, Color(0, 0, 255, 255)).WithoutAlpha());
-    StretchBox glass = LoadBox("<box texture='glass'/>");
-    StretchBox wall = LoadBox("<box texture='wall'/>");
+    StretchBox glass = LoadStretchBox("<box texture='glass'/>");
+    StretchBox wall = LoadStretchBox("<box texture='wall'/>");
     Render::device->BeginScene();
     Render::device->SetScreenProjection();
     Render::device->SetBlendMode(BlendMode::Normal);

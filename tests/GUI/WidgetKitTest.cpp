@@ -3,8 +3,12 @@
 // recording handler sees routed messages, and frames update, route and draw.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "Core/InputState.h"
 #include "Core/MessageManager.h"
+#include "Core/WidgetFactory.h"
 #include "GUI/Panel.h"
 #include "Support/WidgetKit.h"
 
@@ -13,9 +17,17 @@ namespace {
 using testsupport::Picture;
 using WidgetKitTest = testsupport::WidgetKit;
 
-const Color kRed(255, 0, 0, 255);
-const Color kGreen(0, 255, 0, 255);
-const Color kClear(0, 0, 0, 0);
+// A widget that keeps the messages it is handed, for the key input of the kit.
+class KitKeyProbe : public GUI::Widget {
+public:
+    explicit KitKeyProbe(const std::string& name) : GUI::Widget(name) {}
+    void AcceptMessage(const Message& message) override {
+        heard.push_back(message.getPublisher() + " " + message.getData());
+    }
+    std::vector<std::string> heard;
+
+    static GUI::Widget* Create(rapidxml::xml_node<char>*) { return new KitKeyProbe("probe"); }
+};
 
 TEST_F(WidgetKitTest, PicturesAreUprightInTexturesAndMasks) {
     // Bottom rows green, top rows red, the top-right quarter clear.
@@ -101,6 +113,21 @@ TEST_F(WidgetKitTest, RecorderSeesRoutedMessagesAndFramesDraw) {
     EXPECT_EQ(CountColor(IRect(0, 0, 16, 16), kGreen), 16);
     EXPECT_EQ(LuaString("Screen:getMainLayerName()"), "kit");
     EXPECT_EQ(LuaNumber("Screen:getLayersCount()"), 1);
+}
+
+// Keys and characters go through the input state to the screen, whose layer hands
+// them to its widgets.
+TEST_F(WidgetKitTest, KeysReachTheWidgetsOfTheLayer) {
+    RegisterWidgetType("KitKeyProbe", &KitKeyProbe::Create);
+    Layer* layer = ShowLayer("<Layer name='keys'><Controls><KitKeyProbe/></Controls></Layer>");
+    ASSERT_NE(layer, nullptr);
+    auto* probe = dynamic_cast<KitKeyProbe*>(layer->getWidget("probe"));
+    ASSERT_NE(probe, nullptr);
+    probe->heard.clear();
+    Key(-65);
+    Key('a');
+    const std::vector<std::string> expected = {"KeyPress -65", "KeyPress 97"};
+    EXPECT_EQ(probe->heard, expected);
 }
 
 }  // namespace

@@ -1,7 +1,5 @@
 #include "WidgetKit.h"
 
-#include <GLES2/gl2.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
@@ -31,6 +29,7 @@
 #include "Render/RenderDeviceGLES2.h"
 #include "Render/RenderFunc.h"
 #include "Render/SpriteBatch.h"
+#include "Support/HeadlessGL.h"
 #include "Support/PngEncoder.h"
 
 namespace testsupport {
@@ -39,10 +38,6 @@ namespace {
 
 constexpr const char* kRecords = "widgetKitRecords";
 constexpr float kFontSize = 16.0f;
-
-Render::RenderDeviceGLES2& Device() {
-    return *static_cast<Render::RenderDeviceGLES2*>(Render::device);
-}
 
 lua_State* LuaState() {
     Script::Init();
@@ -102,6 +97,14 @@ const Color& Picture::At(int x, int y) const {
     return pixels_[size_t(y) * size_t(width_) + size_t(x)];
 }
 
+const Color WidgetKit::kRed(255, 0, 0, 255);
+const Color WidgetKit::kGreen(0, 255, 0, 255);
+const Color WidgetKit::kBlue(0, 0, 255, 255);
+const Color WidgetKit::kGrey(100, 100, 100, 255);
+const Color WidgetKit::kGold(250, 200, 0, 255);
+const Color WidgetKit::kBlack(0, 0, 0, 255);
+const Color WidgetKit::kClear(0, 0, 0, 0);
+
 std::string RecordedMessage::ToString() const {
     return publisher + "/" + data + "/" + std::to_string(param) + "/" + target;
 }
@@ -109,16 +112,15 @@ std::string RecordedMessage::ToString() const {
 void WidgetKit::SetUp() {
     oldScreenWidth_ = Render::device->GetWidth();
     oldScreenHeight_ = Render::device->GetHeight();
-    Render::RenderDeviceGLES2& device = Device();
-    device.BindHeadlessGL(kScreenWidth, kScreenHeight);
-    ASSERT_TRUE(device.IsBound());
-    device.SetScreenSize(kScreenWidth, kScreenHeight);
+    // The pbuffer's size is the logical screen's too.
+    ASSERT_NO_FATAL_FAILURE(BindHeadlessDevice(kScreenWidth, kScreenHeight));
     IO::VirtualFileSystem::Instance().SetWriteDirectory(dir_.Path());
     LuaState();
     RegisterStockWidgetTypes();
     InputState::Instance().SetReceiver(&Screen());
     Core::GlobalMessageManager().ClearAll();
     // A scene to draw widgets into before the first Draw.
+    Render::RenderDeviceGLES2& device = GLDevice();
     device.BeginScene();
     device.SetScreenProjection();
     device.SetMatrixMode(MatrixMode::ModelView);
@@ -165,15 +167,12 @@ void WidgetKit::TearDown() {
     // The shared batch buffers belong to this test's GL context.
     Render::SpriteBatch::ReleaseSharedResources();
 
-    Render::RenderDeviceGLES2& device = Device();
+    Render::RenderDeviceGLES2& device = GLDevice();
     while (Render::GetColorStackSize() > 0) {
         Render::PopColor();
     }
     device.SetMatrixMode(MatrixMode::ModelView);
-    while (device.GetMatrixStackSize(MatrixMode::ModelView) > 0) {
-        device.PopMatrix();
-    }
-    device.ReleaseWindowGL();
+    EndHeadlessScene();
     device.SetScreenSize(oldScreenWidth_, oldScreenHeight_);
     IO::VirtualFileSystem::Instance().SetWriteDirectory(".");
 }
@@ -410,7 +409,7 @@ void WidgetKit::Update(float dt) {
 }
 
 void WidgetKit::Draw() {
-    Render::RenderDeviceGLES2& device = Device();
+    Render::RenderDeviceGLES2& device = GLDevice();
     device.BeginScene();
     device.SetScreenProjection();
     device.SetMatrixMode(MatrixMode::ModelView);
@@ -421,7 +420,7 @@ void WidgetKit::Draw() {
 }
 
 void WidgetKit::DrawWidgets(const std::vector<GUI::Widget*>& widgets) {
-    Render::RenderDeviceGLES2& device = Device();
+    Render::RenderDeviceGLES2& device = GLDevice();
     device.BeginScene();
     device.SetScreenProjection();
     device.SetMatrixMode(MatrixMode::ModelView);
@@ -447,9 +446,9 @@ void WidgetKit::Frames(int count, float dt) {
 }
 
 Color WidgetKit::Pixel(int x, int y) {
-    unsigned char p[4] = {0, 0, 0, 0};
-    glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p);
-    return Color(p[0], p[1], p[2], p[3]);
+    const Rgba p = testsupport::Pixel(x, y);
+    return Color(static_cast<uint8_t>(p.r), static_cast<uint8_t>(p.g), static_cast<uint8_t>(p.b),
+                 static_cast<uint8_t>(p.a));
 }
 
 ::testing::AssertionResult WidgetKit::HasColor(int x, int y, const Color& expected, int tolerance) {
@@ -469,8 +468,7 @@ int WidgetKit::CountColor(const IRect& rect, const Color& color, int tolerance) 
     if (rect.width <= 0 || rect.height <= 0) {
         return 0;
     }
-    std::vector<unsigned char> p(size_t(rect.width) * size_t(rect.height) * 4);
-    glReadPixels(rect.x, rect.y, rect.width, rect.height, GL_RGBA, GL_UNSIGNED_BYTE, p.data());
+    const std::vector<uint8_t> p = ReadPixels(rect.x, rect.y, rect.width, rect.height);
     int count = 0;
     for (size_t i = 0; i < p.size(); i += 4) {
         if (std::abs(p[i] - color.red) <= tolerance &&

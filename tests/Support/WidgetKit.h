@@ -16,7 +16,7 @@
 // from the same state.
 //
 // Depends on the engine (screen, layers, widgets, resources, text, Lua, render
-// device), GoogleTest and the support's TempDir and PNG encoder.
+// device), GoogleTest and the support's TempDir, PNG encoder and headless GL.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -175,6 +175,18 @@ protected:
     void Frames(int count, float dt = kFrameStep);
 
 public:
+    // --- Colours the tests paint with (opaque unless said).
+
+    static const Color kRed;
+    static const Color kGreen;
+    static const Color kBlue;
+    static const Color kGrey;
+    static const Color kGold;
+    // The cleared scene.
+    static const Color kBlack;
+    // Fully transparent.
+    static const Color kClear;
+
     // --- Pixels of the last scene (usable outside the fixture too).
 
     static Color Pixel(int x, int y);

@@ -15,31 +15,31 @@
 namespace {
 
 template <class W>
-GUI::Widget* Create(rapidxml::xml_node<char>* elem) {
+GUI::Widget* CreateStockWidget(rapidxml::xml_node<char>* elem) {
     std::string name;
     Xml::TryGetAttribute(elem, "name", name);
     return new W(name, elem);
 }
 
-struct StockType {
+struct StockWidgetType {
     const char* name;
     WidgetCreator creator;
 };
 
 // The registration order of the stock types; types of other widget classes take
 // their places between these.
-const StockType kStockTypes[] = {
-    {"Panel", &Create<GUI::Panel>},
-    {"Text", &Create<GUI::StaticText>},
-    {"SolidRect", &Create<GUI::SolidRect>},
-    {"ProgressBar", &Create<GUI::ProgressBar>},
-    {"StretchBoxPanel", &Create<GUI::StretchBoxPanel>},
+const StockWidgetType kStockWidgetTypes[] = {
+    {"Panel", &CreateStockWidget<GUI::Panel>},
+    {"Text", &CreateStockWidget<GUI::StaticText>},
+    {"SolidRect", &CreateStockWidget<GUI::SolidRect>},
+    {"ProgressBar", &CreateStockWidget<GUI::ProgressBar>},
+    {"StretchBoxPanel", &CreateStockWidget<GUI::StretchBoxPanel>},
 };
 
 }  // namespace
 
 void RegisterStockWidgetTypes() {
-    for (const StockType& type : kStockTypes) {
+    for (const StockWidgetType& type : kStockWidgetTypes) {
         RegisterWidgetType(type.name, type.creator);
     }
 }
