@@ -31,13 +31,9 @@
 #include "Support/LogRecorder.h"
 #include "Support/ReportRecorder.h"
 #include "Support/TempDir.h"
+#include "Support/Display.h"
 
 namespace {
-
-bool HasDisplay() {
-    const char* display = std::getenv("DISPLAY");
-    return display != nullptr && *display != '\0';
-}
 
 // A widget type of the game that reuses a stock name.
 GUI::Widget* CreateGamePanel(rapidxml::xml_node<char>*) {
@@ -243,7 +239,7 @@ TEST(Application, WithoutDelegateHalts) {
 }
 
 TEST(Application, RunsFramesAtSixtyAndShutsDownInOrderOnTheQuitMessage) {
-    if (!HasDisplay()) {
+    if (!testsupport::HasDisplay()) {
         GTEST_SKIP() << "needs an X display (run under xvfb-run)";
     }
     testsupport::TempDir dir;
@@ -342,7 +338,7 @@ TEST(Application, RunsFramesAtSixtyAndShutsDownInOrderOnTheQuitMessage) {
 
 // The program, started from a game folder, is asked to quit by another process.
 TEST(Program, StartsFromItsGameFolderLogsAndShutsDownOnTermination) {
-    if (!HasDisplay()) {
+    if (!testsupport::HasDisplay()) {
         GTEST_SKIP() << "needs an X display (run under xvfb-run)";
     }
     // The test runs from build/<kind>/tests; the program is build/<kind>/fizzor.
