@@ -78,6 +78,8 @@ protected:
     void OnStarted();
     // The engine's Lua classes, functions and globals, on the new Lua state.
     virtual void RegisterLuaApi();
+    // The engine's widget types, before the game's delegate registers its own.
+    virtual void RegisterTypes();
     void ReadKeyMap();
 
     bool _paused;

@@ -112,6 +112,7 @@ void ApplicationBase::OnStarted() {
     MM::AudioManager::Instance().Init();
     Script::Init();
     RegisterLuaApi();
+    RegisterTypes();
     Delegate().RegisterWidgetTypes();
     freetype::InitTextRenderCache();
     ReadKeyMap();
