@@ -95,7 +95,8 @@ private:
 };
 
 // Paragraph settings; an empty setting is not given and is taken from the format in
-// force.
+// force. A line interval outside -1000 to 1000 is reported and the one in force
+// stays.
 class ParagraphTextElement : public ITextElement {
 public:
     explicit ParagraphTextElement(const TagAttributes& attributes);
@@ -108,7 +109,9 @@ public:
 };
 
 // Font settings around content. Sizes, space width and letter spacing that begin
-// with "+" or "-" are relative to the incoming style.
+// with "+" or "-" are relative to the incoming style. A resulting size outside 0 to
+// 1000, or a space width or letter spacing outside -1000 to 1000 (infinities and
+// NaN included), is reported with a warning and the incoming value stays.
 class FontTextElement : public ITextElement {
 public:
     typedef boost::intrusive_ptr<FontTextElement> HardPtr;

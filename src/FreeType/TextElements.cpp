@@ -49,10 +49,39 @@ bool IsRelative(const std::string& value) {
     return !value.empty() && (value[0] == '+' || value[0] == '-');
 }
 
-// A given setting read as a number, added to the current value when it is relative.
-float ChangeValue(const std::string& value, float current) {
-    const float number = static_cast<float>(std::atof(value.c_str()));
-    return IsRelative(value) ? current + number : number;
+// The values a numeric markup setting may take. Sizes beyond any usable glyph size,
+// infinities and NaN would otherwise reach the float-to-int conversions of the font
+// factory and the layout; they are reported like any other unusable tag value.
+struct MarkupNumberRange {
+    const char* setting;
+    double low;
+    double high;
+    const char* text;
+};
+const MarkupNumberRange kFontSizeRange = {"Size", 0.0, 1000.0, "0 to 1000"};
+const MarkupNumberRange kSpaceWidthRange = {"SpaceWidth", -1000.0, 1000.0, "-1000 to 1000"};
+const MarkupNumberRange kLetterSpacingRange = {"LetterSpacing", -1000.0, 1000.0, "-1000 to 1000"};
+const MarkupNumberRange kLineIntervalRange = {"LineInterval", -1000.0, 1000.0, "-1000 to 1000"};
+
+// A given setting read as a number (unreadable text reads as 0), added to the
+// current value when `relative`. A result outside the setting's range is reported
+// and leaves `current` as it is.
+float CheckedSetting(const std::string& value, float current, bool relative,
+                     const MarkupNumberRange& range) {
+    const double number = std::atof(value.c_str());
+    const double result = relative ? static_cast<double>(current) + number : number;
+    // Written so that NaN fails too.
+    if (!(result >= range.low && result <= range.high)) {
+        WriteWarning(std::string(range.setting) + ": expected a number from " + range.text +
+                     ", got '" + value + "'");
+        return current;
+    }
+    return static_cast<float>(result);
+}
+
+// Font settings that begin with "+" or "-" change the incoming value.
+float ChangeValue(const std::string& value, float current, const MarkupNumberRange& range) {
+    return CheckedSetting(value, current, IsRelative(value), range);
 }
 
 std::string Attribute(const TagAttributes& attributes, const char* key) {
@@ -206,9 +235,9 @@ void ParagraphTextElement::Apply(freetype::Text& text, IDictionary&, const TextS
         format->wordBreak = 1;
     }
 
-    format->lineInterval = lineInterval.empty()
-                               ? current.lineInterval
-                               : static_cast<float>(std::atof(lineInterval.c_str()));
+    format->lineInterval = lineInterval.empty() ? current.lineInterval
+                                                : CheckedSetting(lineInterval, current.lineInterval,
+                                                                 false, kLineIntervalRange);
 
     if (align.empty()) {
         format->align = current.align;
@@ -259,13 +288,14 @@ TextStyle FontTextElement::Change(const TextStyle& style) const {
         changed.face = face;
     }
     if (!size.empty()) {
-        changed.size = ChangeValue(size, style.size);
+        changed.size = ChangeValue(size, style.size, kFontSizeRange);
     }
     if (!spaceWidth.empty()) {
-        changed.spaceWidth = ChangeValue(spaceWidth, style.spaceWidth);
+        changed.spaceWidth = ChangeValue(spaceWidth, style.spaceWidth, kSpaceWidthRange);
     }
     if (!letterSpacing.empty()) {
-        changed.letterSpacing = ChangeValue(letterSpacing, style.letterSpacing);
+        changed.letterSpacing =
+            ChangeValue(letterSpacing, style.letterSpacing, kLetterSpacingRange);
     }
     if (!color.empty()) {
         changed.color = Color(color);

@@ -185,6 +185,54 @@ TEST_F(TextElementsTest, FontTagsChangeSizeColourAndEffects) {
               (std::vector<std::string>{"[WARN] font tag data parser doen't consume all data: ="}));
 }
 
+TEST_F(TextElementsTest, NumbersOutOfRangeAreReportedAndTheRestLaysOut) {
+    struct Case {
+        std::string markup;
+        std::string layout;
+        std::vector<std::string> log;
+    };
+    const std::string size = "[WARN] Size: expected a number from 0 to 1000, got '";
+    const std::string spacing = "[WARN] LetterSpacing: expected a number from -1000 to 1000, got '";
+    const std::vector<Case> cases = {
+        {"{font size=1e30}huge{}z", "[huge]12 ffffff[z]12 ffffff|", {size + "1e30'"}},
+        {"{font size=+1e30}a{}", "[a]12 ffffff|", {size + "+1e30'"}},
+        {"{font size=1e400}a", "[a]12 ffffff|", {size + "1e400'"}},
+        {"{font size=nan}a", "[a]12 ffffff|", {size + "nan'"}},
+        {"{font size=-inf}a", "[a]12 ffffff|", {size + "-inf'"}},
+        {"{font size=-20}a", "[a]12 ffffff|", {size + "-20'"}},
+        // Within the range, relative or not, the value applies.
+        {"{font size=+18}a{font size=-30}b", "[a]30 ffffff[b]0 ffffff|", {}},
+        {"{font color=#ff0000 size=1e30}r{}", "[r]12 ff0000|", {size + "1e30'"}},
+        {"{font spaceWidth=-1e39}a",
+         "[a]12 ffffff|",
+         {"[WARN] SpaceWidth: expected a number from -1000 to 1000, got '-1e39'"}},
+        {"{font letterSpacing=1000}a{font letterSpacing=+0.5}b",
+         "[a]12 ffffff[b]12 ffffff|",
+         {spacing + "+0.5'"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.markup);
+        EXPECT_EQ(Lay(c.markup), c.layout);
+        EXPECT_EQ(Log(), c.log);
+    }
+    // The spacing in force stays the incoming one after a refused change.
+    Lay("{font letterSpacing=7}a{font letterSpacing=+1e39}b");
+    std::vector<freetype::LayoutItem> layout;
+    text_->Layout(4096.0f, layout);
+    ASSERT_EQ(layout.size(), 3u);
+    EXPECT_EQ(layout[0].letterSpacing, 7.0f);
+    EXPECT_EQ(layout[1].letterSpacing, 7.0f);
+    EXPECT_EQ(Log(), (std::vector<std::string>{spacing + "+1e39'"}));
+    // A line interval out of range keeps the one in force.
+    Lay("{p lineInterval=2}{p lineInterval=-1e39}x");
+    EXPECT_EQ(text_->GetFormat().lineInterval, 2.0f);
+    Lay("{p lineInterval=-3}x");
+    EXPECT_EQ(text_->GetFormat().lineInterval, -3.0f);
+    EXPECT_EQ(Log(),
+              (std::vector<std::string>{
+                  "[WARN] LineInterval: expected a number from -1000 to 1000, got '-1e39'"}));
+}
+
 TEST_F(TextElementsTest, RunsSplitIntoWordsAndJoinedNumbers) {
     text_.reset(new freetype::Text());
     SequenceTextElement::HardPtr root(ParseTextMarkup("Level 1000 of 20"));
