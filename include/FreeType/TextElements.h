@@ -13,6 +13,7 @@
 // the UTF-8 walker and the log.
 #pragma once
 
+#include <cstddef>
 #include <map>
 #include <string>
 #include <vector>
@@ -148,8 +149,13 @@ private:
     SequenceTextElement::HardPtr _children;
 };
 
+// How many texts deep inclusions are expanded.
+const size_t kMaxSubstitutionDepth = 32;
+
 // The parsed source text of the text resource of that name ("<<name>>" when there
-// is none), parsed anew at every use.
+// is none), parsed anew at every use. A text that includes itself, directly or
+// through others, and an inclusion deeper than kMaxSubstitutionDepth texts are
+// reported with a warning and left out.
 class SubstitutionTextElement : public ITextElement {
 public:
     explicit SubstitutionTextElement(const std::string& name) : _name(name) {}

@@ -16,21 +16,29 @@
 
 namespace {
 
-// Names of the substitutions being expanded, innermost last: a name met again is a
-// cycle.
+// Names of the substitutions being expanded: a name met again is a cycle, and
+// their number is the depth of inclusion.
 std::set<std::string>& ActiveSubstitutions() {
     static std::set<std::string> names;
     return names;
 }
 
 // Marks a substitution as being expanded while it lives; refuses (with a warning)
-// one that already is.
+// one that already is, and one that would go deeper than the limit, so that a
+// chain of texts including each other cannot exhaust the stack.
 class SubstitutionGuard {
 public:
-    explicit SubstitutionGuard(const std::string& name) : _name(name) {
-        _entered = ActiveSubstitutions().insert(name).second;
-        if (!_entered) {
+    explicit SubstitutionGuard(const std::string& name) : _name(name), _entered(false) {
+        std::set<std::string>& active = ActiveSubstitutions();
+        if (active.count(name) != 0) {
             WriteWarning("Text '" + name + "' includes itself; the inclusion is left out");
+        } else if (active.size() >= kMaxSubstitutionDepth) {
+            WriteWarning("Text '" + name + "' is included more than " +
+                         std::to_string(kMaxSubstitutionDepth) +
+                         " texts deep; the inclusion is left out");
+        } else {
+            active.insert(name);
+            _entered = true;
         }
     }
     ~SubstitutionGuard() {

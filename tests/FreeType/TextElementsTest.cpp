@@ -322,6 +322,38 @@ TEST_F(TextElementsTest, SubstitutionsShowNamedTextsOrTheirName) {
     EXPECT_EQ(Lay("a%broken%"), "[a]12 ffffff|");
 }
 
+TEST_F(TextElementsTest, InclusionChainsStopAtTheirDepthLimit) {
+    // t0 shows "a" and includes t1, which shows "a" and includes t2, and so on, far
+    // deeper than the stack would take.
+    const int chain = 12000;
+    for (int i = 0; i < chain; ++i) {
+        ResourceManager::Instance().Add<Render::Text>(
+            new SourceText("t" + std::to_string(i), "a%t" + std::to_string(i + 1) + "%"));
+    }
+    const std::string limit = std::string(kMaxSubstitutionDepth, 'a');
+    const std::vector<std::string> warning = {
+        "[WARN] Text 't" + std::to_string(kMaxSubstitutionDepth) + "' is included more than " +
+        std::to_string(kMaxSubstitutionDepth) + " texts deep; the inclusion is left out"};
+    std::string runs;
+    for (size_t i = 0; i < kMaxSubstitutionDepth; ++i) {
+        runs += "[a]12 ffffff";
+    }
+    EXPECT_EQ(Lay("%t0%z"), runs + "[z]12 ffffff|");
+    EXPECT_EQ(Log(), warning);
+    EXPECT_EQ(Plain("%t0%z"), limit + "z");
+    EXPECT_EQ(Log(), warning);
+    // Entered further down the chain, the limit counts from there.
+    EXPECT_EQ(Plain("%t11990%"), std::string(chain - 11990, 'a') + "<<t12000>>");
+    EXPECT_TRUE(Log().empty());
+    // A chain that comes back to its start is a cycle.
+    ResourceManager::Instance().Add<Render::Text>(new SourceText("c0", "%c1%"));
+    ResourceManager::Instance().Add<Render::Text>(new SourceText("c1", "b%c0%"));
+    EXPECT_EQ(Plain("%c0%!"), "b!");
+    EXPECT_EQ(
+        Log(),
+        (std::vector<std::string>{"[WARN] Text 'c0' includes itself; the inclusion is left out"}));
+}
+
 TEST_F(TextElementsTest, StylesApplyTheFontTagOfTheirText) {
     EXPECT_EQ(Lay("{style Title}Hi{}"), "[Hi]12 ffffff|");
     EXPECT_EQ(Log(), (std::vector<std::string>{"[WARN] Style 'Title' not found"}));
