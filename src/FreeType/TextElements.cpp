@@ -13,6 +13,7 @@
 #include "Render/RenderDeviceInterface.h"
 #include "Render/Text.h"
 #include "Render/VertexDeclaration.h"
+#include "Utils/Str.h"
 
 namespace {
 
@@ -85,6 +86,33 @@ float CheckedSetting(const std::string& value, float current, bool relative,
         return current;
     }
     return static_cast<float>(result);
+}
+
+// Whether each decimal component of a colour ("255;0;0") lies in 0 to 255, read as
+// the colour reads it: an optional sign and digits, anything else reading as 0. The
+// "#" form's hexadecimal pairs are always in range.
+bool DecimalColorInRange(const std::string& color) {
+    if (color[0] == '#') {
+        return true;
+    }
+    for (const std::string& part : Str::Split(color, ';')) {
+        size_t i = 0;
+        const bool negative = !part.empty() && part[0] == '-';
+        if (!part.empty() && (part[0] == '-' || part[0] == '+')) {
+            i = 1;
+        }
+        long value = 0;
+        for (; i < part.size() && part[i] >= '0' && part[i] <= '9'; ++i) {
+            value = value * 10 + (part[i] - '0');
+            if (value > 255) {
+                return false;
+            }
+        }
+        if (negative && value != 0) {
+            return false;
+        }
+    }
+    return true;
 }
 
 // Font settings that begin with "+" or "-" change the incoming value.
@@ -306,7 +334,11 @@ TextStyle FontTextElement::Change(const TextStyle& style) const {
             ChangeValue(letterSpacing, style.letterSpacing, kLetterSpacingRange);
     }
     if (!color.empty()) {
-        changed.color = Color(color);
+        if (DecimalColorInRange(color)) {
+            changed.color = Color(color);
+        } else {
+            WriteWarning("Color: expected components from 0 to 255, got '" + color + "'");
+        }
     }
     if (!effects.empty()) {
         changed.effects = effects;

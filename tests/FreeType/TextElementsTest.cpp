@@ -209,6 +209,12 @@ TEST_F(TextElementsTest, NumbersOutOfRangeAreReportedAndTheRestLaysOut) {
         {"{font letterSpacing=1000}a{font letterSpacing=+0.5}b",
          "[a]12 ffffff[b]12 ffffff|",
          {spacing + "+0.5'"}},
+        {"{font color=300;0;0}a{font color=0;-1;0}b{font color=99999999999}c",
+         "[a]12 ffffff[b]12 ffffff[c]12 ffffff|",
+         {"[WARN] Color: expected components from 0 to 255, got '300;0;0'",
+          "[WARN] Color: expected components from 0 to 255, got '0;-1;0'",
+          "[WARN] Color: expected components from 0 to 255, got '99999999999'"}},
+        {"{font color=255;0;-0}a", "[a]12 ff0000|", {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.markup);
