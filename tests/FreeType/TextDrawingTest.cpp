@@ -430,7 +430,7 @@ TEST_F(TextDrawingTest, SoftHyphenShowsOnlyAtALineEnd) {
 }
 
 TEST_F(TextDrawingTest, TextResourceDrawnWithinItsMeasuredWidthKeepsASoftHyphenBreak) {
-    const TextStyle& body = Render::FreeTypeTexts::_fonts["Body"].style;
+    const TextStyle& body = fonttest::RegisteredFont("Body").style;
     // A wrap width that fits "ab-" but not "abcd"; the resource draws within the
     // width it measures, which must still hold the hyphen.
     const float wrap = Render::FreeTypeTexts::MeasureString("ab-", &body) + 1.0f;
