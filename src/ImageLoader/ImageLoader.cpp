@@ -23,19 +23,27 @@ namespace Render {
 namespace {
 
 // The working-directory fallback only takes relative paths that stay below it;
-// anything else would open host files outside the game's folders.
-bool StaysInWorkingDirectory(const std::string& path) {
+// anything else would open host files outside the game's folders. The path is
+// checked and then used in its canonical form, so the host resolves exactly the
+// path that was checked. Empty when the path is refused.
+std::string InWorkingDirectory(const std::string& path) {
     if (path.empty() || Path::IsAbsolute(path)) {
-        return false;
+        return std::string();
     }
     const std::string canonical = Path::Canonicalize(path);
-    return !(canonical == ".." || canonical.compare(0, 3, "../") == 0 ||
-             canonical.compare(0, 3, "..\\") == 0);
+    if (canonical.empty() || Path::IsAbsolute(canonical) || canonical == ".." ||
+        canonical.compare(0, 3, "../") == 0 || canonical.compare(0, 3, "..\\") == 0) {
+        return std::string();
+    }
+    return canonical;
 }
 
 bool FileFound(const std::string& path) {
-    return IO::VirtualFileSystem::Instance().FileExists(path) ||
-           (StaysInWorkingDirectory(path) && File::NativeFileExists(path));
+    if (IO::VirtualFileSystem::Instance().FileExists(path)) {
+        return true;
+    }
+    const std::string host = InWorkingDirectory(path);
+    return !host.empty() && File::NativeFileExists(host);
 }
 
 // The file through the virtual file system (localised variant first), else from
@@ -45,11 +53,12 @@ boost::intrusive_ptr<IO::InputStream> OpenImageFile(const std::string& path) {
     if (stream) {
         return stream;
     }
-    if (!StaysInWorkingDirectory(path)) {
+    const std::string host = InWorkingDirectory(path);
+    if (host.empty()) {
         return nullptr;
     }
     boost::intrusive_ptr<IO::FileStream> file(
-        new IO::FileStream(path, IO::FileStream::kRead, IO::FileStream::kOpenExisting));
+        new IO::FileStream(host, IO::FileStream::kRead, IO::FileStream::kOpenExisting));
     if (!file->IsValid()) {
         return nullptr;
     }
