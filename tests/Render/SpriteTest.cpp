@@ -81,6 +81,26 @@ TEST(PolygonalSprite, GeometryNameAndHitTest) {
     EXPECT_FALSE(s->HitTest(5, 5));
 }
 
+TEST(PolygonalSprite, FramePositionsAtTheEndsOfIntAreSummedWide) {
+    std::string xml =
+        "<sheet><frame path='far.png' x='2147483647' y='-2147483648' frameWidth='20' "
+        "frameHeight='12'><triangle>0,0 10,0 0,10</triangle>"
+        "<triangle>0,0 -10,0 0,-10</triangle></frame></sheet>";
+    rapidxml::xml_document<> doc;
+    rapidxml::xml_node<>* sheet = Parse(doc, xml);
+    auto atlas = White(512, 256);
+    boost::intrusive_ptr<Render::PolygonalSprite> s(
+        new Render::PolygonalSprite(sheet->first_node("frame"), atlas.get()));
+    ASSERT_EQ(s->GetTriangles().size(), 2u);
+    const auto& t = s->GetTriangles()[0];
+    EXPECT_FLOAT_EQ(t.u1, (2147483647.0f + 10.0f) / 512);
+    EXPECT_FLOAT_EQ(t.v2, (-2147483648.0f + 10.0f) / 256);
+    EXPECT_FLOAT_EQ(s->GetTriangles()[1].u1, (2147483647.0f - 10.0f) / 512);
+    // Inside a triangle, but far beyond the atlas: no texel, no hit.
+    EXPECT_FALSE(s->HitTest(2, 2));
+    EXPECT_FALSE(s->HitTest(-2, -2));
+}
+
 using SpriteDrawTest = DrawingTest;
 
 TEST_F(SpriteDrawTest, UsingTheSpriteUsesItsTexture) {
