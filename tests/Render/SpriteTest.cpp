@@ -22,7 +22,7 @@ rapidxml::xml_node<>* Parse(rapidxml::xml_document<>& doc, std::string& text) {
     return doc.first_node();
 }
 
-boost::intrusive_ptr<Render::Texture> White(int w, int h) {
+boost::intrusive_ptr<Render::Texture> WhiteSpriteAtlas(int w, int h) {
     boost::intrusive_ptr<Render::Texture> t(new Render::Texture(w, h, 255));
     return t;
 }
@@ -54,7 +54,7 @@ TEST(PolygonalSprite, GeometryNameAndHitTest) {
         "<triangle>0,0 10,0 0,10</triangle><triangle>0,0 10,0</triangle></frame></sheet>";
     rapidxml::xml_document<> doc;
     rapidxml::xml_node<>* sheet = Parse(doc, xml);
-    auto atlas = White(512, 256);
+    auto atlas = WhiteSpriteAtlas(512, 256);
     testsupport::ReportRecorder rec;
     boost::intrusive_ptr<Render::PolygonalSprite> s(
         new Render::PolygonalSprite(sheet->first_node("frame"), atlas.get()));
@@ -88,7 +88,7 @@ TEST(PolygonalSprite, FramePositionsAtTheEndsOfIntAreSummedWide) {
         "<triangle>0,0 -10,0 0,-10</triangle></frame></sheet>";
     rapidxml::xml_document<> doc;
     rapidxml::xml_node<>* sheet = Parse(doc, xml);
-    auto atlas = White(512, 256);
+    auto atlas = WhiteSpriteAtlas(512, 256);
     boost::intrusive_ptr<Render::PolygonalSprite> s(
         new Render::PolygonalSprite(sheet->first_node("frame"), atlas.get()));
     ASSERT_EQ(s->GetTriangles().size(), 2u);
@@ -104,7 +104,7 @@ TEST(PolygonalSprite, FramePositionsAtTheEndsOfIntAreSummedWide) {
 using SpriteDrawTest = DrawingTest;
 
 TEST_F(SpriteDrawTest, UsingTheSpriteUsesItsTexture) {
-    auto texture = White(8, 6);
+    auto texture = WhiteSpriteAtlas(8, 6);
     boost::intrusive_ptr<Render::Sprite> s(Render::Sprite::SpriteFromDrawable(texture.get()));
     EXPECT_EQ(s->GetName(), "");
     EXPECT_EQ(s->GetWidth(), 8);
@@ -133,7 +133,7 @@ TEST_F(SpriteDrawTest, PolygonalSpriteDrawsOnlyItsTriangles) {
         "<frame path='p' x='0' y='0' frameWidth='20' frameHeight='20'>"
         "<triangle>0,0 20,0 0,20</triangle></frame>";
     rapidxml::xml_document<> doc;
-    auto atlas = White(32, 32);
+    auto atlas = WhiteSpriteAtlas(32, 32);
     atlas->BeginUse(ResourceLoadMode::Sync);
     boost::intrusive_ptr<Render::PolygonalSprite> s(
         new Render::PolygonalSprite(Parse(doc, xml), atlas.get()));
