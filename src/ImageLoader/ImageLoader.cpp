@@ -1,6 +1,8 @@
-// Choosing the image file for a name, opening it and running its decoder.
+// Choosing the image file for a name, opening it and running its decoder; the
+// largest pictures the decoders accept.
 #include "Render/ImageLoader.h"
 
+#include <atomic>
 #include <cstring>
 #include <exception>
 #include <utility>
@@ -14,6 +16,7 @@
 #include "IO/FileStream.h"
 #include "IO/Stream.h"
 #include "IO/VirtualFileSystem.h"
+#include "ImageLoader/ImageDecoders.h"
 #include "Render/ImageFormats.h"
 #include "Utils/Checks.h"
 #include "Utils/Str.h"
@@ -276,4 +279,36 @@ void Image::ReadInfo(Image& image, const std::string& path) {
     image.hasAlpha = record.hasAlpha;
 }
 
+namespace {
+
+// The largest picture side the decoders accept (ImageLoader::SetLargestSide).
+std::atomic<int> largestDecodedSide{ImageLoader::kDefaultLargestSide};
+
+}  // namespace
+
+void ImageLoader::SetLargestSide(int side) {
+    largestDecodedSide.store(side > 0 ? side : kDefaultLargestSide);
+}
+
+int ImageLoader::GetLargestSide() {
+    return largestDecodedSide.load();
+}
+
+bool ImageLoader::SizeAllowed(uint64_t width, uint64_t height) {
+    const uint64_t side = uint64_t(GetLargestSide());
+    return width <= side && height <= side && width * height <= kLargestPixelCount;
+}
+
+namespace Decoders {
+
+bool CheckSize(uint64_t width, uint64_t height, const char* decoder, const std::string& name) {
+    if (ImageLoader::SizeAllowed(width, height)) {
+        return true;
+    }
+    Halt(std::string(decoder) + ": image too large - " + name + " (" + std::to_string(width) +
+         " x " + std::to_string(height) + ")");
+    return false;
+}
+
+}  // namespace Decoders
 }  // namespace Render
