@@ -12,9 +12,11 @@ extern const char* const kSeparator;      // "/"
 extern const char* const kAltSeparator;   // "\\"
 extern const char* const kExtensionMark;  // "."
 
-// Removes "." components and resolves ".." ones; ".." steps above the start stay as
-// a "../" prefix. A path without "/./", "/../" and not beginning with "." is returned
-// unchanged.
+// Removes "." and empty components and resolves ".." ones, as the operating system
+// resolves the path: "a//../../x" and "a/b/../c/../../../x" are "../x". ".." steps above the start
+// stay as a
+// "../" prefix; a path from the root stays at the root. A path without "/./",
+// "/../" and not beginning with "." is returned unchanged.
 std::string Canonicalize(const std::string& path);
 
 // Reports an absolute path, a '\\' and the characters :*?|<> (each its own report).

@@ -11,6 +11,7 @@
 // libjpeg, libwebp and the PVRTC codec.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "Render/Image.h"
@@ -22,6 +23,11 @@ class InputStream;
 
 namespace Render {
 namespace Decoders {
+
+// Checks a size read from a header against the loader's limits
+// (Render::ImageLoader::SizeAllowed); a refused one halts "<decoder>: image too
+// large - <name> (<width> x <height>)" and gives false.
+bool CheckSize(uint64_t width, uint64_t height, const char* decoder, const std::string& name);
 
 // PNG: bottom row first; 16-bit channels stripped, palettes and grey of 1, 2 or
 // 4 bits widened to 8 bits, transparency chunks turned into alpha.

@@ -60,6 +60,18 @@ public:
     // their index.
     static void PadToPowerOfTwo(Image& image);
 
+    // Limits on the pictures the decoders accept. A header that declares more than
+    // kLargestPixelCount pixels, or a side above the largest side, is refused (and
+    // reported) before anything is allocated for its pixels: a few bytes of file
+    // must not claim gigabytes. The largest side is the largest texture the render
+    // device can take once a device has told it (SetLargestSide), and
+    // kDefaultLargestSide before that. Safe to call on any thread.
+    static constexpr uint64_t kLargestPixelCount = uint64_t(1) << 28;
+    static constexpr int kDefaultLargestSide = 16384;
+    static void SetLargestSide(int side);  // 0 or less restores the default
+    static int GetLargestSide();
+    static bool SizeAllowed(uint64_t width, uint64_t height);
+
     // Rebuilds the image information table from "GfxFileInfo.xml". A missing file
     // leaves the table empty; a malformed one is reported and leaves it empty.
     static void ReadGfxFileInfo();

@@ -127,6 +127,12 @@ public:
     bool ReleasesImageAfterUpload() const { return (_flags & kReleaseAfterUpload) != 0; }
     void SetReleaseImageAfterUpload(bool release) { SetFlag(kReleaseAfterUpload, release); }
 
+    // A prescale multiplies the picture's sides into the 16-bit sizes, so it must be
+    // a finite number of at most kLargestPrescale either way. CheckedPrescale gives
+    // a sound value back; any other is reported (naming the owner) and gives 1.
+    static constexpr float kLargestPrescale = 32767.0f;
+    static float CheckedPrescale(float value, const std::string& owner);
+
     float GetPrescaleX() const { return _prescaleX; }
     float GetPrescaleY() const { return _prescaleY; }
     void SetPrescale(float x, float y) {

@@ -2,6 +2,7 @@
 #include "File/Path.h"
 
 #include <cctype>
+#include <utility>
 #include <vector>
 
 #include "Utils/Checks.h"
@@ -30,50 +31,37 @@ std::string Canonicalize(const std::string& path) {
         return path;
     }
 
-    // Empty components (doubled, leading or trailing separators) are kept.
+    // Components are resolved as the operating system resolves them: an empty
+    // component (a doubled separator) and "." are no step at all, ".." takes back
+    // the step before it. ".." steps above the start become a "../" prefix; a path
+    // from the root stays at the root. A trailing separator is kept.
+    const bool rooted = IsSeparator(path[0]);
+    const bool trailing = path.size() > 1 && IsSeparator(path.back());
     std::vector<std::string> parts;
+    int excess = 0;
     size_t start = 0;
     for (size_t i = 0; i <= path.size(); ++i) {
-        if (i == path.size() || IsSeparator(path[i])) {
-            std::string part = path.substr(start, i - start);
-            if (part != ".") {
-                parts.push_back(part);
-            }
-            start = i + 1;
-        }
-    }
-
-    // Walk from the last component to the first. A run of k ".." removes itself and
-    // k components to its left; ".." met on the way stays; levels above the start
-    // are counted as excess.
-    int excess = 0;
-    int i = static_cast<int>(parts.size()) - 1;
-    while (i >= 0) {
-        if (parts[i] != "..") {
-            --i;
+        if (i != path.size() && !IsSeparator(path[i])) {
             continue;
         }
-        int runStart = i;
-        while (runStart > 0 && parts[runStart - 1] == "..") {
-            --runStart;
+        std::string part = path.substr(start, i - start);
+        start = i + 1;
+        if (part.empty() || part == ".") {
+            continue;
         }
-        int k = i - runStart + 1;
-        parts.erase(parts.begin() + runStart, parts.begin() + i + 1);
-        int j = runStart - 1;
-        while (k > 0 && j >= 0) {
-            if (parts[j] == "..") {
-                --j;  // passed over, stays
-                continue;
-            }
-            parts.erase(parts.begin() + j);
-            --j;
-            --k;
+        if (part != "..") {
+            parts.push_back(std::move(part));
+        } else if (!parts.empty()) {
+            parts.pop_back();
+        } else if (!rooted) {
+            ++excess;
         }
-        excess += k;
-        i = j;
     }
 
     std::string result;
+    if (rooted) {
+        result += path[0];
+    }
     for (int n = 0; n < excess; ++n) {
         result += "../";
     }
@@ -82,6 +70,9 @@ std::string Canonicalize(const std::string& path) {
             result += '/';
         }
         result += parts[n];
+    }
+    if (trailing && !parts.empty()) {
+        result += '/';
     }
     return result;
 }

@@ -25,6 +25,30 @@ void ReadFlag(rapidxml::xml_node<char>* elem, const char* attribute, bool& value
     }
 }
 
+// Coordinates and sizes a layer list gives a widget lie within this many pixels of
+// the origin, so that the sums the widgets make of them (a position plus a size, a
+// point moved into a child's space, the positions of a chain of parents) cannot
+// leave the range of int.
+const int kLargestCoordinate = 1000000;
+
+// An integer attribute of the "position" element, when present and in range,
+// overrides the value; one out of range is reported and leaves the value as it was.
+void ReadCoordinate(rapidxml::xml_node<char>* elem, const char* attribute,
+                    const std::string& widget, int& value) {
+    int read = 0;
+    if (!Xml::TryGetIntAttribute(elem, attribute, read)) {
+        return;
+    }
+    if (read < -kLargestCoordinate || read > kLargestCoordinate) {
+        ReportError("Position attribute '" + std::string(attribute) + "' of widget '" + widget +
+                        "' is out of range: " + std::to_string(read),
+                    "-kLargestCoordinate <= value && value <= kLargestCoordinate", __FILE__,
+                    __LINE__);
+        return;
+    }
+    value = read;
+}
+
 // The texture named by an "input_mask" element; null (reported) without one.
 Render::Texture* ReadInputMask(rapidxml::xml_node<char>* maskElem) {
     rapidxml::xml_node<char>* texture = maskElem->first_node("texture", 0, true);
@@ -94,11 +118,13 @@ void Widget::ReadXml(rapidxml::xml_node<char>* elem) {
         }
         const std::string childName(child->name(), child->name_size());
         if (childName == "position") {
-            position = Xml::ReadIPoint(child);
+            position = IPoint(0, 0);
+            ReadCoordinate(child, "x", name, position.x);
+            ReadCoordinate(child, "y", name, position.y);
             int width = clientRect.width;
             int height = clientRect.height;
-            Xml::TryGetIntAttribute(child, "width", width);
-            Xml::TryGetIntAttribute(child, "height", height);
+            ReadCoordinate(child, "width", name, width);
+            ReadCoordinate(child, "height", name, height);
             clientRect = IRect(position, width, height);
             _width = width;
             _height = height;

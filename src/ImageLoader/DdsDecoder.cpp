@@ -127,6 +127,9 @@ bool DDS(IO::InputStream& in, const std::string& name, Image* image, ImageInfo* 
         Halt("ImageLoader::LoadDDS: bad image size - " + name);
         return false;
     }
+    if (!CheckSize(width, height, "ImageLoader::LoadDDS", name)) {
+        return false;
+    }
     const bool compressed = format.flags == kFourCC;
     const bool blockAlpha =
         pixelType == EnginePixelType::DXT3 || pixelType == EnginePixelType::DXT5;

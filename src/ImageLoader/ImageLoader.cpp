@@ -1,6 +1,8 @@
-// Choosing the image file for a name, opening it and running its decoder.
+// Choosing the image file for a name, opening it and running its decoder; the
+// largest pictures the decoders accept.
 #include "Render/ImageLoader.h"
 
+#include <atomic>
 #include <cstring>
 #include <exception>
 #include <utility>
@@ -14,6 +16,7 @@
 #include "IO/FileStream.h"
 #include "IO/Stream.h"
 #include "IO/VirtualFileSystem.h"
+#include "ImageLoader/ImageDecoders.h"
 #include "Render/ImageFormats.h"
 #include "Utils/Checks.h"
 #include "Utils/Str.h"
@@ -23,19 +26,27 @@ namespace Render {
 namespace {
 
 // The working-directory fallback only takes relative paths that stay below it;
-// anything else would open host files outside the game's folders.
-bool StaysInWorkingDirectory(const std::string& path) {
+// anything else would open host files outside the game's folders. The path is
+// checked and then used in its canonical form, so the host resolves exactly the
+// path that was checked. Empty when the path is refused.
+std::string InWorkingDirectory(const std::string& path) {
     if (path.empty() || Path::IsAbsolute(path)) {
-        return false;
+        return std::string();
     }
     const std::string canonical = Path::Canonicalize(path);
-    return !(canonical == ".." || canonical.compare(0, 3, "../") == 0 ||
-             canonical.compare(0, 3, "..\\") == 0);
+    if (canonical.empty() || Path::IsAbsolute(canonical) || canonical == ".." ||
+        canonical.compare(0, 3, "../") == 0 || canonical.compare(0, 3, "..\\") == 0) {
+        return std::string();
+    }
+    return canonical;
 }
 
 bool FileFound(const std::string& path) {
-    return IO::VirtualFileSystem::Instance().FileExists(path) ||
-           (StaysInWorkingDirectory(path) && File::NativeFileExists(path));
+    if (IO::VirtualFileSystem::Instance().FileExists(path)) {
+        return true;
+    }
+    const std::string host = InWorkingDirectory(path);
+    return !host.empty() && File::NativeFileExists(host);
 }
 
 // The file through the virtual file system (localised variant first), else from
@@ -45,11 +56,12 @@ boost::intrusive_ptr<IO::InputStream> OpenImageFile(const std::string& path) {
     if (stream) {
         return stream;
     }
-    if (!StaysInWorkingDirectory(path)) {
+    const std::string host = InWorkingDirectory(path);
+    if (host.empty()) {
         return nullptr;
     }
     boost::intrusive_ptr<IO::FileStream> file(
-        new IO::FileStream(path, IO::FileStream::kRead, IO::FileStream::kOpenExisting));
+        new IO::FileStream(host, IO::FileStream::kRead, IO::FileStream::kOpenExisting));
     if (!file->IsValid()) {
         return nullptr;
     }
@@ -267,4 +279,36 @@ void Image::ReadInfo(Image& image, const std::string& path) {
     image.hasAlpha = record.hasAlpha;
 }
 
+namespace {
+
+// The largest picture side the decoders accept (ImageLoader::SetLargestSide).
+std::atomic<int> largestDecodedSide{ImageLoader::kDefaultLargestSide};
+
+}  // namespace
+
+void ImageLoader::SetLargestSide(int side) {
+    largestDecodedSide.store(side > 0 ? side : kDefaultLargestSide);
+}
+
+int ImageLoader::GetLargestSide() {
+    return largestDecodedSide.load();
+}
+
+bool ImageLoader::SizeAllowed(uint64_t width, uint64_t height) {
+    const uint64_t side = uint64_t(GetLargestSide());
+    return width <= side && height <= side && width * height <= kLargestPixelCount;
+}
+
+namespace Decoders {
+
+bool CheckSize(uint64_t width, uint64_t height, const char* decoder, const std::string& name) {
+    if (ImageLoader::SizeAllowed(width, height)) {
+        return true;
+    }
+    Halt(std::string(decoder) + ": image too large - " + name + " (" + std::to_string(width) +
+         " x " + std::to_string(height) + ")");
+    return false;
+}
+
+}  // namespace Decoders
 }  // namespace Render

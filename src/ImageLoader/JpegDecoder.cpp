@@ -13,6 +13,10 @@ bool JPG(IO::InputStream& in, const std::string& name, Image* image, ImageInfo* 
         Halt("ImageLoader::LoadJPG: error while decoding - " + name);
         return false;
     }
+    if (!CheckSize(uint64_t(reader.GetWidth()), uint64_t(reader.GetHeight()),
+                   "ImageLoader::LoadJPG", name)) {
+        return false;
+    }
     if (info != nullptr) {
         info->width = uint16_t(reader.GetWidth());
         info->height = uint16_t(reader.GetHeight());
@@ -44,6 +48,10 @@ bool JPGPair(IO::InputStream& color, const std::string& colorName, IO::InputStre
     JpegReader colorReader(color, colorName);
     if (!colorReader.IsValid()) {
         Halt("ImageLoader::LoadJPGWithMask: error while decoding - " + colorName);
+        return false;
+    }
+    if (!CheckSize(uint64_t(colorReader.GetWidth()), uint64_t(colorReader.GetHeight()),
+                   "ImageLoader::LoadJPGWithMask", colorName)) {
         return false;
     }
     // Built aside and handed to the target only when both pictures decoded.

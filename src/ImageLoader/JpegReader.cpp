@@ -23,6 +23,11 @@ namespace {
 
 const size_t kSourceBufferSize = 4096;
 
+// Every scan of a progressive picture is a pass over the whole coefficient buffer,
+// so a small file of many scans could demand unbounded work. No encoder writes
+// more than a few dozen; the JPEG library's own fuzzing harness stops at 500.
+const int kLargestScanCount = 500;
+
 struct ErrorManager {
     jpeg_error_mgr pub;
     jmp_buf jump;
@@ -34,6 +39,18 @@ void OnJpegError(j_common_ptr cinfo) {
         (*cinfo->err->format_message)(cinfo, text);
         WriteError(std::string("Error while reading jpg: '") + text + "'");
     }
+    longjmp(reinterpret_cast<ErrorManager*>(cinfo->err)->jump, 1);
+}
+
+// Called by the library as it works through the input: ends a picture of too many
+// scans through the same jump as a library error.
+void OnJpegProgress(j_common_ptr cinfo) {
+    if (!cinfo->is_decompressor ||
+        reinterpret_cast<j_decompress_ptr>(cinfo)->input_scan_number <= kLargestScanCount) {
+        return;
+    }
+    WriteError("Error while reading jpg: 'Progressive JPEG image has more than " +
+               std::to_string(kLargestScanCount) + " scans'");
     longjmp(reinterpret_cast<ErrorManager*>(cinfo->err)->jump, 1);
 }
 
@@ -94,6 +111,7 @@ struct JpegReader::State {
     jpeg_decompress_struct cinfo;
     ErrorManager error;
     StreamSource source;
+    jpeg_progress_mgr progress;
 };
 
 JpegReader::JpegReader(IO::InputStream& stream, const std::string& name)
@@ -104,6 +122,9 @@ JpegReader::JpegReader(IO::InputStream& stream, const std::string& name)
     s.error.pub.error_exit = OnJpegError;
     s.error.pub.output_message = OnJpegMessage;
     jpeg_create_decompress(&s.cinfo);
+    std::memset(&s.progress, 0, sizeof(s.progress));
+    s.progress.progress_monitor = OnJpegProgress;
+    s.cinfo.progress = &s.progress;
     s.source.pub.init_source = InitSource;
     s.source.pub.fill_input_buffer = FillInputBuffer;
     s.source.pub.skip_input_data = SkipInputData;

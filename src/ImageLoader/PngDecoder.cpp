@@ -146,6 +146,9 @@ bool PNG(IO::InputStream& in, const std::string& name, Image* image, ImageInfo* 
         Halt("ImageLoader::LoadPNG: error while decoding - " + name);
         return false;
     }
+    if (!CheckSize(layout.width, layout.height, "ImageLoader::LoadPNG", name)) {
+        return false;
+    }
     if (info != nullptr) {
         info->width = uint16_t(layout.width);
         info->height = uint16_t(layout.height);

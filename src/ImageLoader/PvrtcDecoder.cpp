@@ -40,6 +40,9 @@ bool PVRTC(IO::InputStream& in, const std::string& name, Image* image, ImageInfo
     const uint32_t format = PvrtcLe32(header + 16) & 0xFF;
     const uint32_t dataSize = PvrtcLe32(header + 20);
     const bool alpha = PvrtcLe32(header + 40) != 0;
+    if (!CheckSize(width, height, "ImageLoader::LoadPVRTC", name)) {
+        return false;
+    }
     if (info != nullptr) {
         info->width = uint16_t(width);
         info->height = uint16_t(height);

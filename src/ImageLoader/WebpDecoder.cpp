@@ -26,13 +26,16 @@ struct IncrementalDecoder {
 }  // namespace
 
 bool WEBP(IO::InputStream& in, const std::string& name, Image* image, ImageInfo* info) {
-    (void)name;
     uint8_t chunk[kChunk];
     uint32_t count = in.Read(chunk, kChunk);
     WebPBitstreamFeatures features;
     if (WebPGetFeatures(chunk, count, &features) != VP8_STATUS_OK || features.width <= 0 ||
         features.height <= 0 || features.width > 0xFFFF || features.height > 0xFFFF) {
         Halt("Failed to obtain WebP bitstream features");
+        return false;
+    }
+    if (!CheckSize(uint64_t(features.width), uint64_t(features.height), "ImageLoader::LoadWEBP",
+                   name)) {
         return false;
     }
     const bool alpha = features.has_alpha != 0;

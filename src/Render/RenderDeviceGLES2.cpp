@@ -12,6 +12,7 @@
 #include "Core/Log.h"
 #include "BuiltInShaders.h"
 #include "Platform/Window.h"
+#include "Render/ImageLoader.h"
 #include "Render/RenderFunc.h"
 #include "Render/RestorableObject.h"
 #include "Render/ShaderProgramGLES2.h"
@@ -188,6 +189,8 @@ void RenderDeviceGLES2::Bind(void* displayHandle, Surface kind, uintptr_t native
     GLint value = 0;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &value);
     _maxTextureSize = value;
+    // Pictures that no texture of this device could hold are refused as they are read.
+    ImageLoader::SetLargestSide(value);
     GLint glMaxCombinedTextureUnits = 0;
     glGetIntegerv(GL_MAX_COMBINED_TEXTURE_IMAGE_UNITS, &glMaxCombinedTextureUnits);
     Assert(MAX_USED_CHANNELS <= glMaxCombinedTextureUnits);

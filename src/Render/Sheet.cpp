@@ -2,7 +2,10 @@
 // index, and the use of the atlas texture.
 #include "Render/Sheet.h"
 
+#include <climits>
+#include <cstdint>
 #include <iterator>
+#include <string>
 
 #include "Core/ResourceFactory.h"
 #include "Core/ResourceLoadManager.h"
@@ -20,6 +23,36 @@ namespace {
 
 // The frame attributes every frame must give.
 const char* const kFrameRect[] = {"x", "y", "width", "height", "innerX", "innerY"};
+
+bool FitsInt(int64_t value) {
+    return value >= INT32_MIN && value <= INT32_MAX;
+}
+
+// A frame's rectangle must lie inside the atlas it is cut from (a side of 0 or less
+// is not known and not checked), and its turned-over inner offset must be a number the
+// frame can hold. Every sum is taken in 64 bits, so no value of the file can
+// overflow it. False after a report; the frame is then skipped.
+bool FrameIsSound(const int rect[6], int frameHeight, int64_t atlasWidth, int64_t atlasHeight,
+                  bool flip, const std::string& path) {
+    const int64_t x = rect[0];
+    const int64_t y = rect[1];
+    const int64_t width = rect[2];
+    const int64_t height = rect[3];
+    bool sound = x >= 0 && y >= 0 && width >= 0 && height >= 0 &&
+                 (atlasWidth <= 0 || x + width <= atlasWidth) &&
+                 (atlasHeight <= 0 || y + height <= atlasHeight);
+    if (sound && flip) {
+        sound = FitsInt(atlasHeight - height - y) &&
+                FitsInt(int64_t(frameHeight) - int64_t(rect[5]) - height);
+    }
+    if (!sound) {
+        Halt("Invalid sheet description. Frame '" + path + "' (" + std::to_string(x) + ", " +
+             std::to_string(y) + ", " + std::to_string(width) + ", " + std::to_string(height) +
+             ") does not lie inside the " + std::to_string(atlasWidth) + " x " +
+             std::to_string(atlasHeight) + " atlas.");
+    }
+    return sound;
+}
 
 std::string Normalized(std::string name) {
     name = Path::Canonicalize(name);
@@ -56,6 +89,8 @@ Sheet* Sheet::CreateFromXml(const Xml::Element* element) {
     }
     Xml::TryGetAttributeFloat(element, "prescale_x", prescaleX);
     Xml::TryGetAttributeFloat(element, "prescale_y", prescaleY);
+    prescaleX = Texture::CheckedPrescale(prescaleX, path);
+    prescaleY = Texture::CheckedPrescale(prescaleY, path);
 
     uint8_t pixelType = EnginePixelType::Default;
     bool dither = true;
@@ -140,6 +175,7 @@ void Sheet::LoadFramesXml(const std::string& descriptionPath) {
     // written for; the frames are brought to the drawn size when they are made.
     const int flipHeight =
         _atlasHeight != 0 ? _atlasHeight : (_texture ? _texture->GetHeight() : 0);
+    const int sheetWidth = _atlasWidth != 0 ? _atlasWidth : (_texture ? _texture->GetWidth() : 0);
 
     for (const Xml::Element* frame = root->first_node("frame"); frame != nullptr;
          frame = frame->next_sibling("frame")) {
@@ -153,6 +189,11 @@ void Sheet::LoadFramesXml(const std::string& descriptionPath) {
         if (!complete) {
             continue;
         }
+        const int frameHeight = Xml::GetIntAttributeOr(frame, "frameHeight", defaultFrameHeight);
+        if (!FrameIsSound(rect, frameHeight, sheetWidth, flipHeight, flip,
+                          Xml::GetStringAttributeOr(frame, "path", ""))) {
+            continue;
+        }
         Item item;
         item.x = rect[0];
         item.y = rect[1];
@@ -161,7 +202,7 @@ void Sheet::LoadFramesXml(const std::string& descriptionPath) {
         item.innerX = rect[4];
         item.innerY = rect[5];
         item.frameWidth = Xml::GetIntAttributeOr(frame, "frameWidth", defaultFrameWidth);
-        item.frameHeight = Xml::GetIntAttributeOr(frame, "frameHeight", defaultFrameHeight);
+        item.frameHeight = frameHeight;
         item.alphaLimit = Xml::GetIntAttributeOr(frame, "alphaLimit", -1);
         if (flip) {
             item.y = flipHeight - item.height - item.y;

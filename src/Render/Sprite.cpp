@@ -2,6 +2,7 @@
 #include "Render/Sprite.h"
 
 #include <cctype>
+#include <cstdint>
 #include <cstring>
 
 #include "Core/ResourceFactory.h"
@@ -186,8 +187,9 @@ PolygonalSprite::PolygonalSprite(const Xml::Element* xe, Texture* atlas) : Sprit
 
     const float w = atlas != nullptr ? static_cast<float>(atlas->GetWidth()) : 0.0f;
     const float h = atlas != nullptr ? static_cast<float>(atlas->GetHeight()) : 0.0f;
-    auto u = [&](int16_t px) { return w > 0 ? (px + _x) / w : 0.0f; };
-    auto v = [&](int16_t py) { return h > 0 ? (py + _y) / h : 0.0f; };
+    // The frame position comes from the file as it stands: summed in 64 bits.
+    auto u = [&](int16_t px) { return w > 0 ? float(int64_t(px) + _x) / w : 0.0f; };
+    auto v = [&](int16_t py) { return h > 0 ? float(int64_t(py) + _y) / h : 0.0f; };
     for (size_t i = 0; i + 6 <= points.size(); i += 6) {
         const int16_t* p = &points[i];
         Triangle t;
@@ -227,7 +229,13 @@ bool PolygonalSprite::HitTest(int x, int y) const {
             a = -a;
         }
         if (s > 0 && r > 0 && s + r < a) {
-            return _texture && !_texture->IsTransparentAt(x + _x, y + _y);
+            // A point beyond the range of texel positions lies on no texel.
+            const int64_t ax = int64_t(x) + _x;
+            const int64_t ay = int64_t(y) + _y;
+            if (ax < INT32_MIN || ax > INT32_MAX || ay < INT32_MIN || ay > INT32_MAX) {
+                return false;
+            }
+            return _texture && !_texture->IsTransparentAt(int(ax), int(ay));
         }
     }
     return false;

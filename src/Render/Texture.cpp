@@ -3,6 +3,8 @@
 // the memory count and the hit test.
 #include "Render/Texture.h"
 
+#include <cmath>
+#include <sstream>
 #include <utility>
 
 #include "Core/ResourceFactory.h"
@@ -121,16 +123,17 @@ Texture* Texture::CreateFromXml(Xml::Element* element) {
         prescaleSource = parent;
     }
     if (prescaleSource != nullptr) {
-        const float prescale =
-            utils::ParseFloat(Xml::GetStringAttribute(prescaleSource, "prescale").c_str());
+        const float prescale = CheckedPrescale(
+            utils::ParseFloat(Xml::GetStringAttribute(prescaleSource, "prescale").c_str()),
+            tex->textureID);
         tex->_prescaleX = tex->_prescaleY = prescale;
     }
     std::string value;
     if (Xml::TryGetAttribute(element, "prescale_x", value)) {
-        tex->_prescaleX = utils::ParseFloat(value.c_str());
+        tex->_prescaleX = CheckedPrescale(utils::ParseFloat(value.c_str()), tex->textureID);
     }
     if (Xml::TryGetAttribute(element, "prescale_y", value)) {
-        tex->_prescaleY = utils::ParseFloat(value.c_str());
+        tex->_prescaleY = CheckedPrescale(utils::ParseFloat(value.c_str()), tex->textureID);
     }
 
     if (Xml::HasAttribute(element, "width") && Xml::HasAttribute(element, "height")) {
@@ -150,6 +153,19 @@ int Texture::GetMemoryInUse() const {
         return kObjectMemory + (image.pixelType == EnginePixelType::DXT1 ? pixels / 2 : pixels);
     }
     return kObjectMemory + pixels * image.components;
+}
+
+float Texture::CheckedPrescale(float value, const std::string& owner) {
+    if (std::isfinite(value) && std::fabs(value) <= kLargestPrescale) {
+        return value;
+    }
+    std::ostringstream text;
+    text << value;
+    ReportError("Invalid prescale " + text.str() + " of texture '" + owner +
+                    "'. A prescale is a finite number from -32767 to 32767.",
+                "std::isfinite(prescale) && std::fabs(prescale) <= kLargestPrescale", __FILE__,
+                __LINE__);
+    return 1.0f;
 }
 
 void Texture::ApplyPrescale(bool check) {

@@ -24,10 +24,29 @@ TEST(Path, Canonicalize) {
         {"./a\\..\\b", "b"},
         {"a/b/c/../../../..", "../"},
         {"", ""},
+        // An empty component is no folder, as for the operating system.
+        {"a//../../x", "../x"},
+        {"a/.//../../x", "../x"},
+        {"./../x", "../x"},
+        {"a/b/../../../x", "../x"},
+        {"a/b//..//..//../x", "../x"},
+        {"a///b/./", "a/b/"},
+        {"./a/b/../", "a/"},
+        {"a/../", ""},
+        {"./a//b", "a/b"},
+        {"/../x", "/x"},
+        {"/a/../../b/./c", "/b/c"},
+        {"c/a/b/../d/../../x", "c/x"},
+        {"a/b/../b/../../../x", "../x"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(Path::Canonicalize(c.in), c.out) << c.in;
     }
+    std::string chain = "a";
+    for (int i = 0; i < 200; ++i) {
+        chain += "/b//..";
+    }
+    EXPECT_EQ(Path::Canonicalize(chain + "//../../x"), "../x");
 }
 
 TEST(Path, Combine) {

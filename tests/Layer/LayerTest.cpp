@@ -295,3 +295,38 @@ TEST_F(LayerTest, BackgroundTexture) {
 
 }  // namespace
 }  // namespace layertest
+
+namespace layertest {
+
+TEST_F(LayerTest, WidgetCoordinatesOutOfRangeAreReportedAndLeftOut) {
+    testsupport::ReportRecorder rec;
+    Layer::HardPtr layer = MakeLayer(R"(<Layer name="far"><Controls>
+      <TestProbe name="a"><position x="-2147483648" y="7" width="50" height="20"/></TestProbe>
+      <TestProbe name="b"><position x="5" y="2147483647" width="2147483647" height="-1000001"/></TestProbe>
+      <TestProbe name="c"><position x="-1000000" y="1000000" width="30" height="10"/></TestProbe>
+    </Controls></Layer>)");
+    EXPECT_EQ(rec.Count(), 4u);
+    EXPECT_TRUE(rec.HasTitle("Position attribute 'x' of widget 'a' is out of range: -2147483648"));
+    EXPECT_TRUE(rec.HasTitle("Position attribute 'y' of widget 'b' is out of range: 2147483647"));
+    EXPECT_TRUE(
+        rec.HasTitle("Position attribute 'width' of widget 'b' is out of range: 2147483647"));
+    EXPECT_TRUE(
+        rec.HasTitle("Position attribute 'height' of widget 'b' is out of range: -1000001"));
+    GUI::Widget* a = layer->getWidget("a");
+    GUI::Widget* b = layer->getWidget("b");
+    GUI::Widget* c = layer->getWidget("c");
+    EXPECT_EQ(a->position, IPoint(0, 7));
+    EXPECT_EQ(a->clientRect, IRect(0, 7, 50, 20));
+    EXPECT_EQ(b->position, IPoint(5, 0));
+    EXPECT_EQ(b->clientRect, IRect(5, 0, 0, 0));
+    EXPECT_EQ(c->clientRect, IRect(-1000000, 1000000, 30, 10));
+
+    // Input and turning about a widget's centre stay within int.
+    EXPECT_TRUE(layer->MouseDown(IPoint(5, 10)));
+    layer->MouseMove(IPoint(60, 60));
+    layer->MouseUp(IPoint(60, 60));
+    layer->UpdateRotateCenter("c");
+    EXPECT_FLOAT_EQ(layer->centerRotation.x, -1000000.0f + 15.0f);
+}
+
+}  // namespace layertest

@@ -21,7 +21,8 @@ void Put32(Bytes& b, size_t at, uint32_t v) {
 
 }  // namespace
 
-Bytes EncodeJpeg(int width, int height, int components, const Bytes& pixels, int quality) {
+Bytes EncodeJpeg(int width, int height, int components, const Bytes& pixels, int quality,
+                 bool progressive) {
     jpeg_compress_struct cinfo;
     jpeg_error_mgr err;
     cinfo.err = jpeg_std_error(&err);
@@ -35,6 +36,9 @@ Bytes EncodeJpeg(int width, int height, int components, const Bytes& pixels, int
     cinfo.in_color_space = components == 1 ? JCS_GRAYSCALE : JCS_RGB;
     jpeg_set_defaults(&cinfo);
     jpeg_set_quality(&cinfo, quality, TRUE);
+    if (progressive) {
+        jpeg_simple_progression(&cinfo);
+    }
     jpeg_start_compress(&cinfo, TRUE);
     while (cinfo.next_scanline < cinfo.image_height) {
         JSAMPROW row =

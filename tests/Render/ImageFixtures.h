@@ -16,8 +16,10 @@ using Bytes = std::vector<uint8_t>;
 using testsupport::EncodePng;
 using testsupport::PngPicture;
 
-// components 1 (gray) or 3 (RGB); pixels from the top row.
-Bytes EncodeJpeg(int width, int height, int components, const Bytes& pixels, int quality = 95);
+// components 1 (gray) or 3 (RGB); pixels from the top row. A progressive file has
+// the JPEG library's simple progression of scans.
+Bytes EncodeJpeg(int width, int height, int components, const Bytes& pixels, int quality = 95,
+                 bool progressive = false);
 
 // components 3 or 4; lossless keeps the exact pixels.
 Bytes EncodeWebp(int width, int height, int components, const Bytes& pixels);

@@ -26,7 +26,7 @@ uint16_t Pixel16(const Render::Image& img, int i) {
     return v;
 }
 
-std::vector<uint8_t> Bytes(const Render::Image& img, size_t n) {
+std::vector<uint8_t> FirstBytes(const Render::Image& img, size_t n) {
     return std::vector<uint8_t>(img.data.get(), img.data.get() + n);
 }
 
@@ -115,33 +115,33 @@ TEST(ImageConvert, ChannelPicks) {
     Render::Image gray = MakeImage(2, 1, EnginePixelType::RGBA8888, 4, rgba);
     gray.Convert(EnginePixelType::Gray);
     EXPECT_EQ(gray.components, 1);
-    EXPECT_EQ(Bytes(gray, 2), (std::vector<uint8_t>{1, 5}));
+    EXPECT_EQ(FirstBytes(gray, 2), (std::vector<uint8_t>{1, 5}));
 
     Render::Image alpha = MakeImage(2, 1, EnginePixelType::RGBA8888, 4, rgba);
     alpha.Convert(EnginePixelType::Alpha);
-    EXPECT_EQ(Bytes(alpha, 2), (std::vector<uint8_t>{4, 8}));
+    EXPECT_EQ(FirstBytes(alpha, 2), (std::vector<uint8_t>{4, 8}));
 
     Render::Image ga = MakeImage(2, 1, EnginePixelType::RGBA8888, 4, rgba);
     ga.Convert(EnginePixelType::GrayAlpha);
-    EXPECT_EQ(Bytes(ga, 4), (std::vector<uint8_t>{1, 4, 5, 8}));
+    EXPECT_EQ(FirstBytes(ga, 4), (std::vector<uint8_t>{1, 4, 5, 8}));
 
     Render::Image rgb = MakeImage(2, 1, EnginePixelType::RGBA8888, 4, rgba);
     rgb.Convert(EnginePixelType::RGB888);
     EXPECT_EQ(rgb.components, 3);
-    EXPECT_EQ(Bytes(rgb, 6), (std::vector<uint8_t>{1, 2, 3, 5, 6, 7}));
+    EXPECT_EQ(FirstBytes(rgb, 6), (std::vector<uint8_t>{1, 2, 3, 5, 6, 7}));
     rgb.Convert(EnginePixelType::RGBA8888);
-    EXPECT_EQ(Bytes(rgb, 8), (std::vector<uint8_t>{1, 2, 3, 255, 5, 6, 7, 255}));
+    EXPECT_EQ(FirstBytes(rgb, 8), (std::vector<uint8_t>{1, 2, 3, 255, 5, 6, 7, 255}));
 
     Render::Image g2 = MakeImage(2, 1, EnginePixelType::Gray, 1, {9, 10});
     g2.Convert(EnginePixelType::GrayAlpha);
-    EXPECT_EQ(Bytes(g2, 4), (std::vector<uint8_t>{9, 255, 10, 255}));
+    EXPECT_EQ(FirstBytes(g2, 4), (std::vector<uint8_t>{9, 255, 10, 255}));
 
     Render::Image a2g = MakeImage(2, 1, EnginePixelType::Alpha, 1, {9, 10});
     const uint8_t* before = a2g.data.get();
     a2g.Convert(EnginePixelType::Gray);
     EXPECT_EQ(a2g.pixelType, EnginePixelType::Gray);
     EXPECT_EQ(a2g.data.get(), before);
-    EXPECT_EQ(Bytes(a2g, 2), (std::vector<uint8_t>{9, 10}));
+    EXPECT_EQ(FirstBytes(a2g, 2), (std::vector<uint8_t>{9, 10}));
 }
 
 TEST(ImageConvert, RefusedConversionsLeaveTheImage) {
@@ -211,7 +211,7 @@ TEST(ImageConvert, CopiesKeepTheirPixels) {
     EXPECT_EQ(a.data.get(), b.data.get());
     b.Convert(EnginePixelType::RGB565);
     b.Flip();
-    EXPECT_EQ(Bytes(a, 8), (std::vector<uint8_t>{1, 2, 3, 4, 5, 6, 7, 8}));
+    EXPECT_EQ(FirstBytes(a, 8), (std::vector<uint8_t>{1, 2, 3, 4, 5, 6, 7, 8}));
     Render::Image c = a;
     c.Flip();
     c.ReleaseData();
@@ -223,7 +223,7 @@ TEST(ImageFlip, RowsAreExchanged) {
     Render::Image img = MakeImage(2, 3, EnginePixelType::RGB888, 3,
                                   {0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 2, 2, 2, 2, 2, 2});
     img.Flip();
-    EXPECT_EQ(Bytes(img, 18),
+    EXPECT_EQ(FirstBytes(img, 18),
               (std::vector<uint8_t>{2, 2, 2, 2, 2, 2, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0, 0}));
 }
 
@@ -234,15 +234,16 @@ TEST(ImageFlip, DxtBlocksAreMirrored) {
     Render::Image a = MakeImage(4, 8, EnginePixelType::DXT1, 0, dxt1);
     a.dataSize = 16;
     a.Flip();
-    EXPECT_EQ(Bytes(a, 16), (std::vector<uint8_t>{0xB0, 0xB1, 0xB2, 0xB3, 0x23, 0x22, 0x21, 0x20,
-                                                  0xA0, 0xA1, 0xA2, 0xA3, 0x13, 0x12, 0x11, 0x10}));
+    EXPECT_EQ(FirstBytes(a, 16),
+              (std::vector<uint8_t>{0xB0, 0xB1, 0xB2, 0xB3, 0x23, 0x22, 0x21, 0x20, 0xA0, 0xA1,
+                                    0xA2, 0xA3, 0x13, 0x12, 0x11, 0x10}));
 
     // DXT3, 4 x 4: alpha rows of 16 bits and colour index rows reversed.
     std::vector<uint8_t> dxt3 = {0, 1, 2, 3, 4, 5, 6, 7, 0xC0, 0xC1, 0xC2, 0xC3, 8, 9, 10, 11};
     Render::Image b = MakeImage(4, 4, EnginePixelType::DXT3, 0, dxt3);
     b.dataSize = 16;
     b.Flip();
-    EXPECT_EQ(Bytes(b, 16),
+    EXPECT_EQ(FirstBytes(b, 16),
               (std::vector<uint8_t>{6, 7, 4, 5, 2, 3, 0, 1, 0xC0, 0xC1, 0xC2, 0xC3, 11, 10, 9, 8}));
 
     // DXT5, 4 x 4: the four 12-bit alpha index rows 0x123, 0x456, 0x789, 0xABC.
@@ -260,7 +261,7 @@ TEST(ImageFlip, DxtBlocksAreMirrored) {
     }
     EXPECT_EQ(flipped, 0xABCull | 0x789ull << 12 | 0x456ull << 24 | 0x123ull << 36);
     EXPECT_EQ(c.data[0], 0xFF);
-    EXPECT_EQ(Bytes(c, 16)[12], 11);
+    EXPECT_EQ(FirstBytes(c, 16)[12], 11);
 }
 
 TEST(ImageFlip, DxtLevelsBeyondTheDataAreLeftAlone) {

@@ -243,7 +243,7 @@ TEST_F(SheetTest, TheSheetElementAndItsSharedAtlasTexture) {
 }
 
 TEST_F(SheetTest, SheetsMadeByCodeFileTheirAtlasIntoTheGroup) {
-    AtlasInfo(dir_ + "/fx/./atlas", 32, 32);
+    AtlasInfo(dir_ + "/fx/./atlas", 128, 32);
     Write("fx.xml", std::string("<Frames>") + kFrame + "</Frames>");
     const std::string image = dir_ + "/fx/./atlas.png";
     const Sheet::HardPtr sheet(
@@ -255,7 +255,7 @@ TEST_F(SheetTest, SheetsMadeByCodeFileTheirAtlasIntoTheGroup) {
     EXPECT_EQ(atlas->pixelType, EnginePixelType::RGB565);
     EXPECT_FALSE(atlas->IsDithered());
     EXPECT_EQ(atlas->alphaLimit, 9);
-    EXPECT_EQ(atlas->GetWidth(), 32);
+    EXPECT_EQ(atlas->GetWidth(), 128);
     EXPECT_TRUE(ResourceManager::Instance().GetOrCreateGroup("Effects")->Contains(atlas));
     // The frame was turned over within the atlas's 32 rows.
     EXPECT_EQ(sheet->GetFrames().at("f").y, 0);
@@ -285,4 +285,75 @@ TEST_F(SheetTest, UsingTheSheetUsesItsAtlas) {
     EXPECT_FALSE(sheet->IsLoaded());
     EXPECT_FALSE(atlas->IsLoaded());
     EXPECT_EQ(atlas->GetUseCount(), 0);
+}
+
+TEST_F(SheetTest, FramesOutsideTheAtlasAreReportedAndSkipped) {
+    struct Case {
+        const char* frame;
+        const char* report;
+    } cases[] = {
+        {"x='10' y='100' width='64' height='2147483647' innerX='0' innerY='0'",
+         "(10, 100, 64, 2147483647)"},
+        {"x='-1' y='0' width='64' height='32' innerX='0' innerY='0'", "(-1, 0, 64, 32)"},
+        {"x='200' y='0' width='64' height='32' innerX='0' innerY='0'", "(200, 0, 64, 32)"},
+        {"x='0' y='2147483647' width='1' height='1' innerX='0' innerY='0'",
+         "(0, 2147483647, 1, 1)"},
+        {"x='0' y='0' width='-5' height='32' innerX='0' innerY='0'", "(0, 0, -5, 32)"},
+        // Turning the inner offset over would leave the range of int.
+        {"x='0' y='0' width='8' height='8' innerX='0' innerY='-2147483648' frameHeight='100'",
+         "(0, 0, 8, 8)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.frame);
+        testsupport::ReportRecorder rec;
+        const Sheet::HardPtr sheet = FromFrames(std::string("<Frames><frame path='bad.png' ") +
+                                                c.frame + "/>" + kFrame + "</Frames>");
+        EXPECT_EQ(sheet->GetFrameCount(), 1);
+        EXPECT_EQ(sheet->GetFrames().count("bad"), 0u);
+        EXPECT_EQ(sheet->GetFrames().count("f"), 1u);
+        EXPECT_TRUE(rec.HasMessage("Invalid sheet description. Frame 'bad.png' " +
+                                   std::string(c.report) +
+                                   " does not lie inside the 256 x 256 atlas."))
+            << rec.Last().message;
+        ResourceManager::Instance().RemoveAll();
+    }
+    // Over an atlas of unknown size only the turn-over is checked; it must not wrap.
+    {
+        testsupport::ReportRecorder rec;
+        Write("unknown.xml",
+              "<Frames><frame path='bad.png' x='0' y='100' width='8' height='2147483647' "
+              "innerX='0' innerY='0'/></Frames>");
+        const Sheet::HardPtr sheet(Sheet::Create(P("unknown.xml"), P("nothing.png"), "",
+                                                 EnginePixelType::Default, true, 0));
+        EXPECT_EQ(sheet->GetFrameCount(), 0);
+        EXPECT_TRUE(rec.HasMessage(
+            "Invalid sheet description. Frame 'bad.png' (0, 100, 8, 2147483647) does not lie "
+            "inside the 0 x 0 atlas."));
+        testsupport::LogRecorder::Instance().Take(Log::ERROR);
+        ResourceManager::Instance().RemoveAll();
+    }
+    // A frame that fills the atlas exactly is sound.
+    const Sheet::HardPtr full = FromFrames(
+        "<Frames><frame path='all.png' x='0' y='0' width='256' height='256' innerX='0' "
+        "innerY='0'/></Frames>");
+    EXPECT_EQ(full->GetFrames().at("all").y, 0);
+}
+
+TEST_F(SheetTest, AnAbsurdPrescaleIsReportedAndLeftAtOne) {
+    for (const char* prescale : {"1e30", "inf", "nan", "-40000"}) {
+        SCOPED_TRACE(prescale);
+        testsupport::ReportRecorder rec;
+        AtlasInfo(P("atlas"), 256, 256);
+        Write("frames.xml", std::string("<Frames>") + kFrame + "</Frames>");
+        const Sheet::HardPtr sheet =
+            FromElement("<S><sheet path='" + P("atlas.png") + "' xml='" + P("frames.xml") +
+                        "' prescale='" + prescale + "'/></S>");
+        ASSERT_TRUE(sheet);
+        ASSERT_TRUE(sheet->GetAtlas());
+        EXPECT_EQ(sheet->GetAtlas()->GetPrescaleX(), 1.0f);
+        EXPECT_EQ(sheet->GetAtlas()->GetWidth(), 256);
+        ASSERT_EQ(rec.Count(), 2u);
+        EXPECT_NE(rec.Last().title.find("Invalid prescale"), std::string::npos);
+        ResourceManager::Instance().RemoveAll();
+    }
 }

@@ -22,7 +22,7 @@ rapidxml::xml_node<>* Parse(rapidxml::xml_document<>& doc, std::string& text) {
     return doc.first_node();
 }
 
-boost::intrusive_ptr<Render::Texture> White(int w, int h) {
+boost::intrusive_ptr<Render::Texture> WhiteSpriteAtlas(int w, int h) {
     boost::intrusive_ptr<Render::Texture> t(new Render::Texture(w, h, 255));
     return t;
 }
@@ -54,7 +54,7 @@ TEST(PolygonalSprite, GeometryNameAndHitTest) {
         "<triangle>0,0 10,0 0,10</triangle><triangle>0,0 10,0</triangle></frame></sheet>";
     rapidxml::xml_document<> doc;
     rapidxml::xml_node<>* sheet = Parse(doc, xml);
-    auto atlas = White(512, 256);
+    auto atlas = WhiteSpriteAtlas(512, 256);
     testsupport::ReportRecorder rec;
     boost::intrusive_ptr<Render::PolygonalSprite> s(
         new Render::PolygonalSprite(sheet->first_node("frame"), atlas.get()));
@@ -81,10 +81,30 @@ TEST(PolygonalSprite, GeometryNameAndHitTest) {
     EXPECT_FALSE(s->HitTest(5, 5));
 }
 
+TEST(PolygonalSprite, FramePositionsAtTheEndsOfIntAreSummedWide) {
+    std::string xml =
+        "<sheet><frame path='far.png' x='2147483647' y='-2147483648' frameWidth='20' "
+        "frameHeight='12'><triangle>0,0 10,0 0,10</triangle>"
+        "<triangle>0,0 -10,0 0,-10</triangle></frame></sheet>";
+    rapidxml::xml_document<> doc;
+    rapidxml::xml_node<>* sheet = Parse(doc, xml);
+    auto atlas = WhiteSpriteAtlas(512, 256);
+    boost::intrusive_ptr<Render::PolygonalSprite> s(
+        new Render::PolygonalSprite(sheet->first_node("frame"), atlas.get()));
+    ASSERT_EQ(s->GetTriangles().size(), 2u);
+    const auto& t = s->GetTriangles()[0];
+    EXPECT_FLOAT_EQ(t.u1, (2147483647.0f + 10.0f) / 512);
+    EXPECT_FLOAT_EQ(t.v2, (-2147483648.0f + 10.0f) / 256);
+    EXPECT_FLOAT_EQ(s->GetTriangles()[1].u1, (2147483647.0f - 10.0f) / 512);
+    // Inside a triangle, but far beyond the atlas: no texel, no hit.
+    EXPECT_FALSE(s->HitTest(2, 2));
+    EXPECT_FALSE(s->HitTest(-2, -2));
+}
+
 using SpriteDrawTest = DrawingTest;
 
 TEST_F(SpriteDrawTest, UsingTheSpriteUsesItsTexture) {
-    auto texture = White(8, 6);
+    auto texture = WhiteSpriteAtlas(8, 6);
     boost::intrusive_ptr<Render::Sprite> s(Render::Sprite::SpriteFromDrawable(texture.get()));
     EXPECT_EQ(s->GetName(), "");
     EXPECT_EQ(s->GetWidth(), 8);
@@ -113,7 +133,7 @@ TEST_F(SpriteDrawTest, PolygonalSpriteDrawsOnlyItsTriangles) {
         "<frame path='p' x='0' y='0' frameWidth='20' frameHeight='20'>"
         "<triangle>0,0 20,0 0,20</triangle></frame>";
     rapidxml::xml_document<> doc;
-    auto atlas = White(32, 32);
+    auto atlas = WhiteSpriteAtlas(32, 32);
     atlas->BeginUse(ResourceLoadMode::Sync);
     boost::intrusive_ptr<Render::PolygonalSprite> s(
         new Render::PolygonalSprite(Parse(doc, xml), atlas.get()));

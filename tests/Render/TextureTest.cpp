@@ -371,3 +371,35 @@ TEST_F(TextureTest, ATextureStillRegisteredAtExitIsReleasedBeforeTheDevice) {
         },
         testing::ExitedWithCode(0), "");
 }
+
+TEST_F(TextureTest, AnAbsurdPrescaleIsReportedAndLeftAtOne) {
+    Render::ImageInfo info;
+    info.formats = Render::FORMAT_PNG;
+    info.width = 100;
+    info.height = 60;
+    Table::Register(P("pic"), info);
+    struct Case {
+        const char* attributes;
+        float x, y;
+        const char* title;
+    } cases[] = {
+        {"prescale='1e30'", 1.0f, 1.0f, "Invalid prescale 1e+30 of texture 't'."},
+        {"prescale='inf'", 1.0f, 1.0f, "Invalid prescale inf of texture 't'."},
+        {"prescale='nan'", 1.0f, 1.0f, "Invalid prescale nan of texture 't'."},
+        {"prescale='0.5' prescale_y='-1e9'", 0.5f, 1.0f, "Invalid prescale -1e+09 of texture 't'."},
+        {"prescale_x='32768'", 1.0f, 1.0f, "Invalid prescale 32768 of texture 't'."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.attributes);
+        testsupport::ReportRecorder rec;
+        const Texture::HardPtr tex = FromXml("<Resources><S><texture id='t' path='" + P("pic") +
+                                             "' " + c.attributes + "/></S></Resources>");
+        ASSERT_TRUE(tex);
+        EXPECT_EQ(tex->GetPrescaleX(), c.x);
+        EXPECT_EQ(tex->GetPrescaleY(), c.y);
+        EXPECT_EQ(tex->GetWidth(), int(100 * c.x));
+        ASSERT_EQ(rec.Count(), 1u);
+        EXPECT_EQ(rec.Last().title,
+                  std::string(c.title) + " A prescale is a finite number from -32767 to 32767.");
+    }
+}
