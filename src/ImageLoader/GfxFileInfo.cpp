@@ -98,23 +98,15 @@ void Add(std::map<std::string, ImageInfo>& table, const std::string& key, const 
 
 void ImageLoader::ReadGfxFileInfo() {
     ImageInfoTable::Clear();
-    std::vector<uint8_t> bytes;
-    if (!File::ReadFile("GfxFileInfo.xml", bytes, true)) {
-        return;
-    }
-    bytes.push_back(0);
-    std::vector<char> text(bytes.begin(), bytes.end());
-
-    rapidxml::xml_document<char> doc;
-    try {
-        doc.parse<0>(text.data());
-    } catch (const rapidxml::parse_error& e) {
-        Halt(std::string("GfxFileInfo.xml is not well-formed: ") + e.what());
+    // The table is optional; a malformed one is reported and leaves the table empty.
+    Xml::Document doc;
+    if (!File::ReadXml("GfxFileInfo.xml", doc,
+                       Xml::OnMalformed::Report("GfxFileInfo.xml is not well-formed: "), true)) {
         return;
     }
 
     std::map<std::string, ImageInfo> table;
-    Element* root = doc.first_node();
+    Element* root = doc.Root();
     for (Element* e = root ? root->first_node() : nullptr; e != nullptr; e = e->next_sibling()) {
         if (e->type() != rapidxml::node_element) {
             continue;

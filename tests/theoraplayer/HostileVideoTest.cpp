@@ -7,9 +7,13 @@
 #include <cstring>
 #include <limits>
 
+#include "Support/OggPages.h"
 #include "VideoFixtures.h"
 
 using namespace videotest;
+using testsupport::OggPages;
+using testsupport::OggPageSpan;
+using testsupport::ResealOggPage;
 
 namespace {
 
@@ -28,17 +32,17 @@ const size_t kPixelFormatByte = 41;
 // checksum made good again.
 std::vector<uint8_t> PatchIdHeader(size_t offset, uint8_t value, uint8_t mask = 0xff) {
     std::vector<uint8_t> ogg = SolidVideo(TH_PF_420, true);
-    const PageSpan first = Pages(ogg).front();
+    const OggPageSpan first = OggPages(ogg).front();
     uint8_t& byte = ogg[first.offset + 27 + ogg[first.offset + 26] + offset];
     byte = static_cast<uint8_t>((byte & ~mask) | (value & mask));
-    Reseal(ogg, first);
+    ResealOggPage(ogg, first);
     return ogg;
 }
 
 std::vector<uint8_t> KeepPages(const std::vector<uint8_t>& ogg,
-                               const std::function<bool(size_t, const PageSpan&)>& keep) {
+                               const std::function<bool(size_t, const OggPageSpan&)>& keep) {
     std::vector<uint8_t> out;
-    const std::vector<PageSpan> pages = Pages(ogg);
+    const std::vector<OggPageSpan> pages = OggPages(ogg);
     for (size_t i = 0; i < pages.size(); ++i) {
         if (keep(i, pages[i])) {
             out.insert(out.end(), ogg.begin() + pages[i].offset,
@@ -116,7 +120,7 @@ void ExpectSafe(size_t at, const Outcome& outcome, int& failures) {
 
 TEST(HostileVideo, RefusesWhatIsNoPlayableTheoraVideo) {
     const std::vector<uint8_t> fixture = SolidVideo(TH_PF_420, true);
-    const uint32_t theoraSerial = Pages(fixture).front().serial;
+    const uint32_t theoraSerial = OggPages(fixture).front().serial;
     const std::string text = "This is a text file, not a video; it holds no Ogg page at all.";
     const struct {
         const char* name;
@@ -126,10 +130,10 @@ TEST(HostileVideo, RefusesWhatIsNoPlayableTheoraVideo) {
         {"empty", {}, kNoTheora},
         {"not Ogg", std::vector<uint8_t>(text.begin(), text.end()), kNoTheora},
         {"Ogg without Theora",
-         KeepPages(fixture, [&](size_t, const PageSpan& p) { return p.serial != theoraSerial; }),
+         KeepPages(fixture, [&](size_t, const OggPageSpan& p) { return p.serial != theoraSerial; }),
          kNoTheora},
-        {"headers cut short", KeepPages(fixture, [](size_t i, const PageSpan&) { return i < 2; }),
-         kHeaderError},
+        {"headers cut short",
+         KeepPages(fixture, [](size_t i, const OggPageSpan&) { return i < 2; }), kHeaderError},
         {"unknown version", PatchIdHeader(kVersionMajor, 4), kHeaderError},
         {"picture region outside the frame", PatchIdHeader(kPictureX, 255), kHeaderError},
         {"no frame rate", PatchIdHeader(kFrameRateNumeratorLowByte, 0), kHeaderError},
@@ -156,7 +160,7 @@ TEST(HostileVideo, RefusesWhatIsNoPlayableTheoraVideo) {
 // a page per frame) and ends.
 TEST(TruncatedVideo, PlaysTheFramesLeftInIt) {
     const std::vector<uint8_t> fixture = SolidVideo(TH_PF_420, true);
-    const std::vector<PageSpan> pages = Pages(fixture);
+    const std::vector<OggPageSpan> pages = OggPages(fixture);
     const uint32_t theoraSerial = pages[0].serial;
     // Pages 0 and 1 begin the two streams; page 2 ends the Theora headers.
     const size_t firstPageEnd = pages[0].size;
@@ -194,14 +198,14 @@ TEST(TruncatedVideo, PlaysTheFramesLeftInIt) {
 // libraries' own table readers more than this code, at the cost of a whole clip each.
 TEST(DamagedVideo, IsRefusedOrPlaysAndEnds) {
     const std::vector<uint8_t> fixture = SolidVideo(TH_PF_420, true);
-    const std::vector<PageSpan> pages = Pages(fixture);
+    const std::vector<OggPageSpan> pages = OggPages(fixture);
     TheoraVideoManager manager;
     RecordingAudioFactory factory;
     manager.setAudioInterfaceFactory(&factory);
     int failures = 0;
     int runs = 0;
     for (size_t p = 0; p < pages.size(); ++p) {
-        const PageSpan& page = pages[p];
+        const OggPageSpan& page = pages[p];
         const size_t header = 27 + fixture[page.offset + 26];
         // The setup headers (codebooks, Huffman and quantisation tables) of both streams.
         const bool tables = p == 2 || p == 3;
@@ -211,7 +215,7 @@ TEST(DamagedVideo, IsRefusedOrPlaysAndEnds) {
             }
             std::vector<uint8_t> bytes = fixture;
             bytes[at] ^= 0xff;
-            Reseal(bytes, page);
+            ResealOggPage(bytes, page);
             ExpectSafe(at, PlayOut(manager, std::move(bytes), false), failures);
             ++runs;
         }

@@ -99,14 +99,4 @@ public:
     int made = 0;
 };
 
-// Ogg pages of a file: where each starts and how long it is.
-struct PageSpan {
-    size_t offset;
-    size_t size;
-    uint32_t serial;
-};
-std::vector<PageSpan> Pages(const std::vector<uint8_t>& ogg);
-// Recomputes the checksum of the page after its bytes were changed.
-void Reseal(std::vector<uint8_t>& ogg, const PageSpan& page);
-
 }  // namespace videotest
