@@ -188,7 +188,7 @@ TEST_F(DisplayContainerTest, SwapChildrenChecksBothIndices) {
     }
 }
 
-class NameVisitor : public IFlashVisitor {
+class ContainerNameVisitor : public IFlashVisitor {
 public:
     bool visit(IFlashDisplayObject* object) override {
         names.push_back(object->getName());
@@ -220,7 +220,7 @@ TEST_F(DisplayContainerTest, VisitOrders) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(testing::Message() << "by level " << row.byLevel << ", before " << row.before);
-        NameVisitor visitor;
+        ContainerNameVisitor visitor;
         if (row.byLevel) {
             root->visitByLevel(visitor, row.before);
         } else {
@@ -464,7 +464,7 @@ TEST_F(DisplayContainerTest, UpdatableCountsFollowAttachDetachAndCopy) {
     EXPECT_EQ(count(root), 4);
 }
 
-class HitRecorder : public IHitTestDelegate {
+class ContainerHitRecorder : public IHitTestDelegate {
 public:
     void onHit(IFlashDisplayObject* object, float x, float y) override {
         std::ostringstream line;
@@ -485,7 +485,7 @@ TEST_F(DisplayContainerTest, HitTestsReportTheInnermostDispatcherFirst) {
     root->addChild(back);
     root->addChild(panel);
 
-    HitRecorder recorder;
+    ContainerHitRecorder recorder;
     EXPECT_TRUE(root->hitTest(105.0f, 5.0f, &recorder));
     EXPECT_EQ(recorder.hits, (Strings{"button 5 5 roots 0", "P 5 5 roots 1", "R 105 5 roots 1"}));
 

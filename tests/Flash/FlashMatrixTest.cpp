@@ -11,9 +11,9 @@ using namespace flashtest;
 
 namespace {
 
-const float kPi = 3.14159265f;
+const float kMatrixTestPi = 3.14159265f;
 
-void ExpectNear(const FlashMatrix& actual, const FlashMatrix& expected, float tolerance) {
+void ExpectMatrixNear(const FlashMatrix& actual, const FlashMatrix& expected, float tolerance) {
     for (int i = 0; i < 6; ++i) {
         EXPECT_NEAR(actual.m[i], expected.m[i], tolerance) << "m" << i;
     }
@@ -50,7 +50,7 @@ TEST(FlashMatrixTest, DecomposeTable) {
     const Row rows[] = {
         {"identity", FlashMatrix(), 0, 1, 1, 0},
         {"scaled", FlashMatrix(2, 0, 5, 0, 3, 6), 0, 2, 3, 0},
-        {"quarter turn", FlashMatrix(0, -1, 0, 1, 0, 0), 0, 1, 1, kPi / 2},
+        {"quarter turn", FlashMatrix(0, -1, 0, 1, 0, 0), 0, 1, 1, kMatrixTestPi / 2},
         {"mirrored y", FlashMatrix(1, 0, 0, 0, -1, 0), 0, 1, -1, 0},
         {"sheared", FlashMatrix(1, 0.5f, 0, 0, 1, 0), 0.5f, 1, 1, 0},
         {"zero first column", FlashMatrix(0, 2, 0, 0, 3, 0), 2.0f / 3.0f, 0, 3, 0},
@@ -82,7 +82,7 @@ TEST(FlashMatrixTest, ComposeAfterDecomposeGivesTheMatrixBack) {
         matrix.decompose(shear, sx, sy, rotation);
         FlashMatrix rebuilt(9, 9, matrix.m[2], 9, 9, matrix.m[5]);
         rebuilt.compose(shear, sx, sy, rotation);
-        ExpectNear(rebuilt, matrix, 1e-5f);
+        ExpectMatrixNear(rebuilt, matrix, 1e-5f);
     }
 }
 
@@ -91,7 +91,7 @@ class DisplayTransformTest : public FlashTest {};
 TEST_F(DisplayTransformTest, RotationShearAndScaleEditTheMatrixThroughTheCache) {
     LiveLeaf* leaf = NewLeaf("leaf");
     leaf->setPosition(5.0f, 6.0f);
-    leaf->setRotation(kPi / 2);
+    leaf->setRotation(kMatrixTestPi / 2);
     const FlashMatrix m = leaf->getMatrix();
     EXPECT_NEAR(m.m[0], 0.0f, 1e-6f);
     EXPECT_NEAR(m.m[1], -1.0f, 1e-6f);
@@ -103,11 +103,11 @@ TEST_F(DisplayTransformTest, RotationShearAndScaleEditTheMatrixThroughTheCache) 
     leaf->getScale(sx, sy);
     EXPECT_EQ(sx, 1.0f);
     EXPECT_EQ(sy, 1.0f);
-    EXPECT_EQ(leaf->getRotation(), kPi / 2);
+    EXPECT_EQ(leaf->getRotation(), kMatrixTestPi / 2);
 
     leaf->setScale(2.0f, 3.0f);
     leaf->setShear(0.25f);
-    EXPECT_EQ(leaf->getRotation(), kPi / 2);
+    EXPECT_EQ(leaf->getRotation(), kMatrixTestPi / 2);
     leaf->getScale(sx, sy);
     EXPECT_EQ(sx, 2.0f);
     EXPECT_EQ(sy, 3.0f);

@@ -8,13 +8,13 @@ namespace flashtest {
 
 namespace {
 
-std::string Line(const std::string& what, const std::string& name, float a) {
+std::string JournalLine(const std::string& what, const std::string& name, float a) {
     std::ostringstream out;
     out << what << " " << name << " " << a;
     return out.str();
 }
 
-std::string Line(const std::string& what, const std::string& name, float a, float b) {
+std::string JournalLine(const std::string& what, const std::string& name, float a, float b) {
     std::ostringstream out;
     out << what << " " << name << " " << a << " " << b;
     return out.str();
@@ -62,7 +62,7 @@ void TestLeaf::draw(FlashRender& render) {
 }
 
 bool TestLeaf::hitTest(float x, float y, IHitTestDelegate* delegate) {
-    TheJournal().calls.push_back(Line("hit", getName(), x, y));
+    TheJournal().calls.push_back(JournalLine("hit", getName(), x, y));
     const bool hit = x >= 0.0f && y >= 0.0f && x < _width && y < _height;
     if (hit && getHitTestDispatcher() && delegate != nullptr) {
         delegate->onHit(this, x, y);
@@ -86,7 +86,7 @@ bool TestLeaf::getBounds(float& x1, float& y1, float& x2, float& y2, IFlashDispl
 }
 
 void TestLeaf::update(float dt) {
-    TheJournal().calls.push_back(Line("update", getName(), dt));
+    TheJournal().calls.push_back(JournalLine("update", getName(), dt));
 }
 
 LiveLeaf* NewLeaf(const std::string& name, float width, float height) {

@@ -203,9 +203,9 @@ TEST_F(MarkSweepTest, ShutdownChecksItsListsAndDropsEverything) {
 // Notes each cleanup with the number of collections logged since the one before,
 // and whether Lua had collected by then; the first one cleaned unregisters (deletes)
 // the other.
-class TestCleanable : public ICleanable {
+class DriverTestCleanable : public ICleanable {
 public:
-    TestCleanable(Strings& log, const std::string& name) : _log(log), _name(name) {}
+    DriverTestCleanable(Strings& log, const std::string& name) : _log(log), _name(name) {}
     void cleanup() override {
         size_t collections = 0;
         for (const std::string& line : testsupport::LogRecorder::Instance().Take(Log::INFO)) {
@@ -218,13 +218,13 @@ public:
         _log.push_back(std::string("lua collected ") + (lua_toboolean(L, -1) ? "yes" : "no"));
         lua_pop(L, 1);
         if (other != nullptr) {
-            TestCleanable* victim = other;
+            DriverTestCleanable* victim = other;
             victim->other = nullptr;
             other = nullptr;
             delete victim;
         }
     }
-    TestCleanable* other = nullptr;
+    DriverTestCleanable* other = nullptr;
 
 private:
     Strings& _log;
@@ -238,8 +238,8 @@ TEST_F(MarkSweepTest, TheDriverCollectsLuaThenCleansTwiceEachAfterACollection) {
         "do local p = newproxy(true); getmetatable(p).__gc = function() collected = true end end");
 
     Strings log;
-    auto* a = new TestCleanable(log, "a");
-    auto* b = new TestCleanable(log, "b");
+    auto* a = new DriverTestCleanable(log, "a");
+    auto* b = new DriverTestCleanable(log, "b");
     a->other = b;
     b->other = a;
     CleanupAllCleanables();

@@ -15,35 +15,35 @@
 
 namespace {
 
-typedef boost::intrusive_ptr<IGCRef> GCRefPtr;
+typedef boost::intrusive_ptr<IGCRef> CollectorRef;
 
 // The collector's three lists, each built at its own place in static set-up.
-std::deque<GCRefPtr>& AllObjects() {
-    static std::deque<GCRefPtr> objects;
+std::deque<CollectorRef>& CollectorObjects() {
+    static std::deque<CollectorRef> objects;
     return objects;
 }
 
-std::deque<GCRefPtr>& StackRefs() {
-    static std::deque<GCRefPtr> stackRefs;
+std::deque<CollectorRef>& CollectorStackRefs() {
+    static std::deque<CollectorRef> stackRefs;
     return stackRefs;
 }
 
-std::deque<IGCRef*>& Grey() {
+std::deque<IGCRef*>& CollectorGrey() {
     static std::deque<IGCRef*> grey;
     return grey;
 }
 
-int16_t unmarkedColor = 1;
-int16_t markedColor = 0;
+int16_t collectorUnmarkedColor = 1;
+int16_t collectorMarkedColor = 0;
 
-void GreyIfUnmarked(IGCRef* object) {
-    if (object->getMark() == unmarkedColor) {
-        Grey().push_back(object);
-        object->setMark(markedColor);
+void CollectorGreyIfUnmarked(IGCRef* object) {
+    if (object->getMark() == collectorUnmarkedColor) {
+        CollectorGrey().push_back(object);
+        object->setMark(collectorMarkedColor);
     }
 }
 
-std::set<ICleanable*>& Cleanables() {
+std::set<ICleanable*>& CleanableRegistry() {
     static std::set<ICleanable*> cleanables;
     return cleanables;
 }
@@ -51,26 +51,26 @@ std::set<ICleanable*>& Cleanables() {
 }  // namespace
 
 void FlashMarkSweep::setUpLists() {
-    AllObjects();
-    StackRefs();
-    Grey();
+    CollectorObjects();
+    CollectorStackRefs();
+    CollectorGrey();
 }
 
 void FlashMarkSweep::registerObject(IGCRef* object) {
-    AllObjects().push_back(GCRefPtr(object));
-    object->setMark(unmarkedColor);
+    CollectorObjects().push_back(CollectorRef(object));
+    object->setMark(collectorUnmarkedColor);
 }
 
 void FlashMarkSweep::writeBarrier(IGCRef* object) {
-    GreyIfUnmarked(object);
+    CollectorGreyIfUnmarked(object);
 }
 
 void FlashMarkSweep::pushStackRef(IGCRef* object) {
-    StackRefs().push_back(GCRefPtr(object));
+    CollectorStackRefs().push_back(CollectorRef(object));
 }
 
 void FlashMarkSweep::popStackRef() {
-    std::deque<GCRefPtr>& stack_refs = StackRefs();
+    std::deque<CollectorRef>& stack_refs = CollectorStackRefs();
     Assert(!stack_refs.empty());
     if (!stack_refs.empty()) {
         stack_refs.pop_back();
@@ -78,22 +78,22 @@ void FlashMarkSweep::popStackRef() {
 }
 
 void FlashMarkSweep::collect() {
-    std::deque<GCRefPtr>& objects = AllObjects();
-    std::deque<IGCRef*>& grey = Grey();
+    std::deque<CollectorRef>& objects = CollectorObjects();
+    std::deque<IGCRef*>& grey = CollectorGrey();
 
     // Roots: whatever someone besides the collector counts, and the stack roots.
     size_t rootRefs = 0;
-    for (const GCRefPtr& object : objects) {
+    for (const CollectorRef& object : objects) {
         if (object->getRefCount() > 1) {
             ++rootRefs;
-            GreyIfUnmarked(object.get());
+            CollectorGreyIfUnmarked(object.get());
         }
     }
     size_t stackRefs = 0;
-    for (const GCRefPtr& object : StackRefs()) {
+    for (const CollectorRef& object : CollectorStackRefs()) {
         if (object->getRefCount() > 1) {
             ++stackRefs;
-            GreyIfUnmarked(object.get());
+            CollectorGreyIfUnmarked(object.get());
         }
     }
 
@@ -107,16 +107,16 @@ void FlashMarkSweep::collect() {
     // collector drops their references. The list is rebuilt before any of that
     // runs other code (handler callables, destructors), which might register objects.
     const size_t before = objects.size();
-    std::deque<GCRefPtr> alive;
-    std::vector<GCRefPtr> dead;
+    std::deque<CollectorRef> alive;
+    std::vector<CollectorRef> dead;
     std::vector<IGCRef*> found;
-    for (GCRefPtr& object : objects) {
+    for (CollectorRef& object : objects) {
         const int mark = object->getMark();
-        if (mark == markedColor) {
+        if (mark == collectorMarkedColor) {
             alive.push_back(std::move(object));
             continue;
         }
-        if (mark == unmarkedColor) {
+        if (mark == collectorUnmarkedColor) {
             object->setMark(IGCRef::kDeadMark);
             found.push_back(object.get());
         }
@@ -138,15 +138,15 @@ void FlashMarkSweep::collect() {
                   rootRefs, stackRefs, objects.size(), removed, static_cast<double>(garbage));
     WriteMessage(line);
 
-    std::swap(unmarkedColor, markedColor);
+    std::swap(collectorUnmarkedColor, collectorMarkedColor);
 }
 
 void FlashMarkSweep::shutdown() {
-    std::deque<IGCRef*>& grey = Grey();
+    std::deque<IGCRef*>& grey = CollectorGrey();
     Assert(grey.empty());
     std::deque<IGCRef*>().swap(grey);
 
-    std::deque<GCRefPtr>& stack_refs = StackRefs();
+    std::deque<CollectorRef>& stack_refs = CollectorStackRefs();
     Assert(stack_refs.empty());
     while (!stack_refs.empty()) {
         stack_refs.pop_back();
@@ -154,9 +154,9 @@ void FlashMarkSweep::shutdown() {
 
     // Last first. An object that only the collector holds dies here: its handlers
     // go first, as in a sweep, so that no later object at its address inherits them.
-    std::deque<GCRefPtr>& objects = AllObjects();
+    std::deque<CollectorRef>& objects = CollectorObjects();
     while (!objects.empty()) {
-        GCRefPtr object = std::move(objects.back());
+        CollectorRef object = std::move(objects.back());
         objects.pop_back();
         if (object->getRefCount() == 1) {
             forgetObject(object.get());
@@ -165,19 +165,19 @@ void FlashMarkSweep::shutdown() {
 }
 
 size_t FlashMarkSweep::getObjectCount() {
-    return AllObjects().size();
+    return CollectorObjects().size();
 }
 
 size_t FlashMarkSweep::getStackRefCount() {
-    return StackRefs().size();
+    return CollectorStackRefs().size();
 }
 
 int16_t FlashMarkSweep::getUnmarkedColor() {
-    return unmarkedColor;
+    return collectorUnmarkedColor;
 }
 
 int16_t FlashMarkSweep::getMarkedColor() {
-    return markedColor;
+    return collectorMarkedColor;
 }
 
 void forgetObject(IGCRef* object) {
@@ -195,11 +195,11 @@ ICleanable::~ICleanable() {
 }
 
 void RegisterCleanable(ICleanable* cleanable) {
-    Cleanables().insert(cleanable);
+    CleanableRegistry().insert(cleanable);
 }
 
 void UnregisterCleanable(ICleanable* cleanable) {
-    Cleanables().erase(cleanable);
+    CleanableRegistry().erase(cleanable);
 }
 
 void CleanupAllCleanables() {
@@ -207,9 +207,10 @@ void CleanupAllCleanables() {
     Script::CollectGarbage();
     for (int pass = 0; pass < 2; ++pass) {
         FlashMarkSweep::collect();
-        const std::vector<ICleanable*> snapshot(Cleanables().begin(), Cleanables().end());
+        const std::vector<ICleanable*> snapshot(CleanableRegistry().begin(),
+                                                CleanableRegistry().end());
         for (ICleanable* cleanable : snapshot) {
-            if (Cleanables().count(cleanable) != 0) {
+            if (CleanableRegistry().count(cleanable) != 0) {
                 cleanable->cleanup();
             }
         }

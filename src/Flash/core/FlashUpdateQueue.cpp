@@ -4,7 +4,7 @@
 
 namespace {
 
-void ReleaseAll(std::deque<FlashUpdateQueue::Entry>& entries) {
+void ReleaseQueuedEntries(std::deque<FlashUpdateQueue::Entry>& entries) {
     for (const FlashUpdateQueue::Entry& entry : entries) {
         ReleaseIfAlive(entry.object);
     }
@@ -12,12 +12,13 @@ void ReleaseAll(std::deque<FlashUpdateQueue::Entry>& entries) {
 }
 
 // Gives the references back when a run ends, however it ends.
-class Releaser {
+class QueuedEntriesReleaser {
 public:
-    explicit Releaser(std::deque<FlashUpdateQueue::Entry>& entries) : _entries(entries) {}
-    ~Releaser() { ReleaseAll(_entries); }
-    Releaser(const Releaser&) = delete;
-    Releaser& operator=(const Releaser&) = delete;
+    explicit QueuedEntriesReleaser(std::deque<FlashUpdateQueue::Entry>& entries)
+        : _entries(entries) {}
+    ~QueuedEntriesReleaser() { ReleaseQueuedEntries(_entries); }
+    QueuedEntriesReleaser(const QueuedEntriesReleaser&) = delete;
+    QueuedEntriesReleaser& operator=(const QueuedEntriesReleaser&) = delete;
 
 private:
     std::deque<FlashUpdateQueue::Entry>& _entries;
@@ -26,7 +27,7 @@ private:
 }  // namespace
 
 FlashUpdateQueue::~FlashUpdateQueue() {
-    ReleaseAll(_entries);
+    ReleaseQueuedEntries(_entries);
 }
 
 void FlashUpdateQueue::append(IFlashDisplayObject* object, float dt) {
@@ -37,7 +38,7 @@ void FlashUpdateQueue::append(IFlashDisplayObject* object, float dt) {
 void FlashUpdateQueue::run() {
     std::deque<Entry> entries;
     entries.swap(_entries);
-    Releaser releaser(entries);
+    QueuedEntriesReleaser releaser(entries);
     for (const Entry& entry : entries) {
         entry.object->update(entry.dt);
     }

@@ -208,10 +208,10 @@ void EventManager::dispatchToTarget(IFlashDisplayObject* target, FlashEvent& eve
 namespace {
 
 // Collects the at-target handlers of every object a walk visits.
-class HandlerCollector : public IFlashVisitor {
+class BroadcastHandlerCollector : public IFlashVisitor {
 public:
     typedef std::function<void(IFlashDisplayObject*)> Collect;
-    explicit HandlerCollector(Collect collect) : _collect(std::move(collect)) {}
+    explicit BroadcastHandlerCollector(Collect collect) : _collect(std::move(collect)) {}
     bool visit(IFlashDisplayObject* object) override {
         _collect(object);
         return true;
@@ -241,7 +241,7 @@ void EventManager::broadcast(IFlashDisplayObject* target, FlashEvent& event, boo
         return;
     }
     CallList list;
-    HandlerCollector collector(
+    BroadcastHandlerCollector collector(
         [&](IFlashDisplayObject* object) { collect(object, event, false, list); });
     sprite->visitByLevel(collector, false);
     list.call(event);
