@@ -22,6 +22,7 @@
 #include "Core/Script.h"
 #include "Core/TimeMachine.h"
 #include "Core/Timer.h"
+#include "Flash/core/FlashSprite.h"
 #include "IO/VirtualFileSystem.h"
 #include "Platform/QuitMessage.h"
 #include "Support/LogRecorder.h"
@@ -53,6 +54,7 @@ public:
     int keyPresses = 0;
     IPoint mousePosition;
     ResourceFactory* factory = nullptr;
+    CPrototype<FlashSprite>* heldSprite = nullptr;
 
     void OnPreStart() override { Hear("OnPreStart"); }
     void GetWindowed(int& windowed) override { Hear("GetWindowed " + std::to_string(windowed)); }
@@ -78,6 +80,10 @@ public:
         Hear("OnAfterStart");
         // A job far in the future, which only shutdown clears.
         Core::GlobalTimeMachine().doString("late = true", 1000000);
+        // Display objects that only the collector's final pass lets go of: one held
+        // here as well, one held by the collector alone.
+        heldSprite = CreateStandAloneObject<CPrototype<FlashSprite>>();
+        FlashMarkSweep::registerObject(GCRefOf(new CPrototype<FlashSprite>()));
     }
     void OnLoopEnded() override {
         Hear("OnLoopEnded");
@@ -305,9 +311,13 @@ TEST(Application, RunsFramesAtSixtyAndShutsDownInOrderOnTheQuitMessage) {
     };
     EXPECT_GE(at("Application started!"), 0);
     EXPECT_GT(at("Application shutdown!"), at("Application started!"));
-    // Shutdown stopped the workers and cleared the time machine.
+    // Shutdown stopped the workers and cleared the time machine ...
     EXPECT_EQ(AsyncWorkingQueue::Instance().WorkerCount(0), 0);
     EXPECT_TRUE(Core::GlobalTimeMachine().IsEmpty());
+    // ... and ran the display-list collector's final pass.
+    EXPECT_EQ(FlashMarkSweep::getObjectCount(), 0u);
+    ASSERT_NE(delegate.heldSprite, nullptr);
+    EXPECT_EQ(GCRefOf(delegate.heldSprite)->release(), 0);
 }
 
 // The program, started from a game folder, is asked to quit by another process.
