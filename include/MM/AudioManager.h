@@ -9,7 +9,8 @@
 // application's main-thread queue. One recursive lock guards all state. With no sound
 // device the engine runs silent: plays are refused and Update does nothing.
 // Depends on the samples, sound resources, the resource registry, OpenAL, the
-// application's main-thread queue, the time factor, the log and the checks.
+// application services (posting to the main thread), the time factor, the log and
+// the checks.
 #pragma once
 
 #include <atomic>

@@ -6,7 +6,7 @@
 #include <set>
 #include <vector>
 
-#include "Core/Application.h"
+#include "Core/ApplicationServices.h"
 #include "Core/ResourceGroup.h"
 #include "Core/ResourceLoadManager.h"
 #include "Core/ResourceManager.h"
@@ -72,16 +72,6 @@ bool ImageExists(const std::string& name) {
     std::string file = name;
     std::string alphaFile;
     return Render::ImageLoader::SelectImageType(file, alphaFile) != Render::IT_NONE;
-}
-
-// Lets loading progress between elements; without an application the load manager
-// still applies the deferred uses.
-void LoadingStep() {
-    if (Core::appInstance) {
-        Core::appInstance->LoadingStep();
-    } else {
-        ResourceLoadManager::Instance().Update();
-    }
 }
 
 // The path under which sheets would hold the element's frame.
@@ -287,7 +277,9 @@ void LoadSection(Xml::Element* sectionElement, const std::string& fileName, Shee
         if (Resource::HardPtr resource = CreateResource(section, element, fileName, sheets)) {
             FileAndUse(section, element, resource.get());
         }
-        LoadingStep();
+        // Lets loading progress between elements; without an application the load
+        // manager still applies the deferred uses.
+        Core::LoadingStep([] { ResourceLoadManager::Instance().Update(); });
     }
     // Textures and sprites of later sections find the sheets made here.
     if (section.name == "Sheets") {
