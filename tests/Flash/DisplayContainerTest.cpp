@@ -31,7 +31,7 @@ protected:
         }
         return names;
     }
-    typedef std::vector<std::string> Strings;
+    using Strings = std::vector<std::string>;
     Strings log;
 };
 

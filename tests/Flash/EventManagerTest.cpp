@@ -12,7 +12,7 @@ using namespace flashtest;
 
 namespace {
 
-typedef std::vector<std::string> Strings;
+using Strings = std::vector<std::string>;
 
 // Records the current target's name and the phase of each call, and each change of
 // current target it is told of.

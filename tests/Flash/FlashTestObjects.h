@@ -75,8 +75,8 @@ private:
     bool _needsUpdate = false;
 };
 
-typedef CPrototype<TestLeaf> LiveLeaf;
-typedef CPrototype<FlashSprite> LiveSprite;
+using LiveLeaf = CPrototype<TestLeaf>;
+using LiveSprite = CPrototype<FlashSprite>;
 
 // A leaf or sprite named name, registered with the collector and counted by it
 // alone (count 1), as instancing leaves an object: the fixture's final pass frees

@@ -17,7 +17,7 @@ using namespace flashtest;
 
 namespace {
 
-typedef std::vector<std::string> Strings;
+using Strings = std::vector<std::string>;
 
 class MarkSweepTest : public FlashTest {
 protected:

@@ -38,7 +38,7 @@
 
 template <class T>
 class FlashDisplayObjectContainer : public FlashDisplayObject<T> {
-    typedef FlashDisplayObject<T> Base;
+    using Base = FlashDisplayObject<T>;
 
 public:
     FlashDisplayObjectContainer() = default;

@@ -34,7 +34,7 @@ class IFlashDisplayObject;
 
 class EventManager {
 public:
-    typedef boost::function<void(FlashEvent&)> Function;
+    using Function = boost::function<void(FlashEvent&)>;
 
     // A handler's callable with its identity: two callbacks of equal identity count
     // as the same handler.
@@ -88,7 +88,7 @@ private:
     void collect(IFlashDisplayObject* object, const FlashEvent& event, bool capture,
                  CallList& list) const;
 
-    typedef std::multimap<std::string, Handler> TypeHandlers;
+    using TypeHandlers = std::multimap<std::string, Handler>;
     std::map<IFlashDisplayObject*, TypeHandlers> _handlers;
     std::map<uint32_t, IFlashDisplayObject*> _ids;
     uint32_t _nextId = 0;

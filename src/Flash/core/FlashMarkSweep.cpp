@@ -15,7 +15,7 @@
 
 namespace {
 
-typedef boost::intrusive_ptr<IGCRef> CollectorRef;
+using CollectorRef = boost::intrusive_ptr<IGCRef>;
 
 // The collector's three lists, each built at its own place in static set-up.
 std::deque<CollectorRef>& CollectorObjects() {

@@ -210,7 +210,7 @@ namespace {
 // Collects the at-target handlers of every object a walk visits.
 class BroadcastHandlerCollector : public IFlashVisitor {
 public:
-    typedef std::function<void(IFlashDisplayObject*)> Collect;
+    using Collect = std::function<void(IFlashDisplayObject*)>;
     explicit BroadcastHandlerCollector(Collect collect) : _collect(std::move(collect)) {}
     bool visit(IFlashDisplayObject* object) override {
         _collect(object);
