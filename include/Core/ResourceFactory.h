@@ -44,3 +44,6 @@ ResourceFactory* BuiltInResourceFactory();
 // not registered).
 unsigned GetTextureMemoryInUse();
 unsigned GetTextureMemoryInUseByGroup(const std::string& groupName);
+// The same for the resources registered as streaming animations.
+unsigned GetStreamingAnimationMemoryInUse();
+unsigned GetStreamingAnimationMemoryInUseByGroup(const std::string& groupName);

@@ -71,4 +71,12 @@ namespace freetype {
 // pixel scale.
 boost::intrusive_ptr<FontGlyphAtlasTexture> CreateGlyphAtlas(int width, int height);
 
+// Free forms of the atlas operations; each only forwards.
+inline const AtlasGlyph* GetGlyph(FontGlyphAtlasTexture* atlas, FontInstance* font, Glyph glyph) {
+    return atlas->GetGlyph(font, glyph);
+}
+inline void Reset(FontGlyphAtlasTexture* atlas) {
+    atlas->Reset();
+}
+
 }  // namespace freetype

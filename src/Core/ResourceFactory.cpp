@@ -334,12 +334,12 @@ Render::Texture* ResourceFactory::CreateTexture(const std::string& path) {
     return texture;
 }
 
-unsigned GetTextureMemoryInUse() {
-    return static_cast<unsigned>(
-        ResourceManager::Instance().GetMemoryInUse(typeid(Render::Texture)));
-}
+namespace {
 
-unsigned GetTextureMemoryInUseByGroup(const std::string& groupName) {
+// The memory of the members of a group that are registered under the type, which
+// takes the type's subclasses registered as that type and no other class, as the
+// totals count them.
+unsigned MemoryInUseByGroup(const std::type_info& type, const std::string& groupName) {
     ResourceManager& resources = ResourceManager::Instance();
     ResourceGroup* group = resources.Find<ResourceGroup>(groupName);
     if (group == nullptr) {
@@ -349,11 +349,29 @@ unsigned GetTextureMemoryInUseByGroup(const std::string& groupName) {
     group->GetResources(members);
     unsigned total = 0;
     for (Resource* member : members) {
-        // Counted as the total counts: by registration as a texture, which takes
-        // partial and combined textures and no other class.
-        if (resources.Find(typeid(Render::Texture), member->GetName()) == member) {
+        if (resources.Find(type, member->GetName()) == member) {
             total += static_cast<unsigned>(member->GetMemoryInUse());
         }
     }
     return total;
+}
+
+}  // namespace
+
+unsigned GetTextureMemoryInUse() {
+    return static_cast<unsigned>(
+        ResourceManager::Instance().GetMemoryInUse(typeid(Render::Texture)));
+}
+
+unsigned GetTextureMemoryInUseByGroup(const std::string& groupName) {
+    return MemoryInUseByGroup(typeid(Render::Texture), groupName);
+}
+
+unsigned GetStreamingAnimationMemoryInUse() {
+    return static_cast<unsigned>(
+        ResourceManager::Instance().GetMemoryInUse(typeid(Render::StreamingAnimation)));
+}
+
+unsigned GetStreamingAnimationMemoryInUseByGroup(const std::string& groupName) {
+    return MemoryInUseByGroup(typeid(Render::StreamingAnimation), groupName);
 }

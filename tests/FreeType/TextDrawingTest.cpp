@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include <ft2build.h>
@@ -426,6 +427,30 @@ TEST_F(TextDrawingTest, SoftHyphenShowsOnlyAtALineEnd) {
     }
     EXPECT_GT(expectedInk, 10);
     EXPECT_NEAR(brokenInk, expectedInk, expectedInk / 4);
+}
+
+TEST_F(TextDrawingTest, TextResourceDrawnWithinItsMeasuredWidthKeepsASoftHyphenBreak) {
+    const TextStyle& body = Render::FreeTypeTexts::_fonts["Body"].style;
+    // A wrap width that fits "ab-" but not "abcd"; the resource draws within the
+    // width it measures, which must still hold the hyphen.
+    const float wrap = Render::FreeTypeTexts::MeasureString("ab-", &body) + 1.0f;
+    boost::intrusive_ptr<Render::FreeType::Text> soft(new Render::FreeType::Text(
+        "soft", "ab&shy;cd",
+        "font=Body align=left valign=top width=" + std::to_string(static_cast<int>(wrap))));
+    EXPECT_LE(soft->GetWidth(), wrap);
+    soft->Draw(FPoint(2, 62));
+    const std::vector<int> drawn = Ink();
+    int lineEnds = 0;
+    for (const freetype::LayoutItem& item : freetype::GetCachedText("ab&shy;cd", body)->GetLayout())
+        lineEnds += item.kind == freetype::LayoutItem::LineEnd ? 1 : 0;
+    EXPECT_EQ(lineEnds, 2);
+
+    // The same ink as "ab-" over "cd".
+    Device().Clear(Color(0, 0, 0, 255));
+    boost::intrusive_ptr<Render::FreeType::Text> typed(
+        new Render::FreeType::Text("typed", "ab-\ncd", "font=Body align=left valign=top"));
+    typed->Draw(FPoint(2, 62));
+    EXPECT_EQ(drawn, Ink());
 }
 
 TEST_F(TextDrawingTest, RenderCacheDrawsThroughATargetMadeForALaidOutText) {
