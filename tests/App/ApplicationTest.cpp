@@ -25,6 +25,7 @@
 #include "Core/TimeMachine.h"
 #include "Core/Timer.h"
 #include "Core/WidgetFactory.h"
+#include "Flash/core/FlashSprite.h"
 #include "GUI/Panel.h"
 #include "IO/VirtualFileSystem.h"
 #include "Platform/QuitMessage.h"
@@ -62,6 +63,7 @@ public:
     int keyPresses = 0;
     IPoint mousePosition;
     ResourceFactory* factory = nullptr;
+    CPrototype<FlashSprite>* heldSprite = nullptr;
     bool stockTypesBeforeStart = true;
     bool stockPanelReplaced = true;
 
@@ -99,6 +101,10 @@ public:
         Hear("OnAfterStart");
         // A job far in the future, which only shutdown clears.
         Core::GlobalTimeMachine().doString("late = true", 1000000);
+        // Display objects that only the collector's final pass lets go of: one held
+        // here as well, one held by the collector alone.
+        heldSprite = CreateStandAloneObject<CPrototype<FlashSprite>>();
+        FlashMarkSweep::registerObject(GCRefOf(new CPrototype<FlashSprite>()));
     }
     void OnLoopEnded() override {
         Hear("OnLoopEnded");
@@ -340,9 +346,13 @@ TEST(Application, RunsFramesAtSixtyAndShutsDownInOrderOnTheQuitMessage) {
     };
     EXPECT_GE(at("Application started!"), 0);
     EXPECT_GT(at("Application shutdown!"), at("Application started!"));
-    // Shutdown stopped the workers and cleared the time machine.
+    // Shutdown stopped the workers and cleared the time machine ...
     EXPECT_EQ(AsyncWorkingQueue::Instance().WorkerCount(0), 0);
     EXPECT_TRUE(Core::GlobalTimeMachine().IsEmpty());
+    // ... and ran the display-list collector's final pass.
+    EXPECT_EQ(FlashMarkSweep::getObjectCount(), 0u);
+    ASSERT_NE(delegate.heldSprite, nullptr);
+    EXPECT_EQ(GCRefOf(delegate.heldSprite)->release(), 0);
 }
 
 // The program, started from a game folder, is asked to quit by another process.

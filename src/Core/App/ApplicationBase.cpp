@@ -19,6 +19,7 @@
 #include "Core/Script.h"
 #include "Core/TimeFactor.h"
 #include "Core/TimeMachine.h"
+#include "Flash/core/FlashMarkSweep.h"
 #include "FreeType/TextRenderCache.h"
 #include "MM/AudioManager.h"
 #include "Render/ImageLoader.h"
@@ -185,6 +186,7 @@ void ApplicationBase::Shutdown() {
     GlobalTimeMachine().Clear();
     MM::AudioManager::Instance().Shutdown();
     GUIManager::Instance().UnloadAll();
+    FlashMarkSweep::shutdown();
     EffectPresets::Instance().Clear();
     Render::SpriteBatch::ReleaseSharedResources();
     ResourceManager::Instance().RemoveAll();

@@ -26,6 +26,7 @@
 #include "Render/ImageInfoTable.h"
 #include "Render/RenderDeviceGLES2.h"
 #include "File/Locale.h"
+#include "Flash/core/FlashMarkSweep.h"
 #include "IO/VirtualFileSystem.h"
 #include "MM/AudioManager.h"
 #include "Particles/EffectPresets.h"
@@ -55,6 +56,7 @@ void SetUpGlobalObjects() {
     GlobalTimeMachine();
     EffectPresets::Instance();
     Render::ImageInfoTable::IsLoaded();  // builds the image information table
+    FlashMarkSweep::setUpLists();
 }
 
 namespace {

@@ -1,0 +1,60 @@
+// FlashEvent: a named event of the display list, delivered by the EventManager to
+// the handlers of its target and, when dispatched, of the target's ancestors.
+//
+// It carries its type name, its phase (capture, at target, upward), the target it
+// was sent to, the current target whose handler runs, the upward flag (given to the
+// constructor: whether a dispatch runs the upward phase) and three flags that
+// handlers set: stop propagation (the handlers of the current object still run),
+// stop immediate propagation (nothing more runs) and handled (a broadcast stops
+// after the target's own handlers). Kinds of events derive from it and may refresh
+// their data in onCurrentTarget.
+// Main thread only. Depends on the display interfaces.
+#pragma once
+
+#include <string>
+
+class IFlashDisplayObject;
+class EventManager;
+
+class FlashEvent {
+public:
+    static constexpr int kCapturePhase = 0;
+    static constexpr int kAtTargetPhase = 1;
+    static constexpr int kUpwardPhase = 2;
+
+    FlashEvent(const std::string& type, bool upward);
+    virtual ~FlashEvent();
+
+    // Called whenever the handlers of another object are about to run.
+    virtual void onCurrentTarget(IFlashDisplayObject* object);
+
+    const std::string& getType() const { return _type; }
+    int getPhase() const { return _phase; }
+    IFlashDisplayObject* getTarget() const { return _target; }
+    // The target's name, or "none" without a target.
+    std::string getTargetName() const;
+    IFlashDisplayObject* getCurrentTarget() const { return _currentTarget; }
+    bool isUpward() const { return _upward; }
+
+    // The handlers of the current object still run; later objects and phases not.
+    void stopPropagation() { _stopPropagation = true; }
+    // Nothing more runs.
+    void stopImmediatePropagation();
+    bool isPropagationStopped() const { return _stopPropagation; }
+    bool isImmediatePropagationStopped() const { return _stopImmediatePropagation; }
+
+    bool isHandled() const { return _handled; }
+    void setHandled(bool handled = true) { _handled = handled; }
+
+private:
+    friend class EventManager;
+
+    std::string _type;
+    int _phase = kCapturePhase;
+    IFlashDisplayObject* _target = nullptr;
+    IFlashDisplayObject* _currentTarget = nullptr;
+    bool _upward;
+    bool _stopPropagation = false;
+    bool _stopImmediatePropagation = false;
+    bool _handled = false;
+};

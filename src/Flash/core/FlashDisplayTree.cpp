@@ -1,0 +1,178 @@
+#include "Flash/core/FlashDisplayTree.h"
+
+#include <vector>
+
+#include "Flash/core/FlashMarkSweep.h"
+#include "Flash/core/Render/FlashRender.h"
+#include "Flash/events/EventManager.h"
+#include "Flash/events/FlashEvent.h"
+
+namespace FlashDisplayTree {
+
+namespace {
+
+// The object and each of its ancestors, innermost first.
+std::vector<IFlashDisplayObject*> Chain(IFlashDisplayObject* object) {
+    std::vector<IFlashDisplayObject*> chain;
+    for (IFlashDisplayObject* o = object; o != nullptr; o = o->getParent()) {
+        chain.push_back(o);
+    }
+    return chain;
+}
+
+}  // namespace
+
+IFlashDisplayObject* GetRoot(IFlashDisplayObject* object) {
+    IFlashDisplayObject* root = object;
+    while (IFlashDisplayObject* parent = root->getParent()) {
+        root = parent;
+    }
+    return root;
+}
+
+bool IsSelfOrAncestor(IFlashDisplayObject* candidate, IFlashDisplayObject* object) {
+    for (IFlashDisplayObject* o = object; o != nullptr; o = o->getParent()) {
+        if (o == candidate) {
+            return true;
+        }
+    }
+    return false;
+}
+
+IFlashDisplayObject* GetCommonAncestor(IFlashDisplayObject* a, IFlashDisplayObject* b) {
+    if (a == nullptr || b == nullptr) {
+        return nullptr;
+    }
+    const std::vector<IFlashDisplayObject*> chainA = Chain(a);
+    const std::vector<IFlashDisplayObject*> chainB = Chain(b);
+    // Walk down from the roots while the chains agree.
+    IFlashDisplayObject* common = nullptr;
+    auto ia = chainA.rbegin();
+    auto ib = chainB.rbegin();
+    for (; ia != chainA.rend() && ib != chainB.rend() && *ia == *ib; ++ia, ++ib) {
+        common = *ia;
+    }
+    return common;
+}
+
+void LocalToGlobal(const IFlashDisplayObject* object, float& x, float& y) {
+    for (const IFlashDisplayObject* o = object; o != nullptr; o = o->getParent()) {
+        o->localToParent(x, y);
+    }
+}
+
+void GlobalToLocal(const IFlashDisplayObject* object, float& x, float& y) {
+    std::vector<const IFlashDisplayObject*> chain;
+    for (const IFlashDisplayObject* o = object; o != nullptr; o = o->getParent()) {
+        chain.push_back(o);
+    }
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+        (*it)->parentToLocal(x, y);
+    }
+}
+
+void LocalToTarget(IFlashDisplayObject* object, float& x, float& y, IFlashDisplayObject* target) {
+    if (target == nullptr) {
+        object->localToGlobal(x, y);
+        return;
+    }
+    if (target == object) {
+        return;
+    }
+    IFlashDisplayObject* parent = object->getParent();
+    if (target == parent) {
+        object->localToParent(x, y);
+        return;
+    }
+    if (static_cast<IFlashDisplayObject*>(target->getParent()) == parent) {
+        object->localToParent(x, y);
+        target->parentToLocal(x, y);
+        return;
+    }
+    IFlashDisplayObject* common = GetCommonAncestor(object, target);
+    if (common == nullptr) {
+        object->localToGlobal(x, y);
+        target->globalToLocal(x, y);
+        return;
+    }
+    // Up to the common ancestor's space, then down through the target's ancestors
+    // below it to the target.
+    for (IFlashDisplayObject* o = object; o != common; o = o->getParent()) {
+        o->localToParent(x, y);
+    }
+    std::vector<IFlashDisplayObject*> down;
+    for (IFlashDisplayObject* o = target; o != common; o = o->getParent()) {
+        down.push_back(o);
+    }
+    for (auto it = down.rbegin(); it != down.rend(); ++it) {
+        (*it)->parentToLocal(x, y);
+    }
+}
+
+namespace {
+
+// Puts the renderer's matrix and colour back when a child's draw ends, also when
+// it ends by an exception.
+class RenderStateRestorer {
+public:
+    explicit RenderStateRestorer(FlashRender& render) : _render(render) {}
+    ~RenderStateRestorer() {
+        if (_matrixSaved) {
+            _render.setMatrix(_matrix);
+        }
+        if (_colorSaved) {
+            _render.setColor(_color);
+        }
+    }
+    RenderStateRestorer(const RenderStateRestorer&) = delete;
+    RenderStateRestorer& operator=(const RenderStateRestorer&) = delete;
+
+    void pushMatrix(const FlashMatrix& matrix) {
+        _render.pushMatrix(matrix, _matrix);
+        _matrixSaved = true;
+    }
+    void multiplyColor(const Color& color) {
+        _color = _render.setColor(_render.getColor() * color);
+        _colorSaved = true;
+    }
+
+private:
+    FlashRender& _render;
+    FlashMatrix _matrix;
+    Color _color;
+    bool _matrixSaved = false;
+    bool _colorSaved = false;
+};
+
+}  // namespace
+
+void DrawChild(FlashRender& render, IFlashDisplayObject* child) {
+    if (!child->getVisible() || child->getAlpha() <= 0.0f) {
+        return;
+    }
+    const FlashMatrix matrix = child->getMatrix();
+    const Color color = child->getColor();
+    RenderStateRestorer restorer(render);
+    if (!matrix.isIdentity()) {
+        restorer.pushMatrix(matrix);
+    }
+    if (color != Color()) {
+        restorer.multiplyColor(color);
+    }
+    child->draw(render);
+}
+
+void ReportHit(IHitTestDelegate* delegate, IFlashDisplayObject* container, float x, float y) {
+    if (delegate == nullptr) {
+        return;
+    }
+    FlashMarkSweep::StackRoot root(container);
+    delegate->onHit(container, x, y);
+}
+
+void SendChildEvent(IFlashDisplayObject* child, const char* type) {
+    FlashEvent event(type, false);
+    EventManager::getInstance().dispatchToTarget(child, event);
+}
+
+}  // namespace FlashDisplayTree

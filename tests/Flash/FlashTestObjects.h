@@ -1,0 +1,111 @@
+// Small display classes for the display-list tests, and a fixture that leaves the
+// collector and the event manager as it found them.
+//
+// TestLeaf is a prototype leaf: a w × h rectangle at its origin that records its
+// draws (with the renderer's matrix and colour at that moment), hit tests and
+// updates in a shared journal, and notes its destruction. The other classes give
+// the remaining interface-id lists to the cast tests.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "Flash/core/CGCRef.h"
+#include "Flash/core/FlashDisplayObject.h"
+#include "Flash/core/FlashDisplayObjectContainer.h"
+#include "Flash/core/FlashMarkSweep.h"
+#include "Flash/core/FlashSprite.h"
+#include "Flash/core/Render/FlashRender.h"
+#include "Flash/events/EventManager.h"
+#include "Flash/events/FlashEvent.h"
+
+namespace flashtest {
+
+struct DrawRecord {
+    std::string name;
+    FlashMatrix matrix;
+    Color color;
+};
+
+// What the test objects did, in order.
+struct Journal {
+    std::vector<DrawRecord> draws;
+    // "hit <name> <x> <y>", "update <name> <dt>", "destroyed <name>".
+    std::vector<std::string> calls;
+    // Leaves destroyed while they still had a parent.
+    std::vector<std::string> destroyedAttached;
+    void Clear() {
+        draws.clear();
+        calls.clear();
+        destroyedAttached.clear();
+    }
+};
+Journal& TheJournal();
+
+class TestLeaf : public IPrototype, public FlashDisplayObject<IFlashDisplayObject> {
+public:
+    static constexpr int32_t kInterfaceIds[] = {3, 1, 0};
+
+    explicit TestLeaf(float width = 10.0f, float height = 10.0f);
+    TestLeaf(const TestLeaf& source);
+    ~TestLeaf() override;
+
+    void draw(FlashRender& render) override;
+    bool hitTest(float x, float y, IHitTestDelegate* delegate) override;
+    bool getBounds(float& x1, float& y1, float& x2, float& y2,
+                   IFlashDisplayObject* target) override;
+    void update(float dt) override;
+    bool needsUpdate() const override { return _needsUpdate; }
+    void markChildren() override { FlashDisplayObject<IFlashDisplayObject>::markChildren(); }
+
+    // Only before the leaf is attached: the parents count it when it joins them.
+    void setNeedsUpdate(bool needs) { _needsUpdate = needs; }
+
+    // While set, constructing or copying a TestLeaf throws.
+    static bool failConstruction;
+    // When not negative, the number of copies that succeed before copies throw.
+    static int copiesAllowed;
+
+private:
+    float _width;
+    float _height;
+    bool _needsUpdate = false;
+};
+
+using LiveLeaf = CPrototype<TestLeaf>;
+using LiveSprite = CPrototype<FlashSprite>;
+
+// A leaf or sprite named name, registered with the collector and counted by it
+// alone (count 1), as instancing leaves an object: the fixture's final pass frees
+// it, and so does a collection that finds it unreachable.
+LiveLeaf* NewLeaf(const std::string& name, float width = 10.0f, float height = 10.0f);
+LiveSprite* NewSprite(const std::string& name);
+
+// The object as IFlashDisplayObject / IFlashSprite (the live classes have two
+// interface parts).
+inline IFlashDisplayObject* D(LiveLeaf* leaf) {
+    return leaf;
+}
+inline IFlashDisplayObject* D(LiveSprite* sprite) {
+    return static_cast<IFlashSprite*>(sprite);
+}
+inline IFlashSprite* S(LiveSprite* sprite) {
+    return sprite;
+}
+
+// A handler callable that appends a line to a list.
+EventManager::Callback Recorder(std::vector<std::string>& out, const std::string& line,
+                                uint32_t identity);
+
+// Clears the journal before a test; afterwards runs the collector's final pass, so
+// that no test sees another's objects, and checks that no stack root was left.
+class FlashTest : public testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+};
+
+}  // namespace flashtest
