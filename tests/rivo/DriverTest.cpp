@@ -9,32 +9,14 @@
 
 #include "CodecMessages.h"
 #include "Compressor.h"
+#include "MessageCapture.h"
 #include "PVRTCTestData.h"
 
 using pvrtctest::At;
+using pvrtctest::MessageCapture;
 using pvrtctest::Pixel;
 
 namespace {
-
-// Captures the codec's messages while alive.
-class MessageCapture {
-public:
-    MessageCapture() : stream_(open_memstream(&text_, &size_)) { SetMessageStream(stream_); }
-    ~MessageCapture() {
-        SetMessageStream(nullptr);
-        std::fclose(stream_);
-        std::free(text_);
-    }
-    std::string Text() {
-        std::fflush(stream_);
-        return std::string(text_, size_);
-    }
-
-private:
-    char* text_ = nullptr;
-    size_t size_ = 0;
-    std::FILE* stream_;
-};
 
 // RGBA pixels (byte order 1) of one colour.
 std::vector<uint8_t> Flat(int width, int height, Pixel colour) {
