@@ -7,6 +7,21 @@
 # run in a process of its own and labelled <AREA>: tests of one suite share a
 # process, so a suite must leave global state as it found it, while suites never
 # see each other. A new area needs no CMake change: make the folder.
+#
+# An area holds the tests of one subsystem (a folder of src/) or of one part of
+# Core (App, Screen, Script, ResourceFactory, ...), whatever other subsystems
+# those tests draw on. What tests share goes where its users can reach it:
+# - a helper that more than one area needs lives once in tests/Support (namespace
+#   testsupport), is built into engine_test_support and is included as
+#   "Support/<Name>.h": the test main and report and log recorders, temporary
+#   folders and waits, the headless GL device with its pixel and texel read-backs
+#   (HeadlessGL.h) and the drawing fixture on it (DrawFixture.h), zip archives,
+#   Lua globals read by tests (LuaGlobals.h);
+# - a fixture that only one area needs stays in that area, next to its tests
+#   (tests/Render/ImageFixtures.h, tests/Script/ScriptFixture.h, ...); once a
+#   second area would copy it, it moves to tests/Support instead.
+# Test data is made by the tests, or committed as small files of our own in a
+# data/ folder of the area (tests/Script/data).
 
 # engine_test_area(AREA)
 function(engine_test_area area)

@@ -61,6 +61,10 @@ void RunScript(const std::string& name);
 // The searcher at position 2 of package.loaders: module a.b is a/b.lua.
 int PackageLoader(lua_State* L);
 
+// Lua's "Include" as a C function (registered with the main Lua API): a run-time
+// error of the included file is raised in the caller.
+int IncludeFromLua(lua_State* L);
+
 // Reports the value on top of the stack as a "Lua error"; returns 1, leaving the
 // message as the error value. The panic function and the pcall message handler.
 int ErrorHandler(lua_State* L);

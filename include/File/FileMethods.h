@@ -1,8 +1,9 @@
 // The helpers through which loaders open and read files by name: through the virtual
 // file system, the localised variant first (Core::Locale), and the exact-case test of
-// a file on the host's disk.
+// a file on the host's disk; and reading an XML document file (Utils/Xml).
 //
-// Depends on the virtual file system, the locale, the stream utilities and the checks.
+// Depends on the virtual file system, the locale, the stream utilities, the XML
+// document reader and the checks.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +11,11 @@
 #include <vector>
 
 #include "IO/Stream.h"
+
+namespace Xml {
+class Document;
+class OnMalformed;
+}  // namespace Xml
 
 namespace File {
 
@@ -27,5 +33,13 @@ IO::StreamPtr OpenFile(const std::string& path, bool useAsIs = false, bool mustE
 
 // Appends the whole file to bytes; false when it cannot be opened.
 bool ReadFile(const std::string& path, std::vector<uint8_t>& bytes, bool useAsIs = false);
+
+// Reads the whole file as OpenFile opens it and parses it into the document
+// (Xml::Document::Parse, which answers a malformed text as onMalformed says). True
+// when the document parsed; false when the file cannot be opened (nothing reported,
+// the document left as it was; with mustExist OpenFile's error is thrown instead) or
+// when a malformed text was reported.
+bool ReadXml(const std::string& path, Xml::Document& document, const Xml::OnMalformed& onMalformed,
+             bool useAsIs = false, bool mustExist = false);
 
 }  // namespace File

@@ -1,6 +1,7 @@
 // The image loader's decoders, each working on an open byte stream.
 //
-// Render::ImageLoader opens the file and calls one of these. With an information
+// Render::ImageLoader opens the file and calls the one its format's row names
+// (Render/ImageFormats.h). With an information
 // record a decoder reads only the header and fills the record's width, height and
 // alpha flag; otherwise it decodes into the image. A decoder that fails reports,
 // returns false and leaves the image as it was. Every size and offset read from

@@ -52,6 +52,9 @@ private:
     bool _opened;
     bool _valid;
     bool _end;
+    // The library failed a seek or a read: where it stands is unknown, and reading
+    // on from there can crash inside it, so the source stays at its end.
+    bool _broken;
     int _channels;
     int _rate;
     uint32_t _size;

@@ -13,7 +13,8 @@
 
 namespace Render {
 
-// Format bits; the same values name the image types of the loader.
+// Format bits; the same values name the image types of the loader. The format
+// table (Render/ImageFormats.h) gives each format's bit.
 enum ImageFormatBits : uint8_t {
     FORMAT_PNG = 1,
     FORMAT_JPG = 2,

@@ -1,10 +1,11 @@
 // Finding and decoding image files by name.
 //
 // Image names carry no fixed format: the loader finds which file exists for the
-// name (".pvrtc", ".webp", ".png", ".jpg", ".dds", then a "_pb.jpg" colour file
-// with an optional "_pa.jpg" alpha file), first through the image information
-// table and otherwise by probing the virtual file system and then the working
-// directory, and decodes it. Every decoder also has a header-only mode that fills
+// name (one extension per format, in the order of the format table
+// Render/ImageFormats.h: ".pvrtc", ".webp", ".png", ".jpg", ".dds"; then a
+// "_pb.jpg" colour file with an optional "_pa.jpg" alpha file), first through the
+// image information table and otherwise by probing the virtual file system and
+// then the working directory, and decodes it. Every decoder also has a header-only mode that fills
 // an information record. Loads run on the main thread and on worker threads;
 // each uses its own streams and buffers.
 // Depends on the image, the information table, the file helpers and the virtual
@@ -20,6 +21,8 @@
 namespace Render {
 
 // Image types; the values are also the format bits of the information table.
+// Each format's bit is given by its row of the format table; the names here are
+// for code that speaks of one format.
 enum ImageType : uint8_t {
     IT_NONE = 0,
     IT_PNG = FORMAT_PNG,

@@ -1,4 +1,9 @@
-// Typed reads of XML attributes on rapidxml elements.
+// XML documents and typed reads of their attributes, on rapidxml.
+//
+// Xml::Document is the one reader of whole documents: it parses a copy of the text
+// and answers a text that is not well-formed XML as its caller asks (OnMalformed).
+// Reading a file into it is the file layer's part (File::ReadXml): this header
+// stays below the file systems and takes the text as bytes.
 //
 // Required readers (Get...) halt with "Attribute '<name>' doesn't exist" when the
 // attribute is missing and give an empty value; optional readers (...Or, Try...)
@@ -8,8 +13,10 @@
 // Depends on the checks, the number readers and the point and rectangle types.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include <rapidxml/rapidxml.hpp>
 
@@ -20,6 +27,50 @@
 namespace Xml {
 
 using Element = rapidxml::xml_node<char>;
+
+// What a document reader does with a text that is not well-formed XML.
+class OnMalformed {
+public:
+    // The parser's rapidxml::parse_error leaves the reader, for a handler of the caller.
+    static OnMalformed Rethrow();
+    // Halt with the message followed by the parser's own text; the reader answers false.
+    static OnMalformed Report(const std::string& message);
+
+    bool Reports() const { return _report; }
+    const std::string& Message() const { return _message; }
+
+private:
+    OnMalformed(bool report, const std::string& message);
+
+    bool _report;
+    std::string _message;
+};
+
+// A whole document, parsed with rapidxml's default flags. rapidxml parses in place
+// and its nodes point into the text, so the document keeps its own zero-terminated
+// copy; a leading UTF-8 byte-order mark is no part of the document.
+class Document {
+public:
+    Document();
+    ~Document();
+    Document(const Document&) = delete;
+    Document& operator=(const Document&) = delete;
+
+    // Parses the text, replacing what the document held; true when it parsed. A text
+    // that is not well-formed leaves the document empty and is answered as onMalformed
+    // says. An empty text parses into a document without elements.
+    bool Parse(const char* data, size_t size, const OnMalformed& onMalformed);
+    bool Parse(const std::vector<uint8_t>& bytes, const OnMalformed& onMalformed);
+    bool Parse(const std::string& text, const OnMalformed& onMalformed);
+
+    // The first top-level element, or the first of that name (exact case); null when
+    // there is none.
+    Element* Root(const char* name = nullptr) const;
+
+private:
+    std::vector<char> _text;
+    rapidxml::xml_document<char> _doc;
+};
 
 bool HasAttribute(const Element* xe, const std::string& name);
 

@@ -1,18 +1,14 @@
 // The GUI manager: reading layer-list files and looking layers up by name.
 #include "Core/GUIManager.h"
 
-#include <cstdint>
 #include <mutex>
-#include <vector>
-
-#include <rapidxml/rapidxml.hpp>
 
 #include "Core/Application.h"
 #include "Core/Log.h"
 #include "Core/Script.h"
 #include "File/FileMethods.h"
-#include "IO/Stream.h"
 #include "Layer/Layer.h"
+#include "Utils/Xml.h"
 
 namespace Core {
 
@@ -29,17 +25,11 @@ GUIManager& GUIManager::Instance() {
 
 void GUIManager::LoadLayers(const std::string& path) {
     WriteMessage("Loading " + path);
-    const std::string chosen = File::LocalizedPath(path);
-    IO::StreamPtr stream = File::OpenFile(chosen, true, true);
-    std::vector<uint8_t> bytes;
-    IO::ReadAllBytes(*stream, bytes);
-    stream.reset();
-    std::vector<char> text(bytes.begin(), bytes.end());
-    text.push_back('\0');
-
-    rapidxml::xml_document<char> doc;
-    doc.parse<0>(text.data());
-    rapidxml::xml_node<char>* root = doc.first_node();
+    // A missing file throws "File not found: " and a malformed one the parser's error,
+    // out to the caller, before anything of the file is registered.
+    Xml::Document doc;
+    File::ReadXml(path, doc, Xml::OnMalformed::Rethrow(), false, true);
+    rapidxml::xml_node<char>* root = doc.Root();
     if (!root) {
         return;
     }

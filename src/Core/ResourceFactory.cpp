@@ -309,13 +309,11 @@ void ResourceFactory::LoadResources(const std::string& fileName) {
         Halt("File not found: " + fileName);
         return;
     }
-    // rapidxml parses in place and needs the text zero-terminated.
-    std::vector<char> text(bytes.begin(), bytes.end());
-    text.push_back('\0');
     try {
-        rapidxml::xml_document<char> document;
-        document.parse<0>(text.data());
-        Xml::Element* root = document.first_node("Resources");
+        // A malformed document throws, into the handler below.
+        Xml::Document document;
+        document.Parse(bytes, Xml::OnMalformed::Rethrow());
+        Xml::Element* root = document.Root("Resources");
         if (root == nullptr) {
             ReportError("Invalid resource file format: " + fileName, "root", __FILE__, __LINE__);
             return;

@@ -36,7 +36,4 @@ private:
     bool repeated_;
 };
 
-// Lua's "Include" as a C function: a run-time error is raised in the caller.
-int IncludeFromLua(lua_State* L);
-
 }  // namespace Script

@@ -10,6 +10,7 @@
 #include "File/Path.h"
 #include "IO/VirtualFileSystem.h"
 #include "Utils/Checks.h"
+#include "Utils/Xml.h"
 
 namespace File {
 
@@ -55,6 +56,18 @@ bool ReadFile(const std::string& path, std::vector<uint8_t>& bytes, bool useAsIs
     }
     IO::ReadAllBytes(*stream, bytes);
     return true;
+}
+
+bool ReadXml(const std::string& path, Xml::Document& document, const Xml::OnMalformed& onMalformed,
+             bool useAsIs, bool mustExist) {
+    IO::StreamPtr stream = OpenFile(path, useAsIs, mustExist);
+    if (!stream) {
+        return false;
+    }
+    std::vector<uint8_t> bytes;
+    IO::ReadAllBytes(*stream, bytes);
+    stream.reset();
+    return document.Parse(bytes, onMalformed);
 }
 
 }  // namespace File

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <exception>
 #include <utility>
+#include <vector>
 
 #include <boost/intrusive_ptr.hpp>
 
@@ -13,22 +14,13 @@
 #include "IO/FileStream.h"
 #include "IO/Stream.h"
 #include "IO/VirtualFileSystem.h"
-#include "ImageLoader/ImageDecoders.h"
+#include "Render/ImageFormats.h"
 #include "Utils/Checks.h"
 #include "Utils/Str.h"
 
 namespace Render {
 
 namespace {
-
-struct Probe {
-    ImageType type;
-    const char* extension;
-};
-
-const Probe kProbes[] = {
-    {IT_PVRTC, ".pvrtc"}, {IT_WEBP, ".webp"}, {IT_PNG, ".png"}, {IT_JPG, ".jpg"}, {IT_DDS, ".dds"},
-};
 
 // The working-directory fallback only takes relative paths that stay below it;
 // anything else would open host files outside the game's folders.
@@ -64,61 +56,91 @@ boost::intrusive_ptr<IO::InputStream> OpenImageFile(const std::string& path) {
     return file;
 }
 
-using Decoder = bool (*)(IO::InputStream&, const std::string&, Image*, ImageInfo*);
-
-bool LoadWith(Decoder decoder, const char* what, Image* image, const std::string& path,
-              ImageInfo* info) {
+bool Load(const ImageFormat& format, Image* image, const std::string& path, ImageInfo* info) {
     boost::intrusive_ptr<IO::InputStream> stream = OpenImageFile(path);
     if (!stream) {
-        Halt(std::string("ImageLoader::") + what + ": file not found - " + path);
+        if (format.readerName != nullptr) {
+            WriteError(std::string(format.readerName) + ": file not found - " + path);
+        }
+        Halt(std::string("ImageLoader::Load") + format.name + ": file not found - " + path);
         return false;
     }
-    return decoder(*stream, path, image, info);
+    return format.decode(*stream, path, image, info);
+}
+
+bool LoadPair(const ImageFormat& format, Image* image, const std::string& colorPath,
+              const std::string& alphaPath) {
+    boost::intrusive_ptr<IO::InputStream> color = OpenImageFile(colorPath);
+    boost::intrusive_ptr<IO::InputStream> alpha = color ? OpenImageFile(alphaPath) : nullptr;
+    if (!color || !alpha) {
+        const std::string& missing = color ? alphaPath : colorPath;
+        if (format.readerName != nullptr) {
+            WriteError(std::string(format.readerName) + ": file not found - " + missing);
+        }
+        Halt(std::string("ImageLoader::Load") + format.name + "WithMask: file not found - " +
+             missing);
+        return false;
+    }
+    return format.decodePair(*color, colorPath, *alpha, alphaPath, image);
+}
+
+// The row of a type the loader names; every one of them has a row.
+const ImageFormat& FormatOf(ImageType type) {
+    const ImageFormat* format = ImageFormats::Find(type);
+    Assert(format != nullptr);
+    return *format;
 }
 
 }  // namespace
 
 ImageType ImageLoader::SelectImageType(std::string& path, std::string& alphaPath) {
     const std::string name = Str::RemoveExtension(path);
+    const std::vector<ImageFormat>& formats = ImageFormats::All();
 
     ImageInfo record;
     if (ImageInfoTable::Lookup(name, 0, &record)) {
-        for (const Probe& p : kProbes) {
-            if (record.formats & p.type) {
-                path = name + p.extension;
+        for (const ImageFormat& f : formats) {
+            if (record.formats & f.type) {
+                path = name + f.extension;
                 alphaPath.clear();
-                return p.type;
+                return f.type;
             }
         }
     }
-    if (ImageInfoTable::Lookup(name + "_pb", FORMAT_JPG)) {
-        if (ImageInfoTable::Lookup(name + "_pa", FORMAT_JPG)) {
-            alphaPath = name + "_pa.jpg";
+    for (const ImageFormat& f : formats) {
+        if (f.decodePair == nullptr || !ImageInfoTable::Lookup(name + "_pb", f.type)) {
+            continue;
+        }
+        if (ImageInfoTable::Lookup(name + "_pa", f.type)) {
+            alphaPath = name + "_pa" + f.extension;
         } else {
             alphaPath.clear();
         }
-        path = name + "_pb.jpg";
-        return IT_JPG;
+        path = name + "_pb" + f.extension;
+        return f.type;
     }
 
-    for (const Probe& p : kProbes) {
-        const std::string candidate = name + p.extension;
+    for (const ImageFormat& f : formats) {
+        const std::string candidate = name + f.extension;
         if (FileFound(candidate)) {
             path = candidate;
             alphaPath.clear();
-            return p.type;
+            return f.type;
         }
     }
-    const std::string color = name + "_pb.jpg";
-    if (FileFound(color)) {
-        const std::string alpha = name + "_pa.jpg";
+    for (const ImageFormat& f : formats) {
+        const std::string color = name + "_pb" + f.extension;
+        if (f.decodePair == nullptr || !FileFound(color)) {
+            continue;
+        }
+        const std::string alpha = name + "_pa" + f.extension;
         path = color;
         if (FileFound(alpha)) {
             alphaPath = alpha;
         } else {
             alphaPath.clear();
         }
-        return IT_JPG;
+        return f.type;
     }
     path = name;
     alphaPath.clear();
@@ -128,27 +150,18 @@ ImageType ImageLoader::SelectImageType(std::string& path, std::string& alphaPath
 bool ImageLoader::LoadImage() {
     std::string path = _path;
     std::string alphaPath;
-    const ImageType type = SelectImageType(path, alphaPath);
+    const ImageFormat* format = ImageFormats::Find(SelectImageType(path, alphaPath));
     try {
-        switch (type) {
-            case IT_PNG:
-                return LoadPNG(_image, path);
-            case IT_JPG:
-                if (!alphaPath.empty()) {
-                    return LoadJPGWithMask(_image, path, alphaPath);
-                }
-                if (_image != nullptr) {
-                    _image->hasAlpha = false;
-                }
-                return LoadJPG(_image, path);
-            case IT_WEBP:
-                return LoadWEBP(_image, path);
-            case IT_PVRTC:
-                return LoadPVRTC(_image, path);
-            case IT_DDS:
-                return LoadDDS(_image, path);
-            case IT_NONE:
-                break;
+        if (format != nullptr) {
+            if (!alphaPath.empty()) {
+                return LoadPair(*format, _image, path, alphaPath);
+            }
+            // The colour file of a pair alone gives a picture without alpha, also
+            // when its decoding fails.
+            if (format->decodePair != nullptr && _image != nullptr) {
+                _image->hasAlpha = false;
+            }
+            return Load(*format, _image, path, nullptr);
         }
     } catch (const std::exception& e) {
         Halt(e.what());
@@ -159,42 +172,28 @@ bool ImageLoader::LoadImage() {
 }
 
 bool ImageLoader::LoadPNG(Image* image, const std::string& path, ImageInfo* info) {
-    return LoadWith(Decoders::PNG, "LoadPNG", image, path, info);
-}
-
-bool ImageLoader::LoadWEBP(Image* image, const std::string& path, ImageInfo* info) {
-    return LoadWith(Decoders::WEBP, "LoadWEBP", image, path, info);
-}
-
-bool ImageLoader::LoadPVRTC(Image* image, const std::string& path, ImageInfo* info) {
-    return LoadWith(Decoders::PVRTC, "LoadPVRTC", image, path, info);
-}
-
-bool ImageLoader::LoadDDS(Image* image, const std::string& path, ImageInfo* info) {
-    return LoadWith(Decoders::DDS, "LoadDDS", image, path, info);
+    return Load(FormatOf(IT_PNG), image, path, info);
 }
 
 bool ImageLoader::LoadJPG(Image* image, const std::string& path, ImageInfo* info) {
-    boost::intrusive_ptr<IO::InputStream> stream = OpenImageFile(path);
-    if (!stream) {
-        WriteError("JpegReader::JpegReader: file not found - " + path);
-        Halt("ImageLoader::LoadJPG: file not found - " + path);
-        return false;
-    }
-    return Decoders::JPG(*stream, path, image, info);
+    return Load(FormatOf(IT_JPG), image, path, info);
+}
+
+bool ImageLoader::LoadWEBP(Image* image, const std::string& path, ImageInfo* info) {
+    return Load(FormatOf(IT_WEBP), image, path, info);
+}
+
+bool ImageLoader::LoadPVRTC(Image* image, const std::string& path, ImageInfo* info) {
+    return Load(FormatOf(IT_PVRTC), image, path, info);
+}
+
+bool ImageLoader::LoadDDS(Image* image, const std::string& path, ImageInfo* info) {
+    return Load(FormatOf(IT_DDS), image, path, info);
 }
 
 bool ImageLoader::LoadJPGWithMask(Image* image, const std::string& colorPath,
                                   const std::string& alphaPath) {
-    boost::intrusive_ptr<IO::InputStream> color = OpenImageFile(colorPath);
-    boost::intrusive_ptr<IO::InputStream> alpha = color ? OpenImageFile(alphaPath) : nullptr;
-    if (!color || !alpha) {
-        const std::string& missing = color ? alphaPath : colorPath;
-        WriteError("JpegReader::JpegReader: file not found - " + missing);
-        Halt("ImageLoader::LoadJPGWithMask: file not found - " + missing);
-        return false;
-    }
-    return Decoders::JPGPair(*color, colorPath, *alpha, alphaPath, image);
+    return LoadPair(FormatOf(IT_JPG), image, colorPath, alphaPath);
 }
 
 void ImageLoader::PadToPowerOfTwo(Image& image) {
@@ -244,31 +243,18 @@ void Image::ReadInfo(Image& image, const std::string& path) {
         std::string file = path;
         std::string alphaFile;
         const ImageType type = ImageLoader::SelectImageType(file, alphaFile);
-        bool ok = false;
-        switch (type) {
-            case IT_NONE:
-                WriteError("Image file " + path + ".* not found");
-                return;
-            case IT_PNG:
-                ok = ImageLoader::LoadPNG(nullptr, file, &record);
-                break;
-            case IT_JPG:
-                ok = ImageLoader::LoadJPG(nullptr, file, &record);
-                record.hasAlpha = !alphaFile.empty();
-                break;
-            case IT_WEBP:
-                ok = ImageLoader::LoadWEBP(nullptr, file, &record);
-                break;
-            case IT_PVRTC:
-                ok = ImageLoader::LoadPVRTC(nullptr, file, &record);
-                break;
-            case IT_DDS:
-                ok = ImageLoader::LoadDDS(nullptr, file, &record);
-                break;
+        const ImageFormat* format = ImageFormats::Find(type);
+        if (format == nullptr) {
+            WriteError("Image file " + path + ".* not found");
+            return;
         }
         // A header that could not be read has been reported; nothing is recorded.
-        if (!ok) {
+        if (!Load(*format, nullptr, file, &record)) {
             return;
+        }
+        // A pair has alpha when its alpha file was found.
+        if (format->decodePair != nullptr) {
+            record.hasAlpha = !alphaFile.empty();
         }
         record.formats |= type;
         ImageInfoTable::Register(Str::RemoveExtension(file), record);

@@ -70,6 +70,7 @@ AudioSourceFileOgg::AudioSourceFileOgg(const std::string& path)
       _opened(false),
       _valid(false),
       _end(false),
+      _broken(false),
       _channels(0),
       _rate(0),
       _size(0),
@@ -83,6 +84,7 @@ AudioSourceFileOgg::AudioSourceFileOgg(const SharedBytes& bytes)
       _opened(false),
       _valid(false),
       _end(false),
+      _broken(false),
       _channels(0),
       _rate(0),
       _size(0),
@@ -114,11 +116,14 @@ bool AudioSourceFileOgg::EnsureOpen() {
     if (_valid) {
         vorbis_info* info = ov_info(&_vf, -1);
         const ogg_int64_t frames = ov_pcm_total(&_vf, -1);
-        const int64_t size =
-            info && frames >= 0 ? frames * static_cast<int64_t>(info->channels) * 2 : -1;
-        // Sizes and offsets are 32-bit signed byte counts: a header claiming more is
-        // treated as a damaged file rather than wrapped round.
-        if (!info || info->channels <= 0 || info->rate <= 0 || size < 0 || size > INT32_MAX) {
+        // Sizes and offsets are 32-bit signed byte counts: a stream claiming more (its
+        // granule positions say how long it is) is treated as a damaged file rather
+        // than wrapped round. The frame count is checked before it is multiplied.
+        const int64_t frameBytes = info && info->channels > 0 ? int64_t{info->channels} * 2 : 0;
+        const int64_t size = frameBytes > 0 && frames >= 0 && frames <= INT32_MAX / frameBytes
+                                 ? frames * frameBytes
+                                 : -1;
+        if (!info || info->channels <= 0 || info->rate <= 0 || size < 0) {
             ov_clear(&_vf);
             _valid = false;
         } else {
@@ -175,7 +180,7 @@ bool AudioSourceFileOgg::IsEnd() {
 
 uint32_t AudioSourceFileOgg::Read(void* buffer, uint32_t count) {
     std::lock_guard<std::recursive_mutex> lock(_mutex);
-    if (!EnsureOpen() || count == 0) {
+    if (!EnsureOpen() || _broken || count == 0) {
         return 0;
     }
     // One decoded packet at most per call; the bytes left from a seek into the middle
@@ -210,6 +215,7 @@ uint32_t AudioSourceFileOgg::Read(void* buffer, uint32_t count) {
         }
         // The decoder cannot go on past such an error: callers stop at the end flag
         // instead of asking again for ever.
+        _broken = true;
         _end = true;
         return 0;
     }
@@ -245,7 +251,7 @@ void AudioSourceFileOgg::Seek(int32_t offset, int origin) {
         Halt("invalid argument: offset");
         target = std::max<int64_t>(0, std::min(target, size));
     }
-    if (!valid) {
+    if (!valid || _broken) {
         _end = true;
         return;
     }
@@ -255,6 +261,7 @@ void AudioSourceFileOgg::Seek(int32_t offset, int origin) {
     if (ret != 0) {
         // Where the decoder stands is unknown: read nothing rather than the wrong part.
         _skip = 0;
+        _broken = true;
         _end = true;
         return;
     }
@@ -271,8 +278,11 @@ int32_t AudioSourceFileOgg::Tell() {
     if (frame < 0) {
         return 0;
     }
+    // A damaged stream may stand at any granule position: the frame is limited to
+    // the size before it becomes a byte count.
+    const int64_t frames = std::min<int64_t>(frame, _size / FrameBytes());
     return static_cast<int32_t>(
-        std::min<int64_t>(frame * FrameBytes() + _skip, static_cast<int64_t>(_size)));
+        std::min<int64_t>(frames * FrameBytes() + _skip, static_cast<int64_t>(_size)));
 }
 
 }  // namespace MM

@@ -84,25 +84,18 @@ void EffectPresets::LoadAtlases(const std::string& base, const std::string& grou
 }
 
 bool EffectPresets::LoadXml(const std::string& path, const std::string& group) {
-    std::vector<char> text;
+    // A file that cannot be opened or read halts with the error's text; a malformed
+    // one is reported with the path. Neither lets an exception out to a script job.
+    Xml::Document doc;
     try {
-        IO::StreamPtr stream = File::OpenFile(path, true, true);
-        std::vector<uint8_t> bytes;
-        IO::ReadAllBytes(*stream, bytes);
-        text.assign(bytes.begin(), bytes.end());
+        if (!File::ReadXml(path, doc, Xml::OnMalformed::Report(path + ": "), true, true)) {
+            return false;
+        }
     } catch (const std::exception& e) {
         Halt(e.what());
         return false;
     }
-    text.push_back('\0');
-    rapidxml::xml_document<char> doc;
-    try {
-        doc.parse<0>(text.data());
-    } catch (const rapidxml::parse_error& e) {
-        Halt(path + ": " + e.what());
-        return false;
-    }
-    const rapidxml::xml_node<char>* root = doc.first_node();
+    const rapidxml::xml_node<char>* root = doc.Root();
     int version = 0;
     if (root) {
         Xml::TryGetIntAttribute(root, "version", version);

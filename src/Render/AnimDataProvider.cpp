@@ -62,11 +62,9 @@ void AnimDataProvider::ReadIndex() {
         ZipArchive package(IO::VirtualFileSystem::Instance().OpenRead(PackagePath(_path)));
         package.ReadFile("index.xml", text);
     }
-    text.push_back('\0');
-
-    rapidxml::xml_document<> doc;
-    doc.parse<0>(reinterpret_cast<char*>(text.data()));
-    const Xml::Element* frames = doc.first_node("Frames");
+    Xml::Document doc;
+    doc.Parse(text, Xml::OnMalformed::Rethrow());
+    const Xml::Element* frames = doc.Root("Frames");
     if (frames == nullptr) {
         return;
     }

@@ -11,6 +11,7 @@
 #include "File/Path.h"
 #include "Utils/Checks.h"
 #include "Utils/Float.h"
+#include "Utils/Xml.h"
 #include "Utils/utils.h"
 
 namespace Render {
@@ -112,20 +113,14 @@ void Sheet::Build(const std::string& descriptionPath, uint8_t pixelType, bool di
 void Sheet::LoadFramesXml(const std::string& descriptionPath) {
     _atlasWidth = 0;
     _atlasHeight = 0;
-    std::vector<uint8_t> bytes;
-    if (!File::ReadFile(descriptionPath, bytes, true)) {
+    Xml::Document doc;
+    if (!File::ReadXml(
+            descriptionPath, doc,
+            Xml::OnMalformed::Report("Invalid sheet description " + descriptionPath + ": "),
+            true)) {
         return;
     }
-    bytes.push_back(0);
-    std::vector<char> text(bytes.begin(), bytes.end());
-    rapidxml::xml_document<char> doc;
-    try {
-        doc.parse<0>(text.data());
-    } catch (const rapidxml::parse_error& e) {
-        Halt("Invalid sheet description " + descriptionPath + ": " + e.what());
-        return;
-    }
-    const Xml::Element* root = doc.first_node();
+    const Xml::Element* root = doc.Root();
     if (root == nullptr || std::string(root->name(), root->name_size()) != "Frames") {
         return;
     }

@@ -6,7 +6,6 @@
 #include <climits>
 #include <cstdint>
 #include <cstring>
-#include <stdexcept>
 
 #include <rapidxml/rapidxml.hpp>
 
@@ -28,16 +27,10 @@ SheetDataProvider::SheetDataProvider(const std::string& path) : AnimationDataPro
 SheetDataProvider::~SheetDataProvider() = default;
 
 void SheetDataProvider::ReadIndex() {
-    const std::string listPath = _path + ".xml";
-    std::vector<uint8_t> text;
-    if (!File::ReadFile(listPath, text)) {
-        throw std::runtime_error("File not found: " + listPath);
-    }
-    text.push_back('\0');
-
-    rapidxml::xml_document<> doc;
-    doc.parse<0>(reinterpret_cast<char*>(text.data()));
-    const Xml::Element* root = doc.first_node();
+    // A missing list throws "File not found: ", a malformed one the parser's error.
+    Xml::Document doc;
+    File::ReadXml(_path + ".xml", doc, Xml::OnMalformed::Rethrow(), false, true);
+    const Xml::Element* root = doc.Root();
     if (root == nullptr || std::strcmp(root->name(), "Frames") != 0) {
         return;
     }

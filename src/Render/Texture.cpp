@@ -9,6 +9,7 @@
 #include "Core/TextureLoader.h"
 #include "File/Path.h"
 #include "IO/VirtualFileSystem.h"
+#include "Render/ImageFormats.h"
 #include "Render/ImageInfoTable.h"
 #include "Render/ImageLoader.h"
 #include "Render/RenderDeviceInterface.h"
@@ -21,76 +22,19 @@ namespace Render {
 
 namespace {
 
-bool HasAnyAttribute(const Xml::Element* element, std::initializer_list<const char*> names) {
-    for (const char* name : names) {
-        if (Xml::HasAttribute(element, name)) {
-            return true;
-        }
-    }
-    return false;
-}
-
 // An image-information record from a texture element that names its size, and the
-// keys it is filed under; the attributes' presence alone decides.
+// keys it is filed under; the attributes' presence alone decides. The keys take
+// the path without its extension, the "_pc" companion keys the full path as written.
 void RegisterInlineInfo(const Xml::Element* element, const std::string& path,
                         const std::string& fullPath) {
     ImageInfo info;
     info.width = uint16_t(utils::ParseInt(Xml::GetStringAttribute(element, "width").c_str()));
     info.height = uint16_t(utils::ParseInt(Xml::GetStringAttribute(element, "height").c_str()));
     info.hasAlpha = false;
-    struct FormatAttributes {
-        uint8_t bit;
-        std::initializer_list<const char*> names;
-    };
-    const FormatAttributes formats[] = {
-        {FORMAT_PNG,
-         {"png", "pngHD2x", "png2x", "pngHD", "png_pc", "png_pcHD2x", "png_pc2x", "png_pcHD"}},
-        {FORMAT_JPG,
-         {"jpg", "jpgHD2x", "jpg2x", "jpgHD", "jpg_pa", "jpg_paHD2x", "jpg_pa2x", "jpg_paHD",
-          "jpg_pb", "jpg_pbHD2x", "jpg_pb2x", "jpg_pbHD", "jpg_pc", "jpg_pcHD2x", "jpg_pc2x",
-          "jpg_pcHD"}},
-        {FORMAT_WEBP,
-         {"webp", "webpHD2x", "webp2x", "webpHD", "webp_pc", "webp_pcHD2x", "webp_pc2x",
-          "webp_pcHD"}},
-        {FORMAT_DDS,
-         {"dds", "ddsHD2x", "dds2x", "ddsHD", "dds_pc", "dds_pcHD2x", "dds_pc2x", "dds_pcHD"}},
-        {FORMAT_PVRTC,
-         {"pvrtc", "pvrtcHD2x", "pvrtc2x", "pvrtcHD", "pvrtc_pc", "pvrtc_pcHD2x", "pvrtc_pc2x",
-          "pvrtc_pcHD"}},
-    };
-    for (const FormatAttributes& format : formats) {
-        if (HasAnyAttribute(element, format.names)) {
-            info.formats |= format.bit;
-        }
-    }
-    const std::string k = Str::RemoveExtension(path);
-    const std::string& p = fullPath;
-    struct KeyRule {
-        std::string key;
-        std::initializer_list<const char*> names;
-    };
-    const KeyRule keys[] = {
-        {k, {"png", "jpg", "webp", "dds", "pvrtc"}},
-        {k + "HD", {"pngHD", "jpgHD", "webpHD", "ddsHD", "pvrtcHD"}},
-        {k + "@2x", {"png2x", "jpg2x", "webp2x", "dds2x", "pvrtc2x"}},
-        {k + "HD@2x", {"pngHD2x", "jpgHD2x", "webpHD2x", "ddsHD2x", "pvrtcHD2x"}},
-        {k + "_pa", {"jpg_pa"}},
-        {k + "_pb", {"jpg_pb"}},
-        {p + "_pc", {"png_pc", "jpg_pc", "webp_pc", "dds_pc", "pvrtc_pc"}},
-        {k + "HD_pa", {"jpg_paHD"}},
-        {k + "HD_pb", {"jpg_pbHD"}},
-        {p + "_pcHD", {"jpg_pcHD"}},
-        {k + "@2x_pa", {"jpg_pa2x"}},
-        {k + "@2x_pb", {"jpg_pb2x"}},
-        {p + "_pc@2x", {"jpg_pc2x"}},
-        {k + "HD@2x_pa", {"jpg_paHD2x"}},
-        {k + "HD@2x_pb", {"jpg_pbHD2x"}},
-        {p + "_pcHD@2x", {"jpg_pcHD2x"}},
-    };
-    for (const KeyRule& rule : keys) {
-        if (HasAnyAttribute(element, rule.names)) {
-            ImageInfoTable::Register(rule.key, info);
-        }
+    info.formats = ImageFormats::AvailableFormats(element);
+    const std::string name = Str::RemoveExtension(path);
+    for (const ImageFormats::VariantKey& key : ImageFormats::AvailableKeys(element)) {
+        ImageInfoTable::Register((key.companion ? fullPath : name) + key.suffix, info);
     }
 }
 

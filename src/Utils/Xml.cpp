@@ -1,5 +1,7 @@
-// Attribute lookup and the typed readers built on it.
+// The document reader, attribute lookup and the typed readers built on it.
 #include "Utils/Xml.h"
+
+#include <cstring>
 
 #include "Utils/Checks.h"
 #include "Utils/Int.h"
@@ -28,6 +30,61 @@ void ReportMissing(const std::string& name) {
 }
 
 }  // namespace
+
+OnMalformed::OnMalformed(bool report, const std::string& message)
+    : _report(report), _message(message) {}
+
+OnMalformed OnMalformed::Rethrow() {
+    return OnMalformed(false, std::string());
+}
+
+OnMalformed OnMalformed::Report(const std::string& message) {
+    return OnMalformed(true, message);
+}
+
+Document::Document() = default;
+
+Document::~Document() = default;
+
+bool Document::Parse(const char* data, size_t size, const OnMalformed& onMalformed) {
+    _doc.clear();
+    _text.assign(data, data + size);
+    // rapidxml stops at the terminating zero; it skips a UTF-8 byte-order mark itself.
+    _text.push_back('\0');
+    try {
+        _doc.parse<0>(_text.data());
+    } catch (const rapidxml::parse_error& e) {
+        // What was built before the error is no document.
+        _doc.clear();
+        if (!onMalformed.Reports()) {
+            throw;
+        }
+        Halt(onMalformed.Message() + e.what());
+        return false;
+    }
+    return true;
+}
+
+bool Document::Parse(const std::vector<uint8_t>& bytes, const OnMalformed& onMalformed) {
+    return Parse(reinterpret_cast<const char*>(bytes.data()), bytes.size(), onMalformed);
+}
+
+bool Document::Parse(const std::string& text, const OnMalformed& onMalformed) {
+    return Parse(text.data(), text.size(), onMalformed);
+}
+
+Element* Document::Root(const char* name) const {
+    for (Element* node = _doc.first_node(); node != nullptr; node = node->next_sibling()) {
+        if (node->type() != rapidxml::node_element) {
+            continue;
+        }
+        if (name == nullptr || (node->name_size() == std::strlen(name) &&
+                                std::memcmp(node->name(), name, node->name_size()) == 0)) {
+            return node;
+        }
+    }
+    return nullptr;
+}
 
 bool HasAttribute(const Element* xe, const std::string& name) {
     return Find(xe, name) != nullptr;

@@ -12,6 +12,7 @@
 #include "IO/VirtualFileSystem.h"
 #include "Support/ReportRecorder.h"
 #include "Support/TempDir.h"
+#include "Utils/Xml.h"
 
 namespace {
 
@@ -96,6 +97,40 @@ TEST_F(FileMethodsTest, LocalizedVariantComesFirst) {
     } catch (const std::runtime_error& e) {
         EXPECT_STREQ(e.what(), "File not found: text/c.txt");
     }
+}
+
+TEST_F(FileMethodsTest, ReadXmlParsesTheFileAsOpenFileOpensIt) {
+    dir.Write("data/a.xml", "\xEF\xBB\xBF<english/>");
+    dir.Write("de/data/a.xml", "<deutsch/>");
+    dir.Write("data/bad.xml", "<r><unclosed></r>");
+    testsupport::ReportRecorder rec;
+    Xml::Document doc;
+    const Xml::OnMalformed report = Xml::OnMalformed::Report("bad: ");
+
+    Core::Locale::Instance().SetLocalizedFolder("de");
+    ASSERT_TRUE(File::ReadXml("data/a.xml", doc, report));
+    EXPECT_NE(doc.Root("deutsch"), nullptr);
+    ASSERT_TRUE(File::ReadXml("data/a.xml", doc, report, true));
+    EXPECT_NE(doc.Root("english"), nullptr);
+
+    // A missing file: false and the document untouched, or OpenFile's error.
+    EXPECT_FALSE(File::ReadXml("data/none.xml", doc, report, true));
+    EXPECT_NE(doc.Root("english"), nullptr);
+    EXPECT_EQ(rec.Count(), 0u);
+    try {
+        File::ReadXml("data/none.xml", doc, report, false, true);
+        FAIL() << "no exception";
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "File not found: data/none.xml");
+    }
+
+    EXPECT_FALSE(File::ReadXml("data/bad.xml", doc, report, true, true));
+    EXPECT_EQ(doc.Root(), nullptr);
+    ASSERT_EQ(rec.Count(), 1u);
+    EXPECT_EQ(rec.Last().message.compare(0, 5, "bad: "), 0) << rec.Last().message;
+    EXPECT_THROW(File::ReadXml("data/bad.xml", doc, Xml::OnMalformed::Rethrow()),
+                 rapidxml::parse_error);
+    EXPECT_EQ(rec.Count(), 1u);
 }
 
 TEST(Locale, DefaultsAndFolder) {

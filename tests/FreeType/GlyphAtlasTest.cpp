@@ -3,13 +3,11 @@
 // atlas and empty rasters, and the uploaded texels.
 #include <gtest/gtest.h>
 
-#include <GLES2/gl2.h>
-
 #include <vector>
 
 #include "FreeType/FontGlyphAtlasTexture.h"
 #include "RasterUtil.h"
-#include "Render/RenderDeviceGLES2.h"
+#include "Support/HeadlessGL.h"
 #include "Support/ReportRecorder.h"
 
 using namespace freetype;
@@ -70,32 +68,16 @@ private:
 
 class GlyphAtlasTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        Device().BindHeadlessGL(16, 16);
-        ASSERT_TRUE(Device().IsBound());
-    }
-    void TearDown() override { Device().ReleaseWindowGL(); }
-    static Render::RenderDeviceGLES2& Device() {
-        return static_cast<Render::RenderDeviceGLES2&>(*Render::device);
-    }
+    void SetUp() override { ASSERT_NO_FATAL_FAILURE(testsupport::BindHeadlessDevice(16, 16)); }
+    void TearDown() override { testsupport::GLDevice().ReleaseWindowGL(); }
 
-    // The atlas texture's texels, read through a framebuffer, row 0 first.
+    // The atlas texture's texels, row 0 first.
     static std::vector<Color> Texels(FontGlyphAtlasTexture& atlas) {
-        GLuint fbo = 0;
-        glGenFramebuffers(1, &fbo);
-        glBindFramebuffer(GL_FRAMEBUFFER, fbo);
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D,
-                               atlas.GetTexture()->GetHandle(), 0);
-        EXPECT_EQ(glCheckFramebufferStatus(GL_FRAMEBUFFER),
-                  static_cast<GLenum>(GL_FRAMEBUFFER_COMPLETE));
-        std::vector<uint32_t> raw(static_cast<size_t>(atlas.GetWidth()) * atlas.GetHeight());
-        glReadPixels(0, 0, atlas.GetWidth(), atlas.GetHeight(), GL_RGBA, GL_UNSIGNED_BYTE,
-                     raw.data());
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
-        glDeleteFramebuffers(1, &fbo);
+        const std::vector<uint8_t> rgba = testsupport::ReadTexels(
+            atlas.GetTexture()->GetHandle(), atlas.GetWidth(), atlas.GetHeight());
         std::vector<Color> texels;
-        for (uint32_t v : raw) {
-            texels.push_back(Unpack(v));
+        for (size_t i = 0; i + 3 < rgba.size(); i += 4) {
+            texels.push_back(Color(rgba[i], rgba[i + 1], rgba[i + 2], rgba[i + 3]));
         }
         return texels;
     }

@@ -4,8 +4,6 @@
 // mode, clones, the bounded cache, and text tables turned into text resources.
 #include <gtest/gtest.h>
 
-#include <GLES2/gl2.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -24,33 +22,25 @@
 #include "FreeType/TextRenderer.h"
 #include "Render/FontElementText.h"
 #include "Render/FreeTypeText.h"
-#include "Render/RenderDeviceGLES2.h"
 #include "Render/RenderFunc.h"
 #include "SmoothTextureChanger.h"
 #include "Render/SpriteBatch.h"
 #include "Render/Target.h"
+#include "Support/DrawFixture.h"
 #include "Support/ReportRecorder.h"
 #include "Utils/Xml.h"
 
 namespace {
 
-constexpr int kSize = 64;
 constexpr float kFontSize = 32.0f;
 
-class TextDrawingTest : public ::testing::Test {
+class TextDrawingTest : public testsupport::DrawFixture {
 protected:
     void SetUp() override {
         fonts_.Add("Arial.ttf");
-        device_ = static_cast<Render::RenderDeviceGLES2*>(Render::device);
-        device_->BindHeadlessGL(kSize, kSize);
-        ASSERT_TRUE(device_->IsBound());
-        device_->BeginScene();
-        device_->SetScreenProjection();
-        device_->SetMatrixMode(MatrixMode::ModelView);
-        device_->LoadIdentity();
-        device_->SetCurrentColor(Color());
-        device_->SetBlendMode(BlendMode::Normal);
-        device_->Clear(Color(0, 0, 0, 255));
+        ASSERT_NO_FATAL_FAILURE(DrawFixture::SetUp());
+        Device().SetBlendMode(BlendMode::Normal);
+        Device().Clear(Color(0, 0, 0, 255));
         if (!Render::FreeTypeTexts::IsFontLoaded("Body")) {
             FontDescription body;
             body.style.face = "Arial";
@@ -67,15 +57,12 @@ protected:
         freetype::SetTextCacheCapacity(2048);
         // The shared batch buffers belong to this test's GL context.
         Render::SpriteBatch::ReleaseSharedResources();
-        while (device_->GetMatrixStackSize(MatrixMode::ModelView) > 0)
-            device_->PopMatrix();
-        device_->ReleaseWindowGL();
+        DrawFixture::TearDown();
     }
 
     // The red channel of the window, row 0 at the top.
     static std::vector<int> Ink() {
-        std::vector<uint8_t> raw(kSize * kSize * 4);
-        glReadPixels(0, 0, kSize, kSize, GL_RGBA, GL_UNSIGNED_BYTE, raw.data());
+        const std::vector<uint8_t> raw = testsupport::ReadPixels(0, 0, kSize, kSize);
         std::vector<int> ink(kSize * kSize);
         for (int y = 0; y < kSize; ++y)
             for (int x = 0; x < kSize; ++x)
@@ -84,7 +71,6 @@ protected:
     }
 
     fonttest::FontFolder fonts_;
-    Render::RenderDeviceGLES2* device_ = nullptr;
 };
 
 TEST_F(TextDrawingTest, PrintedGlyphMatchesFreeTypeRendering) {
@@ -148,7 +134,7 @@ TEST_F(TextDrawingTest, PrintIntAndPrintFloatDrawTheSame) {
     Render::BindFont("Body");
     Render::PrintString(10, 20, "Ab", 1.0f, 0, 4);
     const std::vector<int> a = Ink();
-    device_->Clear(Color(0, 0, 0, 255));
+    Device().Clear(Color(0, 0, 0, 255));
     Render::PrintStringF(10.0f, 20.0f, "Ab", 1.0f, 0, 4);
     EXPECT_EQ(Ink(), a);
     EXPECT_GT(std::count_if(a.begin(), a.end(), [](int v) { return v > 128; }), 20);
@@ -366,7 +352,7 @@ TEST_F(TextDrawingTest, QuadsSnapToWholePixels) {
     Render::BindFont("Body");
     Render::PrintStringF(10.0f, 40.0f, "Ab", 1.0f, 0, 4);
     const std::vector<int> whole = Ink();
-    device_->Clear(Color(0, 0, 0, 255));
+    Device().Clear(Color(0, 0, 0, 255));
     Render::PrintStringF(10.3f, 40.2f, "Ab", 1.0f, 0, 4);
     EXPECT_EQ(Ink(), whole);
 }
@@ -376,12 +362,12 @@ TEST_F(TextDrawingTest, SoftHyphenShowsOnlyAtALineEnd) {
     // Inside a line it draws nothing and takes no room.
     Render::PrintString(2, 60, "ab&shy;cd", 0.5f, 0, 3);
     const std::vector<int> joined = Ink();
-    device_->Clear(Color(0, 0, 0, 255));
+    Device().Clear(Color(0, 0, 0, 255));
     Render::PrintString(2, 60, "abcd", 0.5f, 0, 3);
     EXPECT_EQ(Ink(), joined);
 
     // Where the line breaks at it, a hyphen is drawn.
-    device_->Clear(Color(0, 0, 0, 255));
+    Device().Clear(Color(0, 0, 0, 255));
     const float abWidth =
         Render::FreeTypeTexts::MeasureString("ab-", &Render::FreeTypeTexts::_fonts["Body"].style);
     // Laid out in a box that fits "ab-" but not "abcd", drawn by the renderer with
@@ -394,11 +380,11 @@ TEST_F(TextDrawingTest, SoftHyphenShowsOnlyAtALineEnd) {
     broken->SetBottom(0.0f);
     {
         Render::MatrixScope scope(MatrixMode::ModelView);
-        device_->Scale(1.0f, -1.0f, 1.0f);
+        Device().Scale(1.0f, -1.0f, 1.0f);
         freetype::DrawText(broken, Color());
     }
     const std::vector<int> withBreak = Ink();
-    device_->Clear(Color(0, 0, 0, 255));
+    Device().Clear(Color(0, 0, 0, 255));
     boost::intrusive_ptr<Render::FreeType::Text> hyphen(
         new Render::FreeType::Text("h", "ab-", "font=Body align=left valign=top"));
     hyphen->Draw(FPoint(2, 62));
@@ -445,7 +431,7 @@ TEST_F(TextDrawingTest, RenderCacheDrawsThroughATargetMadeForALaidOutText) {
 
     // An unchanged layout is shown from the target: the same pixels, no glyph
     // queued again.
-    device_->Clear(Color(0, 0, 0, 255));
+    Device().Clear(Color(0, 0, 0, 255));
     const uint64_t quadsBefore = Render::SpriteBatch::GetStats().quads;
     freetype::DrawText(text.get(), Color());
     EXPECT_EQ(Render::SpriteBatch::GetStats().quads, quadsBefore);
@@ -479,7 +465,7 @@ TEST_F(TextDrawingTest, SmoothTextureChangerPrintsItsPlainCaption) {
     changer.CurrentItem().offset = IPoint(2, 0);
     changer.Draw(IPoint(30, 32));
     const std::vector<int> drawn = Ink();
-    device_->Clear(Color(0, 0, 0, 255));
+    Device().Clear(Color(0, 0, 0, 255));
     Render::BindFont("Body");
     Render::PrintStringAt(IPoint(32, 32), "Ab", 1.0f, 2, 2, 1);
     EXPECT_EQ(drawn, Ink());

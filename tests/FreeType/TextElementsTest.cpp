@@ -2,8 +2,6 @@
 // settings, variables, styles, inclusions, live references and inline images.
 #include <gtest/gtest.h>
 
-#include <GLES2/gl2.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <map>
@@ -19,6 +17,7 @@
 #include "Render/RenderDeviceGLES2.h"
 #include "Render/Text.h"
 #include "Render/Texture.h"
+#include "Support/HeadlessGL.h"
 #include "Support/LogRecorder.h"
 
 namespace {
@@ -352,16 +351,9 @@ namespace {
 // The inline texture drawn through the real device into a 64 x 64 pbuffer whose
 // pixels are the drawing coordinates (y up).
 TEST(InlinedTexture, DrawsTheWholeTextureTintedAndUpright) {
-    auto* device = static_cast<Render::RenderDeviceGLES2*>(Render::device);
-    device->BindHeadlessGL(64, 64);
-    ASSERT_TRUE(device->IsBound());
-    device->BeginScene();
-    device->SetScreenProjection();
-    device->SetMatrixMode(MatrixMode::ModelView);
-    device->LoadIdentity();
-    device->SetCurrentColor(Color());
-    device->EnableTexturing(true);
-    device->Clear(Color(0, 0, 0, 255));
+    ASSERT_NO_FATAL_FAILURE(testsupport::BeginHeadlessScene(64, 64));
+    Render::RenderDeviceGLES2& device = testsupport::GLDevice();
+    device.Clear(Color(0, 0, 0, 255));
     {
         // Image rows run top to bottom: red above blue.
         boost::intrusive_ptr<Render::Texture> texture(new Render::Texture(2, 2, 0));
@@ -373,12 +365,11 @@ TEST(InlinedTexture, DrawsTheWholeTextureTintedAndUpright) {
         freetype::InlinedTexture(texture.get(), 0, 0, 16, 16).Draw(8, 40, Color());
         // The tint multiplies the texels; the device's colour is restored.
         freetype::InlinedTexture(texture.get(), 2, -4, 16, 16).Draw(38, 44, Color(0, 0, 255));
-        EXPECT_EQ(device->GetCurrentColor().green, 255);
+        EXPECT_EQ(device.GetCurrentColor().green, 255);
     }
     auto pixel = [](int x, int y) {
-        unsigned char p[4] = {0, 0, 0, 0};
-        glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p);
-        return std::to_string(p[0]) + "," + std::to_string(p[1]) + "," + std::to_string(p[2]);
+        const testsupport::Rgba p = testsupport::Pixel(x, y);
+        return std::to_string(p.r) + "," + std::to_string(p.g) + "," + std::to_string(p.b);
     };
     // Rows near the edges, clear of the filtering between the two texel rows.
     EXPECT_EQ(pixel(16, 38), "255,0,0");
@@ -388,7 +379,7 @@ TEST(InlinedTexture, DrawsTheWholeTextureTintedAndUpright) {
     EXPECT_EQ(pixel(48, 38), "0,0,0");
     EXPECT_EQ(pixel(48, 25), "0,0,255");
     EXPECT_EQ(pixel(48, 41), "0,0,0");
-    device->ReleaseWindowGL();
+    testsupport::EndHeadlessScene();
 }
 
 }  // namespace

@@ -2,35 +2,27 @@
 // transform and colour, and widget colours that multiply down the tree.
 #include <gtest/gtest.h>
 
-#include <GLES2/gl2.h>
-
 #include <cstring>
 
 #include "Core/ResourceManager.h"
 #include "LayerFixture.h"
-#include "Render/RenderDeviceGLES2.h"
 #include "Render/RenderFunc.h"
 #include "Render/Texture.h"
+#include "Support/HeadlessGL.h"
 
 namespace layertest {
 namespace {
 
 constexpr int kSize = 64;
 
+using testsupport::ExpectRgb;
+
 // The global device on a 64 x 64 pbuffer whose pixels are the logical screen.
 class LayerDrawTest : public LayerTest {
 protected:
     void SetUp() override {
         LayerTest::SetUp();
-        device_ = static_cast<Render::RenderDeviceGLES2*>(Render::device);
-        device_->BindHeadlessGL(kSize, kSize);
-        ASSERT_TRUE(device_->IsBound());
-        device_->SetScreenSize(kSize, kSize);
-        device_->BeginScene();
-        device_->SetScreenProjection();
-        device_->SetMatrixMode(MatrixMode::ModelView);
-        device_->LoadIdentity();
-        device_->EnableTexturing(true);
+        ASSERT_NO_FATAL_FAILURE(testsupport::BeginHeadlessScene(kSize, kSize));
     }
     void TearDown() override {
         if (paper_) {
@@ -38,7 +30,7 @@ protected:
             paper_.reset();
         }
         ResourceManager::Instance().RemoveAllOfType(typeid(Render::Texture));
-        device_->ReleaseWindowGL();
+        testsupport::EndHeadlessScene();
         LayerTest::TearDown();
     }
 
@@ -58,15 +50,6 @@ protected:
         ResourceManager::Instance().Add<Render::Texture>(paper_.get());
     }
 
-    static void ExpectRgb(int x, int y, int r, int g, int b) {
-        unsigned char p[4] = {0, 0, 0, 0};
-        glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p);
-        EXPECT_NEAR(p[0], r, 2) << "red at " << x << "," << y;
-        EXPECT_NEAR(p[1], g, 2) << "green at " << x << "," << y;
-        EXPECT_NEAR(p[2], b, 2) << "blue at " << x << "," << y;
-    }
-
-    Render::RenderDeviceGLES2* device_ = nullptr;
     boost::intrusive_ptr<Render::Texture> paper_;
 };
 
@@ -83,14 +66,14 @@ TEST_F(LayerDrawTest, BackgroundInLayerTransformAndColour) {
     EXPECT_EQ(Render::GetColorStackSize(), 0u);
 
     // Twice the size about the centre (32, 32): (10, 20) lands on (-12, 8).
-    device_->Clear(Color(0, 0, 0, 0));
+    testsupport::GLDevice().Clear(Color(0, 0, 0, 0));
     layer->scale = 2.0f;
     layer->Draw(1.0f, 0.0f);
     ExpectRgb(0, 10, 255, 0, 0);
     ExpectRgb(3, 23, 255, 0, 0);
     ExpectRgb(5, 10, 0, 0, 0);
 
-    device_->Clear(Color(0, 0, 0, 0));
+    testsupport::GLDevice().Clear(Color(0, 0, 0, 0));
     layer->SetFlags(Layer::DISABLE_DRAW);
     layer->Draw(1.0f, 0.0f);
     ExpectRgb(0, 10, 0, 0, 0);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <stdexcept>
@@ -11,6 +12,7 @@
 #include "MM/AudioSourceBuffer.h"
 #include "MM/AudioSourceFileOgg.h"
 #include "SoundTestSupport.h"
+#include "Support/OggPages.h"
 #include "Support/ReportRecorder.h"
 
 using namespace soundtest;
@@ -189,6 +191,88 @@ TEST(AudioSourceOgg, SeekOutsideTheSoundHaltsAndStaysInside) {
     source->Seek(static_cast<int32_t>(source->GetSize()) + 10, IO::SeekBegin);
     EXPECT_TRUE(rec.HasMessage("invalid argument: offset"));
     EXPECT_EQ(source->Tell(), static_cast<int32_t>(source->GetSize()));
+}
+
+// A sound whose setup header is damaged (its page resealed, so that the damage
+// reaches the decoder) can open and then fail its first seek; the Vorbis library,
+// asked to read on from there, divides by zero. The failed seek is reported once
+// and the source then stays at its end: reads give nothing, and so do later seeks.
+TEST(AudioSourceOgg, AFailedSeekEndsTheSoundForGood) {
+    const std::vector<uint8_t> good = OggTone(2, 22050, 3.0f);
+    const std::vector<testsupport::OggPageSpan> pages = testsupport::OggPages(good);
+    ASSERT_GE(pages.size(), 3u);
+    // The second page holds the comment and setup headers: the first byte of its
+    // body whose change leaves a sound that opens but cannot seek.
+    std::vector<uint8_t> damaged;
+    const testsupport::OggPageSpan& setup = pages[1];
+    for (size_t at = setup.offset + 27 + good[setup.offset + 26];
+         at < setup.offset + setup.size && damaged.empty(); ++at) {
+        std::vector<uint8_t> candidate = good;
+        candidate[at] ^= 0xff;
+        testsupport::ResealOggPage(candidate, setup);
+        testsupport::ReportRecorder rec;
+        MM::AudioSourcePtr probe = MM::AudioSource::CreateFromMemory(Share(candidate), 0, 0, 0);
+        if (probe->GetSize() > 0) {
+            probe->Seek(0, IO::SeekBegin);
+            if (rec.HasMessage("ret == 0")) {
+                damaged = candidate;
+            }
+        }
+    }
+    ASSERT_FALSE(damaged.empty()) << "no damaged setup header fails a seek";
+
+    testsupport::ReportRecorder rec;
+    MM::AudioSourcePtr source = MM::AudioSource::CreateFromMemory(Share(damaged), 0, 0, 0);
+    ASSERT_GT(source->GetSize(), 0u);
+    source->Seek(0, IO::SeekBegin);
+    EXPECT_TRUE(source->IsEnd());
+    uint8_t buffer[4096];
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(source->Read(buffer, sizeof buffer), 0u);
+        source->Seek(0, IO::SeekBegin);
+    }
+    EXPECT_TRUE(source->IsEnd());
+    EXPECT_EQ(rec.Count(), 1u);
+    EXPECT_TRUE(rec.HasMessage("ret == 0"));
+}
+
+// Granule positions say where in the sound a page ends. Hostile ones near the 64-bit
+// limit make the sound's length, or the position within it, too large for a byte
+// count: the length is refused as a damaged file, and a position never passes the
+// sound's end.
+TEST(AudioSourceOgg, HostileGranulePositionsNeverOverflow) {
+    const std::vector<uint8_t> good = OggTone(2, 44100, 3.0f);
+    const std::vector<testsupport::OggPageSpan> pages = testsupport::OggPages(good);
+    ASSERT_GE(pages.size(), 4u);
+    const auto withGranule = [&](size_t page, int64_t granule) {
+        std::vector<uint8_t> bytes = good;
+        std::memcpy(&bytes[pages[page].offset + 6], &granule, 8);
+        testsupport::ResealOggPage(bytes, pages[page]);
+        return bytes;
+    };
+    const int64_t huge = INT64_MAX - 1000;
+    {
+        SCOPED_TRACE("last page");
+        testsupport::ReportRecorder rec;
+        MM::AudioSourcePtr source =
+            MM::AudioSource::CreateFromMemory(Share(withGranule(pages.size() - 1, huge)), 0, 0, 0);
+        EXPECT_EQ(source->GetSize(), 0u);
+        EXPECT_TRUE(rec.HasMessage("failed to open ogg file"));
+    }
+    {
+        SCOPED_TRACE("a page in the middle");
+        testsupport::ReportRecorder rec;
+        MM::AudioSourcePtr source =
+            MM::AudioSource::CreateFromMemory(Share(withGranule(2, huge)), 0, 0, 0);
+        uint8_t buffer[4096];
+        for (int i = 0; i < 1000 && !source->IsEnd(); ++i) {
+            if (source->Read(buffer, sizeof buffer) == 0) {
+                break;
+            }
+            EXPECT_GE(source->Tell(), 0);
+            EXPECT_LE(source->Tell(), static_cast<int32_t>(source->GetSize()));
+        }
+    }
 }
 
 TEST(AudioSourceBuffer, ReadSeekAndReadInto) {

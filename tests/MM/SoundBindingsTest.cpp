@@ -8,7 +8,6 @@
 #include "Core/ResourceManager.h"
 #include "MM/AudioManager.h"
 #include "MM/AudioResource.h"
-#include "MM/SoundBindings.h"
 #include "SoundTestSupport.h"
 
 using namespace soundtest;
@@ -21,8 +20,7 @@ protected:
         L = luaL_newstate();
         luaL_openlibs(L);
         luabind::open(L);
-        MM::BindSoundSystem(L);
-        MM::BindSoundGlobal(L);
+        Core::luaApi::RegisterSound(L);
         const std::string path = WriteSoundFile("lua.ogg", OggTone(1, 8000, 3.0f));
         for (const char* name : {"fx", "music", "music2"}) {
             ResourceManager::Instance().Add<MM::AudioResource>(new MM::AudioResource(

@@ -9,14 +9,13 @@
 #include <AL/alc.h>
 
 #include "Core/Log.h"
+#include "Support/Tone.h"
 #include "Utils/Xml.h"
 
 namespace soundtest {
 
-// frames of a sine tone, interleaved; amplitudes are fractions of full scale, one per
-// channel.
-std::vector<int16_t> Tone(int channels, int rate, int frames, float frequency,
-                          const std::vector<float>& amplitudes);
+using testsupport::Tone;
+
 // The PCM as an Ogg Vorbis file.
 std::vector<uint8_t> EncodeOgg(int channels, int rate, const std::vector<int16_t>& pcm);
 // A mono tone of the given length encoded as Ogg Vorbis.

@@ -2,19 +2,15 @@
 // 64 x 64 pbuffer whose pixels are the drawing coordinates; pixels read back.
 #include <gtest/gtest.h>
 
-#include <GLES2/gl2.h>
-
 #include "Core/Resource.h"
 #include "Particles/ParticleEffect.h"
 #include "Particles/ParticleSystem.h"
-#include "Render/RenderDeviceGLES2.h"
 #include "Render/SpriteBatch.h"
 #include "Render/Texture.h"
+#include "Support/DrawFixture.h"
 #include "Support/ReportRecorder.h"
 
 namespace {
-
-constexpr int kSize = 64;
 
 std::vector<ParticleParam::Key> Flat(float value) {
     ParticleParam::Key a;
@@ -24,28 +20,17 @@ std::vector<ParticleParam::Key> Flat(float value) {
     return {a, b};
 }
 
-class ParticleDrawTest : public testing::Test {
+class ParticleDrawTest : public testsupport::DrawFixture {
 protected:
     void SetUp() override {
-        device_ = static_cast<Render::RenderDeviceGLES2*>(Render::device);
-        device_->BindHeadlessGL(kSize, kSize);
-        ASSERT_TRUE(device_->IsBound());
-        device_->BeginScene();
-        device_->SetScreenProjection();
-        device_->SetMatrixMode(MatrixMode::ModelView);
-        device_->LoadIdentity();
-        device_->SetCurrentColor(Color());
-        device_->Clear(Color(0, 0, 0, 255));
+        ASSERT_NO_FATAL_FAILURE(DrawFixture::SetUp());
+        Device().Clear(Color(0, 0, 0, 255));
         texture_.reset(new Render::Texture(4, 4, 255));  // opaque white
     }
     void TearDown() override {
         texture_.reset();
         Render::SpriteBatch::ReleaseSharedResources();
-        device_->ClearSpecShader();
-        while (device_->GetMatrixStackSize(MatrixMode::ModelView) > 0) {
-            device_->PopMatrix();
-        }
-        device_->ReleaseWindowGL();
+        DrawFixture::TearDown();
     }
 
     // A system of particles born at once and never dying, each a 6 x 6 quad of
@@ -64,15 +49,6 @@ protected:
         return sys;
     }
 
-    static void ExpectRgb(int x, int y, int r, int g, int b) {
-        unsigned char p[4] = {0, 0, 0, 0};
-        glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p);
-        EXPECT_NEAR(p[0], r, 2) << x << "," << y;
-        EXPECT_NEAR(p[1], g, 2) << x << "," << y;
-        EXPECT_NEAR(p[2], b, 2) << x << "," << y;
-    }
-
-    Render::RenderDeviceGLES2* device_ = nullptr;
     boost::intrusive_ptr<Render::Texture> texture_;
 };
 
@@ -95,7 +71,7 @@ TEST_F(ParticleDrawTest, ParticlesAreDrawnWhereTheyLiveInTheirColour) {
 
 TEST_F(ParticleDrawTest, FadedDrawingAndAdditiveBlending) {
     texture_->BeginUse(ResourceLoadMode::Sync);
-    device_->Clear(Color(0, 0, 100, 255));
+    Device().Clear(Color(0, 0, 100, 255));
     ParticleSystemPtr faded = Square(10.0f, 10.0f);
     faded->SetAlpha(0.5f);
     ParticleSystemPtr added = Square(40.0f, 40.0f);

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "DrawingFixture.h"
 #include "Render/Texture.h"
+#include "Support/DrawFixture.h"
 
 namespace atlastest {
 
@@ -47,10 +47,10 @@ Render::Texture::HardPtr MakeTexture(int w, int h, Fn texel) {
 
 // Drawing into the 64 x 64 window, with a folder of the test's own below the
 // working directory (which the virtual file system serves).
-class FileDrawingTest : public drawtest::DrawingTest {
+class FileDrawingTest : public testsupport::DrawingTest {
 protected:
     void SetUp() override {
-        drawtest::DrawingTest::SetUp();
+        testsupport::DrawingTest::SetUp();
         dir_ = std::string("atlastest_") +
                ::testing::UnitTest::GetInstance()->current_test_info()->name();
         std::filesystem::remove_all(dir_);
@@ -60,7 +60,7 @@ protected:
         Device().BindTexture(nullptr, 1, 0);
         Device().BindTexture(nullptr, 0, 0);
         std::filesystem::remove_all(dir_);
-        drawtest::DrawingTest::TearDown();
+        testsupport::DrawingTest::TearDown();
     }
     std::string P(const std::string& name) const { return dir_ + "/" + name; }
 

@@ -1,13 +1,13 @@
 // Scissor rectangles and clip planes on Mesa, checked by the pixels they let through.
 #include <gtest/gtest.h>
 
-#include "DrawFixture.h"
+#include "Support/DrawFixture.h"
 #include "Support/ReportRecorder.h"
 #include "Utils/ClipSpace.h"
 
 namespace {
 
-using drawtest::DrawFixture;
+using testsupport::DrawFixture;
 
 const Color kBlack(0, 0, 0);
 const Color kRed(255, 0, 0);
@@ -145,8 +145,8 @@ TEST_F(ClippingTest, PlaneThroughOnePointCutsNothing) {
 }
 
 TEST_F(ClippingTest, FillKeepsTheCallersSpecialShader) {
-    auto green = Program(drawtest::kPlainVertex,
-                         drawtest::SolidFragment("vec4(0.0, 1.0, 0.0, 1.0)").c_str());
+    auto green = Program(testsupport::kPlainVertex,
+                         testsupport::SolidFragment("vec4(0.0, 1.0, 0.0, 1.0)").c_str());
     green->Begin();
     Device().PushClipPlane(32, 0, 32, 64);
     DrawQuad(0, 0, 64, 64, kRed);

@@ -11,6 +11,7 @@
 #include "ImageFixtures.h"
 #include "Render/CubeTexture.h"
 #include "Render/VolumeTexture.h"
+#include "Support/HeadlessGL.h"
 #include "Support/ReportRecorder.h"
 #include "TextureFixtures.h"
 
@@ -122,12 +123,12 @@ TEST_F(CubeTextureTest, BasePathCubeSamplesEachFace) {
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
     EXPECT_EQ(Device().GetTextureMemory(), 6u * 3u);
     const unsigned name = cube->GetHandle();
-    EXPECT_EQ(Rgb(fixtures::SampleCube(name, 1, 0, 0)), (std::vector<int>{255, 0, 0}));
-    EXPECT_EQ(Rgb(fixtures::SampleCube(name, -1, 0, 0)), (std::vector<int>{0, 255, 0}));
-    EXPECT_EQ(Rgb(fixtures::SampleCube(name, 0, 1, 0)), (std::vector<int>{0, 0, 255}));
-    EXPECT_EQ(Rgb(fixtures::SampleCube(name, 0, -1, 0)), (std::vector<int>{255, 255, 0}));
-    EXPECT_EQ(Rgb(fixtures::SampleCube(name, 0, 0, 1)), (std::vector<int>{0, 255, 255}));
-    EXPECT_EQ(Rgb(fixtures::SampleCube(name, 0, 0, -1)), (std::vector<int>{255, 0, 255}));
+    EXPECT_EQ(Rgb(testsupport::SampleCube(name, 1, 0, 0)), (std::vector<int>{255, 0, 0}));
+    EXPECT_EQ(Rgb(testsupport::SampleCube(name, -1, 0, 0)), (std::vector<int>{0, 255, 0}));
+    EXPECT_EQ(Rgb(testsupport::SampleCube(name, 0, 1, 0)), (std::vector<int>{0, 0, 255}));
+    EXPECT_EQ(Rgb(testsupport::SampleCube(name, 0, -1, 0)), (std::vector<int>{255, 255, 0}));
+    EXPECT_EQ(Rgb(testsupport::SampleCube(name, 0, 0, 1)), (std::vector<int>{0, 255, 255}));
+    EXPECT_EQ(Rgb(testsupport::SampleCube(name, 0, 0, -1)), (std::vector<int>{255, 0, 255}));
 
     // Binding makes it the channel's cube map and leaves no current 2D texture.
     cube->Bind(1, 0x10000);
@@ -157,12 +158,12 @@ TEST_F(CubeTextureTest, NamedFacesReuseTheLastImageForUnnamedOnes) {
     cube->SetFacePath(CubeTexture::PosZ, P("west.png"));
     cube->BeginUse(ResourceLoadMode::Sync);
     const unsigned name = cube->GetHandle();
-    EXPECT_EQ(Rgb(fixtures::SampleCube(name, -1, 0, 0)), (std::vector<int>{255, 0, 0}));
-    EXPECT_EQ(Rgb(fixtures::SampleCube(name, 0, -1, 0)), (std::vector<int>{255, 0, 0}));
-    EXPECT_EQ(Rgb(fixtures::SampleCube(name, 0, 0, -1)), (std::vector<int>{255, 0, 0}));
-    EXPECT_EQ(Rgb(fixtures::SampleCube(name, 1, 0, 0)), (std::vector<int>{0, 0, 255}));
-    EXPECT_EQ(Rgb(fixtures::SampleCube(name, 0, 1, 0)), (std::vector<int>{0, 0, 255}));
-    EXPECT_EQ(Rgb(fixtures::SampleCube(name, 0, 0, 1)), (std::vector<int>{0, 255, 0}));
+    EXPECT_EQ(Rgb(testsupport::SampleCube(name, -1, 0, 0)), (std::vector<int>{255, 0, 0}));
+    EXPECT_EQ(Rgb(testsupport::SampleCube(name, 0, -1, 0)), (std::vector<int>{255, 0, 0}));
+    EXPECT_EQ(Rgb(testsupport::SampleCube(name, 0, 0, -1)), (std::vector<int>{255, 0, 0}));
+    EXPECT_EQ(Rgb(testsupport::SampleCube(name, 1, 0, 0)), (std::vector<int>{0, 0, 255}));
+    EXPECT_EQ(Rgb(testsupport::SampleCube(name, 0, 1, 0)), (std::vector<int>{0, 0, 255}));
+    EXPECT_EQ(Rgb(testsupport::SampleCube(name, 0, 0, 1)), (std::vector<int>{0, 255, 0}));
     EXPECT_EQ(Device().GetTextureMemory(), 6u * 3u);
     cube->EndUse(ResourceLoadMode::Sync);
 

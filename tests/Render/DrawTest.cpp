@@ -5,14 +5,14 @@
 
 #include <algorithm>
 
-#include "DrawFixture.h"
 #include "Render/IndexBuffer.h"
 #include "Render/VertexBuffer.h"
+#include "Support/DrawFixture.h"
 #include "Support/ReportRecorder.h"
 
 namespace {
 
-using drawtest::DrawFixture;
+using testsupport::DrawFixture;
 
 const Color kBlack(0, 0, 0);
 
@@ -197,7 +197,7 @@ void main() { gl_FragColor = u_color * v_color; }
 )";
 
 TEST_F(DrawTest, UniformsAreSentOnlyAfterAChange) {
-    auto tint = Program(drawtest::kPlainVertex, kTintFragment);
+    auto tint = Program(testsupport::kPlainVertex, kTintFragment);
     const GLint colorLocation = glGetUniformLocation(tint->GetHandle(), "u_color");
     tint->Begin();
     Device().SetCurrentColor(Color(255, 0, 0));
@@ -240,8 +240,8 @@ TEST_F(DrawTest, UniformsAreSentOnlyAfterAChange) {
 }
 
 TEST_F(DrawTest, SpecialShaderOverridesTheDrawMode) {
-    auto blue = Program(drawtest::kPlainVertex,
-                        drawtest::SolidFragment("vec4(0.0, 0.0, 1.0, 1.0)").c_str());
+    auto blue = Program(testsupport::kPlainVertex,
+                        testsupport::SolidFragment("vec4(0.0, 0.0, 1.0, 1.0)").c_str());
     Device().EnableTexturing(false);
     blue->Begin();
     Background(kBlack);
@@ -249,8 +249,8 @@ TEST_F(DrawTest, SpecialShaderOverridesTheDrawMode) {
     ExpectRgb(32, 32, 0, 0, 255, 0);
     EXPECT_EQ(Device().GetCurrentShader(), blue.get());
     // Beginning another ends the first; ending it returns to the draw mode.
-    auto green = Program(drawtest::kPlainVertex,
-                         drawtest::SolidFragment("vec4(0.0, 1.0, 0.0, 1.0)").c_str());
+    auto green = Program(testsupport::kPlainVertex,
+                         testsupport::SolidFragment("vec4(0.0, 1.0, 0.0, 1.0)").c_str());
     green->Begin();
     EXPECT_EQ(Device().GetSpecShader(), green.get());
     {
@@ -280,16 +280,16 @@ TEST_F(DrawTest, ArraysOfAnEarlierDrawAreSwitchedOff) {
 }
 
 TEST_F(DrawTest, ReleasedProgramIsForgottenByTheDevice) {
-    auto blue = Program(drawtest::kPlainVertex,
-                        drawtest::SolidFragment("vec4(0.0, 0.0, 1.0, 1.0)").c_str());
+    auto blue = Program(testsupport::kPlainVertex,
+                        testsupport::SolidFragment("vec4(0.0, 0.0, 1.0, 1.0)").c_str());
     blue->Begin();
     DrawQuad(0, 0, 64, 64, Color());
     blue->Release();
     EXPECT_EQ(Device().GetSpecShader(), nullptr);
     EXPECT_EQ(Device().GetCurrentShader(), nullptr);
     // Built again, it gets a new GL program, which the next draw uses.
-    ASSERT_TRUE(blue->Build(drawtest::kPlainVertex,
-                            drawtest::SolidFragment("vec4(1.0, 1.0, 0.0, 1.0)").c_str()));
+    ASSERT_TRUE(blue->Build(testsupport::kPlainVertex,
+                            testsupport::SolidFragment("vec4(1.0, 1.0, 0.0, 1.0)").c_str()));
     blue->Begin();
     Background(kBlack);
     DrawQuad(0, 0, 64, 64, Color());

@@ -2,14 +2,14 @@
 // lost-context path.
 #include <gtest/gtest.h>
 
-#include "DrawFixture.h"
 #include "Render/IndexBuffer.h"
 #include "Render/VertexBuffer.h"
+#include "Support/DrawFixture.h"
 #include "Support/ReportRecorder.h"
 
 namespace {
 
-using drawtest::DrawFixture;
+using testsupport::DrawFixture;
 
 class GpuBufferTest : public DrawFixture {};
 

@@ -13,27 +13,11 @@
 #include "Platform/Window.h"
 #include "Render/RenderDeviceGLES2.h"
 #include "Render/RestorableObject.h"
+#include "Support/HeadlessGL.h"
 #include "Support/LogRecorder.h"
 #include "Support/ReportRecorder.h"
 
 namespace {
-
-struct Pixel {
-    int r, g, b;
-};
-
-// The colour channels of one pixel (the chosen configurations need no alpha).
-Pixel ReadPixel(int x, int y) {
-    unsigned char rgba[4] = {1, 2, 3, 4};
-    glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
-    return {rgba[0], rgba[1], rgba[2]};
-}
-
-void ExpectPixel(const Pixel& p, int r, int g, int b) {
-    EXPECT_NEAR(p.r, r, 1);
-    EXPECT_NEAR(p.g, g, 1);
-    EXPECT_NEAR(p.b, b, 1);
-}
 
 // A scene begins by clearing to transparent black, raw GL draws into it, and the
 // frame is presented.
@@ -41,17 +25,17 @@ void DrawOneFrame(Render::RenderDeviceGLES2& device) {
     glClearColor(1.0f, 0.0f, 0.0f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT);
     device.BeginScene();
-    ExpectPixel(ReadPixel(3, 3), 0, 0, 0);
+    testsupport::ExpectRgb(3, 3, 0, 0, 0, 1);
     glClearColor(0.0f, 128.0f / 255.0f, 1.0f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT);
-    ExpectPixel(ReadPixel(3, 3), 0, 128, 255);
+    testsupport::ExpectRgb(3, 3, 0, 128, 255, 1);
     glEnable(GL_SCISSOR_TEST);
     glScissor(10, 10, 4, 4);
     glClearColor(1.0f, 1.0f, 0.0f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT);
     glDisable(GL_SCISSOR_TEST);
-    ExpectPixel(ReadPixel(11, 12), 255, 255, 0);
-    ExpectPixel(ReadPixel(9, 12), 0, 128, 255);
+    testsupport::ExpectRgb(11, 12, 255, 255, 0, 1);
+    testsupport::ExpectRgb(9, 12, 0, 128, 255, 1);
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
     device.EndScene();
     device.Present();

@@ -1,13 +1,13 @@
 // The colour stack and immediate drawing, drawn through the real device.
 #include <gtest/gtest.h>
 
-#include "DrawingFixture.h"
 #include "Render/RenderFunc.h"
+#include "Support/DrawFixture.h"
 #include "Support/ReportRecorder.h"
 
 namespace {
 
-using drawtest::DrawingTest;
+using testsupport::DrawingTest;
 
 void ExpectColor(const Color& c, int r, int g, int b, int a) {
     EXPECT_EQ(c.red, r);
@@ -142,8 +142,8 @@ TEST_F(ImmediateDrawTest, GradientCornersAreTintedByTheStack) {
                              math::Vector3(0, 8, 0), math::Vector3(64, 8, 0), Color(255, 0, 0, 255),
                              Color(0, 0, 255, 255), Color(255, 0, 0, 255), Color(0, 0, 255, 255), 0,
                              1, 0, 1);
-    const drawtest::Rgba left = Pixel(0, 4);
-    const drawtest::Rgba right = Pixel(63, 4);
+    const testsupport::Rgba left = Pixel(0, 4);
+    const testsupport::Rgba right = Pixel(63, 4);
     EXPECT_NEAR(left.r, 128, 3);
     EXPECT_NEAR(left.b, 0, 3);
     EXPECT_NEAR(right.r, 0, 3);

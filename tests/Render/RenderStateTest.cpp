@@ -6,12 +6,12 @@
 #include <algorithm>
 
 #include "Core/ResourceManager.h"
-#include "DrawFixture.h"
+#include "Support/DrawFixture.h"
 #include "Support/ReportRecorder.h"
 
 namespace {
 
-using drawtest::DrawFixture;
+using testsupport::DrawFixture;
 
 GLint GetInt(GLenum name) {
     GLint value = 0;
@@ -184,7 +184,8 @@ TEST_F(RenderStateTest, DrawModeFromChannelAndFlags) {
     Device().EnableTexturing(false);
     EXPECT_FALSE(Device().IsTexturingEnabled());
     // A special shader keeps the draw mode as it is.
-    auto program = Program(drawtest::kPlainVertex, drawtest::SolidFragment("vec4(1.0)").c_str());
+    auto program =
+        Program(testsupport::kPlainVertex, testsupport::SolidFragment("vec4(1.0)").c_str());
     program->Begin();
     Device().SelectDrawMode(0, 0);
     EXPECT_EQ(Device().GetDrawMode(), ShaderType::Untextured);

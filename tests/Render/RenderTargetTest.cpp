@@ -12,17 +12,17 @@
 #include <string>
 
 #include "Core/Log.h"
-#include "DrawFixture.h"
 #include "Render/Target.h"
 #include "Render/Texture.h"
+#include "Support/DrawFixture.h"
 #include "Support/ReportRecorder.h"
 #include "TextureFixtures.h"
 
 namespace {
 
-using drawtest::DrawFixture;
 using Render::Target;
 using Render::TargetDescription;
+using testsupport::DrawFixture;
 
 GLint GetInt(GLenum name) {
     GLint value = 0;
@@ -222,7 +222,7 @@ TEST_F(RenderTargetTest, ColourFormats) {
                   static_cast<GLenum>(GL_FRAMEBUFFER_COMPLETE));
         // A transparent clear keeps its alpha only where the format has alpha.
         Device().Clear(Color(255, 0, 0, 0));
-        const drawtest::Rgba p = Pixel(3, 3);
+        const testsupport::Rgba p = Pixel(3, 3);
         EXPECT_EQ(p.r, 255);
         EXPECT_EQ(p.g, 0);
         EXPECT_EQ(p.a, c.alpha ? 0 : 255);

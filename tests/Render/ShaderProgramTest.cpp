@@ -7,15 +7,15 @@
 #include <vector>
 
 #include "Core/ShaderProgramLoader.h"
-#include "DrawFixture.h"
 #include "IO/VirtualFileSystem.h"
+#include "Support/DrawFixture.h"
 #include "Support/ReportRecorder.h"
 #include "Support/TempDir.h"
 
 namespace {
 
-using drawtest::DrawFixture;
 using Render::ShaderProgramGLES2;
+using testsupport::DrawFixture;
 
 class ShaderProgramTest : public DrawFixture {};
 
@@ -48,7 +48,7 @@ void main() { gl_FragColor = v_color * u_scale; })"));
     EXPECT_FALSE(program.HasUniform("u_sc"));
     // A second build of a loaded program is refused.
     testsupport::ReportRecorder rec;
-    EXPECT_FALSE(program.Build(drawtest::kPlainVertex, kRedFragment));
+    EXPECT_FALSE(program.Build(testsupport::kPlainVertex, kRedFragment));
     EXPECT_TRUE(rec.HasMessage("Shader program already loaded"));
 }
 
@@ -61,7 +61,7 @@ TEST_F(ShaderProgramTest, FailuresAreReportedWithTheirLogs) {
     const Case cases[] = {
         {"void main() { gl_Position = undeclared; }", kRedFragment,
          "Failed to compile vertex shader: "},
-        {drawtest::kPlainVertex, "void main() { gl_FragColor = nothing; }",
+        {testsupport::kPlainVertex, "void main() { gl_FragColor = nothing; }",
          "Failed to compile fragment shader: "},
         // The fragment stage reads a varying the vertex stage never writes.
         {"attribute vec4 a_vertex; void main() { gl_Position = a_vertex; }",
@@ -82,7 +82,7 @@ TEST_F(ShaderProgramTest, FailuresAreReportedWithTheirLogs) {
         // Nothing usable is left, and the program can be built again.
         EXPECT_EQ(program.GetHandle(), 0u);
         EXPECT_FALSE(program.IsLoaded());
-        EXPECT_TRUE(program.Build(drawtest::kPlainVertex, kRedFragment));
+        EXPECT_TRUE(program.Build(testsupport::kPlainVertex, kRedFragment));
     }
 }
 
@@ -176,14 +176,14 @@ protected:
 };
 
 std::string Fragment(const char* colour) {
-    return drawtest::SolidFragment(colour);
+    return testsupport::SolidFragment(colour);
 }
 
 TEST_F(ShaderFilesTest, ExtensionsAreAddedToNamesWithoutOne) {
-    dir_.Write("a/b.vsh", drawtest::kPlainVertex);
+    dir_.Write("a/b.vsh", testsupport::kPlainVertex);
     dir_.Write("a/b.fsh", Fragment("vec4(1.0)"));
-    dir_.Write("a/b.glsl", drawtest::kPlainVertex);
-    dir_.Write("a.d/b.vsh", drawtest::kPlainVertex);
+    dir_.Write("a/b.glsl", testsupport::kPlainVertex);
+    dir_.Write("a.d/b.vsh", testsupport::kPlainVertex);
     dir_.Write("a.d/b.fsh", Fragment("vec4(1.0)"));
     struct Case {
         const char* vertex;
@@ -206,7 +206,7 @@ TEST_F(ShaderFilesTest, ExtensionsAreAddedToNamesWithoutOne) {
 }
 
 TEST_F(ShaderFilesTest, LoaderBuildsOnUseAndReleasesAfterIt) {
-    dir_.Write("shaders/green.vsh", drawtest::kPlainVertex);
+    dir_.Write("shaders/green.vsh", testsupport::kPlainVertex);
     dir_.Write("shaders/green.fsh", Fragment("vec4(0.0, 1.0, 0.0, 1.0)"));
     boost::intrusive_ptr<ShaderProgramGLES2> program(new ShaderProgramGLES2("green"));
     program->SetParts("shaders/green", "shaders/green", false);
@@ -239,7 +239,7 @@ TEST_F(ShaderFilesTest, LoaderBuildsOnUseAndReleasesAfterIt) {
 }
 
 TEST_F(ShaderFilesTest, ProgramDescribedByAnElement) {
-    dir_.Write("shaders/blur.vsh", drawtest::kPlainVertex);
+    dir_.Write("shaders/blur.vsh", testsupport::kPlainVertex);
     dir_.Write("shaders/blur.fsh",
                "void main() {\n#if SAMPLES == 4\n gl_FragColor = vec4(0.0, 1.0, 0.0, 1.0);\n"
                "#else\n gl_FragColor = vec4(1.0, 0.0, 0.0, 1.0);\n#endif\n}\n");
@@ -276,7 +276,7 @@ TEST_F(ShaderFilesTest, ProgramDescribedByAnElement) {
 
 TEST_F(ShaderProgramTest, LostContextForgetsAndRestoreRebuilds) {
     ShaderProgramGLES2 program;
-    program.SetParts(drawtest::kPlainVertex, kRedFragment, true);
+    program.SetParts(testsupport::kPlainVertex, kRedFragment, true);
     EXPECT_TRUE(program.Reload());
     const unsigned handle = program.GetHandle();
     ASSERT_NE(handle, 0u);

@@ -147,6 +147,15 @@ TEST_F(SheetTest, FramesByNameAndByIndexInNameOrder) {
     EXPECT_TRUE(rec.HasMessage("false"));
 }
 
+TEST_F(SheetTest, AMalformedDescriptionIsReportedAndGivesNoFrames) {
+    testsupport::ReportRecorder rec;
+    const Sheet::HardPtr sheet = FromFrames("\xEF\xBB\xBF<Frames><frame path='a.png'/>");
+    ASSERT_EQ(rec.Count(), 1u);
+    EXPECT_EQ(rec.Last().message,
+              "Invalid sheet description " + P("frames.xml") + ": unexpected end of data");
+    EXPECT_EQ(sheet->GetFrameCount(), 0);
+}
+
 TEST_F(SheetTest, FolderPrefixPolygonsAndMalformedFrames) {
     testsupport::ReportRecorder rec;
     const Sheet::HardPtr sheet = FromFrames(

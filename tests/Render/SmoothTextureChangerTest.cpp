@@ -122,7 +122,7 @@ protected:
         Background(Color(0, 0, 0, 255));
         changer.Draw(IPoint(0, 0));
         EXPECT_EQ(Render::GetColorStackSize(), 0u);
-        const drawtest::Rgba p = Pixel(4, 4);
+        const testsupport::Rgba p = Pixel(4, 4);
         return {p.r, p.g};
     }
 

@@ -4,17 +4,17 @@
 
 #include <vector>
 
-#include "DrawingFixture.h"
 #include "Render/RenderFunc.h"
 #include "Render/SpriteBatch.h"
 #include "Render/Texture.h"
+#include "Support/DrawFixture.h"
 #include "Support/ReportRecorder.h"
 
 namespace {
 
-using drawtest::DrawingTest;
 using Render::SpriteBatch;
 using Render::SpriteSortMode;
+using testsupport::DrawingTest;
 
 // A loaded blank texture whose every byte is `fill`.
 boost::intrusive_ptr<Render::Texture> BlankTexture(int size, uint8_t fill) {
@@ -129,8 +129,7 @@ TEST_F(SpriteBatchTest, RingSplitsAndWraps) {
         EXPECT_EQ(SpriteBatch::GetStats().quads, 500u);
         EXPECT_EQ(shared->usedQuads, c.usedAfter);
         // Every quad was uploaded where it was drawn from.
-        std::vector<unsigned char> pixels(50 * 10 * 4);
-        glReadPixels(0, 0, 50, 10, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        const std::vector<uint8_t> pixels = testsupport::ReadPixels(0, 0, 50, 10);
         int blue = 0;
         for (size_t p = 0; p < pixels.size(); p += 4) {
             blue += pixels[p + 2] == 255 && pixels[p] == 0;

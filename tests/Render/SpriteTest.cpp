@@ -5,16 +5,16 @@
 #include <string>
 #include <vector>
 
-#include "DrawingFixture.h"
 #include "Render/RenderFunc.h"
 #include "Render/Sprite.h"
 #include "Render/SpriteBatch.h"
 #include "Render/Texture.h"
+#include "Support/DrawFixture.h"
 #include "Support/ReportRecorder.h"
 
 namespace {
 
-using drawtest::DrawingTest;
+using testsupport::DrawingTest;
 
 // Parses XML text kept alive by the caller.
 rapidxml::xml_node<>* Parse(rapidxml::xml_document<>& doc, std::string& text) {

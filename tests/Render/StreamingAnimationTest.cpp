@@ -387,6 +387,17 @@ TEST_F(StreamingAnimationTest, UnusableIndexesAreReportedAndGiveNoFrames) {
     }
 }
 
+TEST_F(StreamingAnimationTest, AMalformedAtlasFrameListIsReportedAndGivesNoFrames) {
+    const std::string list = "<Frames count=\"1\"><frame x=\"0\"";
+    fixtures::WriteFile(P("brokenlist.xml"), fixtures::Bytes(list.begin(), list.end()));
+    testsupport::ReportRecorder rec;
+    StreamingAnimation::HardPtr anim = Make(P("brokenlist"), "");
+    ASSERT_EQ(rec.Count(), 1u);
+    EXPECT_EQ(rec.Last().message, "expected >");  // the parser's own text
+    ASSERT_NE(dynamic_cast<Render::SheetDataProvider*>(anim->GetProvider()), nullptr);
+    EXPECT_EQ(anim->GetFrameCount(), 0);
+}
+
 TEST_F(StreamingAnimationTest, AtlasFrameListIsFoundThroughTheVirtualFileSystem) {
     testsupport::TempDir base;
     IO::VirtualFileSystem::Instance().AddBasePath(base.Path());

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Render/Texture.h"
+#include "Support/HeadlessGL.h"
 #include "Support/ReportRecorder.h"
 #include "TextureFixtures.h"
 
@@ -113,7 +114,7 @@ TEST_F(TextureDeviceTest, EveryUncompressedLayoutReadsBackThroughAFramebuffer) {
         Device().CreateGLTexture(image, name, false, true, c.name);
         ASSERT_NE(name, 0u) << c.name;
         EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR)) << c.name;
-        ExpectTexels(fixtures::ReadTexels(name, 2, 2), c.rgba, 1, c.name);
+        ExpectTexels(testsupport::ReadTexels(name, 2, 2), c.rgba, 1, c.name);
         GLuint gl = name;
         glDeleteTextures(1, &gl);
     }
@@ -135,7 +136,7 @@ TEST_F(TextureDeviceTest, S3tcBlocksSampleRightAndOnlyTheFirstLevelIsUploaded) {
     unsigned name = 0;
     Device().CreateGLTexture(image, name, false, true, "dxt1");
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
-    const std::vector<uint8_t> texels = fixtures::ReadTexels(name, 4, 4);
+    const std::vector<uint8_t> texels = testsupport::ReadTexels(name, 4, 4);
     auto at = [&](int x, int y) {
         const uint8_t* p = &texels[size_t(y * 4 + x) * 4];
         return std::vector<int>{p[0], p[1], p[2], p[3]};
@@ -223,7 +224,7 @@ TEST_F(TextureDeviceTest, BindingAnUnusedTextureWarnsAndLoadsIt) {
     EXPECT_TRUE(tex.IsLoaded());
     EXPECT_EQ(tex.GetUseCount(), 1);
     EXPECT_FALSE(tex.IsEmpty());
-    ExpectTexels(fixtures::ReadTexels(tex.GetHandle(), 2, 1),
+    ExpectTexels(testsupport::ReadTexels(tex.GetHandle(), 2, 1),
                  {200, 200, 200, 200, 200, 200, 200, 200}, 0, "blank");
     // Loaded now: a second bind neither warns nor loads again.
     tex.Bind(0, 0);
@@ -270,7 +271,7 @@ TEST_F(TextureDeviceTest, RegionUpdatesClipWithoutShiftingOrOverrunning) {
     Device().UpdateTextureRegion(&tex, 2, 0, 4, 2, right.data());
     EXPECT_TRUE(rec.HasMessage("x + width <= w"));
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
-    ExpectTexels(fixtures::ReadTexels(tex.GetHandle(), 4, 2),
+    ExpectTexels(testsupport::ReadTexels(tex.GetHandle(), 4, 2),
                  {11, 20, 0, 255, 12, 20, 0, 255, 10, 20, 0, 255, 11, 20, 0, 255,  //
                   11, 21, 0, 255, 12, 21, 0, 255, 10, 21, 0, 255, 11, 21, 0, 255},
                  0, "region");
@@ -301,7 +302,7 @@ TEST_F(TextureDeviceTest, AlphaAtlasRegionFromBelowTheBottomRow) {
     const uint8_t glyph[] = {1, 2, 3, 4, 5, 6};
     Device().UpdateTextureRegion(&atlas, 0, -1, 2, 3, glyph);
     EXPECT_TRUE(rec.HasMessage("y >= 0"));
-    ExpectTexels(fixtures::ReadTexels(atlas.GetHandle(), 2, 2),
+    ExpectTexels(testsupport::ReadTexels(atlas.GetHandle(), 2, 2),
                  {0, 0, 0, 3, 0, 0, 0, 4, 0, 0, 0, 5, 0, 0, 0, 6}, 0, "alpha");
     atlas.EndUse(ResourceLoadMode::Sync);
 }
@@ -322,17 +323,25 @@ TEST_F(TextureDeviceTest, TextureMemoryFollowsUploadAndReleaseAndNeverGoesBelowZ
     // The GL name stays with a 1 x 1 image.
     EXPECT_EQ(tex.GetHandle(), name);
     EXPECT_TRUE(glIsTexture(name));
-    GLint width = -1;
+    // A texel fits at (0, 0) of a 1 x 1 image, but not at (1, 0) or (0, 1).
     glBindTexture(GL_TEXTURE_2D, name);
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    const uint8_t texel[4] = {0, 0, 0, 0};
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, texel);
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 1, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, texel);
+    EXPECT_EQ(glGetError(), GLenum(GL_INVALID_VALUE));
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 1, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, texel);
+    EXPECT_EQ(glGetError(), GLenum(GL_INVALID_VALUE));
     // Releasing again finds no GPU texture and changes nothing.
     Device().ReleaseTexture(&tex);
     EXPECT_EQ(Device().GetTextureMemory(), 0u);
-    (void)width;
 
     // Loaded again into the kept name: the blank data comes back zero-filled.
     tex.BeginUse(ResourceLoadMode::Sync);
     EXPECT_EQ(tex.GetHandle(), name);
-    ExpectTexels(fixtures::ReadTexels(name, 4, 4), std::vector<int>(64, 0), 0, "reloaded");
+    ExpectTexels(testsupport::ReadTexels(name, 4, 4), std::vector<int>(64, 0), 0, "reloaded");
 
     // Another texture holds memory while this one's image is replaced by a smaller
     // one: its release takes off its own image's count and stops at zero.

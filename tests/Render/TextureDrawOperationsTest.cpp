@@ -3,14 +3,14 @@
 
 #include <vector>
 
-#include "DrawingFixture.h"
 #include "Render/RenderFunc.h"
 #include "Render/Texture.h"
+#include "Support/DrawFixture.h"
 #include "Support/ReportRecorder.h"
 
 namespace {
 
-using drawtest::DrawingTest;
+using testsupport::DrawingTest;
 
 // A loaded RGBA texture of quadrants, bottom row first: red bottom-left, green
 // bottom-right, blue top-left, white top-right; nearest filtering.

@@ -5,12 +5,12 @@
 
 #include <cstring>
 
-#include "DrawFixture.h"
 #include "Render/Texture.h"
+#include "Support/DrawFixture.h"
 #include "Support/ReportRecorder.h"
 
-using drawtest::DrawFixture;
 using Render::Texture;
+using testsupport::DrawFixture;
 
 namespace {
 

@@ -1,6 +1,7 @@
-// Support for texture tests: the global device bound to a pbuffer, texels read
-// back by drawing a texture into an RGBA framebuffer. The test program's log
-// recorder is in place from the first test on.
+// Support for texture tests: the global device bound to a pbuffer, in a folder of
+// the test's own. Texels are read back with testsupport::ReadTexels
+// (Support/HeadlessGL.h). The test program's log recorder is in place from the
+// first test on.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -11,8 +12,9 @@
 #include <vector>
 
 #include "Core/Log.h"
-#include "Support/LogRecorder.h"
 #include "Render/RenderDeviceGLES2.h"
+#include "Support/HeadlessGL.h"
+#include "Support/LogRecorder.h"
 
 namespace fixtures {
 
@@ -28,13 +30,5 @@ protected:
 
     std::string dir_;
 };
-
-// The RGBA texels of a w x h 2D texture, row 0 first, sampled with nearest
-// filtering by drawing it over a w x h framebuffer. The texture unit 0 binding
-// is restored afterwards.
-std::vector<uint8_t> ReadTexels(unsigned texture, int w, int h);
-
-// The RGBA colour a cube map gives for a direction.
-std::vector<uint8_t> SampleCube(unsigned cube, float x, float y, float z);
 
 }  // namespace fixtures

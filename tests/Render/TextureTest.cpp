@@ -16,6 +16,7 @@
 #include "ImageFixtures.h"
 #include "Render/ImageInfoTable.h"
 #include "Render/Texture.h"
+#include "Support/HeadlessGL.h"
 #include "Support/ReportRecorder.h"
 #include "TextureFixtures.h"
 
@@ -232,7 +233,7 @@ TEST_F(TextureTest, LoadsItsImageFileThroughTheLoaderAndHitTestsItsMask) {
     ASSERT_TRUE(tex->IsLoaded());
     EXPECT_FALSE(tex->IsEmpty());
     EXPECT_EQ(tex->GetMemoryInUse(), 148 + 4 * 2 * 4);
-    const std::vector<uint8_t> texels = fixtures::ReadTexels(tex->GetHandle(), 4, 2);
+    const std::vector<uint8_t> texels = testsupport::ReadTexels(tex->GetHandle(), 4, 2);
     // Row 0 of the texture is the image's bottom row.
     EXPECT_EQ(std::vector<int>(texels.begin(), texels.begin() + 4),
               (std::vector<int>{40, 100, 200, 255}));
@@ -310,7 +311,7 @@ TEST_F(TextureTest, ImagesAreConvertedToTheRequestedLayoutBeforeUpload) {
     EXPECT_EQ(tex.image.components, 2);
     tex.BeginUse(ResourceLoadMode::Sync);
     EXPECT_EQ(tex.GetMemoryInUse(), 148 + 2 * 2 * 2);
-    const std::vector<uint8_t> texels = fixtures::ReadTexels(tex.GetHandle(), 2, 2);
+    const std::vector<uint8_t> texels = testsupport::ReadTexels(tex.GetHandle(), 2, 2);
     EXPECT_EQ(texels[3], 255);
     EXPECT_EQ(texels[7], 0);
     tex.EndUse(ResourceLoadMode::Sync);
@@ -348,7 +349,7 @@ TEST_F(TextureTest, BackgroundLoadDecodesOnAWorkerAndABindWaitsForIt) {
     GLint bound = 0;
     glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
     EXPECT_EQ(GLuint(bound), tex->GetHandle());
-    EXPECT_EQ(fixtures::ReadTexels(tex->GetHandle(), 2, 1)[3], 255);
+    EXPECT_EQ(testsupport::ReadTexels(tex->GetHandle(), 2, 1)[3], 255);
     Device().BindTexture(nullptr, 0, 0);
     tex->EndUse(ResourceLoadMode::Sync);
     EXPECT_EQ(AsyncWorkingQueue::Instance().HasPending(0), 0);

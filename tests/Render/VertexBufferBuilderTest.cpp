@@ -3,14 +3,14 @@
 
 #include <cmath>
 
-#include "DrawingFixture.h"
 #include "Render/RenderFunc.h"
 #include "Render/VertexBufferBuilder.h"
+#include "Support/DrawFixture.h"
 #include "Support/ReportRecorder.h"
 
 namespace {
 
-using drawtest::DrawingTest;
+using testsupport::DrawingTest;
 
 TEST(VertexBufferBuilder, QuadLayoutAndIndexCheck) {
     Render::VertexBufferBuilder b;

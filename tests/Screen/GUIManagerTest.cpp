@@ -2,6 +2,8 @@
 // alternative layers, missing files, and layers leaving the screen when released.
 #include <stdexcept>
 
+#include <rapidxml/rapidxml.hpp>
+
 #include "File/Locale.h"
 #include "ScreenFixture.h"
 #include "Support/ReportRecorder.h"
@@ -70,9 +72,14 @@ TEST_F(ScreenTest, AlternativeLayersAreFoundOnlyOnRequest) {
 }
 
 TEST_F(ScreenTest, AMissingOrBrokenListThrowsAndRegistersNothing) {
-    EXPECT_THROW(gui.LoadLayers("gm/missing.xml"), std::runtime_error);
+    try {
+        gui.LoadLayers("gm/missing.xml");
+        FAIL() << "no exception";
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "File not found: gm/missing.xml");
+    }
     WriteFile("gm/broken.xml", "<List><Layer name=\"Broken\"/>");
-    EXPECT_ANY_THROW(gui.LoadLayers("gm/broken.xml"));
+    EXPECT_THROW(gui.LoadLayers("gm/broken.xml"), rapidxml::parse_error);
     EXPECT_FALSE(gui.isLayerLoaded("Broken"));
 }
 

@@ -17,6 +17,7 @@
 #include "Particles/EffectsContainer.h"
 #include "Render/Texture.h"
 #include "ScriptFixture.h"
+#include "Support/LuaGlobals.h"
 #include "Support/ReportRecorder.h"
 
 namespace scripttest {
@@ -64,15 +65,6 @@ protected:
         ResourceManager::Instance().RemoveAllOfType(typeid(ResourceGroup));
         ResourceManager::Instance().RemoveAllOfType(typeid(Render::Texture));
     }
-
-    boost::shared_ptr<LuaThread> Global(const char* name) {
-        lua_State* L = Lua();
-        lua_getglobal(L, name);
-        boost::shared_ptr<LuaThread> t = luabind::object_cast<boost::shared_ptr<LuaThread>>(
-            luabind::object(luabind::from_stack(L, -1)));
-        lua_pop(L, 1);
-        return t;
-    }
 };
 
 TEST_F(EffectScriptTest, ALibraryLoadsIntoAGroupPlaysAndUnloads) {
@@ -85,7 +77,7 @@ TEST_F(EffectScriptTest, ALibraryLoadsIntoAGroupPlaysAndUnloads) {
         "  UnloadEffectsGroup('Level')\n"
         "  memUnloaded = GetParticleEffectMemoryInUse()\n"
         "end)");
-    boost::shared_ptr<LuaThread> worker = Global("worker");
+    boost::shared_ptr<LuaThread> worker = testsupport::GlobalLuaThread(Lua(), "worker");
     ASSERT_TRUE(worker);
     worker->Update(0.0f);  // suspends in the load, whose job then runs
     ParticleEffectPtr preset = EffectPresets::Instance().Find("Boom");
@@ -132,7 +124,7 @@ TEST_F(EffectScriptTest, LoadEffectsUsesTheGroupCommonAndFailuresAreReported) {
         "  LoadEffects('fx/missing.xml')\n"
         "  done = true\n"
         "end)");
-    boost::shared_ptr<LuaThread> worker = Global("worker");
+    boost::shared_ptr<LuaThread> worker = testsupport::GlobalLuaThread(Lua(), "worker");
     ASSERT_TRUE(worker);
     worker->Update(0.0f);
     ASSERT_TRUE(EffectPresets::Instance().Find("Boom"));

@@ -19,6 +19,7 @@
 #include "IO/VirtualFileSystem.h"
 #include "MM/AudioResource.h"
 #include "ScriptFixture.h"
+#include "Support/LuaGlobals.h"
 #include "Support/ReportRecorder.h"
 #include "Support/TempDir.h"
 
@@ -195,11 +196,7 @@ TEST_F(ScriptJobTest, LoadingSuspendsTheThreadUntilTheJobHasRun) {
         "  seen = seen .. ' ' .. second\n"
         "end\n"
         "worker = SpawnLuaThread(loader)");
-    lua_State* L = Lua();
-    lua_getglobal(L, "worker");
-    boost::shared_ptr<LuaThread> thread = luabind::object_cast<boost::shared_ptr<LuaThread>>(
-        luabind::object(luabind::from_stack(L, -1)));
-    lua_pop(L, 1);
+    boost::shared_ptr<LuaThread> thread = testsupport::GlobalLuaThread(Lua(), "worker");
     ASSERT_TRUE(thread);
 
     thread->Update(0.0f);  // suspends in the first load, whose job then runs
@@ -242,11 +239,7 @@ TEST_F(ScriptJobTest, LoadResourceIsDoneWhenTheScriptGoesOn) {
         "  UploadResourceGroup('menu')\n"
         "  after = 'done'\n"
         "end)");
-    lua_State* L = Lua();
-    lua_getglobal(L, "worker");
-    boost::shared_ptr<LuaThread> thread = luabind::object_cast<boost::shared_ptr<LuaThread>>(
-        luabind::object(luabind::from_stack(L, -1)));
-    lua_pop(L, 1);
+    boost::shared_ptr<LuaThread> thread = testsupport::GlobalLuaThread(Lua(), "worker");
     ASSERT_TRUE(thread);
 
     thread->Update(0.0f);  // suspends in the load, whose job then reads the file

@@ -3,12 +3,11 @@
 // content in place, "GetLocalText" reads them and "ClearTexts" drops them.
 #include <gtest/gtest.h>
 
-#include <luabind/luabind.hpp>
-
 #include "Core/LuaThread.h"
 #include "Core/ResourceManager.h"
 #include "Render/Text.h"
 #include "ScriptFixture.h"
+#include "Support/LuaGlobals.h"
 
 using namespace scripttest;
 
@@ -24,15 +23,6 @@ std::string Table(const std::string& text) {
            text + "</Data></Cell></Row>\n</Table></Worksheet></Workbook>\n";
 }
 
-boost::shared_ptr<LuaThread> GlobalThread(const char* name) {
-    lua_State* L = Lua();
-    lua_getglobal(L, name);
-    boost::shared_ptr<LuaThread> thread = luabind::object_cast<boost::shared_ptr<LuaThread>>(
-        luabind::object(luabind::from_stack(L, -1)));
-    lua_pop(L, 1);
-    return thread;
-}
-
 TEST_F(ScriptTest, TextTablesLoadAndReloadFromScripts) {
     RunLua("ClearTexts()");
     WriteScript("texts/menu.xml", Table("Start"));
@@ -44,7 +34,7 @@ TEST_F(ScriptTest, TextTablesLoadAndReloadFromScripts) {
         "  second = GetLocalText('title')\n"
         "end\n"
         "worker = SpawnLuaThread(loader)");
-    boost::shared_ptr<LuaThread> thread = GlobalThread("worker");
+    boost::shared_ptr<LuaThread> thread = testsupport::GlobalLuaThread(Lua(), "worker");
     ASSERT_TRUE(thread);
     thread->Update(0.0f);  // the table is read right after the thread suspends
     Render::Text* text = ResourceManager::Instance().Find<Render::Text>("title");

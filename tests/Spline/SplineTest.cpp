@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
 
 #include "Spline/KeySpline.h"
@@ -143,7 +144,11 @@ TEST(KeySpline, SearchStaysWithinKeysThatDoNotSpanTheUnitRange) {
     EXPECT_FLOAT_EQ(s.GetValue(0.5f), 2.0f);
     EXPECT_EQ(s.GetDerivative(0.1f), 0.0f);
     EXPECT_EQ(s.GetDerivative(0.9f), 0.0f);
-    (void)s.GetValue(std::numeric_limits<float>::quiet_NaN());  // stays within the keys
+    // A time that compares with nothing leaves the search on its cached segment,
+    // inside the keys; the curve of an undefined time is undefined, and the next
+    // evaluation finds its segment as before.
+    EXPECT_TRUE(std::isnan(s.GetValue(std::numeric_limits<float>::quiet_NaN())));
+    EXPECT_FLOAT_EQ(s.GetValue(0.5f), 2.0f);
 }
 
 TEST(KeySpline, CachedSegmentGivesTheSameValuesInAnyOrder) {

@@ -24,10 +24,10 @@ private:
 };
 
 // Calls condition until it gives true (then true) or the deadline passes (then
-// false), pausing between calls.
+// false), pausing between calls (shorter pauses for tests that wait many times).
 template <typename Condition>
 bool WaitUntil(Condition condition, double seconds = kPatienceSeconds,
-               std::chrono::milliseconds pause = std::chrono::milliseconds(2)) {
+               std::chrono::microseconds pause = std::chrono::milliseconds(2)) {
     const Deadline deadline(seconds);
     while (!condition()) {
         if (deadline.Passed()) {

@@ -1,14 +1,8 @@
 // Reading of "KeyMap.xml".
 #include "Core/KeyMap.h"
 
-#include <cstdint>
-#include <vector>
-
-#include <rapidxml/rapidxml.hpp>
-
-#include "IO/Stream.h"
-#include "IO/VirtualFileSystem.h"
-#include "Utils/Checks.h"
+#include "File/FileMethods.h"
+#include "Utils/Xml.h"
 
 namespace Core {
 
@@ -16,37 +10,18 @@ namespace {
 
 const char* const KEY_MAP_FILE = "KeyMap.xml";
 
-std::string AttributeOrEmpty(const rapidxml::xml_node<char>* element, const char* name) {
+std::string AttributeOrEmpty(const Xml::Element* element, const char* name) {
     const rapidxml::xml_attribute<char>* attribute = element->first_attribute(name);
     return attribute != nullptr ? std::string(attribute->value(), attribute->value_size())
                                 : std::string();
 }
 
-}  // namespace
-
-void ParseKeyMap(const std::string& document, KeyScripts& scripts) {
-    std::vector<char> text(document.begin(), document.end());
-    text.push_back('\0');
-    char* start = text.data();
-    // A UTF-8 byte-order mark is no part of the document.
-    if (text.size() > 3 && static_cast<unsigned char>(text[0]) == 0xEF &&
-        static_cast<unsigned char>(text[1]) == 0xBB &&
-        static_cast<unsigned char>(text[2]) == 0xBF) {
-        start += 3;
-    }
-    rapidxml::xml_document<char> xml;
-    try {
-        xml.parse<0>(start);
-    } catch (const rapidxml::parse_error& e) {
-        // A broken key map is reported and left out; the program goes on without it.
-        Halt(std::string(KEY_MAP_FILE) + ": " + e.what());
-        return;
-    }
-    const rapidxml::xml_node<char>* root = xml.first_node();
+void ApplyKeyMap(const Xml::Document& document, KeyScripts& scripts) {
+    const Xml::Element* root = document.Root();
     if (root == nullptr) {
         return;
     }
-    for (const rapidxml::xml_node<char>* element = root->first_node("Key"); element != nullptr;
+    for (const Xml::Element* element = root->first_node("Key"); element != nullptr;
          element = element->next_sibling("Key")) {
         const std::string key = AttributeOrEmpty(element, "key");
         const int slot = key.empty() ? 0 : static_cast<unsigned char>(key[0]);
@@ -57,18 +32,25 @@ void ParseKeyMap(const std::string& document, KeyScripts& scripts) {
     }
 }
 
+// A broken key map is reported and left out; the program goes on without it.
+Xml::OnMalformed ReportMalformed() {
+    return Xml::OnMalformed::Report(std::string(KEY_MAP_FILE) + ": ");
+}
+
+}  // namespace
+
+void ParseKeyMap(const std::string& text, KeyScripts& scripts) {
+    Xml::Document document;
+    if (document.Parse(text, ReportMalformed())) {
+        ApplyKeyMap(document, scripts);
+    }
+}
+
 void ReadKeyMap(KeyScripts& scripts) {
-    IO::VirtualFileSystem& vfs = IO::VirtualFileSystem::Instance();
-    if (!vfs.FileExists(KEY_MAP_FILE)) {
-        return;
+    Xml::Document document;
+    if (File::ReadXml(KEY_MAP_FILE, document, ReportMalformed(), true)) {
+        ApplyKeyMap(document, scripts);
     }
-    IO::StreamPtr stream = vfs.OpenRead(KEY_MAP_FILE);
-    if (!stream) {
-        return;
-    }
-    std::vector<uint8_t> bytes;
-    IO::ReadAllBytes(*stream, bytes);
-    ParseKeyMap(std::string(bytes.begin(), bytes.end()), scripts);
 }
 
 }  // namespace Core

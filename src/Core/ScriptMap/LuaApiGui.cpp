@@ -1,11 +1,11 @@
-// Lua classes of the screen ("ScreenImpl"), the layer registry ("GUIManager"), the
-// widget base ("Widget") and layers ("Layer"), and the globals "GUI" and "Screen".
-// Lua holds plain pointers to all of them: the engine owns them.
-#include "LuaApiParts.h"
-
+// The main Lua API's part of the screen, layers and widgets: the screen
+// ("ScreenImpl"), the layer registry ("GUIManager"), the widget base ("Widget") and
+// layers ("Layer"), and the globals "GUI" and "Screen". Lua holds plain pointers to
+// all of them: the engine owns them.
 #include <luabind/luabind.hpp>
 
 #include "Core/GUIManager.h"
+#include "Core/LuaApi.h"
 #include "Core/Message.h"
 #include "Core/Screen.h"
 #include "GUI/Widget.h"
@@ -23,8 +23,6 @@ IPoint GetInitPosition(const GUI::Widget& widget) {
 void SetInitPosition(GUI::Widget& widget, const IPoint& p) {
     widget.initPosition = p;
 }
-
-}  // namespace
 
 void BindScreen(lua_State* L) {
     using namespace luabind;
@@ -78,11 +76,6 @@ void BindScreen(lua_State* L) {
                   .def("LoadLayers", &GUIManager::LoadLayers)];
 }
 
-void BindScreenGlobals(lua_State* L) {
-    luabind::globals(L)["GUI"] = &GUIManager::Instance();
-    luabind::globals(L)["Screen"] = &ScreenImpl::Instance();
-}
-
 void BindGui(lua_State* L) {
     using namespace luabind;
     module(L)[class_<GUI::Widget>("Widget")
@@ -128,6 +121,16 @@ void BindGui(lua_State* L) {
                   .def("IsAllowDeinit", &Layer::IsAllowDeinit)
                   .def("SetFlags", &Layer::SetFlags)
                   .def("GetFlags", &Layer::GetFlags)];
+}
+
+}  // namespace
+
+void RegisterGui(lua_State* L) {
+    BindScreen(L);
+    BindGui(L);
+
+    luabind::globals(L)["GUI"] = &GUIManager::Instance();
+    luabind::globals(L)["Screen"] = &ScreenImpl::Instance();
 }
 
 }  // namespace luaApi

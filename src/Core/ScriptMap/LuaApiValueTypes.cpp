@@ -1,10 +1,10 @@
-// Lua classes of the value types and of the script spline.
-#include "LuaApiParts.h"
-
+// The main Lua API's part of the value types: points, rectangles, vectors,
+// colours and the script spline.
 #include <luabind/luabind.hpp>
 #include <luabind/operator.hpp>
 #include <luabind/return_reference_to_policy.hpp>
 
+#include "Core/LuaApi.h"
 #include "Spline/SplinePath.h"
 #include "Utils/Color.h"
 #include "Utils/FPoint.h"
@@ -23,7 +23,7 @@ IPoint& AddPoint(IPoint& self, const IPoint& other) {
 
 }  // namespace
 
-void BindValueTypes(lua_State* L) {
+void RegisterValueTypes(lua_State* L) {
     using namespace luabind;
     typedef SplinePath<float> Spline;
     module(L)[class_<Spline>("Spline")

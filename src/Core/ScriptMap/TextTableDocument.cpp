@@ -9,28 +9,12 @@
 namespace LuaC {
 namespace textTable {
 
-Document::Document(std::vector<uint8_t> bytes, const std::string& file)
-    : _text(bytes.begin(), bytes.end()) {
-    // rapidxml parses in place and stops at the terminating zero.
-    _text.push_back('\0');
-    try {
-        _doc.parse<0>(_text.data());
-        _parsed = true;
-    } catch (const rapidxml::parse_error& e) {
-        Halt("Text table '" + file + "' is not well-formed: " + e.what());
-    }
+Document::Document(const std::vector<uint8_t>& bytes, const std::string& file) {
+    _doc.Parse(bytes, Xml::OnMalformed::Report("Text table '" + file + "' is not well-formed: "));
 }
 
 Element* Document::Root() const {
-    if (!_parsed) {
-        return NULL;
-    }
-    for (Element* node = _doc.first_node(); node; node = node->next_sibling()) {
-        if (node->type() == rapidxml::node_element) {
-            return node;
-        }
-    }
-    return NULL;
+    return _doc.Root();
 }
 
 Element* Child(const Element* parent, const char* name) {

@@ -1,4 +1,4 @@
-// What the two text-table readers share: parsing a file's bytes with rapidxml and
+// What the two text-table readers share: parsing a file's bytes (Xml::Document) and
 // reading texts out of the parsed elements.
 #pragma once
 
@@ -6,19 +6,19 @@
 #include <string>
 #include <vector>
 
-#include <rapidxml/rapidxml.hpp>
+#include "Utils/Xml.h"
 
 namespace LuaC {
 namespace textTable {
 
 typedef rapidxml::xml_node<char> Element;
 
-// A parsed document together with the bytes it points into.
+// A parsed text-table document.
 class Document {
 public:
-    // Parses the bytes in place; a parse error is reported with the file's name and
-    // leaves the document without root.
-    Document(std::vector<uint8_t> bytes, const std::string& file);
+    // Parses the bytes; a parse error is reported with the file's name and leaves the
+    // document without root.
+    Document(const std::vector<uint8_t>& bytes, const std::string& file);
     Document(const Document&) = delete;
     Document& operator=(const Document&) = delete;
 
@@ -26,9 +26,7 @@ public:
     Element* Root() const;
 
 private:
-    std::vector<char> _text;
-    rapidxml::xml_document<char> _doc;
-    bool _parsed = false;
+    Xml::Document _doc;
 };
 
 // The first child element of that name, or null (also for a null parent).

@@ -1,16 +1,19 @@
-// luabind registration of the sound system.
-#include "MM/SoundBindings.h"
-
+// The main Lua API's part of sound: the class "SoundSystem" over the audio manager
+// and the global "Sound".
 #include <cstdint>
 #include <string>
 
 #include <luabind/luabind.hpp>
 
+#include "Core/LuaApi.h"
 #include "MM/AudioManager.h"
 
-namespace MM {
+namespace Core {
+namespace luaApi {
 
 namespace {
+
+using MM::AudioManager;
 
 // Lua receives the id as an unsigned 32-bit number: a refused play is 4294967295.
 uint32_t PlaySampleFromLua(AudioManager& manager, const std::string& name, bool loop) {
@@ -33,7 +36,7 @@ void ChangeTrackAtFromLua(AudioManager& manager, const std::string& name, float 
 
 }  // namespace
 
-void BindSoundSystem(lua_State* L) {
+void RegisterSound(lua_State* L) {
     using namespace luabind;
     module(L)[class_<AudioManager>("SoundSystem")
                   .def("PlaySample", &PlaySampleFromLua)
@@ -54,10 +57,9 @@ void BindSoundSystem(lua_State* L) {
                   .def("ChangeTrack", &ChangeTrackFromLua)
                   .def("ChangeTrack", &ChangeTrackAtFromLua)
                   .def("GetTrackId", &AudioManager::GetTrackId)];
-}
 
-void BindSoundGlobal(lua_State* L) {
     luabind::globals(L)["Sound"] = &AudioManager::Instance();
 }
 
-}  // namespace MM
+}  // namespace luaApi
+}  // namespace Core

@@ -1,21 +1,45 @@
-// luabind registration of messages, the message manager, time machines and script
-// threads. The only file of the scripting core that includes all of luabind.
-#include "Core/ScriptBindings.h"
-
+// The main Lua API's part of the scripting core, the application and the log:
+// controllers, messages and variable sets, the core's free functions, the message
+// manager, time machines and script threads, and their global objects.
+#include <luabind/intrusive_ptr_converter.hpp>
 #include <luabind/luabind.hpp>
 #include <luabind/return_reference_to_policy.hpp>
 #include <luabind/shared_ptr_converter.hpp>
 #include <luabind/yield_policy.hpp>
 
+#include "Core/ControllerManager.h"
+#include "Core/Log.h"
+#include "Core/LuaApi.h"
 #include "Core/LuaThread.h"
 #include "Core/MessageManager.h"
 #include "Core/Script.h"
+#include "Core/ScriptFunctions.h"
 #include "Core/TimeMachine.h"
-#include "ScriptText.h"
+#include "Core/VarlistObjectFactory.h"
 
-namespace Script {
+namespace Core {
+namespace luaApi {
 
 namespace {
+
+// The factory's result is shared with Lua: a controller that the script never hands
+// to the manager is freed with its last Lua reference.
+boost::intrusive_ptr<IController> CreateController(const ControllerFactory& factory,
+                                                   const std::string& type,
+                                                   VariableSet& variables) {
+    return boost::intrusive_ptr<IController>(factory.Create(type, variables));
+}
+
+// Hooks of a remote debugger that this engine does not have; scripts may call them.
+void DbgServerSend(const luabind::object&) {}
+void LuaBreak() {}
+
+void AssertTrue(bool expr) {
+    LuaC::ScriptAssert(expr);
+}
+void AssertWithTitle(bool expr, const std::string& message) {
+    LuaC::ScriptAssert(expr, message);
+}
 
 // A thread that Lua got as a plain pointer ("Thread") reaches the shared overload
 // wrapped by luabind in a stand-in owner; only a really shared thread may be kept.
@@ -60,19 +84,25 @@ std::string MessageTarget(const Message& m) {
 }
 
 boost::shared_ptr<LuaThread> Spawn1(const luabind::object& f) {
-    return SpawnLuaThread(f);
+    return ::SpawnLuaThread(f);
 }
 boost::shared_ptr<LuaThread> Spawn2(const luabind::object& f, const luabind::object& t) {
-    return SpawnLuaThread(f, t);
+    return ::SpawnLuaThread(f, t);
 }
 void Run1(const luabind::object& f) {
-    RunLuaThread(f);
+    ::RunLuaThread(f);
 }
 void Run2(const luabind::object& f, const luabind::object& t) {
-    RunLuaThread(f, t);
+    ::RunLuaThread(f, t);
 }
 
-}  // namespace
+void BindControllers(lua_State* L) {
+    using namespace luabind;
+    module(L)[class_<ControllerManager>("ControllerManager")
+                  .def("addController", &ControllerManager::addController),
+              class_<ControllerFactory>("TControllerFactory").def("Create", &CreateController),
+              class_<IController, boost::intrusive_ptr<IController>>("IController")];
+}
 
 void BindMessages(lua_State* L) {
     using namespace luabind;
@@ -117,16 +147,27 @@ void BindMessages(lua_State* L) {
                   .def("__tostring", &VariableSetText)];
 }
 
+void BindFunctions(lua_State* L) {
+    using namespace luabind;
+    module(L)[def("DbgServerSend", &DbgServerSend), def("LuaBreak", &LuaBreak),
+              def("getPeriod", &LuaC::getPeriod), def("lerp", &LuaC::lerp),
+              def("ease", &LuaC::ease), def("SetWindowedMode", &LuaC::ToggleWindowMode),
+              def("SetFullscreenMode", &LuaC::ToggleWindowMode),
+              def("StopApplication", &LuaC::StopApplication), def("WriteMessage", &::WriteMessage),
+              def("WriteDebugMessage", &::WriteDebugMessage), def("WriteError", &::WriteError),
+              def("Assert", &AssertTrue), def("Assert", &AssertWithTitle)];
+}
+
 void BindMessageManagerAndTimeMachine(lua_State* L) {
     using namespace luabind;
-    module(L)[class_<Core::MessageManagerImpl>("MessageManager")
-                  .def("putMessage", &Core::MessageManagerImpl::putMessage)
-                  .def("ClearAll", &Core::MessageManagerImpl::ClearAll),
-              class_<Core::TimeMachine>("TimeMachine")
-                  .def("doString", &Core::TimeMachine::doString)
-                  .def("doMessage", &Core::TimeMachine::doMessage)
-                  .def("cancelJob", &Core::TimeMachine::cancelJob)
-                  .def("getState", &Core::TimeMachine::getState)];
+    module(L)[class_<MessageManagerImpl>("MessageManager")
+                  .def("putMessage", &MessageManagerImpl::putMessage)
+                  .def("ClearAll", &MessageManagerImpl::ClearAll),
+              class_<TimeMachine>("TimeMachine")
+                  .def("doString", &TimeMachine::doString)
+                  .def("doMessage", &TimeMachine::doMessage)
+                  .def("cancelJob", &TimeMachine::cancelJob)
+                  .def("getState", &TimeMachine::getState)];
 }
 
 void BindThreads(lua_State* L) {
@@ -138,7 +179,7 @@ void BindThreads(lua_State* L) {
                .def("Pause", &LuaThreadManager::Pause)
                .def("Unpause", &LuaThreadManager::Unpause),
            def("RunLuaThread", &Run1), def("RunLuaThread", &Run2), def("SpawnLuaThread", &Spawn1),
-           def("SpawnLuaThread", &Spawn2), def("Thread", &GetCurrent),
+           def("SpawnLuaThread", &Spawn2), def("Thread", &::GetCurrent),
            class_<LuaThread, boost::shared_ptr<LuaThread>>("LuaThread")
                .def("GetPtr", &LuaThread::GetPtr)
                .def("Attach", &AttachFromLua)
@@ -159,13 +200,24 @@ void BindThreads(lua_State* L) {
                .def("SetWait", &LuaThread::SetWait)
                .def("ResetWait", &LuaThread::ResetWait)
                .def("__tostring", &ThreadText)];
-    lua_register(L, "Include", &IncludeFromLua);
+    lua_register(L, "Include", &Script::IncludeFromLua);
 }
 
-void BindScriptGlobals(lua_State* L) {
-    luabind::globals(L)["messageManager"] = &Core::GlobalMessageManager();
-    luabind::globals(L)["timeMachine"] = &Core::GlobalTimeMachine();
+}  // namespace
+
+void RegisterCore(lua_State* L) {
+    BindControllers(L);
+    BindMessages(L);
+    BindFunctions(L);
+    BindMessageManagerAndTimeMachine(L);
+    BindThreads(L);
+
+    luabind::globals(L)["controlFactory"] = &GetControllerFactory();
+    luabind::globals(L)["kernel"] = &ControllerManager::Instance();
+    luabind::globals(L)["messageManager"] = &GlobalMessageManager();
+    luabind::globals(L)["timeMachine"] = &GlobalTimeMachine();
     luabind::globals(L)["luaThreadManager"] = &GlobalLuaThreadManager();
 }
 
-}  // namespace Script
+}  // namespace luaApi
+}  // namespace Core

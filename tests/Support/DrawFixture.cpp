@@ -1,7 +1,7 @@
 // The drawing fixture's binding and helpers.
-#include "DrawFixture.h"
+#include "Support/DrawFixture.h"
 
-namespace drawtest {
+namespace testsupport {
 
 const char* const kPlainVertex = R"(attribute vec4 a_vertex;
 attribute vec4 a_color;
@@ -19,39 +19,14 @@ std::string SolidFragment(const char* colour) {
 }
 
 void DrawFixture::SetUp() {
-    device_ = static_cast<Render::RenderDeviceGLES2*>(Render::device);
-    device_->BindHeadlessGL(kSize, kSize);
-    ASSERT_TRUE(device_->IsBound());
-    device_->BeginScene();
-    device_->SetScreenProjection();
-    device_->SetMatrixMode(MatrixMode::ModelView);
-    device_->LoadIdentity();
-    device_->SetCurrentColor(Color());
-    device_->EnableTexturing(true);
+    ASSERT_NO_FATAL_FAILURE(BeginHeadlessScene(kSize, kSize));
 }
 
 void DrawFixture::TearDown() {
     if (!textures_.empty()) {
         glDeleteTextures(static_cast<GLsizei>(textures_.size()), textures_.data());
     }
-    device_->ClearSpecShader();
-    while (device_->GetMatrixStackSize(MatrixMode::ModelView) > 0) {
-        device_->PopMatrix();
-    }
-    device_->ReleaseWindowGL();
-}
-
-Rgba DrawFixture::Pixel(int x, int y) {
-    unsigned char p[4] = {0, 0, 0, 0};
-    glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p);
-    return {p[0], p[1], p[2], p[3]};
-}
-
-void DrawFixture::ExpectRgb(int x, int y, int r, int g, int b, int tolerance) {
-    const Rgba p = Pixel(x, y);
-    EXPECT_NEAR(p.r, r, tolerance) << "red at " << x << "," << y;
-    EXPECT_NEAR(p.g, g, tolerance) << "green at " << x << "," << y;
-    EXPECT_NEAR(p.b, b, tolerance) << "blue at " << x << "," << y;
+    EndHeadlessScene();
 }
 
 GLuint DrawFixture::MakeTexture(int unit, int w, int h, const std::vector<Color>& texels) {
@@ -79,7 +54,7 @@ std::vector<Render::Vertex> DrawFixture::Quad(float x0, float y0, float x1, floa
 
 void DrawFixture::DrawQuad(float x0, float y0, float x1, float y1, const Color& c) {
     const std::vector<Render::Vertex> quad = Quad(x0, y0, x1, y1, c);
-    device_->DrawPrimitives(PrimitiveType::TriangleStrip, quad.data(),
+    Device().DrawPrimitives(PrimitiveType::TriangleStrip, quad.data(),
                             Render::StandardVertexDeclaration, 0, 4);
 }
 
@@ -90,4 +65,4 @@ boost::intrusive_ptr<Render::ShaderProgramGLES2> DrawFixture::Program(const char
     return program;
 }
 
-}  // namespace drawtest
+}  // namespace testsupport

@@ -1,0 +1,139 @@
+// One video being decoded: an Ogg file with a Theora picture stream and, optionally,
+// a Vorbis sound track, decoded ahead into a queue of frames by the video manager's
+// worker and shown by a timer.
+//
+// Clips are made and destroyed by the video manager (TheoraVideoManager.h). Every
+// operation here runs on the thread that uses the manager; the worker only decodes.
+// The frame queue has a fixed number of slots: the worker decodes into free slots in
+// stream order, getNextFrame hands out the frame whose time has come, popFrame gives
+// its slot back. The frame-queue lock guards the queue and the decoded sound; the
+// manager's work lock guards which worker holds the clip and where decoding stands.
+// Depends on the data source, timer, audio interface and frame interfaces, libtheora,
+// libvorbis and libogg (through the stream decoder).
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "theoraplayer/TheoraAudioInterface.h"
+#include "theoraplayer/TheoraDataSource.h"
+#include "theoraplayer/TheoraTimer.h"
+#include "theoraplayer/TheoraVideoFrame.h"
+
+class TheoraStreamDecoder;
+class TheoraVideoManager;
+
+class TheoraVideoClip {
+public:
+    TheoraVideoClip(const TheoraVideoClip&) = delete;
+    TheoraVideoClip& operator=(const TheoraVideoClip&) = delete;
+
+    // The clock the clip shows its frames by; null goes back to the clip's own timer.
+    // The clip does not own a timer set here.
+    void setTimer(TheoraTimer* timer);
+    TheoraTimer* getTimer() const { return _timer; }
+
+    // At the end of its stream an auto-restarting clip starts again from the
+    // beginning, and its timer wraps back by the stream's length.
+    void setAutoRestart(bool autoRestart) { _autoRestart = autoRestart; }
+    bool getAutoRestart() const { return _autoRestart; }
+
+    // Forwarded to the timer.
+    void pause();
+    void play();
+    bool isPaused();
+
+    // The frame whose time has come, dropping late frames while a later one is due
+    // and decoded; null when no decoded frame is due. The same frame comes back until
+    // it is popped.
+    TheoraVideoFrame* getNextFrame();
+    // Gives the first queued frame's slot back to the decoder.
+    void popFrame();
+    // The stream has ended and no decoded frame is left; never for an
+    // auto-restarting clip.
+    bool isDone();
+
+    // The interface made for the clip's sound track, or null.
+    TheoraAudioInterface* getAudioInterface() const { return _audioInterface.get(); }
+
+    // Starts again from the beginning: decoding restarts at the start of the data,
+    // queued frames and undelivered sound are dropped, the timer is sought to 0.
+    // Waits while the worker is decoding the clip.
+    void restart();
+
+    // Size of the picture (the stream's picture region) and of its frames.
+    int getWidth() const { return _width; }
+    int getHeight() const { return _height; }
+    int getStride() const { return _width; }
+
+private:
+    friend class TheoraVideoManager;
+
+    // What a worker's decoding step found.
+    struct StepResult {
+        bool decodedFrame = false;
+        bool streamEnded = false;
+    };
+
+    // Reads the headers (throws TheoraException) and asks the factory, when there is
+    // one and the file has a sound track, for the audio interface.
+    TheoraVideoClip(TheoraVideoManager& manager, std::unique_ptr<TheoraDataSource> source,
+                    int precachedFrames, TheoraAudioInterfaceFactory* audioFactory);
+    ~TheoraVideoClip();
+
+    // Inside the manager's update: advances the timer, wraps an auto-restarting clip,
+    // hands decoded sound to the audio interface.
+    void update(float timeStep);
+    void wrapAtEnd();
+    void deliverSound();
+
+    // Work lock held: whether a worker should decode the clip now, and how many frames
+    // it has ready (fewer go first).
+    bool wantsDecoding(size_t& readyFrames);
+    // Work lock held, by the worker that takes the clip: the pass to begin, or -1 to
+    // go on with the current one.
+    int64_t takePassStart();
+    // Worker, without the work lock: decodes the next frame into a free slot.
+    StepResult decodeStep(int64_t passStart);
+    // Work lock held, after the step.
+    void finishStep(const StepResult& result);
+
+    bool isDue(const TheoraVideoFrame& frame, float now) const;
+
+    TheoraVideoManager& _manager;
+    std::unique_ptr<TheoraDataSource> _source;
+    std::unique_ptr<TheoraStreamDecoder> _decoder;
+    int _width = 0;
+    int _height = 0;
+
+    // Thread that uses the manager only.
+    TheoraTimer _ownTimer;
+    TheoraTimer* _timer = &_ownTimer;
+    bool _autoRestart = false;
+    std::unique_ptr<TheoraAudioInterface> _audioInterface;
+    // The pass whose frames the timer's time refers to.
+    int64_t _displayPass = 0;
+
+    // Work lock.
+    bool _busy = false;  // a worker is decoding the clip
+    bool _held = false;  // restart is waiting for the worker to let go
+    bool _streamEnded = false;
+    int64_t _passStart = -1;  // a pass to begin from the start of the data, or -1
+    int64_t _pass = 0;        // the pass being decoded
+    bool _passHadFrames = false;
+    float _duration = 0.0f;  // the stream's length, once a pass with frames has ended
+
+    // Worker, while it holds the clip.
+    int64_t _decodedPass = 0;
+    float _passEndTime = 0.0f;
+
+    // Frame-queue lock.
+    std::mutex _queueLock;
+    std::vector<std::unique_ptr<TheoraVideoFrame>> _frames;
+    std::deque<TheoraVideoFrame*> _ready;
+    std::vector<TheoraVideoFrame*> _free;
+    std::vector<float> _sound;
+};
