@@ -15,8 +15,6 @@
 #include <cstdlib>
 #include <vector>
 
-#include "Words.h"
-
 namespace {
 
 const int kStandardWeight[4] = {0, 3, 5, 8};
@@ -99,6 +97,10 @@ struct Neighbourhood {
     }
     const BlockColours& Colours(int k) const { return block[k]->colours; }
 };
+
+uint32_t ReadWord(const uint8_t* p) {
+    return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
+}
 
 int Widen4(uint32_t v) {
     return int((v << 1) | (v >> 3));
@@ -473,8 +475,8 @@ void Decompress(const void* source, int pad, int variant, int channels, int bpp,
             const uint32_t index = linear ? uint32_t(bx) + uint32_t(across) * uint32_t(by)
                                           : PVRTCTwiddledIndex(bx, by, across, down);
             const uint8_t* block = data + size_t(index) * 8;
-            const uint32_t modulation = LoadU32(block);
-            const uint32_t colour = LoadU32(block + 4);
+            const uint32_t modulation = ReadWord(block);
+            const uint32_t colour = ReadWord(block + 4);
             r.blocks[bx].colours = UnpackColours(colour, p);
             UnpackModulation(modulation, colour, p, r.blocks[bx]);
             UnpackWeights(p, r.blocks[bx]);

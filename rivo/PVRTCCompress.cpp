@@ -92,7 +92,7 @@ void CheckImageSize(const char* name, int bpp, int* width, int* height, int* twi
                     int verbose) {
     const int originalWidth = *width;
     const int originalHeight = *height;
-    int w = originalWidth & ~(bpp == 4 ? 3 : 7);
+    int w = originalWidth & ~(bpp == 1 || bpp == 2 ? 7 : 3);
     int h = originalHeight & ~(bpp == 1 ? 7 : 3);
 
     if ((!IsSidePowerOfTwo(w) || !IsSidePowerOfTwo(h)) && !*twiddleOff) {

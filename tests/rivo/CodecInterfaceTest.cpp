@@ -56,7 +56,7 @@ std::vector<uint8_t> CountingBytes(size_t count) {
 
 // What a stream received from `write`.
 template <typename Write>
-std::string Captured(Write write) {
+std::string CapturedWrites(Write write) {
     char* text = nullptr;
     size_t size = 0;
     std::FILE* stream = open_memstream(&text, &size);
@@ -150,6 +150,7 @@ TEST(CodecInterface, CheckImageSizeRoundsTruncatesAndWarns) {
         {4, 67, 35, 0, 1, 64, 32, 0, truncated},
         {2, 20, 7, 0, 1, 16, 4, 0, truncated},
         {1, 20, 15, 0, 1, 16, 8, 0, truncated},
+        {3, 20, 15, 0, 1, 20, 12, 1, twiddle + truncated},  // other codes round to 4
         {4, 5000, 64, 0, 1, 4096, 64, 1, twiddle + tooLarge},
         {4, 5000, 64, 0, 0, 4096, 64, 1, twiddle},
         {2, 8192, 8195, 0, 1, 4096, 4096, 0, tooLarge},
@@ -215,11 +216,11 @@ TEST(CodecInterface, BlockWritersLayoutAndOrder) {
         }
         return text;
     };
-    EXPECT_EQ(Captured([&](std::FILE* s) { WriteBlocksAsText(blocks.data(), s, 4, 256); }),
+    EXPECT_EQ(CapturedWrites([&](std::FILE* s) { WriteBlocksAsText(blocks.data(), s, 4, 256); }),
               textOf(128));
     EXPECT_EQ(textOf(128).substr(0, 26), "\n\n0x00,0x01,0x02,0x03,0x04");
     // The word count starts again with every call; 2 bpp blocks hold 32 pixels.
-    EXPECT_EQ(Captured([&](std::FILE* s) {
+    EXPECT_EQ(CapturedWrites([&](std::FILE* s) {
                   WriteBlocksAsText(blocks.data(), s, 2, 256);
                   WriteBlocksAsText(blocks.data(), s, 2, 256);
               }),
@@ -227,13 +228,13 @@ TEST(CodecInterface, BlockWritersLayoutAndOrder) {
 
     // Binary: the words as they lie in the blocks, modulation word first.
     const std::string binary =
-        Captured([&](std::FILE* s) { WriteBlocks(blocks.data(), s, 4, 256); });
+        CapturedWrites([&](std::FILE* s) { WriteBlocks(blocks.data(), s, 4, 256); });
     EXPECT_EQ(binary, std::string(blocks.begin(), blocks.end()));
-    EXPECT_EQ(Captured([&](std::FILE* s) { WriteBlocks(blocks.data(), s, 1, 256); }),
+    EXPECT_EQ(CapturedWrites([&](std::FILE* s) { WriteBlocks(blocks.data(), s, 1, 256); }),
               std::string(blocks.begin(), blocks.begin() + 32));
 
     // Nothing without blocks or a stream.
-    EXPECT_EQ(Captured([&](std::FILE* s) {
+    EXPECT_EQ(CapturedWrites([&](std::FILE* s) {
                   WriteBlocksAsText(nullptr, s, 4, 256);
                   WriteBlocks(nullptr, s, 4, 256);
               }),
