@@ -20,9 +20,6 @@
 
 namespace freetype {
 
-// The face loaded in place of a font file that is missing.
-extern std::string _defaultFontName;
-
 // The djb2 hash: 5381, then hash * 33 + each byte taken as a signed 8-bit value.
 uint32_t Djb2(const std::string& text);
 
@@ -57,7 +54,8 @@ FontInstanceKey MakeFontInstanceKey(const TextStyle& style, float scale);
 FontInstance* GetFontInstance(const TextStyle& style);
 
 // Reads "font/<name>.ttf", then the file of the normalised name, then the default
-// font, and opens the face. Null when no file is found or FreeType cannot open it.
+// font "font/Arial.ttf", and opens the face. Null when no file is found or FreeType
+// cannot open it.
 std::unique_ptr<FontReference> LoadFontReference(const std::string& name);
 
 // The name as tried second: ASCII letters (lower-cased), digits, "_" and "-" stay,

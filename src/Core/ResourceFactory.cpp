@@ -6,7 +6,7 @@
 #include <set>
 #include <vector>
 
-#include "Core/Application.h"
+#include "Core/ApplicationServices.h"
 #include "Core/ResourceGroup.h"
 #include "Core/ResourceLoadManager.h"
 #include "Core/ResourceManager.h"
@@ -72,16 +72,6 @@ bool ImageExists(const std::string& name) {
     std::string file = name;
     std::string alphaFile;
     return Render::ImageLoader::SelectImageType(file, alphaFile) != Render::IT_NONE;
-}
-
-// Lets loading progress between elements; without an application the load manager
-// still applies the deferred uses.
-void LoadingStep() {
-    if (Core::appInstance) {
-        Core::appInstance->LoadingStep();
-    } else {
-        ResourceLoadManager::Instance().Update();
-    }
 }
 
 // The path under which sheets would hold the element's frame.
@@ -230,7 +220,7 @@ Resource::HardPtr CreateResource(const Section& section, Xml::Element* element,
 // The upload rule: a common resource (no group, or the group "Common") is used at
 // once unless upload is false; any other only when upload is true.
 bool IsUsedAtOnce(const std::set<std::string>& groups, bool uploadTrue, bool uploadFalse) {
-    const bool common = groups.empty() || groups.count("Common") != 0;
+    const bool common = groups.empty() || groups.count(kCommonGroup) != 0;
     return common ? !uploadFalse : uploadTrue;
 }
 
@@ -287,7 +277,9 @@ void LoadSection(Xml::Element* sectionElement, const std::string& fileName, Shee
         if (Resource::HardPtr resource = CreateResource(section, element, fileName, sheets)) {
             FileAndUse(section, element, resource.get());
         }
-        LoadingStep();
+        // Lets loading progress between elements; without an application the load
+        // manager still applies the deferred uses.
+        Core::LoadingStep([] { ResourceLoadManager::Instance().Update(); });
     }
     // Textures and sprites of later sections find the sheets made here.
     if (section.name == "Sheets") {

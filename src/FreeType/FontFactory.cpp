@@ -16,9 +16,10 @@
 
 namespace freetype {
 
-std::string _defaultFontName = "Arial";
-
 namespace {
+
+// The face loaded in place of a font file that is missing.
+const std::string _defaultFontName = "Arial";
 
 // An instance with the effects it runs; the instance does not own them.
 struct CachedInstance {
