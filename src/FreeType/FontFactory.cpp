@@ -60,7 +60,7 @@ uint32_t FoldEffects(uint32_t hash, const std::vector<std::string>& effects) {
 const char* const kTypeMismatch = "type mismatch! call is<type>() before get<type>()";
 
 // A number-valued key; missing or of another type it is reported and reads as 0.
-double Number(const picojson::object& o, const std::string& key) {
+double JsonNumber(const picojson::object& o, const std::string& key) {
     auto it = o.find(key);
     if (it == o.end() || !it->second.is<double>()) {
         Halt(kTypeMismatch);
@@ -95,11 +95,11 @@ int Truncate(double v) {
 }
 
 void ReadShadow(const picojson::object& o, DropShadowDescription& d) {
-    d.blurX = Truncate(Number(o, "blurX") * 0.5);
-    d.blurY = Truncate(Number(o, "blurY") * 0.5);
-    d.angle = static_cast<float>(Number(o, "angle") * 0.017453289);
-    d.distance = Truncate(Number(o, "offset"));
-    d.strength = static_cast<float>(Number(o, "strength"));
+    d.blurX = Truncate(JsonNumber(o, "blurX") * 0.5);
+    d.blurY = Truncate(JsonNumber(o, "blurY") * 0.5);
+    d.angle = static_cast<float>(JsonNumber(o, "angle") * 0.017453289);
+    d.distance = Truncate(JsonNumber(o, "offset"));
+    d.strength = static_cast<float>(JsonNumber(o, "strength"));
     auto inner = o.find("inner");
     if (inner != o.end()) {
         if (inner->second.is<bool>()) {
@@ -117,12 +117,12 @@ void ReadShadow(const picojson::object& o, DropShadowDescription& d) {
         Halt(kTypeMismatch);
     }
     d.color = ColorFromNumber(colorValue);
-    const int alpha = Truncate(Number(o, "alpha") * 255.0 + 0.5);
+    const int alpha = Truncate(JsonNumber(o, "alpha") * 255.0 + 0.5);
     d.color.alpha = static_cast<uint8_t>(alpha < 0 ? 0 : (alpha > 255 ? 255 : alpha));
 }
 
 bool ReadGradient(const picojson::object& o, GradientDescription& d) {
-    const double anchors = Number(o, "anchors");
+    const double anchors = JsonNumber(o, "anchors");
     const picojson::array* ratios = Array(o, "ratios");
     const picojson::array* colors = Array(o, "colors");
     if (ratios == nullptr || colors == nullptr) {
@@ -254,7 +254,7 @@ bool ReadEffectDescription(const std::string& json, EffectDescription& descripti
         description.kind = EffectDescription::Gradient;
     } else if (kind == "skew") {
         description.kind = EffectDescription::Skew;
-        description.skewAngle = static_cast<float>(Number(o, "angle") * 3.141592 / 180.0);
+        description.skewAngle = static_cast<float>(JsonNumber(o, "angle") * 3.141592 / 180.0);
     }
     return true;
 }

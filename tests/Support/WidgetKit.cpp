@@ -159,8 +159,7 @@ void WidgetKit::TearDown() {
     ResourceManager::Instance().RemoveAllOfType(typeid(Render::Text));
     ResourceLoadManager::Instance().Clear();
     if (textReady_) {
-        delete freetype::_glyphAtlas;
-        freetype::_glyphAtlas = nullptr;
+        freetype::SetGlyphAtlas(nullptr);
         freetype::ClearTextCache();
         textReady_ = false;
     }
@@ -226,7 +225,7 @@ void WidgetKit::EnsureText() {
         Render::FreeTypeTexts::AddFont(kFontStyle, description);
     }
     freetype::ClearTextCache();
-    freetype::_glyphAtlas = freetype::CreateGlyphAtlas(256, 256);
+    freetype::SetGlyphAtlas(freetype::CreateGlyphAtlas(256, 256));
     textReady_ = true;
 }
 
