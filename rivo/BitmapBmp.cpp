@@ -11,6 +11,7 @@
 
 #include "Bitmap.h"
 #include "BitmapPixels.h"
+#include "Words.h"
 
 namespace {
 
@@ -19,26 +20,6 @@ constexpr uint32_t kInfoHeaderSize = 40;
 // Pixel data is read in pieces of this size, so that memory grows only with the
 // data the file really holds.
 constexpr size_t kReadChunk = size_t(1) << 20;
-
-uint32_t GetU32(const uint8_t* p) {
-    return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
-}
-
-uint16_t GetU16(const uint8_t* p) {
-    return uint16_t(p[0] | (p[1] << 8));
-}
-
-void PutU32(uint8_t* p, uint32_t v) {
-    p[0] = uint8_t(v);
-    p[1] = uint8_t(v >> 8);
-    p[2] = uint8_t(v >> 16);
-    p[3] = uint8_t(v >> 24);
-}
-
-void PutU16(uint8_t* p, uint16_t v) {
-    p[0] = uint8_t(v);
-    p[1] = uint8_t(v >> 8);
-}
 
 // Bytes of one pixel row of a 24-bit BMP: 3 per pixel, padded to a multiple of 4.
 uint64_t RowBytes(int64_t width) {
@@ -78,17 +59,17 @@ int ReadBmp(Bitmap* bitmap, FILE* stream) {
     if (!has(18)) {
         return BITMAP_ERR_HEADER;
     }
-    bitmap->fileSize = GetU32(header + 2);
-    bitmap->dataOffset = GetU32(header + 10);
-    if (GetU32(header + 14) != kInfoHeaderSize || !has(28)) {
+    bitmap->fileSize = LoadU32(header + 2);
+    bitmap->dataOffset = LoadU32(header + 10);
+    if (LoadU32(header + 14) != kInfoHeaderSize || !has(28)) {
         return BITMAP_ERR_HEADER;
     }
-    bitmap->width = int32_t(GetU32(header + 18));
-    bitmap->height = int32_t(GetU32(header + 22));
-    if (GetU16(header + 26) != 1 || bitmap->width < 1 || bitmap->height < 1 || !has(30)) {
+    bitmap->width = int32_t(LoadU32(header + 18));
+    bitmap->height = int32_t(LoadU32(header + 22));
+    if (LoadU16(header + 26) != 1 || bitmap->width < 1 || bitmap->height < 1 || !has(30)) {
         return BITMAP_ERR_HEADER;
     }
-    bitmap->bitsPerPixel = GetU16(header + 28);
+    bitmap->bitsPerPixel = LoadU16(header + 28);
     switch (bitmap->bitsPerPixel) {
         case 1:
         case 4:
@@ -103,18 +84,18 @@ int ReadBmp(Bitmap* bitmap, FILE* stream) {
     if (!has(34)) {
         return BITMAP_ERR_HEADER;
     }
-    bitmap->compression = GetU32(header + 30);
+    bitmap->compression = LoadU32(header + 30);
     if (bitmap->compression > 3) {
         return BITMAP_ERR_COMPRESSION;
     }
     if (!has(kHeaderSize)) {
         return BITMAP_ERR_HEADER;
     }
-    bitmap->imageSize = GetU32(header + 34);
-    bitmap->xResolution = GetU32(header + 38);
-    bitmap->yResolution = GetU32(header + 42);
-    bitmap->coloursUsed = GetU32(header + 46);
-    bitmap->coloursImportant = GetU32(header + 50);
+    bitmap->imageSize = LoadU32(header + 34);
+    bitmap->xResolution = LoadU32(header + 38);
+    bitmap->yResolution = LoadU32(header + 42);
+    bitmap->coloursUsed = LoadU32(header + 46);
+    bitmap->coloursImportant = LoadU32(header + 50);
 
     if (bitmap->bitsPerPixel <= 8) {
         const uint32_t entries = uint32_t(1) << bitmap->bitsPerPixel;
@@ -165,13 +146,13 @@ int ReadBmp(Bitmap* bitmap, FILE* stream) {
 bool WriteBmp(const Bitmap* bitmap, FILE* stream, int x, int y, int width, int height) {
     const size_t rowBytes = size_t(RowBytes(width));
     uint8_t header[kHeaderSize] = {'B', 'M'};
-    PutU32(header + 2, uint32_t(kHeaderSize + uint64_t(height) * rowBytes));
-    PutU32(header + 10, uint32_t(kHeaderSize));
-    PutU32(header + 14, kInfoHeaderSize);
-    PutU32(header + 18, uint32_t(width));
-    PutU32(header + 22, uint32_t(height));
-    PutU16(header + 26, 1);
-    PutU16(header + 28, 24);
+    StoreU32(header + 2, uint32_t(kHeaderSize + uint64_t(height) * rowBytes));
+    StoreU32(header + 10, uint32_t(kHeaderSize));
+    StoreU32(header + 14, kInfoHeaderSize);
+    StoreU32(header + 18, uint32_t(width));
+    StoreU32(header + 22, uint32_t(height));
+    StoreU16(header + 26, 1);
+    StoreU16(header + 28, 24);
     if (std::fwrite(header, 1, kHeaderSize, stream) != kHeaderSize) {
         return false;
     }

@@ -275,7 +275,7 @@ int MeanOpaqueAlpha(const float* weights, const ByteColour* window, int count) {
     return int(std::floor(sum / weight + 0.5));
 }
 
-void AnalyseBlock(const BlockKernels& kernels, int phase, const WorkingImage& image,
+void AnalyseBlock(const BlockKernels& kernels, int phase, const ByteImage& image,
                   const LevelParams& params, int row, int col, BlockRecords& records) {
     std::vector<ByteColour> window;
     try {

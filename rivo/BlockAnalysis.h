@@ -13,7 +13,7 @@
 
 // One phase (0 or 1) of block (row, col). Phase 1 of any block needs phase 0 of all
 // blocks. Writes only the block's own record.
-void AnalyseBlock(const BlockKernels& kernels, int phase, const WorkingImage& image,
+void AnalyseBlock(const BlockKernels& kernels, int phase, const ByteImage& image,
                   const LevelParams& params, int row, int col, BlockRecords& records);
 
 // Starting representations of every mode the level may take (the hard modes too

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <new>
 
+#include "Words.h"
+
 namespace {
 
 constexpr bool kHostLittleEndian = __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__;
@@ -64,8 +66,8 @@ bool ConvertValue(const CodecFile* file, const void* value, int size, void* out)
 }  // namespace
 
 void WriteU32(FILE* stream, uint32_t value) {
-    const uint8_t bytes[4] = {uint8_t(value), uint8_t(value >> 8), uint8_t(value >> 16),
-                              uint8_t(value >> 24)};
+    uint8_t bytes[4];
+    StoreU32(bytes, value);
     if (std::fwrite(bytes, 1, 4, stream) < 4) {
         std::fputs("Warning! Write failed  WriteU32\n", stderr);
     }
@@ -74,8 +76,8 @@ void WriteU32(FILE* stream, uint32_t value) {
 void WriteFloat(FILE* stream, float value) {
     uint32_t bits;
     std::memcpy(&bits, &value, 4);
-    const uint8_t bytes[4] = {uint8_t(bits), uint8_t(bits >> 8), uint8_t(bits >> 16),
-                              uint8_t(bits >> 24)};
+    uint8_t bytes[4];
+    StoreU32(bytes, bits);
     if (std::fwrite(bytes, 1, 4, stream) < 4) {
         std::fputs("Warning! Write failed in WriteFloat\n", stderr);
     }
@@ -86,8 +88,7 @@ uint32_t ReadU32(FILE* stream) {
     if (std::fread(bytes, 1, 4, stream) < 4) {
         std::fputs("Warning! File ran out in ReadU32\n", stderr);
     }
-    return uint32_t(bytes[0]) | (uint32_t(bytes[1]) << 8) | (uint32_t(bytes[2]) << 16) |
-           (uint32_t(bytes[3]) << 24);
+    return LoadU32(bytes);
 }
 
 CodecFile* CodecFileOpen(const char* path, const char* mode, int byteOrder) {

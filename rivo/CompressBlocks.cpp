@@ -8,7 +8,7 @@
 #include "PackBlock.h"
 #include "threadsupport.h"
 
-int CompressBlocks(const WorkingImage& image, int channels, int bpp, int variant, uint8_t* output,
+int CompressBlocks(const ByteImage& image, int channels, int bpp, int variant, uint8_t* output,
                    int linear, uint32_t options, PVRTCProgress* progress) {
     (void)progress;
     LevelParams params = MakeLevelParams(channels, bpp, variant, image.width, image.height);

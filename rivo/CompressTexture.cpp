@@ -4,13 +4,10 @@
 #include <cstdio>
 #include <cstring>
 
+#include "CodecUtil.h"
 #include "Compressor.h"
 
 namespace {
-
-bool PowerOfTwo(int v) {
-    return v > 0 && (v & (v - 1)) == 0;
-}
 
 int MinimumWidth(int bpp) {
     return bpp == 4 ? 8 : 16;
@@ -34,7 +31,7 @@ ByteColour SourcePixel(const uint8_t* p, int byteOrder) {
 }
 
 // Copies `height` rows of `width` pixels from `source` into the working image.
-void CopyRows(WorkingImage& image, const uint8_t* source, int width, int height, size_t rowBytes,
+void CopyRows(ByteImage& image, const uint8_t* source, int width, int height, size_t rowBytes,
               int byteOrder) {
     for (int y = 0; y < height; ++y) {
         const uint8_t* row = source + size_t(y) * rowBytes;
@@ -46,7 +43,7 @@ void CopyRows(WorkingImage& image, const uint8_t* source, int width, int height,
 
 // Repeats the picture of w x h across and down until it fills `toWidth` x
 // `toHeight`.
-void TileUp(WorkingImage& image, int w, int h, int toWidth, int toHeight) {
+void TileUp(ByteImage& image, int w, int h, int toWidth, int toHeight) {
     for (int y = 0; y < h; ++y) {
         for (int x = w; x < toWidth; ++x) {
             image.SetPixel(x, y, image.Pixel(x % w, y));
@@ -59,7 +56,7 @@ void TileUp(WorkingImage& image, int w, int h, int toWidth, int toHeight) {
 
 }  // namespace
 
-void PrepareTransparentPixels(WorkingImage& image, int variant) {
+void PrepareTransparentPixels(ByteImage& image, int variant) {
     static const int kWeight[7] = {1, 2, 3, 4, 3, 2, 1};
     const int width = image.width;
     const int height = image.height;
@@ -100,7 +97,7 @@ void PrepareTransparentPixels(WorkingImage& image, int variant) {
     }
 }
 
-int CompressLevel(const WorkingImage& image, int channels, int bpp, int variant, int linear,
+int CompressLevel(const ByteImage& image, int channels, int bpp, int variant, int linear,
                   uint32_t options, int ignored, uint8_t* output, PVRTCProgress* progress) {
     (void)ignored;
     if (output == nullptr) {
@@ -110,7 +107,8 @@ int CompressLevel(const WorkingImage& image, int channels, int bpp, int variant,
     if (image.width % params.bw != 0 || image.height % params.bh != 0) {
         return 1;
     }
-    if (!linear && (!PowerOfTwo(params.blocksAcross) || !PowerOfTwo(params.blocksDown))) {
+    if (!linear && (!IsPowerOfTwo(uint32_t(params.blocksAcross)) ||
+                    !IsPowerOfTwo(uint32_t(params.blocksDown)))) {
         linear = 1;
     }
     std::memset(output, 0, size_t(params.blocksAcross) * params.blocksDown * 8);
@@ -134,10 +132,10 @@ int CompressTexture(const void* source, int byteOrder, int width, int height, in
     // The working image holds 4096 x 4096 pixels, and tiled copies of levels at
     // the minimum size; nothing larger fits.
     if (source == nullptr || output == nullptr || width < 1 || height < 1 ||
-        width > kWorkingImageSide || height > kWorkingImageSide) {
+        width > kImageMaxSide || height > kImageMaxSide) {
         return 1;
     }
-    WorkingImage* image = AllocateWorkingImage();
+    ByteImage* image = AllocateByteImage();
     if (image == nullptr) {
         std::fprintf(stderr, "PANIC. Out of memory!? (L:%d) Compression failed\n\n", __LINE__);
         std::fflush(stderr);
@@ -153,7 +151,7 @@ int CompressTexture(const void* source, int byteOrder, int width, int height, in
 
     int levels = 0;
     if (mipOption != 0) {
-        if (PowerOfTwo(width) && PowerOfTwo(height)) {
+        if (IsPowerOfTwo(uint32_t(width)) && IsPowerOfTwo(uint32_t(height))) {
             while ((1 << levels) < std::max(width, height)) {
                 ++levels;
             }
@@ -178,7 +176,7 @@ int CompressTexture(const void* source, int byteOrder, int width, int height, in
     uint8_t* out = static_cast<uint8_t*>(output);
     CodecMessage("Compressing top map (%d * %d).....\n", width, height);
     if (CompressLevel(*image, channels, bpp, variant, linear, options, ignored9, out, progress)) {
-        FreeWorkingImage(image);
+        FreeByteImage(image);
         return 1;
     }
     CodecMessage("\n");
@@ -235,10 +233,10 @@ int CompressTexture(const void* source, int byteOrder, int width, int height, in
         CodecMessage("\nDoing Level %d (%d x %d).....\n", level, w, h);
         if (CompressLevel(*image, channels, bpp, variant, linear, options, ignored9, out,
                           progress)) {
-            FreeWorkingImage(image);
+            FreeByteImage(image);
             return 1;
         }
     }
-    FreeWorkingImage(image);
+    FreeByteImage(image);
     return 0;
 }

@@ -45,14 +45,14 @@ int CompressTexture(const void* source, int byteOrder, int width, int height, in
 // order is used when a block count is not a power of two. Returns 0 on success, 1
 // when the output is null or a side is not a multiple of the block size (or the
 // block compressor fails).
-int CompressLevel(const WorkingImage& image, int channels, int bpp, int variant, int linear,
+int CompressLevel(const ByteImage& image, int channels, int bpp, int variant, int linear,
                   uint32_t options, int ignored, uint8_t* output, PVRTCProgress* progress);
 
 // Gives every pixel whose alpha is below 4 a colour its neighbours blend well
 // with: with the variant flag 0, 0, 0, 0; otherwise the mean colour of its 7 x 7
 // neighbourhood (wrapping), each neighbour weighted by its distance and its alpha
 // + 1, and alpha 0. Pixels already visited feed their new values to later ones.
-void PrepareTransparentPixels(WorkingImage& image, int variant);
+void PrepareTransparentPixels(ByteImage& image, int variant);
 
 // Compresses one level held in the working image (its width and height, multiples
 // of the block size, at least two blocks down) into `output`, blocks across x blocks
@@ -61,5 +61,5 @@ void PrepareTransparentPixels(WorkingImage& image, int variant);
 // Fails, after "PANIC. Out of memory!? (L:3854) Compression failed" on the standard
 // error stream, when the block records cannot be had. A level of one block row is
 // outside this routine's contract: its sweeps would visit no block.
-int CompressBlocks(const WorkingImage& image, int channels, int bpp, int variant, uint8_t* output,
+int CompressBlocks(const ByteImage& image, int channels, int bpp, int variant, uint8_t* output,
                    int linear, uint32_t options, PVRTCProgress* progress);

@@ -1,4 +1,4 @@
-// The working image, level parameters, mode lists, block records and windows.
+// Level parameters, mode lists, block records and windows.
 #include "CompressorTypes.h"
 
 #include <algorithm>
@@ -6,35 +6,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
-
-#include <sys/mman.h>
-
-namespace {
-
-constexpr size_t kWorkingImageBytes =
-    sizeof(WorkingImage) + kWorkingImageStride * kWorkingImageSide;
-
-}  // namespace
-
-// Mapped rather than taken from the heap: its pages are only touched where a level
-// lies, and releasing it costs nothing per byte.
-WorkingImage* AllocateWorkingImage() {
-    void* memory = mmap(nullptr, kWorkingImageBytes, PROT_READ | PROT_WRITE,
-                        MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (memory == MAP_FAILED) {
-        return nullptr;
-    }
-    WorkingImage* image = new (memory) WorkingImage;
-    image->width = 0;
-    image->height = 0;
-    return image;
-}
-
-void FreeWorkingImage(WorkingImage* image) {
-    if (image != nullptr) {
-        munmap(image, kWorkingImageBytes);
-    }
-}
 
 LevelParams MakeLevelParams(int channels, int bpp, int variant, int width, int height) {
     LevelParams p{};
@@ -162,7 +133,7 @@ void BuildKernels(const LevelParams& params, BlockKernels& kernels) {
     }
 }
 
-void CopyBlockWindow(const WorkingImage& image, const LevelParams& params, int row, int col,
+void CopyBlockWindow(const ByteImage& image, const LevelParams& params, int row, int col,
                      ByteColour* window) {
     const int width = image.width;
     const int height = image.height;

@@ -1,51 +1,16 @@
-// The records the PVRTC block compressor works on: the working image, the
-// parameters of one level and its pass, the block modes, and the per-block record
-// with its statistics sets, mode entries and candidate representations.
+// The records the PVRTC block compressor works on: the parameters of one level and
+// its pass, the block modes, and the per-block record with its statistics sets, mode
+// entries and candidate representations. The working image is a ByteImage.
 //
-// Depends on: ColourMath.h.
+// Depends on: ByteImage.h, ColourMath.h.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
+#include "ByteImage.h"
 #include "ColourMath.h"
-
-// ---- Working image ----
-
-constexpr int kWorkingImageSide = 4096;
-constexpr size_t kWorkingImageStride = size_t(kWorkingImageSide) * 4;
-
-// The compressor's one image: its size, then 4096 rows of 4096 pixels of 4 bytes
-// (channels 0, 1, 2 red, green, blue and 3 alpha) at a fixed stride, whatever part
-// of a row the level uses. Lower levels are built in place in the same rows.
-struct WorkingImage {
-    int32_t width;
-    int32_t height;
-
-    uint8_t* Row(int y) {
-        return reinterpret_cast<uint8_t*>(this + 1) + size_t(y) * kWorkingImageStride;
-    }
-    const uint8_t* Row(int y) const {
-        return reinterpret_cast<const uint8_t*>(this + 1) + size_t(y) * kWorkingImageStride;
-    }
-    ByteColour Pixel(int x, int y) const {
-        const uint8_t* p = Row(y) + size_t(x) * 4;
-        return {{p[0], p[1], p[2], p[3]}};
-    }
-    void SetPixel(int x, int y, ByteColour c) {
-        uint8_t* p = Row(y) + size_t(x) * 4;
-        p[0] = c.c[0];
-        p[1] = c.c[1];
-        p[2] = c.c[2];
-        p[3] = c.c[3];
-    }
-};
-
-// One allocation of 8 + 4096 x 4096 x 4 bytes (64 MiB of pixels), cleared; null
-// when memory runs out.
-WorkingImage* AllocateWorkingImage();
-void FreeWorkingImage(WorkingImage* image);
 
 // ---- Level parameters ----
 
@@ -204,7 +169,7 @@ void BuildKernels(const LevelParams& params, BlockKernels& kernels);
 
 // Copies the window of block (row, col), (2 bw + 1) x (2 bh + 1) pixels centred on
 // the block and wrapping around the image, into `window` (rows first).
-void CopyBlockWindow(const WorkingImage& image, const LevelParams& params, int row, int col,
+void CopyBlockWindow(const ByteImage& image, const LevelParams& params, int row, int col,
                      ByteColour* window);
 
 // Writes "PANIC!: Out of mem at <file>:<line>" to the standard error stream and

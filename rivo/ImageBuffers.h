@@ -1,22 +1,17 @@
 // Images of bytes and of floats for the codec's tools, and their arithmetic.
 //
-// A byte image keeps its rows at a fixed stride of 4096 pixels, like the
-// compressor's working image; a float image is one allocation holding its row
-// pointers and its pixels. Neither side may exceed 4096: routines given a larger
-// (or negative) size fail and write nothing. Routines report success as 1 and
-// failure as 0. Depends on the C standard library only.
+// A byte image (ByteImage.h) keeps its rows at a fixed stride of 4096 pixels, the
+// layout of the compressor's working image; a float image is one allocation holding
+// its row pointers and its pixels. Neither side may exceed 4096: routines given a
+// larger (or negative) size fail and write nothing. Routines report success as 1
+// and failure as 0.
+//
+// Depends on: ByteImage.h.
 #pragma once
 
 #include <cstdint>
 
-constexpr int kImageMaxSide = 4096;
-
-// Four channels per pixel: 0-2 colour, 3 alpha.
-struct ByteImage {
-    int32_t width;
-    int32_t height;
-    uint8_t pixels[kImageMaxSide][kImageMaxSide][4];  // [row][column][channel]
-};
+#include "ByteImage.h"
 
 struct FloatImage {
     // The size the pixels were allocated for; the image may use less of it (a

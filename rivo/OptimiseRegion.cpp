@@ -74,7 +74,7 @@ ModeEntry* FindEntry(BlockRecord& record, int mode) {
 
 }  // namespace
 
-bool OptimiseRegion(int row, OptimiseScratch& scratch, const WorkingImage& image,
+bool OptimiseRegion(int row, OptimiseScratch& scratch, const ByteImage& image,
                     const LevelParams& params, int col, int step, BlockRecords& records) {
     BlockRecord& record = records.At(row, col);
     CopyBlockWindow(image, params, row, col, scratch.window.data());

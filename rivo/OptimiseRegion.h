@@ -37,7 +37,7 @@ struct OptimiseScratch {
 // `params`; returns false when the block was skipped because neither the settings
 // nor any of its eight neighbours changed since its last visit. Writes only the
 // block's own record.
-bool OptimiseRegion(int row, OptimiseScratch& scratch, const WorkingImage& image,
+bool OptimiseRegion(int row, OptimiseScratch& scratch, const ByteImage& image,
                     const LevelParams& params, int col, int step, BlockRecords& records);
 
 // The representations a mode entry gathers in one trial before refinement: its

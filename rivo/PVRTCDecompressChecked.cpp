@@ -5,17 +5,12 @@
 #include <cstring>
 #include <string>
 
+#include "CodecUtil.h"
 #include "PVRTC.h"
 #include "PVRTCLevels.h"
 #include "Utils/Checks.h"
 
 namespace {
-
-const int kMaxSide = 4096;
-
-bool IsPowerOfTwo(int v) {
-    return v > 0 && (v & (v - 1)) == 0;
-}
 
 std::string SizeText(int width, int height) {
     return std::to_string(width) + "x" + std::to_string(height);
@@ -43,12 +38,12 @@ size_t BytesNeeded(int width, int height, int level, int mode, size_t available)
 
 int PVRTCDecompressChecked(void* destination, const void* source, std::size_t sourceSize, int width,
                            int height, int level, int mode) {
-    const bool sidesInRange = width >= 1 && height >= 1 && width <= kMaxSide && height <= kMaxSide;
+    const bool sidesInRange = width >= 1 && height >= 1 && width <= kPVRTCMaxSide && height <= kPVRTCMaxSide;
     std::string problem;
     if (!sidesInRange) {
         problem = "PVRTC texture size " + SizeText(width, height) + " is outside 1.." +
-                  std::to_string(kMaxSide);
-    } else if (!IsPowerOfTwo(width) || !IsPowerOfTwo(height)) {
+                  std::to_string(kPVRTCMaxSide);
+    } else if (!IsPowerOfTwo(uint32_t(width)) || !IsPowerOfTwo(uint32_t(height))) {
         problem = "PVRTC texture size " + SizeText(width, height) + " is not a power of two";
     } else if (source == nullptr ||
                BytesNeeded(width, height, level, mode == 0 ? 0 : 1, sourceSize) == 0) {

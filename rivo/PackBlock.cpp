@@ -6,14 +6,9 @@
 
 #include "Evaluate.h"
 #include "Quantise.h"
+#include "Words.h"
 
 namespace {
-
-void WriteWord(uint8_t* p, uint32_t word) {
-    for (int i = 0; i < 4; ++i) {
-        p[i] = uint8_t(word >> (8 * i));
-    }
-}
 
 uint32_t Field(uint8_t value, int bits, int shift) {
     return (uint32_t(value) >> (8 - bits)) << shift;
@@ -64,7 +59,7 @@ uint32_t PackColourWord(ByteColour a, ByteColour b, int mode, const LevelParams&
     return word;
 }
 
-int64_t PackLocalBlock(OptimiseScratch& scratch, uint8_t* block, const WorkingImage& image,
+int64_t PackLocalBlock(OptimiseScratch& scratch, uint8_t* block, const ByteImage& image,
                        const BlockRecords& records, const LevelParams& params, int row, int col,
                        ByteColour* shown) {
     if (params.bpp == 1) {
@@ -171,7 +166,7 @@ int64_t PackLocalBlock(OptimiseScratch& scratch, uint8_t* block, const WorkingIm
         }
     }
 
-    WriteWord(block, modulation);
-    WriteWord(block + 4, PackColourWord(own.a, own.b, mode, params));
+    StoreU32(block, modulation);
+    StoreU32(block + 4, PackColourWord(own.a, own.b, mode, params));
     return total;
 }

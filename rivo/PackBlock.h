@@ -20,6 +20,6 @@ uint32_t PackColourWord(ByteColour a, ByteColour b, int mode, const LevelParams&
 // little-endian) and returns the squared error over its own pixels. `shown`, when
 // given, receives the colour the decoder shows at each own pixel (bh rows of bw).
 // A bit rate of 1 writes a message and ends the process.
-int64_t PackLocalBlock(OptimiseScratch& scratch, uint8_t* block, const WorkingImage& image,
+int64_t PackLocalBlock(OptimiseScratch& scratch, uint8_t* block, const ByteImage& image,
                        const BlockRecords& records, const LevelParams& params, int row, int col,
                        ByteColour* shown = nullptr);

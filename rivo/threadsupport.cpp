@@ -18,7 +18,7 @@ std::atomic<int> g_threadCap{0};
 struct Dispatch {
     const BlockKernels* kernels;
     int phase;
-    const WorkingImage* image;
+    const ByteImage* image;
     const LevelParams* params;
     int colParity;
     int rowParity;
@@ -103,7 +103,7 @@ void InitMutexOnce(MutexOnce& record) {
     }
 }
 
-int RunAnalysisPhase(const BlockKernels& kernels, int phase, const WorkingImage& image,
+int RunAnalysisPhase(const BlockKernels& kernels, int phase, const ByteImage& image,
                      const LevelParams& params, int threadLimit, BlockRecords& records) {
     const int n = std::min(threadLimit, params.blocksDown);
     const Dispatch dispatch{&kernels, phase, &image, &params, 0, 0, 0, &records, n};
@@ -111,7 +111,7 @@ int RunAnalysisPhase(const BlockKernels& kernels, int phase, const WorkingImage&
     return n;
 }
 
-int RunOptimisationSweep(const LevelParams& params, int colParity, const WorkingImage& image,
+int RunOptimisationSweep(const LevelParams& params, int colParity, const ByteImage& image,
                          int rowParity, int step, int threadLimit, BlockRecords& records) {
     const int n = std::min(threadLimit, params.blocksDown / 2);
     const Dispatch dispatch{nullptr, 0, &image, &params, colParity, rowParity, step, &records, n};

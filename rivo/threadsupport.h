@@ -33,7 +33,7 @@ void InitMutexOnce(MutexOnce& record);
 
 // Block analysis phase `phase` of every block on n = min(threadLimit, blocks down)
 // threads, thread t taking the block rows t, t + n, ...; returns n.
-int RunAnalysisPhase(const BlockKernels& kernels, int phase, const WorkingImage& image,
+int RunAnalysisPhase(const BlockKernels& kernels, int phase, const ByteImage& image,
                      const LevelParams& params, int threadLimit, BlockRecords& records);
 
 // One optimisation sweep over the blocks of one parity class on
@@ -41,7 +41,7 @@ int RunAnalysisPhase(const BlockKernels& kernels, int phase, const WorkingImage&
 // rowParity + 2t, then every 2n rows, and in each the columns colParity,
 // colParity + 2, ...; each thread has its own scratch. Returns n (0 for a level of
 // one block row, which sweeps nothing).
-int RunOptimisationSweep(const LevelParams& params, int colParity, const WorkingImage& image,
+int RunOptimisationSweep(const LevelParams& params, int colParity, const ByteImage& image,
                          int rowParity, int step, int threadLimit, BlockRecords& records);
 
 // Caps the compressor's thread count (0: no cap); for tests.

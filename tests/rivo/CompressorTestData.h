@@ -53,7 +53,7 @@ inline void ColoursOfWord(uint32_t c, int variant, ByteColour* a, ByteColour* b)
 
 // A picture in the working image with the records of its level, analysed.
 struct TestLevel {
-    WorkingImage* image = AllocateWorkingImage();
+    ByteImage* image = AllocateByteImage();
     LevelParams params{};
     BlockKernels kernels;
     BlockRecords records;
@@ -67,7 +67,7 @@ struct TestLevel {
     }
     ~TestLevel() {
         FreeBlockRecords(records);
-        FreeWorkingImage(image);
+        FreeByteImage(image);
     }
     TestLevel(const TestLevel&) = delete;
     TestLevel& operator=(const TestLevel&) = delete;

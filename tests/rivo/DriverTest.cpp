@@ -9,32 +9,14 @@
 
 #include "CodecMessages.h"
 #include "Compressor.h"
+#include "MessageCapture.h"
 #include "PVRTCTestData.h"
 
 using pvrtctest::At;
+using pvrtctest::MessageCapture;
 using pvrtctest::Pixel;
 
 namespace {
-
-// Captures the codec's messages while alive.
-class MessageCapture {
-public:
-    MessageCapture() : stream_(open_memstream(&text_, &size_)) { SetMessageStream(stream_); }
-    ~MessageCapture() {
-        SetMessageStream(nullptr);
-        std::fclose(stream_);
-        std::free(text_);
-    }
-    std::string Text() {
-        std::fflush(stream_);
-        return std::string(text_, size_);
-    }
-
-private:
-    char* text_ = nullptr;
-    size_t size_ = 0;
-    std::FILE* stream_;
-};
 
 // RGBA pixels (byte order 1) of one colour.
 std::vector<uint8_t> Flat(int width, int height, Pixel colour) {
@@ -245,7 +227,7 @@ TEST(Driver, ByteOrderAndStride) {
 }
 
 TEST(Driver, PunchThroughPreparation) {
-    WorkingImage* image = AllocateWorkingImage();
+    ByteImage* image = AllocateByteImage();
     ASSERT_NE(image, nullptr);
     for (int variant = 0; variant < 2; ++variant) {
         image->width = 8;
@@ -272,7 +254,7 @@ TEST(Driver, PunchThroughPreparation) {
     EXPECT_EQ(p.c[3], 0);
     EXPECT_EQ(p.c[0], 255);
     EXPECT_EQ(p.c[1], 0);  // 255 * 12 / (1795 * 256 + 12) rounds to 0
-    FreeWorkingImage(image);
+    FreeByteImage(image);
 }
 
 TEST(Driver, ProgressRecord) {
@@ -308,14 +290,14 @@ TEST(Driver, ProgressRecord) {
 }
 
 TEST(Driver, LevelRefusals) {
-    WorkingImage* image = AllocateWorkingImage();
+    ByteImage* image = AllocateByteImage();
     ASSERT_NE(image, nullptr);
     image->width = 12;
     image->height = 8;
     uint8_t out[64];
     EXPECT_EQ(CompressLevel(*image, 4, 4, 0, 0, 0, 0, nullptr, nullptr), 1);
     EXPECT_EQ(CompressLevel(*image, 4, 2, 0, 0, 0, 0, out, nullptr), 1);  // 12 not a multiple of 8
-    FreeWorkingImage(image);
+    FreeByteImage(image);
     // Sides the working image cannot hold.
     const std::vector<uint8_t> pixels(16);
     uint8_t data[32];

@@ -10,31 +10,26 @@
 #include "Bitmap.h"
 #include "Decompress.h"
 #include "PVRTC.h"
+#include "Words.h"
 
 namespace pvrtctest {
 
 using Pixel = std::array<int, 4>;  // red, green, blue, alpha
 
-inline void PutWord(std::vector<uint8_t>& data, size_t offset, uint32_t word) {
-    for (int i = 0; i < 4; ++i) {
-        data[offset + i] = uint8_t(word >> (8 * i));
-    }
-}
-
 // `count` blocks, each the same modulation and colour word.
 inline std::vector<uint8_t> UniformBlocks(size_t count, uint32_t modulation, uint32_t colour) {
     std::vector<uint8_t> data(count * 8);
     for (size_t i = 0; i < count; ++i) {
-        PutWord(data, i * 8, modulation);
-        PutWord(data, i * 8 + 4, colour);
+        StoreU32(&data[i * 8], modulation);
+        StoreU32(&data[i * 8 + 4], colour);
     }
     return data;
 }
 
 inline void SetBlock(std::vector<uint8_t>& data, size_t index, uint32_t modulation,
                      uint32_t colour) {
-    PutWord(data, index * 8, modulation);
-    PutWord(data, index * 8 + 4, colour);
+    StoreU32(&data[index * 8], modulation);
+    StoreU32(&data[index * 8 + 4], colour);
 }
 
 // Decodes level `level` through PVRTCDecompress into a fresh RGBA buffer.

@@ -31,14 +31,14 @@ ByteColour Mixed(int x, int y) {
 }
 
 // Runs the level pipeline on the picture in the working image.
-std::vector<uint8_t> Compress(const WorkingImage& image, int bpp, int effort, int linear = 0) {
+std::vector<uint8_t> Compress(const ByteImage& image, int bpp, int effort, int linear = 0) {
     const LevelParams params = MakeLevelParams(4, bpp, 0, image.width, image.height);
     std::vector<uint8_t> out(size_t(params.blocksAcross) * params.blocksDown * 8, 0);
     EXPECT_EQ(CompressBlocks(image, 4, bpp, 0, out.data(), linear, uint32_t(effort), nullptr), 1);
     return out;
 }
 
-double Psnr(const WorkingImage& image, const std::vector<pvrtctest::Pixel>& decoded) {
+double Psnr(const ByteImage& image, const std::vector<pvrtctest::Pixel>& decoded) {
     double sum = 0.0;
     for (int y = 0; y < image.height; ++y) {
         for (int x = 0; x < image.width; ++x) {

@@ -1,0 +1,269 @@
+// Speed and quality of the PVRTC compressor, side by side, against a plain
+// one-pass encoder and beside the decoding of what it made.
+//
+// Every compression row reports wall time ("Time"), the CPU time of all the
+// process's threads ("CPU"), megapixels per wall second, the compressor's threads
+// on the top level, the machine's cores and the cores this process may use, and
+// the PSNR of colour (red, green and blue together) and of alpha of the decoded
+// result. Each configuration runs once as a warm-up, which is discarded, then three
+// times; the "_median" rows are the figures. The codec's message stream is null.
+//
+// Default run: every synthetic picture at 1024 x 1024 and the crop of the game's
+// background (512 x 512), 4 and 2 bpp, effort 0 and 2, top level alone; on the
+// background also effort 4 and the mip chain. The baseline encoder and
+// PVRTCDecompress run on every picture at both rates. With PVRTC_BENCH_MATRIX=full
+// in the environment: efforts 0 to 4, with and without the mip chain, at 1024 x
+// 1024 and 2048 x 2048.
+//
+// The pictures and the baseline encoder are those of the codec's round-trip tests
+// (tests/rivo/RoundTrip.h); the build gives the path of the committed background
+// crop as PVRTC_BACKGROUND_CROP.
+#include <benchmark/benchmark.h>
+#include <sched.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "CodecMessages.h"
+#include "PVRTC.h"
+#include "RoundTrip.h"
+
+namespace {
+
+using roundtrip::Kind;
+using roundtrip::Picture;
+
+const int kBackgroundSize = 512;
+
+struct PictureId {
+    bool background;
+    Kind kind;
+    int size;
+};
+
+// Pictures are made (or read) once and kept for the whole run.
+const Picture* GetPicture(const PictureId& id) {
+    static std::map<std::pair<int, int>, std::unique_ptr<Picture>> cache;
+    const std::pair<int, int> key(id.background ? -1 : int(id.kind), id.size);
+    auto found = cache.find(key);
+    if (found != cache.end()) {
+        return found->second.get();
+    }
+    auto picture = std::make_unique<Picture>();
+    if (id.background) {
+        if (!roundtrip::LoadBackgroundCrop(PVRTC_BACKGROUND_CROP, id.size, picture.get())) {
+            picture.reset();
+        }
+    } else {
+        *picture = roundtrip::MakePicture(id.kind, id.size);
+    }
+    const Picture* result = picture.get();
+    cache[key] = std::move(picture);
+    return result;
+}
+
+int AllowedCpus() {
+    cpu_set_t set;
+    return sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : 0;
+}
+
+// The compressor's threads on a level of `height` rows: one per two block rows, 1
+// to 32.
+int CompressorThreads(int height) {
+    const int blockRows = height / 4;
+    return std::min(std::max(blockRows / 2, 1), 32);
+}
+
+void ReportCommon(benchmark::State& state, const Picture& picture, int threads,
+                  const roundtrip::Quality& quality) {
+    state.counters["MP/s"] = benchmark::Counter(
+        double(picture.width) * picture.height * double(state.iterations()) / 1e6,
+        benchmark::Counter::kIsRate);
+    state.counters["threads"] = threads;
+    state.counters["cores"] = double(std::thread::hardware_concurrency());
+    state.counters["cpus"] = AllowedCpus();
+    state.counters["PSNR_rgb"] = quality.psnrColour;
+    state.counters["PSNR_a"] = quality.psnrAlpha;
+}
+
+// Whether a configuration's warm-up has run; shared by its repetitions.
+using WarmUpFlag = std::shared_ptr<bool>;
+
+bool TakeWarmUp(const WarmUpFlag& flag) {
+    const bool first = !*flag;
+    *flag = true;
+    return first;
+}
+
+struct CompressConfig {
+    PictureId picture;
+    int bpp;
+    int effort;
+    bool mipChain;
+    WarmUpFlag warmedUp;
+};
+
+void BM_Compress(benchmark::State& state, CompressConfig config) {
+    SetMessageStream(nullptr);
+    const Picture* picture = GetPicture(config.picture);
+    if (picture == nullptr) {
+        state.SkipWithError("the background crop cannot be read");
+        return;
+    }
+    const std::vector<uint8_t> argb = roundtrip::AlphaFirst(*picture);
+    const int mode = config.bpp == 4 ? 0 : 1;
+    std::vector<uint8_t> data(
+        size_t(PVRTCDataSize(picture->width, picture->height, config.mipChain, mode)));
+    auto compress = [&] {
+        return PVRTCCompress(argb.data(), data.data(), picture->width, picture->height,
+                             config.mipChain ? 1 : 0, 0, config.bpp == 2, unsigned(config.effort));
+    };
+
+    // One warm-up run per configuration, before its first repetition.
+    if (TakeWarmUp(config.warmedUp)) {
+        if (compress() != 1) {
+            state.SkipWithError("PVRTCCompress failed");
+            return;
+        }
+    }
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(compress());
+        benchmark::ClobberMemory();
+    }
+    const auto decoded = roundtrip::Decode(data, picture->width, picture->height, config.bpp);
+    ReportCommon(state, *picture, CompressorThreads(picture->height),
+                 roundtrip::Measure(*picture, decoded));
+}
+
+struct PlainConfig {
+    PictureId picture;
+    int bpp;
+    WarmUpFlag warmedUp;
+};
+
+void BM_Baseline(benchmark::State& state, PlainConfig config) {
+    const Picture* picture = GetPicture(config.picture);
+    if (picture == nullptr) {
+        state.SkipWithError("the background crop cannot be read");
+        return;
+    }
+    if (TakeWarmUp(config.warmedUp)) {
+        benchmark::DoNotOptimize(roundtrip::BaselineEncode(*picture, config.bpp));
+    }
+    std::vector<uint8_t> data;
+    for (auto _ : state) {
+        data = roundtrip::BaselineEncode(*picture, config.bpp);
+        benchmark::ClobberMemory();
+    }
+    const auto decoded = roundtrip::Decode(data, picture->width, picture->height, config.bpp);
+    ReportCommon(state, *picture, 1, roundtrip::Measure(*picture, decoded));
+}
+
+// PVRTCDecompress of the compressor's effort 0 result, compressed once for all
+// repetitions.
+void BM_Decompress(benchmark::State& state, PlainConfig config,
+                   std::shared_ptr<std::vector<uint8_t>> data) {
+    SetMessageStream(nullptr);
+    const Picture* picture = GetPicture(config.picture);
+    if (picture == nullptr) {
+        state.SkipWithError("the background crop cannot be read");
+        return;
+    }
+    if (data->empty()) {
+        *data = roundtrip::Compress(*picture, config.bpp, 0);
+        if (data->empty()) {
+            state.SkipWithError("PVRTCCompress failed");
+            return;
+        }
+    }
+    const int mode = config.bpp == 4 ? 0 : 1;
+    std::vector<uint8_t> rgba(size_t(picture->width) * picture->height * 4);
+    auto decompress = [&] {
+        return PVRTCDecompress(rgba.data(), data->data(), picture->width, picture->height, 0, mode);
+    };
+    if (TakeWarmUp(config.warmedUp)) {
+        decompress();
+    }
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(decompress());
+        benchmark::ClobberMemory();
+    }
+    ReportCommon(state, *picture, 1, roundtrip::Measure(*picture, rgba));
+}
+
+std::string PictureName(const PictureId& id) {
+    const std::string name = id.background ? "background" : roundtrip::KindName(id.kind);
+    return name + "/" + std::to_string(id.size);
+}
+
+// Encoders run once per repetition; the decoder, quick, as often as the library
+// finds it needs for a steady figure.
+template <typename B>
+B* Configure(B* benchmark, bool once = true) {
+    if (once) {
+        benchmark->Iterations(1);
+    }
+    return benchmark->Repetitions(3)
+        ->ReportAggregatesOnly(true)
+        ->UseRealTime()
+        ->MeasureProcessCPUTime()
+        ->Unit(benchmark::kMillisecond);
+}
+
+void AddPicture(const PictureId& id, const std::vector<int>& efforts, bool withMipChain) {
+    for (int bpp : {4, 2}) {
+        const std::string rate = std::to_string(bpp) + "bpp";
+        for (int effort : efforts) {
+            for (bool mip : {false, true}) {
+                if (mip && !withMipChain) {
+                    continue;
+                }
+                const std::string name = "compress/" + PictureName(id) + "/" + rate +
+                                         "/effort:" + std::to_string(effort) +
+                                         (mip ? "/mip_chain" : "/top");
+                Configure(benchmark::RegisterBenchmark(
+                    name.c_str(), BM_Compress,
+                    CompressConfig{id, bpp, effort, mip, std::make_shared<bool>(false)}));
+            }
+        }
+        Configure(benchmark::RegisterBenchmark(
+            ("baseline/" + PictureName(id) + "/" + rate).c_str(), BM_Baseline,
+            PlainConfig{id, bpp, std::make_shared<bool>(false)}));
+        Configure(benchmark::RegisterBenchmark(
+                      ("decompress/" + PictureName(id) + "/" + rate).c_str(), BM_Decompress,
+                      PlainConfig{id, bpp, std::make_shared<bool>(false)},
+                      std::make_shared<std::vector<uint8_t>>()),
+                  false);
+    }
+}
+
+bool RegisterAll() {
+    const char* matrix = std::getenv("PVRTC_BENCH_MATRIX");
+    const bool full = matrix != nullptr && std::strcmp(matrix, "full") == 0;
+    const PictureId background{true, Kind::Flat, kBackgroundSize};
+    if (full) {
+        const std::vector<int> efforts = {0, 1, 2, 3, 4};
+        for (int size : {1024, 2048}) {
+            for (Kind kind : roundtrip::AllKinds()) {
+                AddPicture(PictureId{false, kind, size}, efforts, true);
+            }
+        }
+        AddPicture(background, efforts, true);
+    } else {
+        for (Kind kind : roundtrip::AllKinds()) {
+            AddPicture(PictureId{false, kind, 1024}, {0, 2}, false);
+        }
+        AddPicture(background, {0, 2, 4}, true);
+    }
+    return true;
+}
+
+const bool registered = RegisterAll();
+
+}  // namespace
