@@ -94,6 +94,7 @@ bool FontGlyphAtlasTexture::Upload(const freetype::GlyphRaster& raster, AtlasGly
 void FontGlyphAtlasTexture::Reset() {
     _packer = new CAtlasPacker(_width, _height, 0);
     _glyphs.clear();
+    ++_generation;
 }
 
 namespace freetype {

@@ -420,6 +420,7 @@ bool Text::EnsureLayout() {
         return false;
     }
     Layout(_right - _left, _layout);
+    ++_layoutStamp;
     return true;
 }
 
@@ -509,6 +510,13 @@ TextBox Text::MeasureNow(float wrapWidth) {
 
 void Text::SetRenderCache(CTextRenderCache* cache) {
     _renderCache = cache;
+}
+
+GlyphQuadCache& Text::GetGlyphQuadCache() {
+    if (!_glyphQuads) {
+        _glyphQuads.reset(new GlyphQuadCache);
+    }
+    return *_glyphQuads;
 }
 
 CTextRenderCache* Text::GetRenderCache() const {
