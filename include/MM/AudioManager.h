@@ -122,8 +122,9 @@ public:
     // Services for samples.
     // What AcquireTrackSource gives when the pool is empty.
     static constexpr ALuint kNoSource = static_cast<ALuint>(-1);
-    // The front source of the pool; kNoSource when the pool is empty.
-    ALuint AcquireTrackSource();
+    // The front source of the pool; kNoSource when the pool is empty, which is
+    // reported only when asked to (a waiting sample reports its wait once).
+    ALuint AcquireTrackSource(bool reportWhenNone = true);
     void ReleaseTrackSource(ALuint source);
     void QueueBufferDeletion(ALuint buffer);
     bool IsContextMissing() const;

@@ -230,7 +230,7 @@ Resource::HardPtr CreateResource(const Section& section, Xml::Element* element,
 // The upload rule: a common resource (no group, or the group "Common") is used at
 // once unless upload is false; any other only when upload is true.
 bool IsUsedAtOnce(const std::set<std::string>& groups, bool uploadTrue, bool uploadFalse) {
-    const bool common = groups.empty() || groups.count("Common") != 0;
+    const bool common = groups.empty() || groups.count(kCommonGroup) != 0;
     return common ? !uploadFalse : uploadTrue;
 }
 

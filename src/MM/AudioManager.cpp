@@ -492,10 +492,12 @@ void AudioManager::LogSamples() {
     }
 }
 
-ALuint AudioManager::AcquireTrackSource() {
+ALuint AudioManager::AcquireTrackSource(bool reportWhenNone) {
     Lock lock(_mutex);
     if (_trackSources.empty()) {
-        Halt("There are no free track sources");
+        if (reportWhenNone) {
+            Halt("There are no free track sources");
+        }
         return kNoSource;
     }
     const ALuint source = _trackSources.front();

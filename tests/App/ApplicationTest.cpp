@@ -25,15 +25,12 @@
 #include "IO/VirtualFileSystem.h"
 #include "Platform/QuitMessage.h"
 #include "Support/LogRecorder.h"
+#include "Support/PrivateXServer.h"
 #include "Support/ReportRecorder.h"
 #include "Support/TempDir.h"
+#include "Support/Display.h"
 
 namespace {
-
-bool HasDisplay() {
-    const char* display = std::getenv("DISPLAY");
-    return display != nullptr && *display != '\0';
-}
 
 // Records the hooks it hears; drives a few checks from inside the running frames
 // and posts the quit message once the frame rate has been watched for a while.
@@ -69,6 +66,8 @@ public:
         Core::Application* app = static_cast<Core::Application*>(Core::appInstance);
         app->GetMainWindow()->GetPlatformWindow().GetClientSize(clientWidth, clientHeight);
     }
+    void OnActivate() override { Hear("OnActivate"); }
+    void OnDeactivate() override { Hear("OnDeactivate"); }
     void RegisterWidgetTypes() override { Hear("RegisterWidgetTypes"); }
     void OnStarted() override {
         Hear("OnStarted");
@@ -222,9 +221,14 @@ TEST(Application, WithoutDelegateHalts) {
 }
 
 TEST(Application, RunsFramesAtSixtyAndShutsDownInOrderOnTheQuitMessage) {
-    if (!HasDisplay()) {
+    if (!testsupport::HasDisplay()) {
         GTEST_SKIP() << "needs an X display (run under xvfb-run)";
     }
+    // A display of its own: on the shared one, windows of other tests take the
+    // keyboard focus whenever they are shown, and the hooks heard include the
+    // activation.
+    testsupport::PrivateXServer server;
+    ASSERT_TRUE(server.Started()) << "Xvfb did not start";
     testsupport::TempDir dir;
     dir.Write("KeyMap.xml",
               "<keys><Key key='Q' script='keyPresses = (keyPresses or 0) + 1'/></keys>");
@@ -250,9 +254,9 @@ TEST(Application, RunsFramesAtSixtyAndShutsDownInOrderOnTheQuitMessage) {
     const std::vector<std::string> frame = {"OnFrameStart", "OnLoadingStep", "Update",
                                             "OnBeforeDraw", "OnAfterDraw"};
     std::vector<std::string> expected = {
-        "OnPreStart",      "GetWindowed 1",       "GetWindowSize 1024x768",
-        "OnWindowCreated", "RegisterWidgetTypes", "OnStarted",
-        "OnAfterStart"};
+        "OnPreStart",      "GetWindowed 1", "GetWindowSize 1024x768",
+        "OnWindowCreated", "OnActivate",    "RegisterWidgetTypes",
+        "OnStarted",       "OnAfterStart"};
     expected.insert(expected.end(), frame.begin(), frame.end());
     expected.push_back("task from thread");
     expected.insert(expected.end(), frame.begin(), frame.end());
@@ -308,7 +312,7 @@ TEST(Application, RunsFramesAtSixtyAndShutsDownInOrderOnTheQuitMessage) {
 
 // The program, started from a game folder, is asked to quit by another process.
 TEST(Program, StartsFromItsGameFolderLogsAndShutsDownOnTermination) {
-    if (!HasDisplay()) {
+    if (!testsupport::HasDisplay()) {
         GTEST_SKIP() << "needs an X display (run under xvfb-run)";
     }
     // The test runs from build/<kind>/tests; the program is build/<kind>/fizzor.
