@@ -45,7 +45,8 @@ public:
 
     // Forgets every glyph; later glyphs overwrite the texture's old pixels.
     void Reset();
-    // Counts the resets: entries found before a reset are stale after it.
+    // Changes with every reset (and differs between atlases): entries found before
+    // a reset are stale after it.
     uint32_t GetGeneration() const { return _generation; }
 
     Render::Texture* GetTexture() const { return _texture.get(); }
@@ -64,7 +65,7 @@ private:
     // The two working buffers of glyph rendering, made once.
     std::vector<uint32_t> _bufferA;
     std::vector<uint32_t> _bufferB;
-    uint32_t _generation = 0;
+    uint32_t _generation;
 };
 
 namespace freetype {

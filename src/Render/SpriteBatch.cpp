@@ -441,7 +441,7 @@ void SpriteBatch::SortOrder() {
 
 namespace {
 
-bool IsSorted(SpriteSortMode mode) {
+bool IsSortedMode(SpriteSortMode mode) {
     return mode == SpriteSortMode::ByTexture || mode == SpriteSortMode::ByShader ||
            mode == SpriteSortMode::ByBlendMode || mode == SpriteSortMode::DepthDescending ||
            mode == SpriteSortMode::DepthAscending;
@@ -461,7 +461,7 @@ void SpriteBatch::Flush() {
     // Two quads share a run when they share a material entry, or when their entries
     // are equal materials.
     auto sameRun = [mats](uint32_t a, uint32_t b) { return a == b || mats[a] == mats[b]; };
-    if (IsSorted(q.sortMode)) {
+    if (IsSortedMode(q.sortMode)) {
         SortOrder();
         const uint32_t* order = q.order.data();
         uint32_t run = 0;
