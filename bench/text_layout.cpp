@@ -13,6 +13,13 @@
 // BM_TextResourceCold: layout cache emptied, parsed, laid out and drawn.
 // BM_TextResourceCached: layout from the cache; the glyph quads are queued and
 //   drawn again.
+//
+// Side by side in one process (repeated draw against a cold draw, ratio printed;
+// the goal is a repeated draw under a quarter of a cold one):
+// BM_ResourceRepeatVsCold: the paragraph's text resource drawn again unchanged,
+//   against the same draw after emptying the layout cache.
+// BM_PrintRepeatVsCold: Render::PrintString of a short line, as the game prints its
+//   overlay, against the same print after emptying the layout cache.
 #include <benchmark/benchmark.h>
 
 #include <GLES2/gl2.h>
@@ -31,6 +38,8 @@
 #include "IO/VirtualFileSystem.h"
 #include "Render/FreeTypeText.h"
 #include "Render/RenderDeviceGLES2.h"
+#include "Render/RenderFunc.h"
+#include "SideBySide.h"
 
 namespace {
 
@@ -152,5 +161,47 @@ void BM_TextResourceCached(benchmark::State& state) {
         DrawResource(scene, &state);
 }
 BENCHMARK(BM_TextResourceCached)->Unit(benchmark::kMicrosecond);
+
+// Times draw() alone in wall time: the cost the text adds to the frame on the
+// main thread. The frame's clear is finished before and the text's GL work after
+// the clock, as the frame's swap would take it; the layout cache is emptied
+// first when cold.
+template <typename DrawFn>
+double TimedFrame(Scene& scene, bool cold, DrawFn draw) {
+    scene.device().BeginScene();
+    scene.device().SetScreenProjection();
+    if (cold)
+        freetype::ClearTextCache();
+    glFinish();
+    const double ns = benchside::SideBySide::Time(draw);
+    glFinish();
+    scene.device().EndScene();
+    return ns;
+}
+
+template <typename DrawFn>
+void RepeatVsCold(benchmark::State& state, DrawFn draw) {
+    Scene& scene = GetScene();
+    TimedFrame(scene, false, draw);  // glyphs into the atlas
+    benchside::SideBySide side(state, 1.0);
+    for (auto _ : state) {
+        side.AddEngine(TimedFrame(scene, false, draw));
+        side.AddReference(TimedFrame(scene, true, draw));
+    }
+    side.Report();
+}
+
+void BM_ResourceRepeatVsCold(benchmark::State& state) {
+    Scene& scene = GetScene();
+    RepeatVsCold(state, [&] { scene.resource->Draw(FPoint(16, kScreen - 16)); });
+}
+BENCHMARK(BM_ResourceRepeatVsCold)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+void BM_PrintRepeatVsCold(benchmark::State& state) {
+    GetScene();
+    Render::BindFont("Body");
+    RepeatVsCold(state, [] { Render::PrintString(20, 400, "Score: 12345  Lives: 3", 1.0f, 0, 4); });
+}
+BENCHMARK(BM_PrintRepeatVsCold)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -38,10 +38,12 @@ public:
     virtual ~RefCounter() {}
 };
 
+// Reaching the saturated count is reported once, when it happens; further
+// references to a saturated object are not reported again.
 inline void intrusive_ptr_add_ref(RefCounter* p) {
-    Assert(p->counter_ < 0xffff);
     if (p->counter_ < details::RefCounterBase::kSaturated) {
         ++p->counter_;
+        Assert(p->counter_ < 0xffff);
     }
 }
 

@@ -46,6 +46,9 @@ public:
 
     // Forgets every glyph; later glyphs overwrite the texture's old pixels.
     void Reset();
+    // Changes with every reset (and differs between atlases): entries found before
+    // a reset are stale after it.
+    uint32_t GetGeneration() const { return _generation; }
 
     Render::Texture* GetTexture() const { return _texture.get(); }
     int GetWidth() const { return _width; }
@@ -63,6 +66,7 @@ private:
     // The two working buffers of glyph rendering, made once.
     std::vector<uint32_t> _bufferA;
     std::vector<uint32_t> _bufferB;
+    uint32_t _generation;
 };
 
 namespace freetype {

@@ -27,6 +27,7 @@
 namespace freetype {
 
 class CTextRenderCache;
+struct GlyphQuadCache;
 
 struct ParagraphFormat {
     // Lines are wrapped at the box width.
@@ -128,6 +129,12 @@ public:
     void SetRenderCache(CTextRenderCache* cache);
     CTextRenderCache* GetRenderCache() const;
 
+    // Counts the layouts made: a new value means the glyphs may have moved.
+    uint32_t GetLayoutStamp() const { return _layoutStamp; }
+    // The glyph quads of the last draw, kept by the renderer to draw an unchanged
+    // text again; made on first use.
+    GlyphQuadCache& GetGlyphQuadCache();
+
 private:
     struct Item {
         ItemKind kind;
@@ -149,6 +156,8 @@ private:
     std::vector<LayoutItem> _layout;
     const ParagraphFormat* _currentFormat;
     boost::intrusive_ptr<CTextRenderCache> _renderCache;
+    std::unique_ptr<GlyphQuadCache> _glyphQuads;
+    uint32_t _layoutStamp = 0;
     // The last measurement, valid until the items or dynamic words change.
     bool _measured = false;
     float _measuredWrap = 0.0f;

@@ -42,6 +42,22 @@ public:
     Render::Target* target = nullptr;
 };
 
+// The glyph quads a text was last drawn with, and what they were made from: the
+// text's layout, the atlas's generation and the drawing colour, blend mode, shader
+// and atlas texture. An unchanged text is drawn again from them without a glyph
+// lookup. Texts with inline objects are not kept.
+struct GlyphQuadCache {
+    bool valid = false;
+    uint32_t layoutStamp = 0;
+    uint32_t atlasGeneration = 0;
+    Color color;
+    BlendMode blend = BlendMode::Normal;
+    Render::ShaderProgram* shader = nullptr;
+    Render::Texture* texture = nullptr;
+    // Four per quad, as the batch queues them.
+    std::vector<Render::Vertex> vertices;
+};
+
 class TextRendererBase {
 public:
     // Draws into the caller's batch.
@@ -60,6 +76,9 @@ public:
     virtual ~TextRendererBase() = default;
 
 protected:
+    // Draws the glyphs from the text's glyph quads when they are still valid, else
+    // through RenderLines, keeping the quads for the next draw.
+    void RenderLinesCached(Text& text, const Color& color);
     void RenderLines(Text& text, const Color& color);
     void RenderGlyphs(FontInstance* font, const Glyph* glyphs, int count, const Color& color,
                       float& x, float& y, float letterSpacing);
@@ -71,9 +90,15 @@ protected:
 
     boost::intrusive_ptr<Render::SpriteBatch> _batch;
     FontGlyphAtlasTexture* _atlas;
+    // While RenderLinesCached records: where the glyph quads go, and whether the
+    // pass drew something that cannot be replayed (an inline object, an atlas reset
+    // or a missing glyph).
+    std::vector<Render::Vertex>* _record = nullptr;
+    bool _recordBroken = false;
 };
 
-// A renderer with a sprite batch of its own.
+// A renderer with a sprite batch of its own for the call (a reusable one, so its
+// storage is not made again for every text).
 class TextRenderer : public TextRendererBase {
 public:
     explicit TextRenderer(FontGlyphAtlasTexture* atlas);

@@ -72,6 +72,9 @@ public:
     uint16_t currentFrame = 0;
     uint16_t lastFrame = 0;
     bool alive = false;
+    // Bit i set: spline i has two keys or more, so its value changes over the life;
+    // the others hold the value Init gave and are not evaluated again.
+    uint16_t varying = 0xFFFF;
     ParticleSystem* owner = nullptr;
     KeySpline splines[PARAM_COUNT];
 

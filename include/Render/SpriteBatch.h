@@ -9,6 +9,7 @@
 // Depends on the render device, GPU buffers, textures and shader programs.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -44,13 +45,9 @@ enum class SpriteSortMode : int32_t {
 // identity model-view.
 constexpr int32_t kSpriteTransformModelView = 1;
 
-// One queued quad: its four vertices in the order the corners were given, drawn as
-// the triangles (0, 1, 2) and (0, 2, 3).
-struct SpriteEntry {
-    Vertex vertices[4];
-    Material material;
-};
-
+// A queued quad is its four vertices, in the order the corners were given (drawn as
+// the triangles (0, 1, 2) and (0, 2, 3)), and the index of its material in the
+// queue's list of materials.
 // The buffers all batches share.
 class SpriteBatchSharedResources : public RefCounter {
 public:
@@ -67,6 +64,10 @@ public:
     // Where the next `remaining` quads of a run go: sets `start` to the first slot
     // (wrapping the ring when needed) and returns how many are taken there.
     int Take(int remaining, int& start);
+    // Uploads quads at `start` (from Take) from the staging array. After a wrap the
+    // buffer's storage is first given up to the driver (re-specified without data),
+    // so that the upload does not wait for draws still reading the old contents.
+    void Upload(int start, int quads);
 
     boost::intrusive_ptr<IndexBuffer> indices;
     std::unique_ptr<VertexBuffer> vertices;
@@ -75,16 +76,31 @@ public:
     // Quad slots used since the last wrap.
     int usedQuads = 0;
     bool immediateInUse = false;
+    // Take wrapped the ring: the next upload starts on fresh storage.
+    bool wrapped = false;
 };
 
+// The queued quads of one batch. Vertices are stored flat, four per quad, so a run
+// of quads in adding order is one block. Materials are kept once per change of
+// material between consecutive quads: a run of quads of one texture holds one set
+// of references, however long it is. Flushing releases them; the storage is kept
+// for the next batch.
 class SpriteBatchQueue {
 public:
     SpriteBatchQueue();
     ~SpriteBatchQueue();
 
-    std::vector<SpriteEntry> entries;
-    // Pointers into `entries` in drawing order.
-    std::vector<SpriteEntry*> order;
+    // Makes room for at least one more quad: the storage grows to max(64, twice the
+    // current number of quads).
+    void Grow();
+    size_t Capacity() const { return materialOf.size(); }
+
+    std::vector<Vertex> vertices;
+    // Per queued quad, its index into `materials`.
+    std::vector<uint32_t> materialOf;
+    std::vector<Material> materials;
+    // Drawing order of the sorted modes: indices of queued quads.
+    std::vector<uint32_t> order;
     uint32_t queued = 0;
     bool begun = false;
     SpriteSortMode sortMode = SpriteSortMode::InOrder;
@@ -120,12 +136,31 @@ public:
     void DrawWithShader(Texture* texture, BlendMode blend, const math::Vector3 (&corners)[4],
                         const Color (&colors)[4], const FPoint (&uv)[4]);
 
+    // Queues `quads` quads given as finished vertices, four per quad in corner order,
+    // all with one material: what the quads would give through DrawQuad (corners
+    // transformed in transform mode 1, each drawn at once in Immediate mode).
+    void DrawVertices(Texture* texture, ShaderProgram* shader, BlendMode blend,
+                      const Vertex* vertices, size_t quads);
+
+    // For building many quads of one material in place: room in the queue for up to
+    // `maxQuads` quads, or null when the batch takes quads one at a time (not begun,
+    // Immediate mode, transform mode 1; use DrawVertices then). CommitQuads(n)
+    // queues the first n quads written there; nothing else may be added between.
+    Vertex* ReserveQuads(Texture* texture, ShaderProgram* shader, BlendMode blend, size_t maxQuads);
+    void CommitQuads(size_t quads);
+
     bool IsBegun() const { return _queue.begun; }
     uint32_t GetQueuedCount() const { return _queue.queued; }
 
     // Drops the global reference to the shared buffers (at application shutdown);
     // batches still alive keep theirs.
+    // Also empties the pool of reusable batches.
     static void ReleaseSharedResources();
+
+    // A batch for one drawing call, from a pool, so that its storage is made once:
+    // one that is not begun and that nobody else holds, or a new one added to the
+    // pool.
+    static boost::intrusive_ptr<SpriteBatch> Reusable();
 
     // Indexed draw calls made by all batches, for measurements.
     struct Stats {
@@ -137,13 +172,27 @@ public:
     static SpriteBatchSharedResources* GetSharedResources();
 
 private:
+    // Where the next quad's four vertices go, with the material index set; null when
+    // the batch is not begun (reported).
+    Vertex* NextQuad(Texture* texture, ShaderProgram* shader, BlendMode blend);
+    // Queues the quad written by NextQuad, or draws it at once in Immediate mode.
+    void CommitQuad();
+    // Corners transformed when the transform mode asks for it.
+    void WriteQuad(Vertex* v, const math::Vector3 (&corners)[4], const Color (&colors)[4],
+                   const FPoint (&uv)[4]) const;
+    void WriteRect(Vertex* v, const FRect& rect, float z, const FRect& uv,
+                   const Color& color) const;
     void Add(const math::Vector3 (&corners)[4], const Color (&colors)[4], const FPoint (&uv)[4],
              Texture* texture, ShaderProgram* shader, BlendMode blend);
-    void DrawRun(SpriteEntry* const* run, int count);
+    // Draws `count` quads with one material: the quads first .. first + count - 1 of
+    // the queue, or those that `order` lists from `first` on.
+    void DrawRun(const uint32_t* order, uint32_t first, uint32_t count);
     void SortOrder();
 
     SpriteBatchQueue _queue;
     int32_t _transformMode = 0;
+    // The material of the quads ReserveQuads made room for.
+    uint32_t _reservedMaterial = 0;
 };
 
 }  // namespace Render

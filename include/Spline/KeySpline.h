@@ -7,8 +7,11 @@
 #pragma once
 
 #include <cstddef>
+#include <algorithm>
 #include <cstdint>
 #include <vector>
+
+#include "Spline/Hermite.h"
 
 class KeySpline {
 public:
@@ -28,10 +31,13 @@ public:
 
     // No keys: 0; one key: its value. Times outside the keys' span hold the
     // value of the nearest end key.
-    float GetValue(float t) const;
+    // Inline: particles evaluate their splines every frame.
+    inline float GetValue(float t) const;
     // The slope per unit of the segment's own parameter (not divided by the
     // segment's duration); 0 with fewer than two keys and outside the keys' span.
     float GetDerivative(float t) const;
+
+    size_t KeyCount() const { return _keys.size(); }
 
     // Bytes held by the spline and its key storage.
     size_t MemorySize() const;
@@ -39,8 +45,54 @@ public:
 private:
     // The index i of the segment (key i - 1 to key i) holding t, searched from
     // the cached one and kept within the keys; needs at least two keys.
-    size_t FindSegment(float t) const;
+    inline size_t FindSegment(float t) const;
 
     std::vector<Key> _keys;
     mutable uint16_t _segment = 1;
 };
+
+inline size_t KeySpline::FindSegment(float t) const {
+    const size_t last = _keys.size() - 1;
+    size_t i = std::min<size_t>(std::max<size_t>(_segment, 1), last);
+    const float a = t + 0.0001f;
+    while (i > 1 && _keys[i - 1].time > a) {
+        --i;
+    }
+    while (i < last && a > _keys[i].time) {
+        ++i;
+    }
+    _segment = static_cast<uint16_t>(std::min<size_t>(i, 0xFFFF));
+    return i;
+}
+
+inline float KeySpline::GetValue(float t) const {
+    if (_keys.empty()) {
+        return 0.0f;
+    }
+    if (_keys.size() == 1) {
+        return _keys.front().value;
+    }
+    if (t < 0.0001f) {
+        _segment = 1;
+        return _keys.front().value;
+    }
+    if (t > 0.9999f) {
+        _segment = 1;
+        return _keys.back().value;
+    }
+    if (t <= _keys.front().time) {
+        return _keys.front().value;
+    }
+    if (t >= _keys.back().time) {
+        return _keys.back().value;
+    }
+    const size_t i = FindSegment(t);
+    const Key& k0 = _keys[i - 1];
+    const Key& k1 = _keys[i];
+    const float T = k1.time - k0.time;
+    if (!(T > 0.0f)) {
+        return k1.value;
+    }
+    const float u = (t - k0.time) / T;
+    return spline::Hermite(k0.value, k1.value, k0.outTangent * T, k1.inTangent * T, u);
+}

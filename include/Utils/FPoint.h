@@ -16,15 +16,15 @@ struct FPoint {
 
     FPoint() : x(0.0f), y(0.0f) {}
 
+    // The check is two compares inline; the report is out of line, so points stay
+    // cheap on hot paths.
     FPoint(float x, float y) : x(x), y(y) {
-        Assert(-INT_FLOAT_RANGE <= x && x <= INT_FLOAT_RANGE);
-        Assert(-INT_FLOAT_RANGE <= y && y <= INT_FLOAT_RANGE);
+        if (__builtin_expect(!(IsWithinRange(x) && IsWithinRange(y)), 0)) {
+            ReportOutOfRange(x, y);
+        }
     }
 
-    FPoint(const IPoint& p) : x(static_cast<float>(p.x)), y(static_cast<float>(p.y)) {
-        Assert(-INT_FLOAT_RANGE <= x && x <= INT_FLOAT_RANGE);
-        Assert(-INT_FLOAT_RANGE <= y && y <= INT_FLOAT_RANGE);
-    }
+    FPoint(const IPoint& p) : FPoint(static_cast<float>(p.x), static_cast<float>(p.y)) {}
 
     float Length() const;
     // Scales to length 1; a zero point is reported and left as it is.
@@ -42,4 +42,9 @@ struct FPoint {
     }
     bool operator==(const FPoint& p) const { return x == p.x && y == p.y; }
     bool operator!=(const FPoint& p) const { return !(*this == p); }
+
+private:
+    static bool IsWithinRange(float v) { return -INT_FLOAT_RANGE <= v && v <= INT_FLOAT_RANGE; }
+    // Reports each coordinate outside the range (or NaN).
+    [[gnu::cold, gnu::noinline]] static void ReportOutOfRange(float x, float y);
 };

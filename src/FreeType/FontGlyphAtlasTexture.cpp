@@ -9,6 +9,13 @@
 
 namespace {
 
+// Generations are unique over every atlas of the process, so that glyph quads
+// kept from one atlas never pass for another's made at the same address.
+uint32_t NextAtlasGeneration() {
+    static uint32_t next = 0;
+    return ++next;
+}
+
 // Every glyph gets a transparent border of this many pixels on each side; the
 // border also keeps glyphs apart, so the packer needs no spacing.
 constexpr int kBorder = 2;
@@ -21,7 +28,8 @@ FontGlyphAtlasTexture::FontGlyphAtlasTexture(int width, int height)
       _height(height),
       _texture(new Render::Texture(width, height, 0)),
       _bufferA(freetype::GLYPH_BUFFER_PIXELS),
-      _bufferB(freetype::GLYPH_BUFFER_PIXELS) {
+      _bufferB(freetype::GLYPH_BUFFER_PIXELS),
+      _generation(NextAtlasGeneration()) {
     _texture->BeginUse(0);
 }
 
@@ -94,6 +102,7 @@ bool FontGlyphAtlasTexture::Upload(const freetype::GlyphRaster& raster, AtlasGly
 void FontGlyphAtlasTexture::Reset() {
     _packer = new CAtlasPacker(_width, _height, 0);
     _glyphs.clear();
+    _generation = NextAtlasGeneration();
 }
 
 namespace freetype {

@@ -432,6 +432,7 @@ bool Text::EnsureLayout() {
         return false;
     }
     Layout(_right - _left, _layout);
+    ++_layoutStamp;
     return true;
 }
 
@@ -521,6 +522,13 @@ TextBox Text::MeasureNow(float wrapWidth) {
 
 void Text::SetRenderCache(CTextRenderCache* cache) {
     _renderCache = cache;
+}
+
+GlyphQuadCache& Text::GetGlyphQuadCache() {
+    if (!_glyphQuads) {
+        _glyphQuads.reset(new GlyphQuadCache);
+    }
+    return *_glyphQuads;
 }
 
 CTextRenderCache* Text::GetRenderCache() const {

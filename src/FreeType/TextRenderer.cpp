@@ -23,7 +23,7 @@ TextRendererBase::TextRendererBase(Render::SpriteBatch* batch, FontGlyphAtlasTex
     : _batch(batch), _atlas(atlas) {}
 
 TextRenderer::TextRenderer(FontGlyphAtlasTexture* atlas)
-    : TextRendererBase(new Render::SpriteBatch(), atlas) {}
+    : TextRendererBase(Render::SpriteBatch::Reusable().get(), atlas) {}
 
 const std::vector<LayoutItem>& TextRendererBase::GetLayout(Text& text) {
     return text.GetLayout();
@@ -57,7 +57,7 @@ void TextRendererBase::CreateTarget(CTextRenderCache& cache, const TextBox& box)
 void TextRendererBase::Render(Text& text, const Color& color) {
     CTextRenderCache* cache = text.GetRenderCache();
     if (!cache) {
-        RenderLines(text, color);
+        RenderLinesCached(text, color);
         return;
     }
     Render::RenderDeviceInterface& device = *Render::device;
@@ -167,11 +167,45 @@ void ForEachLine(const Text& text, const std::vector<LayoutItem>& records, bool 
 const AtlasGlyph* TextRendererBase::LookupGlyph(FontInstance* font, Glyph glyph) {
     const AtlasGlyph* entry = _atlas->GetGlyph(font, glyph);
     if (!entry) {
+        _recordBroken = true;
         _batch->Flush();
         _atlas->Reset();
         entry = _atlas->GetGlyph(font, glyph);
     }
     return entry;
+}
+
+void TextRendererBase::RenderLinesCached(Text& text, const Color& color) {
+    GetLayout(text);  // refreshes dynamic words and lays out when needed
+    GlyphQuadCache& cache = text.GetGlyphQuadCache();
+    Render::Texture* texture = _atlas->GetTexture();
+    const BlendMode blend = Render::device->GetBlendMode();
+    Render::ShaderProgram* shader = Render::device->GetSpecShader();
+    if (cache.valid && cache.layoutStamp == text.GetLayoutStamp() &&
+        cache.atlasGeneration == _atlas->GetGeneration() && cache.color == color &&
+        cache.blend == blend && cache.shader == shader && cache.texture == texture) {
+        _batch->DrawVertices(texture, shader, blend, cache.vertices.data(),
+                             cache.vertices.size() / 4);
+        return;
+    }
+    cache.valid = false;
+    cache.vertices.clear();
+    _record = &cache.vertices;
+    _recordBroken = false;
+    const uint32_t generation = _atlas->GetGeneration();
+    RenderLines(text, color);
+    _record = nullptr;
+    if (_recordBroken || generation != _atlas->GetGeneration()) {
+        cache.vertices.clear();
+        return;
+    }
+    cache.valid = true;
+    cache.layoutStamp = text.GetLayoutStamp();
+    cache.atlasGeneration = generation;
+    cache.color = color;
+    cache.blend = blend;
+    cache.shader = shader;
+    cache.texture = texture;
 }
 
 void TextRendererBase::RenderLines(Text& text, const Color& color) {
@@ -188,6 +222,7 @@ void TextRendererBase::RenderLines(Text& text, const Color& color) {
                         } else if (item.kind == LayoutItem::Object && item.object) {
                             // Objects draw themselves at once: what was queued before
                             // them goes first.
+                            _recordBroken = true;
                             _batch->Flush();
                             item.object->Draw(SnapToPixel(x), SnapToPixel(baseline), color);
                             x += item.width;
@@ -218,6 +253,7 @@ void TextRendererBase::RenderGlyphs(FontInstance* font, const Glyph* glyphs, int
         }
         const AtlasGlyph* entry = LookupGlyph(font, g);
         if (!entry) {
+            _recordBroken = true;
             ::ReportError("Assersion failed", "glyph", __FILE__, __LINE__);
             continue;
         }
@@ -226,9 +262,16 @@ void TextRendererBase::RenderGlyphs(FontInstance* font, const Glyph* glyphs, int
         const float left = SnapToPixel(x + entry->bearingX);
         const float top = SnapToPixel(y - entry->bearingY);
         if (entry->width > 0.0f && entry->height > 0.0f) {
-            _batch->DrawRectUV(
-                texture, blend, FRect(left, left + entry->width, top, top + entry->height),
-                FRect(entry->uStart, entry->uEnd, entry->vStart, entry->vEnd), color);
+            const FRect rect(left, left + entry->width, top, top + entry->height);
+            const FRect uv(entry->uStart, entry->uEnd, entry->vStart, entry->vEnd);
+            _batch->DrawRectUV(texture, blend, rect, uv, color);
+            if (_record) {
+                // The vertices DrawRectUV queues, for drawing the text again.
+                _record->emplace_back(rect.xStart, rect.yStart, 0.0f, color, uv.xStart, uv.yStart);
+                _record->emplace_back(rect.xStart, rect.yEnd, 0.0f, color, uv.xStart, uv.yEnd);
+                _record->emplace_back(rect.xEnd, rect.yEnd, 0.0f, color, uv.xEnd, uv.yEnd);
+                _record->emplace_back(rect.xEnd, rect.yStart, 0.0f, color, uv.xEnd, uv.yStart);
+            }
         }
         x += entry->advanceX + letterSpacing;
         y += entry->advanceY;

@@ -50,6 +50,8 @@ void Particle::CopyState(const Particle& o) {
     lastFrame = o.lastFrame;
     alive = o.alive;
     owner = o.owner;
+    // The splines start empty, so every one is evaluated until the next Init.
+    varying = 0xFFFF;
     for (KeySpline& s : splines) {
         s.Clear();
     }
@@ -83,29 +85,48 @@ void Particle::Init() {
         fps = previousFps = splines[PARAM_FPS].GetValue(0.0f);
         currentFrame = 0;
     }
+    varying = 0;
+    for (int i = 0; i < PARAM_COUNT; ++i) {
+        if (splines[i].KeyCount() >= 2) {
+            varying = static_cast<uint16_t>(varying | (1u << i));
+        }
+    }
 }
 
 void Particle::Update(float step) {
     const ParticleSystem& sys = *owner;
     const float t = age / life;
+    const uint16_t vary = varying;
+    // A spline of no key or one key has the same value all life long: the value
+    // Init set.
+    auto at = [this, vary, t](int i, float& value) {
+        if (vary & (1u << i)) {
+            value = splines[i].GetValue(t);
+        }
+    };
+    auto colorAt = [this, vary, t](int i, float& value) {
+        if (vary & (1u << i)) {
+            value = ClampColor(splines[i].GetValue(t));
+        }
+    };
     if (sys.velocityMode) {
         math::Vector3 motion(v, 0.0f, 0.0f);
         math::RotateZ(motion, direction + spin);
         x += motion.x * step;
         y += motion.y * step;
-        v = splines[PARAM_V].GetValue(t);
-        spin = splines[PARAM_SPIN].GetValue(t);
+        at(PARAM_V, v);
+        at(PARAM_SPIN, spin);
     } else {
-        x = splines[PARAM_X].GetValue(t);
-        y = splines[PARAM_Y].GetValue(t);
+        at(PARAM_X, x);
+        at(PARAM_Y, y);
     }
-    size = splines[PARAM_SIZE].GetValue(t);
-    angle = splines[PARAM_ANGLE].GetValue(t);
-    red = ClampColor(splines[PARAM_RED].GetValue(t));
-    green = ClampColor(splines[PARAM_GREEN].GetValue(t));
-    blue = ClampColor(splines[PARAM_BLUE].GetValue(t));
-    alpha = ClampColor(splines[PARAM_ALPHA].GetValue(t));
-    ySize = splines[PARAM_YSIZE].GetValue(t);
+    at(PARAM_SIZE, size);
+    at(PARAM_ANGLE, angle);
+    colorAt(PARAM_RED, red);
+    colorAt(PARAM_GREEN, green);
+    colorAt(PARAM_BLUE, blue);
+    colorAt(PARAM_ALPHA, alpha);
+    at(PARAM_YSIZE, ySize);
     if (sys.isAnimation) {
         AdvanceFrame(step, t);
     }

@@ -352,14 +352,32 @@ void ParticleSystem::DrawParticles(Render::SpriteBatch* batch, float opacity) {
         return;
     }
     const BlendMode blend = additive ? BlendMode::Add : BlendMode::Normal;
-    Render::Texture* tex = texture;
-    BuildTexturedQuads(opacity, [batch, tex, blend](const ParticleQuad& q) {
-        const math::Vector3 corners[4] = {math::Vector3(q.corners[0].x, q.corners[0].y, 0.0f),
-                                          math::Vector3(q.corners[1].x, q.corners[1].y, 0.0f),
-                                          math::Vector3(q.corners[2].x, q.corners[2].y, 0.0f),
-                                          math::Vector3(q.corners[3].x, q.corners[3].y, 0.0f)};
-        batch->DrawCorners(tex, blend, corners, q.color, q.uv);
+    // The quads are the ones DrawCorners would queue, written straight into the
+    // batch when it allows, else gathered and handed over in one go.
+    auto write = [](Render::Vertex* v, const ParticleQuad& q) {
+        const float us[4] = {q.uv.xStart, q.uv.xStart, q.uv.xEnd, q.uv.xEnd};
+        const float vs[4] = {q.uv.yStart, q.uv.yEnd, q.uv.yEnd, q.uv.yStart};
+        for (int k = 0; k < 4; ++k) {
+            v[k] = Render::Vertex(q.corners[k].x, q.corners[k].y, 0.0f, q.color, us[k], vs[k]);
+        }
+    };
+    Render::ShaderProgram* shader = Render::device->GetSpecShader();
+    if (Render::Vertex* out = batch->ReserveQuads(texture, shader, blend, particles_.size())) {
+        size_t n = 0;
+        BuildTexturedQuads(opacity, [&](const ParticleQuad& q) { write(out + 4 * n++, q); });
+        batch->CommitQuads(n);
+        return;
+    }
+    // Main thread only, so one scratch array serves every system.
+    static std::vector<Render::Vertex> vertices;
+    vertices.clear();
+    BuildTexturedQuads(opacity, [&](const ParticleQuad& q) {
+        vertices.resize(vertices.size() + 4);
+        write(&vertices[vertices.size() - 4], q);
     });
+    if (!vertices.empty()) {
+        batch->DrawVertices(texture, shader, blend, vertices.data(), vertices.size() / 4);
+    }
 }
 
 bool ParticleSystem::PrepareTexture(float& width, float& height, Color& current) {
@@ -433,8 +451,11 @@ void ParticleSystem::PlaceQuad(const Particle& p, const FRect& rect, const FPoin
             quad.corners[k].y = py[k] + centre.y;
         }
     } else {
-        const float c = math::Cos(rotation);
-        const float s = math::Sin(rotation);
+        // Both at once: the same values as math::Cos and math::Sin.
+        double sd, cd;
+        ::sincos(static_cast<double>(rotation), &sd, &cd);
+        const float c = static_cast<float>(cd);
+        const float s = static_cast<float>(sd);
         for (int k = 0; k < 4; ++k) {
             quad.corners[k].x = px[k] * c - py[k] * s + centre.x;
             quad.corners[k].y = py[k] * c + px[k] * s + centre.y;

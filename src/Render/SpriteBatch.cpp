@@ -20,13 +20,9 @@ boost::intrusive_ptr<SpriteBatchSharedResources>& GlobalShared() {
     return shared;
 }
 
-void SetVertex(Vertex& v, const math::Vector3& p, const Color& c, const FPoint& uv) {
-    v.x = p.x;
-    v.y = p.y;
-    v.z = p.z;
-    v.color = c;
-    v.u = uv.x;
-    v.v = uv.y;
+std::vector<boost::intrusive_ptr<SpriteBatch>>& ReusableBatches() {
+    static std::vector<boost::intrusive_ptr<SpriteBatch>> batches;
+    return batches;
 }
 
 }  // namespace
@@ -106,6 +102,7 @@ int SpriteBatchSharedResources::Take(int remaining, int& start) {
         taken = free;
     } else {
         usedQuads = 0;
+        wrapped = true;
         taken = std::min(remaining, kQuadCapacity);
     }
     start = usedQuads;
@@ -113,9 +110,23 @@ int SpriteBatchSharedResources::Take(int remaining, int& start) {
     return taken;
 }
 
+void SpriteBatchSharedResources::Upload(int start, int quads) {
+    if (wrapped) {
+        vertices->SetData(kVertexCapacity, nullptr, true);
+        wrapped = false;
+    }
+    vertices->SetSubData(start * 4, quads * 4, &staging[static_cast<size_t>(start) * 4]);
+}
+
 SpriteBatchQueue::SpriteBatchQueue() : shared(SpriteBatch::GetSharedResources()) {}
 
 SpriteBatchQueue::~SpriteBatchQueue() = default;
+
+void SpriteBatchQueue::Grow() {
+    const size_t quads = std::max<size_t>(64, Capacity() * 2);
+    vertices.resize(quads * 4);
+    materialOf.resize(quads);
+}
 
 SpriteBatch::SpriteBatch() = default;
 
@@ -136,7 +147,18 @@ SpriteBatchSharedResources* SpriteBatch::GetSharedResources() {
 }
 
 void SpriteBatch::ReleaseSharedResources() {
+    ReusableBatches().clear();
     GlobalShared().reset();
+}
+
+boost::intrusive_ptr<SpriteBatch> SpriteBatch::Reusable() {
+    for (const boost::intrusive_ptr<SpriteBatch>& b : ReusableBatches()) {
+        if (b->counter_ == 1 && !b->IsBegun()) {
+            return b;
+        }
+    }
+    ReusableBatches().emplace_back(new SpriteBatch);
+    return ReusableBatches().back();
 }
 
 SpriteBatch::Stats& SpriteBatch::GetStats() {
@@ -179,14 +201,12 @@ void SpriteBatch::Draw(Texture* texture, ShaderProgram* shader, BlendMode blend,
     if (texture != nullptr) {
         texture->ScaleUvRect2(rect, uv);
     }
-    const math::Vector3 corners[4] = {
-        math::Vector3(rect.xStart, rect.yStart, z), math::Vector3(rect.xStart, rect.yEnd, z),
-        math::Vector3(rect.xEnd, rect.yEnd, z), math::Vector3(rect.xEnd, rect.yStart, z)};
-    const FPoint points[4] = {FPoint(uv.xStart, uv.yStart), FPoint(uv.xStart, uv.yEnd),
-                              FPoint(uv.xEnd, uv.yEnd), FPoint(uv.xEnd, uv.yStart)};
-    const Color c = device->GetCurrentColor();
-    const Color colors[4] = {c, c, c, c};
-    Add(corners, colors, points, texture, shader, blend);
+    Vertex* v = NextQuad(texture, shader, blend);
+    if (v == nullptr) {
+        return;
+    }
+    WriteRect(v, rect, z, uv, device->GetCurrentColor());
+    CommitQuad();
 }
 
 void SpriteBatch::DrawQuad(Texture* texture, ShaderProgram* shader, BlendMode blend,
@@ -207,18 +227,35 @@ void SpriteBatch::DrawTexture(Texture* texture, BlendMode blend, const FPoint& p
 
 void SpriteBatch::DrawRectUV(Texture* texture, BlendMode blend, const FRect& rect, const FRect& uv,
                              const Color& color) {
-    const math::Vector3 corners[4] = {
-        math::Vector3(rect.xStart, rect.yStart, 0.0f), math::Vector3(rect.xStart, rect.yEnd, 0.0f),
-        math::Vector3(rect.xEnd, rect.yEnd, 0.0f), math::Vector3(rect.xEnd, rect.yStart, 0.0f)};
-    DrawCorners(texture, blend, corners, color, uv);
+    Vertex* v = NextQuad(texture, device->GetSpecShader(), blend);
+    if (v == nullptr) {
+        return;
+    }
+    WriteRect(v, rect, 0.0f, uv, color);
+    CommitQuad();
 }
 
 void SpriteBatch::DrawCorners(Texture* texture, BlendMode blend, const math::Vector3 (&corners)[4],
                               const Color& color, const FRect& uv) {
-    const FPoint points[4] = {FPoint(uv.xStart, uv.yStart), FPoint(uv.xStart, uv.yEnd),
-                              FPoint(uv.xEnd, uv.yEnd), FPoint(uv.xEnd, uv.yStart)};
+    Vertex* v = NextQuad(texture, device->GetSpecShader(), blend);
+    if (v == nullptr) {
+        return;
+    }
     const Color colors[4] = {color, color, color, color};
-    Add(corners, colors, points, texture, device->GetSpecShader(), blend);
+    const float us[4] = {uv.xStart, uv.xStart, uv.xEnd, uv.xEnd};
+    const float vs[4] = {uv.yStart, uv.yEnd, uv.yEnd, uv.yStart};
+    if (_transformMode == kSpriteTransformModelView) {
+        const math::Matrix4 m = device->GetMatrix(MatrixMode::ModelView);
+        for (int i = 0; i < 4; ++i) {
+            const math::Vector3 p = corners[i].TransformCoord(m);
+            v[i] = Vertex(p.x, p.y, p.z, colors[i], us[i], vs[i]);
+        }
+    } else {
+        for (int i = 0; i < 4; ++i) {
+            v[i] = Vertex(corners[i].x, corners[i].y, corners[i].z, color, us[i], vs[i]);
+        }
+    }
+    CommitQuad();
 }
 
 void SpriteBatch::DrawWithShader(Texture* texture, BlendMode blend,
@@ -227,82 +264,190 @@ void SpriteBatch::DrawWithShader(Texture* texture, BlendMode blend,
     Add(corners, colors, uv, texture, device->GetSpecShader(), blend);
 }
 
-void SpriteBatch::Add(const math::Vector3 (&corners)[4], const Color (&colors)[4],
-                      const FPoint (&uv)[4], Texture* texture, ShaderProgram* shader,
-                      BlendMode blend) {
+Vertex* SpriteBatch::NextQuad(Texture* texture, ShaderProgram* shader, BlendMode blend) {
     SpriteBatchQueue& q = _queue;
     if (!q.begun) {
         Halt("Begin must be called before Draw");
+        return nullptr;
+    }
+    if (q.queued >= q.Capacity()) {
+        q.Grow();
+    }
+    // Consecutive quads of one material share its entry (and its references).
+    Bindable* stage = texture;
+    if (q.materials.empty() || q.materials.back().stages[0].get() != stage ||
+        q.materials.back().shader.get() != shader || q.materials.back().blend != blend) {
+        q.materials.emplace_back();
+        Material& m = q.materials.back();
+        m.stages[0] = stage;
+        m.shader = shader;
+        m.blend = blend;
+    }
+    q.materialOf[q.queued] = static_cast<uint32_t>(q.materials.size() - 1);
+    return &q.vertices[static_cast<size_t>(q.queued) * 4];
+}
+
+void SpriteBatch::CommitQuad() {
+    SpriteBatchQueue& q = _queue;
+    if (q.sortMode != SpriteSortMode::Immediate) {
+        ++q.queued;
         return;
     }
-    if (q.queued >= q.entries.size()) {
-        q.entries.resize(std::max<size_t>(64, q.entries.size() * 2));
-        // The old pointers went with the old storage.
-        q.order.clear();
-    }
-    SpriteEntry& entry = q.entries[q.queued];
+    q.shared->vertices->Bind();
+    q.shared->indices->Bind();
+    DrawRun(nullptr, 0, 1);
+    q.shared->vertices->Unbind();
+    q.shared->indices->Unbind();
+    q.materials.clear();
+}
+
+void SpriteBatch::WriteQuad(Vertex* v, const math::Vector3 (&corners)[4], const Color (&colors)[4],
+                            const FPoint (&uv)[4]) const {
     if (_transformMode == kSpriteTransformModelView) {
         const math::Matrix4 m = device->GetMatrix(MatrixMode::ModelView);
         for (int i = 0; i < 4; ++i) {
-            SetVertex(entry.vertices[i], corners[i].TransformCoord(m), colors[i], uv[i]);
+            const math::Vector3 p = corners[i].TransformCoord(m);
+            v[i] = Vertex(p.x, p.y, p.z, colors[i], uv[i].x, uv[i].y);
         }
     } else {
         for (int i = 0; i < 4; ++i) {
-            SetVertex(entry.vertices[i], corners[i], colors[i], uv[i]);
+            v[i] = Vertex(corners[i].x, corners[i].y, corners[i].z, colors[i], uv[i].x, uv[i].y);
         }
-    }
-    Material& m = entry.material;
-    m.stages[0] = texture;
-    m.shader = shader;
-    m.blend = blend;
-
-    if (q.sortMode == SpriteSortMode::Immediate) {
-        SpriteEntry* one = &entry;
-        q.shared->vertices->Bind();
-        q.shared->indices->Bind();
-        DrawRun(&one, 1);
-        q.shared->vertices->Unbind();
-        q.shared->indices->Unbind();
-    } else {
-        ++q.queued;
     }
 }
 
+void SpriteBatch::WriteRect(Vertex* v, const FRect& rect, float z, const FRect& uv,
+                            const Color& color) const {
+    if (_transformMode == kSpriteTransformModelView) {
+        const math::Vector3 corners[4] = {
+            math::Vector3(rect.xStart, rect.yStart, z), math::Vector3(rect.xStart, rect.yEnd, z),
+            math::Vector3(rect.xEnd, rect.yEnd, z), math::Vector3(rect.xEnd, rect.yStart, z)};
+        const Color colors[4] = {color, color, color, color};
+        const FPoint points[4] = {FPoint(uv.xStart, uv.yStart), FPoint(uv.xStart, uv.yEnd),
+                                  FPoint(uv.xEnd, uv.yEnd), FPoint(uv.xEnd, uv.yStart)};
+        WriteQuad(v, corners, colors, points);
+        return;
+    }
+    v[0] = Vertex(rect.xStart, rect.yStart, z, color, uv.xStart, uv.yStart);
+    v[1] = Vertex(rect.xStart, rect.yEnd, z, color, uv.xStart, uv.yEnd);
+    v[2] = Vertex(rect.xEnd, rect.yEnd, z, color, uv.xEnd, uv.yEnd);
+    v[3] = Vertex(rect.xEnd, rect.yStart, z, color, uv.xEnd, uv.yStart);
+}
+
+void SpriteBatch::Add(const math::Vector3 (&corners)[4], const Color (&colors)[4],
+                      const FPoint (&uv)[4], Texture* texture, ShaderProgram* shader,
+                      BlendMode blend) {
+    Vertex* v = NextQuad(texture, shader, blend);
+    if (v == nullptr) {
+        return;
+    }
+    WriteQuad(v, corners, colors, uv);
+    CommitQuad();
+}
+
+void SpriteBatch::DrawVertices(Texture* texture, ShaderProgram* shader, BlendMode blend,
+                               const Vertex* vertices, size_t quads) {
+    SpriteBatchQueue& q = _queue;
+    if (!q.begun || q.sortMode == SpriteSortMode::Immediate ||
+        _transformMode == kSpriteTransformModelView) {
+        for (size_t i = 0; i < quads; ++i) {
+            const Vertex* in = vertices + i * 4;
+            const math::Vector3 corners[4] = {
+                math::Vector3(in[0].x, in[0].y, in[0].z), math::Vector3(in[1].x, in[1].y, in[1].z),
+                math::Vector3(in[2].x, in[2].y, in[2].z), math::Vector3(in[3].x, in[3].y, in[3].z)};
+            const Color colors[4] = {in[0].color, in[1].color, in[2].color, in[3].color};
+            const FPoint uv[4] = {FPoint(in[0].u, in[0].v), FPoint(in[1].u, in[1].v),
+                                  FPoint(in[2].u, in[2].v), FPoint(in[3].u, in[3].v)};
+            Add(corners, colors, uv, texture, shader, blend);
+        }
+        return;
+    }
+    if (quads == 0) {
+        return;
+    }
+    while (q.queued + quads > q.Capacity()) {
+        q.Grow();
+    }
+    NextQuad(texture, shader, blend);
+    const uint32_t material = q.materialOf[q.queued];
+    std::fill(q.materialOf.begin() + q.queued, q.materialOf.begin() + q.queued + quads, material);
+    std::memcpy(&q.vertices[static_cast<size_t>(q.queued) * 4], vertices,
+                sizeof(Vertex) * 4 * quads);
+    q.queued += static_cast<uint32_t>(quads);
+}
+
+Vertex* SpriteBatch::ReserveQuads(Texture* texture, ShaderProgram* shader, BlendMode blend,
+                                  size_t maxQuads) {
+    SpriteBatchQueue& q = _queue;
+    if (!q.begun || q.sortMode == SpriteSortMode::Immediate ||
+        _transformMode == kSpriteTransformModelView) {
+        return nullptr;
+    }
+    while (q.queued + maxQuads + 1 > q.Capacity()) {
+        q.Grow();
+    }
+    Vertex* v = NextQuad(texture, shader, blend);
+    _reservedMaterial = q.materialOf[q.queued];
+    return v;
+}
+
+void SpriteBatch::CommitQuads(size_t quads) {
+    SpriteBatchQueue& q = _queue;
+    std::fill(q.materialOf.begin() + q.queued, q.materialOf.begin() + q.queued + quads,
+              _reservedMaterial);
+    q.queued += static_cast<uint32_t>(quads);
+}
+
 void SpriteBatch::SortOrder() {
-    auto& order = _queue.order;
-    auto first = order.begin();
-    auto last = order.begin() + _queue.queued;
-    switch (_queue.sortMode) {
+    SpriteBatchQueue& q = _queue;
+    q.order.resize(q.queued);
+    for (uint32_t i = 0; i < q.queued; ++i) {
+        q.order[i] = i;
+    }
+    const Material* mats = q.materials.data();
+    const uint32_t* of = q.materialOf.data();
+    const Vertex* v = q.vertices.data();
+    auto first = q.order.begin();
+    auto last = q.order.end();
+    switch (q.sortMode) {
         case SpriteSortMode::ByTexture:
-            std::stable_sort(first, last, [](const SpriteEntry* a, const SpriteEntry* b) {
-                return Material::TextureLess(a->material, b->material);
+            std::stable_sort(first, last, [mats, of](uint32_t a, uint32_t b) {
+                return Material::TextureLess(mats[of[a]], mats[of[b]]);
             });
             break;
         case SpriteSortMode::ByShader:
-            std::stable_sort(first, last, [](const SpriteEntry* a, const SpriteEntry* b) {
-                return std::less<const ShaderProgram*>()(a->material.shader.get(),
-                                                         b->material.shader.get());
+            std::stable_sort(first, last, [mats, of](uint32_t a, uint32_t b) {
+                return std::less<const ShaderProgram*>()(mats[of[a]].shader.get(),
+                                                         mats[of[b]].shader.get());
             });
             break;
         case SpriteSortMode::ByBlendMode:
-            std::stable_sort(first, last, [](const SpriteEntry* a, const SpriteEntry* b) {
-                return static_cast<int>(a->material.blend) < static_cast<int>(b->material.blend);
+            std::stable_sort(first, last, [mats, of](uint32_t a, uint32_t b) {
+                return static_cast<int>(mats[of[a]].blend) < static_cast<int>(mats[of[b]].blend);
             });
             break;
         case SpriteSortMode::DepthDescending:
-            std::stable_sort(first, last, [](const SpriteEntry* a, const SpriteEntry* b) {
-                return a->vertices[0].z > b->vertices[0].z;
-            });
+            std::stable_sort(first, last,
+                             [v](uint32_t a, uint32_t b) { return v[a * 4].z > v[b * 4].z; });
             break;
         case SpriteSortMode::DepthAscending:
-            std::stable_sort(first, last, [](const SpriteEntry* a, const SpriteEntry* b) {
-                return a->vertices[0].z < b->vertices[0].z;
-            });
+            std::stable_sort(first, last,
+                             [v](uint32_t a, uint32_t b) { return v[a * 4].z < v[b * 4].z; });
             break;
         default:
             break;
     }
 }
+
+namespace {
+
+bool IsSortedMode(SpriteSortMode mode) {
+    return mode == SpriteSortMode::ByTexture || mode == SpriteSortMode::ByShader ||
+           mode == SpriteSortMode::ByBlendMode || mode == SpriteSortMode::DepthDescending ||
+           mode == SpriteSortMode::DepthAscending;
+}
+
+}  // namespace
 
 void SpriteBatch::Flush() {
     SpriteBatchQueue& q = _queue;
@@ -311,23 +456,35 @@ void SpriteBatch::Flush() {
     }
     q.shared->vertices->Bind();
     q.shared->indices->Bind();
-    for (size_t i = q.order.size(); i < q.queued; ++i) {
-        q.order.push_back(&q.entries[i]);
-    }
-    SortOrder();
-    SpriteEntry* const* run = q.order.data();
-    SpriteEntry* const* end = run + q.queued;
-    for (SpriteEntry* const* e = run + 1; e != end; ++e) {
-        if ((*e)->material != (*run)->material) {
-            DrawRun(run, static_cast<int>(e - run));
-            run = e;
+    const Material* mats = q.materials.data();
+    const uint32_t* of = q.materialOf.data();
+    // Two quads share a run when they share a material entry, or when their entries
+    // are equal materials.
+    auto sameRun = [mats](uint32_t a, uint32_t b) { return a == b || mats[a] == mats[b]; };
+    if (IsSortedMode(q.sortMode)) {
+        SortOrder();
+        const uint32_t* order = q.order.data();
+        uint32_t run = 0;
+        for (uint32_t i = 1; i < q.queued; ++i) {
+            if (!sameRun(of[order[i]], of[order[run]])) {
+                DrawRun(order, run, i - run);
+                run = i;
+            }
         }
+        DrawRun(order, run, q.queued - run);
+    } else {
+        uint32_t run = 0;
+        for (uint32_t i = 1; i < q.queued; ++i) {
+            if (of[i] != of[i - 1] && !sameRun(of[i], of[run])) {
+                DrawRun(nullptr, run, i - run);
+                run = i;
+            }
+        }
+        DrawRun(nullptr, run, q.queued - run);
     }
-    DrawRun(run, static_cast<int>(end - run));
     q.queued = 0;
-    if (q.sortMode != SpriteSortMode::InOrder) {
-        q.order.clear();
-    }
+    // The queue no longer needs its textures and shaders.
+    q.materials.clear();
 }
 
 void SpriteBatch::End() {
@@ -349,8 +506,9 @@ void SpriteBatch::End() {
     q.begun = false;
 }
 
-void SpriteBatch::DrawRun(SpriteEntry* const* run, int count) {
-    SpriteBatchSharedResources& shared = *_queue.shared;
+void SpriteBatch::DrawRun(const uint32_t* order, uint32_t first, uint32_t count) {
+    SpriteBatchQueue& q = _queue;
+    SpriteBatchSharedResources& shared = *q.shared;
     const bool transform = _transformMode == kSpriteTransformModelView;
     MatrixMode previousMode = MatrixMode::ModelView;
     if (transform) {
@@ -361,23 +519,30 @@ void SpriteBatch::DrawRun(SpriteEntry* const* run, int count) {
         device->LoadIdentity();
     }
     const BlendMode previousBlend = device->GetBlendMode();
-    run[0]->material.Apply();
+    q.materials[q.materialOf[order != nullptr ? order[first] : first]].Apply();
 
     Stats& stats = GetStats();
-    int done = 0;
+    const Vertex* source = q.vertices.data();
+    uint32_t done = 0;
     while (done < count) {
         int start = 0;
-        const int taken = shared.Take(count - done, start);
+        const int taken = shared.Take(static_cast<int>(count - done), start);
         Vertex* out = &shared.staging[static_cast<size_t>(start) * 4];
-        for (int i = 0; i < taken; ++i) {
-            std::memcpy(out + i * 4, run[done + i]->vertices, sizeof(Vertex) * 4);
+        if (order == nullptr) {
+            std::memcpy(out, source + static_cast<size_t>(first + done) * 4,
+                        sizeof(Vertex) * 4 * static_cast<size_t>(taken));
+        } else {
+            for (int i = 0; i < taken; ++i) {
+                std::memcpy(out + i * 4, source + static_cast<size_t>(order[first + done + i]) * 4,
+                            sizeof(Vertex) * 4);
+            }
         }
-        shared.vertices->SetSubData(start * 4, taken * 4, out);
+        shared.Upload(start, taken);
         device->DrawIndexed(PrimitiveType::Triangles, shared.vertices.get(), shared.indices.get(),
                             start * 6, taken * 6);
         ++stats.drawCalls;
         stats.quads += static_cast<uint64_t>(taken);
-        done += taken;
+        done += static_cast<uint32_t>(taken);
     }
 
     if (device->GetBlendMode() != previousBlend) {

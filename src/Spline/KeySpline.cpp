@@ -17,8 +17,18 @@ void KeySpline::Clear() {
 }
 
 void KeySpline::Prepare() {
-    std::sort(_keys.begin(), _keys.end(),
-              [](const Key& a, const Key& b) { return a.time < b.time; });
+    auto earlier = [](const Key& a, const Key& b) { return a.time < b.time; };
+    // Keys usually come in time order; those are left as they are. (The sort keeps
+    // sorted keys where they are too, for short lists and for strictly increasing
+    // times, so skipping it changes nothing.)
+    const bool sorted = std::is_sorted(_keys.begin(), _keys.end(), earlier) &&
+                        (_keys.size() <= 16 || std::adjacent_find(_keys.begin(), _keys.end(),
+                                                                  [](const Key& a, const Key& b) {
+                                                                      return !(a.time < b.time);
+                                                                  }) == _keys.end());
+    if (!sorted) {
+        std::sort(_keys.begin(), _keys.end(), earlier);
+    }
     if (_keys.size() < 2) {
         return;
     }
@@ -40,52 +50,6 @@ void KeySpline::Prepare() {
         k.outTangent = slope;
     }
     _segment = 1;
-}
-
-size_t KeySpline::FindSegment(float t) const {
-    const size_t last = _keys.size() - 1;
-    size_t i = std::min<size_t>(std::max<size_t>(_segment, 1), last);
-    const float a = t + 0.0001f;
-    while (i > 1 && _keys[i - 1].time > a) {
-        --i;
-    }
-    while (i < last && a > _keys[i].time) {
-        ++i;
-    }
-    _segment = static_cast<uint16_t>(std::min<size_t>(i, 0xFFFF));
-    return i;
-}
-
-float KeySpline::GetValue(float t) const {
-    if (_keys.empty()) {
-        return 0.0f;
-    }
-    if (_keys.size() == 1) {
-        return _keys.front().value;
-    }
-    if (t < 0.0001f) {
-        _segment = 1;
-        return _keys.front().value;
-    }
-    if (t > 0.9999f) {
-        _segment = 1;
-        return _keys.back().value;
-    }
-    if (t <= _keys.front().time) {
-        return _keys.front().value;
-    }
-    if (t >= _keys.back().time) {
-        return _keys.back().value;
-    }
-    const size_t i = FindSegment(t);
-    const Key& k0 = _keys[i - 1];
-    const Key& k1 = _keys[i];
-    const float T = k1.time - k0.time;
-    if (!(T > 0.0f)) {
-        return k1.value;
-    }
-    const float u = (t - k0.time) / T;
-    return spline::Hermite(k0.value, k1.value, k0.outTangent * T, k1.inTangent * T, u);
 }
 
 float KeySpline::GetDerivative(float t) const {

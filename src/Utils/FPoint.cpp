@@ -36,3 +36,8 @@ IPoint FPoint::Rounded() const {
     Assert(-INT_FLOAT_RANGE <= y && y <= INT_FLOAT_RANGE);
     return IPoint(math::Round(InRange(x)), math::Round(InRange(y)));
 }
+
+void FPoint::ReportOutOfRange(float x, float y) {
+    Assert(-INT_FLOAT_RANGE <= x && x <= INT_FLOAT_RANGE);
+    Assert(-INT_FLOAT_RANGE <= y && y <= INT_FLOAT_RANGE);
+}

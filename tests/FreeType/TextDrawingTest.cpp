@@ -512,3 +512,42 @@ TEST_F(TextDrawingTest, SmoothTextureChangerPrintsItsPlainCaption) {
     EXPECT_EQ(drawn, Ink());
     EXPECT_GT(std::count_if(drawn.begin(), drawn.end(), [](int v) { return v > 128; }), 20);
 }
+
+// A text drawn again unchanged comes from its kept glyph quads; a new colour, a new
+// place or an atlas reset makes them again, and every draw shows what a first draw
+// would.
+TEST_F(TextDrawingTest, RepeatedDrawsReuseGlyphQuadsUntilSomethingChanges) {
+    boost::intrusive_ptr<Render::FreeType::Text> text(
+        new Render::FreeType::Text("t", "Ab", "font=Body align=left valign=bottom"));
+    auto draw = [&](float x) {
+        Device().Clear(Color(0, 0, 0, 255));
+        text->Draw(FPoint(x, 20));
+        return Ink();
+    };
+    auto kept = [] {
+        return freetype::GetCachedText("Ab", Render::FreeTypeTexts::_fonts["Body"].style)
+            ->GetGlyphQuadCache()
+            .valid;
+    };
+    const std::vector<int> first = draw(10);
+    EXPECT_GT(std::count_if(first.begin(), first.end(), [](int v) { return v > 128; }), 20);
+    EXPECT_TRUE(kept());
+    EXPECT_EQ(draw(10), first);
+
+    text->SetColor(Color(0, 255, 0, 255));  // no red: no ink in the red channel
+    const std::vector<int> green = draw(10);
+    EXPECT_EQ(*std::max_element(green.begin(), green.end()), 0);
+    text->SetColor(Color(255, 255, 255, 255));
+    EXPECT_EQ(draw(10), first);
+
+    const std::vector<int> moved = draw(14);
+    for (int y = 0; y < kSize; ++y) {
+        for (int x = 0; x + 4 < kSize; ++x) {
+            ASSERT_EQ(moved[y * kSize + x + 4], first[y * kSize + x]) << x << "," << y;
+        }
+    }
+
+    freetype::_glyphAtlas->Reset();
+    EXPECT_EQ(draw(10), first);
+    EXPECT_TRUE(kept());
+}

@@ -2,9 +2,12 @@
 // ring buffer, immediate mode and the model-view transform.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "Render/RenderFunc.h"
+#include "Render/ShaderProgram.h"
 #include "Render/SpriteBatch.h"
 #include "Render/Texture.h"
 #include "Support/DrawFixture.h"
@@ -237,6 +240,141 @@ TEST_F(SpriteBatchTest, DepthSortAndEntryGrowth) {
     }
     batch.End();
     ExpectRgb(15, 15, 255, 0, 0);
+}
+
+// One quad of the mixed frame below: what was added and what must reach GL.
+struct MixedQuad {
+    Render::Texture* texture;
+    bool specShader;
+    BlendMode blend;
+    Render::Vertex v[4];
+};
+
+// Quads over two textures, no texture, two blend modes and the special shader, in
+// an order that breaks runs; z and colours differ per quad, so every vertex is its
+// own. Added through DrawQuad / DrawWithShader with explicit vertices.
+std::vector<MixedQuad> MixedFrame(Render::Texture* a, Render::Texture* b) {
+    std::vector<MixedQuad> quads;
+    for (int i = 0; i < 40; ++i) {
+        MixedQuad q;
+        const int kind = (i * 7) % 5;
+        q.texture = kind == 0 ? nullptr : (kind % 2 ? a : b);
+        q.specShader = kind == 3;
+        q.blend = kind == 4 ? BlendMode::Add : BlendMode::Normal;
+        const float x = float(i % 8) * 7.0f, y = float(i / 8) * 7.0f, z = float((i * 3) % 4);
+        const float xs[4] = {x, x, x + 5, x + 5}, ys[4] = {y, y + 5, y + 5, y};
+        for (int k = 0; k < 4; ++k) {
+            q.v[k] = Render::Vertex(xs[k], ys[k], z,
+                                    Color(uint8_t(i * 5), uint8_t(k * 60), uint8_t(200 - i), 255),
+                                    float(k) * 0.25f, 1.0f - float(i) / 64.0f);
+        }
+        quads.push_back(q);
+    }
+    return quads;
+}
+
+bool SameVertex(const Render::Vertex& a, const Render::Vertex& b) {
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+// The batch's vertex stream for a mixed frame: with the ring at slot 0, the staged
+// vertices (what is uploaded) are the quads in drawing order, unchanged, and runs
+// break only where the material changes.
+TEST_F(SpriteBatchTest, MixedFrameReachesGlInOrderWithItsVertices) {
+    Device().EnableTexturing(true);
+    auto a = BlankTexture(4, 255);
+    auto b = BlankTexture(4, 128);
+    const std::vector<MixedQuad> quads = MixedFrame(a.get(), b.get());
+    auto drawnOrder = [&](SpriteSortMode mode) {
+        std::vector<int> order(quads.size());
+        for (size_t i = 0; i < order.size(); ++i) {
+            order[i] = int(i);
+        }
+        auto handle = [&](int i) { return quads[i].texture ? quads[i].texture->GetHandle() : 0u; };
+        auto count = [&](int i) { return quads[i].texture ? 1 : 0; };
+        if (mode == SpriteSortMode::ByTexture) {
+            std::stable_sort(order.begin(), order.end(), [&](int x, int y) {
+                return count(x) != count(y) ? count(x) < count(y) : handle(x) < handle(y);
+            });
+        } else if (mode == SpriteSortMode::DepthAscending) {
+            std::stable_sort(order.begin(), order.end(),
+                             [&](int x, int y) { return quads[x].v[0].z < quads[y].v[0].z; });
+        }
+        return order;
+    };
+    auto shaderOf = [&](int i) { return quads[i].specShader ? Device().GetSpecShader() : nullptr; };
+    auto sameMaterial = [&](int x, int y) {
+        return quads[x].texture == quads[y].texture && shaderOf(x) == shaderOf(y) &&
+               quads[x].blend == quads[y].blend;
+    };
+    for (SpriteSortMode mode :
+         {SpriteSortMode::InOrder, SpriteSortMode::ByTexture, SpriteSortMode::DepthAscending}) {
+        SCOPED_TRACE(static_cast<int>(mode));
+        SpriteBatch::GetStats() = SpriteBatch::Stats();
+        SpriteBatch::GetSharedResources()->usedQuads = 0;
+        SpriteBatch batch;
+        batch.Begin(mode);
+        for (const MixedQuad& q : quads) {
+            const math::Vector3 corners[4] = {math::Vector3(q.v[0].x, q.v[0].y, q.v[0].z),
+                                              math::Vector3(q.v[1].x, q.v[1].y, q.v[1].z),
+                                              math::Vector3(q.v[2].x, q.v[2].y, q.v[2].z),
+                                              math::Vector3(q.v[3].x, q.v[3].y, q.v[3].z)};
+            const Color colors[4] = {q.v[0].color, q.v[1].color, q.v[2].color, q.v[3].color};
+            const FPoint uv[4] = {FPoint(q.v[0].u, q.v[0].v), FPoint(q.v[1].u, q.v[1].v),
+                                  FPoint(q.v[2].u, q.v[2].v), FPoint(q.v[3].u, q.v[3].v)};
+            if (q.specShader) {
+                batch.DrawWithShader(q.texture, q.blend, corners, colors, uv);
+            } else {
+                batch.DrawQuad(q.texture, nullptr, q.blend, corners, colors, uv);
+            }
+        }
+        batch.End();
+        const std::vector<int> order = drawnOrder(mode);
+        uint64_t runs = 1;
+        for (size_t i = 1; i < order.size(); ++i) {
+            runs += sameMaterial(order[i - 1], order[i]) ? 0 : 1;
+        }
+        EXPECT_EQ(SpriteBatch::GetStats().drawCalls, runs);
+        EXPECT_EQ(SpriteBatch::GetStats().quads, quads.size());
+        const std::vector<Render::Vertex>& staged = SpriteBatch::GetSharedResources()->staging;
+        for (size_t i = 0; i < order.size(); ++i) {
+            for (int k = 0; k < 4; ++k) {
+                EXPECT_TRUE(SameVertex(staged[i * 4 + k], quads[order[i]].v[k]))
+                    << "quad " << i << " corner " << k;
+            }
+        }
+    }
+}
+
+// A texture that tells when it is destroyed.
+class WatchedTexture : public Render::Texture {
+public:
+    WatchedTexture(bool* freed) : Render::Texture(4, 4, 255), _freed(freed) {}
+    ~WatchedTexture() override { *_freed = true; }
+
+private:
+    bool* _freed;
+};
+
+// More quads of one texture than its use count can hold, over several frames: no
+// failed check, and the texture goes when its last owner lets it go.
+TEST_F(SpriteBatchTest, ManyQuadsOfOneTextureKeepItsCountAndLetItGo) {
+    bool freed = false;
+    boost::intrusive_ptr<Render::Texture> texture(new WatchedTexture(&freed));
+    texture->BeginUse(ResourceLoadMode::Sync);
+    SpriteBatch batch;
+    for (int frame = 0; frame < 3; ++frame) {
+        Device().BeginScene();
+        batch.Begin(SpriteSortMode::InOrder);
+        for (int i = 0; i < 200000; ++i) {
+            Dot(batch, texture.get(), i % 64, (i / 64) % 64);
+        }
+        batch.End();
+    }
+    EXPECT_EQ(SpriteBatch::GetStats().quads, 600000u);
+    EXPECT_LE(texture->counter_, 2);
+    texture.reset();
+    EXPECT_TRUE(freed);
 }
 
 }  // namespace

@@ -83,14 +83,20 @@ TEST(RefCounter, OverflowSaturatesAndNeverDestroysALiveObject) {
     testsupport::ReportRecorder rec;
     int destroyed = 0;
     Tracked* obj = new Tracked(&destroyed);
-    for (int i = 0; i < 0xffff; ++i) intrusive_ptr_add_ref(obj);
+    for (int i = 0; i < 0xfffe; ++i)
+        intrusive_ptr_add_ref(obj);
     EXPECT_EQ(rec.Count(), 0u);
-    intrusive_ptr_add_ref(obj);  // the 65536th reference
+    // The reference that fills the count is reported, once: later ones are not.
+    intrusive_ptr_add_ref(obj);
     EXPECT_TRUE(rec.HasMessage("p->counter_ < 0xffff"));
+    for (int i = 0; i < 1000; ++i)
+        intrusive_ptr_add_ref(obj);
+    EXPECT_EQ(rec.Count(), 1u);
     EXPECT_EQ(obj->counter_, 0xffff);
     // Releasing every counted reference must not destroy the object that still has
     // one owner more than the count could hold.
-    for (int i = 0; i < 0xffff; ++i) intrusive_ptr_release(obj);
+    for (int i = 0; i < 0xffff; ++i)
+        intrusive_ptr_release(obj);
     EXPECT_EQ(destroyed, 0);
     // Free it by hand: the saturated count is still set, which the destructor reports.
     rec.Clear();
@@ -105,8 +111,6 @@ TEST(RefCounter, NoDeleteRunsDestructorButKeepsMemory) {
     alignas(Tracked) unsigned char storage[sizeof(Tracked)];
     Tracked* obj = new (storage) Tracked(&destroyed);
     obj->noDelete_ = 1;
-    {
-        boost::intrusive_ptr<Tracked> p(obj);
-    }
+    { boost::intrusive_ptr<Tracked> p(obj); }
     EXPECT_EQ(destroyed, 1);
 }
