@@ -201,9 +201,8 @@ public:
     static constexpr int64_t kTicksPerReading = 1000;
 
     SteppingClock() {
-        Core::Timer::SetCounterSource(
-            [this] { return now_ += kTicksPerReading; }, kTicksPerSecond,
-            [this](int milliseconds) { now_ += int64_t{milliseconds} * 1000; });
+        Core::Timer::SetCounterSource([this] { return now_ += kTicksPerReading; }, kTicksPerSecond,
+                                      [this](int64_t microseconds) { now_ += microseconds; });
     }
     ~SteppingClock() { Core::Timer::SetCounterSource(nullptr, 0); }
     SteppingClock(const SteppingClock&) = delete;
