@@ -19,7 +19,8 @@ namespace Platform {
 // Opens two short-lived connections to the display of `nativeDisplay` (an Xlib
 // Display*), sends a no-operation request of the screen's size on each and closes
 // them: the server then frees one of the two grown buffers. Nothing else in the
-// server changes. Returns false when the display cannot be reached.
+// server changes. Done once per display name and process; returns false when
+// the display cannot be reached.
 bool PrepareServerForFrameImages(void* nativeDisplay);
 
 }  // namespace Platform
