@@ -27,6 +27,8 @@
 #include <thread>
 #include <vector>
 
+#include "../support/PrivateXServer.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -78,29 +80,6 @@ void SendClick(Display* d, ::Window w, int x, int y, unsigned button) {
     XFlush(d);
 }
 
-std::string StartServer(pid_t& server) {
-    int fds[2];
-    if (pipe(fds) != 0) {
-        return "";
-    }
-    server = fork();
-    if (server == 0) {
-        close(fds[0]);
-        const std::string fd = std::to_string(fds[1]);
-        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24",
-               "-nolisten", "tcp", static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    close(fds[1]);
-    std::string number;
-    char c = 0;
-    while (server > 0 && read(fds[0], &c, 1) == 1 && c != '\n') {
-        number += c;
-    }
-    close(fds[0]);
-    return number.empty() ? "" : ":" + number;
-}
-
 // VmRSS and VmHWM of a process, in KiB.
 bool ReadMemory(pid_t pid, long& rss, long& hwm) {
     std::ifstream in("/proc/" + std::to_string(pid) + "/status");
@@ -118,24 +97,6 @@ bool ReadMemory(pid_t pid, long& rss, long& hwm) {
         }
     }
     return rss >= 0 && hwm >= 0;
-}
-
-bool Running(pid_t pid) {
-    int status = 0;
-    return waitpid(pid, &status, WNOHANG) == 0;
-}
-
-void Stop(pid_t pid, int signal) {
-    kill(pid, signal);
-    const auto deadline = Clock::now() + std::chrono::seconds(20);
-    while (Running(pid) && Clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    if (Running(pid)) {
-        kill(pid, SIGKILL);
-        int status = 0;
-        waitpid(pid, &status, 0);
-    }
 }
 
 // The mean of the samples within 30 s of `second`.
@@ -169,7 +130,7 @@ int main(int argc, char** argv) {
     fs::copy_file(source / "game" / "input.txt", folder / "input.txt");
 
     pid_t server = -1;
-    const std::string display = StartServer(server);
+    const std::string display = benchsupport::StartPrivateXServer(server);
     if (display.empty()) {
         std::fprintf(stderr, "Xvfb did not start\n");
         return 1;
@@ -192,7 +153,7 @@ int main(int argc, char** argv) {
     ::Window window = 0;
     const auto start = Clock::now();
     while (d != nullptr && window == 0 && Clock::now() - start < std::chrono::seconds(60) &&
-           Running(game)) {
+           benchsupport::ChildRunning(game)) {
         window = FindGameWindow(d, DefaultRootWindow(d));
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
@@ -211,7 +172,7 @@ int main(int argc, char** argv) {
         long clicks = 0;
         for (;;) {
             const double now = std::chrono::duration<double>(Clock::now() - start).count();
-            if (!Running(game)) {
+            if (!benchsupport::ChildRunning(game)) {
                 std::fprintf(stderr, "the game ended after %.0f s\n", now);
                 result = 1;
                 break;
@@ -236,10 +197,10 @@ int main(int argc, char** argv) {
     if (d != nullptr) {
         XCloseDisplay(d);
     }
-    if (Running(game)) {
-        Stop(game, SIGTERM);
+    if (benchsupport::ChildRunning(game)) {
+        benchsupport::StopChild(game, SIGTERM);
     }
-    Stop(server, SIGTERM);
+    benchsupport::StopChild(server, SIGTERM);
 
     int fatal = 0;
     std::ifstream log(folder / "write_directory" / "log.htm");
