@@ -30,9 +30,11 @@ function(engine_test_area area)
     return()
   endif()
   string(REPLACE "/" "_" target "test_${area}")
+  engine_compile_x11_files_alone(${srcs})
   add_executable(${target} ${srcs})
   target_compile_options(${target} PRIVATE -Wall -Wextra)
   target_link_libraries(${target} PRIVATE engine engine_test_support)
+  target_precompile_headers(${target} REUSE_FROM engine_test_support)
 
   # The suites are listed when CTest runs (the executable may not run at build
   # time without a display), by cmake/TestSuites.cmake.

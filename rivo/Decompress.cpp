@@ -76,7 +76,7 @@ struct UnpackedBlock {
 
 // The four blocks around a pixel, seen as one window of 8 rows by 2 bw columns:
 // P at the top left, Q top right, R bottom left, S bottom right.
-struct Neighbourhood {
+struct DecodeNeighbourhood {
     const UnpackedBlock* block[4];  // P, Q, R, S
     int bw;
 
@@ -266,7 +266,7 @@ void UnpackWeights(const Params& p, UnpackedBlock& b) {
 }
 
 // The weight of the pixel at (row, col) of the window, image position (x, y).
-int PixelWeight(const Neighbourhood& n, const Params& p, int row, int col, int x, int y) {
+int PixelWeight(const DecodeNeighbourhood& n, const Params& p, int row, int col, int x, int y) {
     if (p.bpp == 4) {
         return n.Weight(row, col);
     }
@@ -314,7 +314,7 @@ void WidenColour(const Colour& c, int out[4]) {
 
 // A pixel of a neighbourhood whose top-left block carries the hard flag: no
 // bilinear mix, but the colours of the blocks themselves.
-void HardPixel(const Neighbourhood& n, const Params& p, int row, int col, int x, int y,
+void HardPixel(const DecodeNeighbourhood& n, const Params& p, int row, int col, int x, int y,
                int out[4]) {
     int colours[8][4];
     for (int k = 0; k < 8; ++k) {
@@ -364,7 +364,7 @@ void HardPixel(const Neighbourhood& n, const Params& p, int row, int col, int x,
     out[3] = p.channels == 2 ? 0 : 255;
 }
 
-void SoftPixel(const Neighbourhood& n, const Params& p, int row, int col, int x, int y, int hx,
+void SoftPixel(const DecodeNeighbourhood& n, const Params& p, int row, int col, int x, int y, int hx,
                int vy, int out[4]) {
     const BlockColours& P = n.Colours(0);
     const BlockColours& Q = n.Colours(1);
@@ -488,7 +488,7 @@ void Decompress(const void* source, int pad, int variant, int channels, int bpp,
     const bool hardLayout = p.variant || p.extended;
     const int half = p.bw / 2;
     const int shift = p.bpp == 4 ? 2 : 3;  // log2 of the block width
-    Neighbourhood n{};
+    DecodeNeighbourhood n{};
     n.bw = p.bw;
     for (int y = 0; y < height; ++y) {
         int py = y - 2;

@@ -27,13 +27,9 @@
 #include "Support/LogRecorder.h"
 #include "Support/ReportRecorder.h"
 #include "Support/TempDir.h"
+#include "Support/Display.h"
 
 namespace {
-
-bool HasDisplay() {
-    const char* display = std::getenv("DISPLAY");
-    return display != nullptr && *display != '\0';
-}
 
 // Records the hooks it hears; drives a few checks from inside the running frames
 // and posts the quit message once the frame rate has been watched for a while.
@@ -221,7 +217,7 @@ TEST(Application, WithoutDelegateHalts) {
 }
 
 TEST(Application, RunsFramesAtSixtyAndShutsDownInOrderOnTheQuitMessage) {
-    if (!HasDisplay()) {
+    if (!testsupport::HasDisplay()) {
         GTEST_SKIP() << "needs an X display (run under xvfb-run)";
     }
     testsupport::TempDir dir;
@@ -307,7 +303,7 @@ TEST(Application, RunsFramesAtSixtyAndShutsDownInOrderOnTheQuitMessage) {
 
 // The program, started from a game folder, is asked to quit by another process.
 TEST(Program, StartsFromItsGameFolderLogsAndShutsDownOnTermination) {
-    if (!HasDisplay()) {
+    if (!testsupport::HasDisplay()) {
         GTEST_SKIP() << "needs an X display (run under xvfb-run)";
     }
     // The test runs from build/<kind>/tests; the program is build/<kind>/fizzor.

@@ -18,13 +18,9 @@
 #include "IO/VirtualFileSystem.h"
 #include "Platform/VirtualKeys.h"
 #include "Render/RenderDeviceInterface.h"
+#include "Support/Display.h"
 
 namespace {
-
-bool HasDisplay() {
-    const char* display = std::getenv("DISPLAY");
-    return display != nullptr && *display != '\0';
-}
 
 class ModeDelegate : public Core::EngineAppDelegate {
 public:
@@ -56,7 +52,7 @@ Platform::WindowEvent Event(Platform::WindowEvent::Type type) {
 }
 
 TEST(MainWindow, AltEnterAndMaximiseSwitchModeOnlyWhenApplied) {
-    if (!HasDisplay()) {
+    if (!testsupport::HasDisplay()) {
         GTEST_SKIP() << "needs an X display (run under xvfb-run)";
     }
     ModeDelegate delegate;

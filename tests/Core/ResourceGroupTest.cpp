@@ -8,7 +8,7 @@ using restest::TestResource;
 
 namespace {
 
-boost::intrusive_ptr<TestResource> Make(const std::string& name) {
+boost::intrusive_ptr<TestResource> MakeMember(const std::string& name) {
     return new TestResource(name);
 }
 
@@ -19,8 +19,8 @@ typedef ResourceTest ResourceGroupTest;
 TEST_F(ResourceGroupTest, SynchronousUseLoadsMembersAndSharedMembersStayWithTheOtherGroup) {
     boost::intrusive_ptr<ResourceGroup> menu(new ResourceGroup("menu"));
     boost::intrusive_ptr<ResourceGroup> game(new ResourceGroup("game"));
-    auto shared = Make("shared");
-    auto own = Make("own");
+    auto shared = MakeMember("shared");
+    auto own = MakeMember("own");
     menu->AddResource(shared.get());
     menu->AddResource(own.get());
     game->AddResource(shared.get());
@@ -45,7 +45,7 @@ TEST_F(ResourceGroupTest, MembersAreSetsAndNullIsRefused) {
     testsupport::ReportRecorder rec;
     boost::intrusive_ptr<ResourceGroup> group(new ResourceGroup("g"));
     const int memory = group->GetMemoryInUse();
-    auto a = Make("a");
+    auto a = MakeMember("a");
     a->decoded.assign(1000, 0);
     group->AddResource(a.get());
     group->AddResource(a.get());
@@ -64,7 +64,7 @@ TEST_F(ResourceGroupTest, MembersAreSetsAndNullIsRefused) {
 TEST_F(ResourceGroupTest, MemberAddedToALoadedGroupStartsLoadingInTheBackground) {
     boost::intrusive_ptr<ResourceGroup> group(new ResourceGroup("g"));
     group->BeginUse(0);
-    auto late = Make("late");
+    auto late = MakeMember("late");
     group->AddResource(late.get());
     EXPECT_EQ(late->GetUseCount(), 1);
     EXPECT_TRUE(late->IsLoading());
@@ -83,8 +83,8 @@ TEST_F(ResourceGroupTest, MemberAddedToALoadedGroupStartsLoadingInTheBackground)
 
 TEST_F(ResourceGroupTest, DeferredUseReachesTheMembersInTheSameUpdate) {
     boost::intrusive_ptr<ResourceGroup> group(new ResourceGroup("g"));
-    auto a = Make("a");
-    auto b = Make("b");
+    auto a = MakeMember("a");
+    auto b = MakeMember("b");
     group->AddResource(a.get());
     group->AddResource(b.get());
     b->BeginUse(0);  // already in use elsewhere
@@ -115,7 +115,7 @@ TEST_F(ResourceGroupTest, DeferredUseReachesTheMembersInTheSameUpdate) {
 
 TEST_F(ResourceGroupTest, RemoveAllReleasesMembersOfALoadedGroup) {
     const int before = TestResource::alive;
-    auto kept = Make("kept");
+    auto kept = MakeMember("kept");
     {
         boost::intrusive_ptr<ResourceGroup> group(new ResourceGroup("g"));
         group->AddResource(kept.get());

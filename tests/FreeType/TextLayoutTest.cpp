@@ -249,9 +249,9 @@ TEST_F(TextLayout, CachedLayoutIsDroppedOnlyByChanges) {
 }
 
 // An object that reports a fixed size.
-class Box : public InlinedObject {
+class InlineBox : public InlinedObject {
 public:
-    Box(float w, float h) : w_(w), h_(h) {}
+    InlineBox(float w, float h) : w_(w), h_(h) {}
     void GetSize(float& w, float& h) override {
         w = w_;
         h = h_;
@@ -265,7 +265,7 @@ private:
 TEST_F(TextLayout, InlineObjects) {
     // Laid out like a glyph in normal mode; tall objects raise the line.
     std::unique_ptr<Text> text = Make({"ab"});
-    text->AddInlineObject(new Box(2 * adv, 100));
+    text->AddInlineObject(new InlineBox(2 * adv, 100));
     text->AddTextRun(MakeWord(" cd"));
     EXPECT_EQ(LayOut(*text, 100 * adv), "P[ab]O[ cd]|");
     EXPECT_FLOAT_EQ(LineEnds()[0].ascent, 100);
@@ -273,7 +273,7 @@ TEST_F(TextLayout, InlineObjects) {
 
     // Break-all starts a new line at every object that does not open its line.
     text = Make({"ab"}, 1);
-    text->AddInlineObject(new Box(adv, 1));
+    text->AddInlineObject(new InlineBox(adv, 1));
     EXPECT_EQ(LayOut(*text, 100 * adv), "P[ab]|O|");
 }
 

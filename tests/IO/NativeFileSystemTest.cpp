@@ -11,14 +11,9 @@
 #include "IO/NativeFileSystem.h"
 #include "Support/ReportRecorder.h"
 #include "Support/TempDir.h"
+#include "Support/StreamText.h"
 
 namespace {
-
-std::string ReadAll(const IO::StreamPtr& s) {
-    std::vector<uint8_t> bytes;
-    IO::ReadAllBytes(*s, bytes);
-    return std::string(bytes.begin(), bytes.end());
-}
 
 std::vector<std::string> Sorted(std::vector<std::string> v) {
     std::sort(v.begin(), v.end());
@@ -77,7 +72,7 @@ TEST(NativeFileSystem, ExistsOnlyForFilesWithTheExactName) {
     EXPECT_FALSE(fs.FileExists("folder"));
     EXPECT_FALSE(fs.FileExists("x.png/y"));
     EXPECT_FALSE(fs.OpenRead("X.png"));
-    EXPECT_EQ(ReadAll(fs.OpenRead("x.png")), "x");
+    EXPECT_EQ(testsupport::ReadText(fs.OpenRead("x.png")), "x");
 }
 
 TEST(NativeFileSystem, WritingCreatesFoldersAndUpdateKeepsContents) {
@@ -181,7 +176,7 @@ TEST(NativeFileSystem, BackslashSeparatesFoldersAsOnTheOriginalPlatform) {
     dir.Write("anims/walk/a.png", "a");
     IO::NativeFileSystem fs(dir.Path());
     EXPECT_TRUE(fs.FileExists("anims\\walk\\a.png"));
-    EXPECT_EQ(ReadAll(fs.OpenRead("anims\\walk/a.png")), "a");
+    EXPECT_EQ(testsupport::ReadText(fs.OpenRead("anims\\walk/a.png")), "a");
     std::vector<std::string> found;
     fs.FindFiles("anims\\walk\\*.png", found);
     EXPECT_EQ(found, std::vector<std::string>{"anims\\walk/a.png"});

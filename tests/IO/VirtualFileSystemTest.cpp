@@ -10,16 +10,9 @@
 #include "IO/VirtualFileSystem.h"
 #include "Support/ReportRecorder.h"
 #include "Support/TempDir.h"
+#include "Support/StreamText.h"
 
 namespace {
-
-std::string ReadAll(const IO::StreamPtr& s) {
-    if (!s)
-        return "<null>";
-    std::vector<uint8_t> bytes;
-    IO::ReadAllBytes(*s, bytes);
-    return std::string(bytes.begin(), bytes.end());
-}
 
 // A write directory and two base paths A (added first) and B.
 class VirtualFileSystemTest : public testing::Test {
@@ -47,10 +40,10 @@ protected:
 }  // namespace
 
 TEST_F(VirtualFileSystemTest, ReadsSearchWriteDirectoryThenLatestBasePath) {
-    EXPECT_EQ(ReadAll(vfs.OpenRead("both.txt")), "write");
-    EXPECT_EQ(ReadAll(vfs.OpenRead("ab.txt")), "from b");
-    EXPECT_EQ(ReadAll(vfs.OpenRead("only_a.txt")), "oa");
-    EXPECT_EQ(ReadAll(vfs.OpenRead("only_write.txt")), "w");
+    EXPECT_EQ(testsupport::ReadText(vfs.OpenRead("both.txt")), "write");
+    EXPECT_EQ(testsupport::ReadText(vfs.OpenRead("ab.txt")), "from b");
+    EXPECT_EQ(testsupport::ReadText(vfs.OpenRead("only_a.txt")), "oa");
+    EXPECT_EQ(testsupport::ReadText(vfs.OpenRead("only_write.txt")), "w");
     EXPECT_FALSE(vfs.OpenRead("none.txt"));
     EXPECT_TRUE(vfs.FileExists("only_a.txt"));
     EXPECT_FALSE(vfs.FileExists("none.txt"));
@@ -72,7 +65,7 @@ TEST_F(VirtualFileSystemTest, WritesGoToTheWriteDirectory) {
     s.reset();
     EXPECT_EQ(dir.Read("write/only_a.txt"), "new");
     EXPECT_EQ(dir.Read("a/only_a.txt"), "oa");
-    EXPECT_EQ(ReadAll(vfs.OpenRead("only_a.txt")), "new");
+    EXPECT_EQ(testsupport::ReadText(vfs.OpenRead("only_a.txt")), "new");
 
     s = vfs.OpenUpdate("both.txt");
     ASSERT_TRUE(s);
@@ -84,8 +77,8 @@ TEST_F(VirtualFileSystemTest, WritesGoToTheWriteDirectory) {
 
 TEST_F(VirtualFileSystemTest, NewWriteDirectoryKeepsBasePathsAndIsCreatedOnFirstWrite) {
     vfs.SetWriteDirectory(dir / "fresh/wd");
-    EXPECT_EQ(ReadAll(vfs.OpenRead("both.txt")), "b");
-    EXPECT_EQ(ReadAll(vfs.OpenRead("only_a.txt")), "oa");
+    EXPECT_EQ(testsupport::ReadText(vfs.OpenRead("both.txt")), "b");
+    EXPECT_EQ(testsupport::ReadText(vfs.OpenRead("only_a.txt")), "oa");
     EXPECT_FALSE(vfs.FileExists("only_write.txt"));
     IO::StreamPtr s = vfs.OpenWrite("saves/slot1.dat");
     ASSERT_TRUE(s);
@@ -97,8 +90,8 @@ TEST_F(VirtualFileSystemTest, NewWriteDirectoryKeepsBasePathsAndIsCreatedOnFirst
 TEST_F(VirtualFileSystemTest, MountedTreeIsSearchedRightAfterTheWriteDirectory) {
     dir.Write("c/ab.txt", "from c");
     vfs.Mount(new IO::NativeFileSystem(dir / "c"));
-    EXPECT_EQ(ReadAll(vfs.OpenRead("ab.txt")), "from c");
-    EXPECT_EQ(ReadAll(vfs.OpenRead("both.txt")), "write");
+    EXPECT_EQ(testsupport::ReadText(vfs.OpenRead("ab.txt")), "from c");
+    EXPECT_EQ(testsupport::ReadText(vfs.OpenRead("both.txt")), "write");
 }
 
 TEST_F(VirtualFileSystemTest, AbsolutePathsAreRefusedWithoutAskingAnyTree) {

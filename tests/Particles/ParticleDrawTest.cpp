@@ -9,16 +9,11 @@
 #include "Render/Texture.h"
 #include "Support/DrawFixture.h"
 #include "Support/ReportRecorder.h"
+#include "ParticleKeys.h"
 
 namespace {
 
-std::vector<ParticleParam::Key> Flat(float value) {
-    ParticleParam::Key a;
-    a.valueLower = a.valueUpper = value;
-    ParticleParam::Key b = a;
-    b.time = 1.0f;
-    return {a, b};
-}
+using particletest::Flat;
 
 class ParticleDrawTest : public testsupport::DrawFixture {
 protected:

@@ -8,10 +8,11 @@
 #include "Particles/ParticleSystem.h"
 #include "Support/ReportRecorder.h"
 #include "Utils/Math.h"
+#include "ParticleKeys.h"
 
 namespace {
 
-constexpr float kPi = 3.14159265358979323846f;
+using particletest::kPi;
 
 ParticleParam::Key MakeKey(float time, float lower, float upper, float lgLower = 0.0f,
                            float lgUpper = 0.0f, float rgLower = 0.0f, float rgUpper = 0.0f,

@@ -13,19 +13,12 @@
 #include "Support/ReportRecorder.h"
 #include "Support/TempDir.h"
 #include "Utils/Math.h"
+#include "ParticleKeys.h"
 
 namespace {
 
-constexpr float kPi = 3.14159265358979323846f;
-
-std::vector<ParticleParam::Key> Flat(float value) {
-    ParticleParam::Key a;
-    a.time = 0.0f;
-    a.valueLower = a.valueUpper = value;
-    ParticleParam::Key b = a;
-    b.time = 1.0f;
-    return {a, b};
-}
+using particletest::Flat;
+using particletest::kPi;
 
 std::vector<ParticleParam::Key> Ramp(float from, float to) {
     std::vector<ParticleParam::Key> keys = Flat(from);

@@ -204,7 +204,14 @@ TEST(GameEndToEnd, ClickSetsOffAGrowingBlastAndTheGameRunsOn) {
     fs::remove_all(folder);
     fs::create_directories(folder);
     fs::copy(fs::path(source) / "game" / "base_p", folder / "base_p", fs::copy_options::recursive);
-    fs::copy_file(fs::path(source) / "game" / "input.txt", folder / "input.txt");
+    // The game's own settings, except that a blast grows for 4 s instead of half a
+    // second: the program's frames follow the wall clock, and on a busy machine half
+    // a second may hold a single frame, so the growth would never be seen between
+    // two captures.
+    {
+        std::ofstream settings(folder / "input.txt");
+        settings << "CountPoints = 20\nBornTime = 4.0\nLifeTime = 4.0\n";
+    }
 
     pid_t server = -1;
     const std::string display = StartServer(server);

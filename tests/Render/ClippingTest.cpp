@@ -9,7 +9,7 @@ namespace {
 
 using testsupport::DrawFixture;
 
-const Color kBlack(0, 0, 0);
+const Color kClearBlack(0, 0, 0);
 const Color kRed(255, 0, 0);
 
 class ClippingTest : public DrawFixture {
@@ -17,7 +17,7 @@ protected:
     void SetUp() override {
         DrawFixture::SetUp();
         Device().EnableTexturing(false);
-        Background(kBlack);
+        Background(kClearBlack);
     }
     void ExpectDrawn(int x, int y) { ExpectRgb(x, y, 255, 0, 0, 0); }
     void ExpectUntouched(int x, int y) { ExpectRgb(x, y, 0, 0, 0, 0); }
@@ -82,7 +82,7 @@ TEST_F(ClippingTest, ClipPlaneKeepsTheRightHandSide) {
     ExpectUntouched(5, 60);
 
     // A second plane, rightwards along y = 48 (keeps y < 48), cuts further.
-    Background(kBlack);
+    Background(kClearBlack);
     Device().PushClipPlane(0, 48, 64, 48);
     DrawQuad(0, 0, 64, 64, kRed);
     ExpectDrawn(40, 40);
@@ -92,7 +92,7 @@ TEST_F(ClippingTest, ClipPlaneKeepsTheRightHandSide) {
     // Popping both draws everything again.
     Device().PopClipPlane();
     Device().PopClipPlane();
-    Background(kBlack);
+    Background(kClearBlack);
     DrawQuad(0, 0, 64, 64, kRed);
     ExpectDrawn(5, 60);
     EXPECT_FALSE(glIsEnabled(GL_STENCIL_TEST));
@@ -127,7 +127,7 @@ TEST_F(ClippingTest, PlanesKeptOverAFrameStartAreFilledAgain) {
     // The frame start clears the stencil; the plane still clips the next frame.
     Device().BeginScene();
     Device().SetScreenProjection();
-    Background(kBlack);
+    Background(kClearBlack);
     DrawQuad(0, 0, 64, 64, kRed);
     ExpectDrawn(40, 30);
     ExpectUntouched(20, 30);

@@ -8,26 +8,21 @@
 #include "Core/ResourceManager.h"
 #include "Support/DrawFixture.h"
 #include "Support/ReportRecorder.h"
+#include "Support/HeadlessGL.h"
 
 namespace {
 
 using testsupport::DrawFixture;
-
-GLint GetInt(GLenum name) {
-    GLint value = 0;
-    glGetIntegerv(name, &value);
-    return value;
-}
 
 class RenderStateTest : public DrawFixture {};
 
 TEST_F(RenderStateTest, BindingEndsWithTheDefaultStates) {
     EXPECT_EQ(Device().GetBlendMode(), BlendMode::Normal);
     EXPECT_TRUE(glIsEnabled(GL_BLEND));
-    EXPECT_EQ(GetInt(GL_BLEND_SRC_RGB), GL_SRC_ALPHA);
-    EXPECT_EQ(GetInt(GL_BLEND_DST_RGB), GL_ONE_MINUS_SRC_ALPHA);
-    EXPECT_EQ(GetInt(GL_BLEND_SRC_ALPHA), GL_ONE_MINUS_DST_ALPHA);
-    EXPECT_EQ(GetInt(GL_BLEND_DST_ALPHA), GL_ONE);
+    EXPECT_EQ(testsupport::GlInteger(GL_BLEND_SRC_RGB), GL_SRC_ALPHA);
+    EXPECT_EQ(testsupport::GlInteger(GL_BLEND_DST_RGB), GL_ONE_MINUS_SRC_ALPHA);
+    EXPECT_EQ(testsupport::GlInteger(GL_BLEND_SRC_ALPHA), GL_ONE_MINUS_DST_ALPHA);
+    EXPECT_EQ(testsupport::GlInteger(GL_BLEND_DST_ALPHA), GL_ONE);
     EXPECT_FALSE(glIsEnabled(GL_DEPTH_TEST));
     EXPECT_FALSE(glIsEnabled(GL_CULL_FACE));
     // Every mode has its program, and the plain textured one draws at once.
@@ -78,21 +73,21 @@ TEST_F(RenderStateTest, CachedFlagsChangeGLOnlyWhenTheValueChanges) {
     EXPECT_FALSE(glIsEnabled(GL_BLEND));
     Device().SetBlendMode(BlendMode::Add);
     EXPECT_TRUE(glIsEnabled(GL_BLEND));
-    EXPECT_EQ(GetInt(GL_BLEND_DST_RGB), GL_ONE);
+    EXPECT_EQ(testsupport::GlInteger(GL_BLEND_DST_RGB), GL_ONE);
     // The same mode again leaves GL alone, even where GL was changed behind its back.
     glBlendFunc(GL_ONE, GL_ZERO);
     Device().SetBlendMode(BlendMode::Add);
-    EXPECT_EQ(GetInt(GL_BLEND_DST_RGB), GL_ZERO);
+    EXPECT_EQ(testsupport::GlInteger(GL_BLEND_DST_RGB), GL_ZERO);
     Device().SetBlendMode(BlendMode::ReverseSubtract);
-    EXPECT_EQ(GetInt(GL_BLEND_EQUATION_RGB), GL_FUNC_REVERSE_SUBTRACT);
+    EXPECT_EQ(testsupport::GlInteger(GL_BLEND_EQUATION_RGB), GL_FUNC_REVERSE_SUBTRACT);
     Device().SetBlendMode(BlendMode::Normal);
-    EXPECT_EQ(GetInt(GL_BLEND_EQUATION_RGB), GL_FUNC_ADD);
+    EXPECT_EQ(testsupport::GlInteger(GL_BLEND_EQUATION_RGB), GL_FUNC_ADD);
     {
         testsupport::ReportRecorder rec;
         Device().SetBlendMode(static_cast<BlendMode>(8));
         EXPECT_TRUE(rec.HasMessage("false"));
         EXPECT_EQ(static_cast<int>(Device().GetBlendMode()), 8);
-        EXPECT_EQ(GetInt(GL_BLEND_SRC_RGB), GL_SRC_ALPHA);
+        EXPECT_EQ(testsupport::GlInteger(GL_BLEND_SRC_RGB), GL_SRC_ALPHA);
     }
 
     Device().SetDepthTest(true);
@@ -108,7 +103,7 @@ TEST_F(RenderStateTest, CachedFlagsChangeGLOnlyWhenTheValueChanges) {
     Device().SetDepthTest(false);
     Device().SetCulling(false);
     Device().ClearDepth();  // switches depth writes on
-    EXPECT_EQ(GetInt(GL_DEPTH_WRITEMASK), GL_TRUE);
+    EXPECT_EQ(testsupport::GlInteger(GL_DEPTH_WRITEMASK), GL_TRUE);
 
     // The stencil test is set on every call.
     Device().SetStencilTest(true);
@@ -121,18 +116,18 @@ TEST_F(RenderStateTest, CachedFlagsChangeGLOnlyWhenTheValueChanges) {
 
 TEST_F(RenderStateTest, StencilTables) {
     Device().SetStencilFunc(StencilFunc::Greater, 3, 0x7f);
-    EXPECT_EQ(GetInt(GL_STENCIL_FUNC), GL_GREATER);
-    EXPECT_EQ(GetInt(GL_STENCIL_REF), 3);
-    EXPECT_EQ(GetInt(GL_STENCIL_VALUE_MASK), 0x7f);
+    EXPECT_EQ(testsupport::GlInteger(GL_STENCIL_FUNC), GL_GREATER);
+    EXPECT_EQ(testsupport::GlInteger(GL_STENCIL_REF), 3);
+    EXPECT_EQ(testsupport::GlInteger(GL_STENCIL_VALUE_MASK), 0x7f);
     Device().SetStencilFunc(StencilFunc::NotEqual, 1, 0xff);
-    EXPECT_EQ(GetInt(GL_STENCIL_FUNC), GL_NOTEQUAL);
+    EXPECT_EQ(testsupport::GlInteger(GL_STENCIL_FUNC), GL_NOTEQUAL);
     Device().SetStencilOp(StencilOp::Zero, StencilOp::IncrementWrap, StencilOp::Invert);
-    EXPECT_EQ(GetInt(GL_STENCIL_FAIL), GL_ZERO);
-    EXPECT_EQ(GetInt(GL_STENCIL_PASS_DEPTH_FAIL), GL_INCR_WRAP);
-    EXPECT_EQ(GetInt(GL_STENCIL_PASS_DEPTH_PASS), GL_INVERT);
+    EXPECT_EQ(testsupport::GlInteger(GL_STENCIL_FAIL), GL_ZERO);
+    EXPECT_EQ(testsupport::GlInteger(GL_STENCIL_PASS_DEPTH_FAIL), GL_INCR_WRAP);
+    EXPECT_EQ(testsupport::GlInteger(GL_STENCIL_PASS_DEPTH_PASS), GL_INVERT);
     Device().SetStencilOp(StencilOp::DecrementWrap, StencilOp::Replace, StencilOp::Keep);
-    EXPECT_EQ(GetInt(GL_STENCIL_FAIL), GL_DECR_WRAP);
-    EXPECT_EQ(GetInt(GL_STENCIL_PASS_DEPTH_FAIL), GL_REPLACE);
+    EXPECT_EQ(testsupport::GlInteger(GL_STENCIL_FAIL), GL_DECR_WRAP);
+    EXPECT_EQ(testsupport::GlInteger(GL_STENCIL_PASS_DEPTH_FAIL), GL_REPLACE);
 }
 
 TEST_F(RenderStateTest, ClearFillsTheWindowWithTheColour) {

@@ -17,18 +17,13 @@
 #include "Support/DrawFixture.h"
 #include "Support/ReportRecorder.h"
 #include "TextureFixtures.h"
+#include "Support/HeadlessGL.h"
 
 namespace {
 
 using Render::Target;
 using Render::TargetDescription;
 using testsupport::DrawFixture;
-
-GLint GetInt(GLenum name) {
-    GLint value = 0;
-    glGetIntegerv(name, &value);
-    return value;
-}
 
 IRect GLViewport() {
     GLint v[4] = {0, 0, 0, 0};
@@ -83,14 +78,14 @@ TEST_F(RenderTargetTest, DrawnIntoThenBoundAsATextureAndDrawnToTheScreen) {
     Device().BeginRenderTo(target.get());
     EXPECT_FALSE(target->IsEmpty());
     EXPECT_EQ(Device().GetCurrentRenderTarget(), target.get());
-    EXPECT_EQ(GetInt(GL_FRAMEBUFFER_BINDING), static_cast<GLint>(Device().GetScratchFramebuffer()));
+    EXPECT_EQ(testsupport::GlInteger(GL_FRAMEBUFFER_BINDING), static_cast<GLint>(Device().GetScratchFramebuffer()));
     Device().Clear(Color(0, 0, 255));
     Device().EnableTexturing(false);
     // The bottom-left quarter of the target, in the target's own pixels.
     DrawQuad(0, 0, 8, 8, Color(255, 0, 0));
     Device().EndRenderTo();
     EXPECT_EQ(Device().GetCurrentRenderTarget(), nullptr);
-    EXPECT_EQ(GetInt(GL_FRAMEBUFFER_BINDING), 0);
+    EXPECT_EQ(testsupport::GlInteger(GL_FRAMEBUFFER_BINDING), 0);
 
     // The window did not see the drawing into the target.
     ExpectRgb(4, 4, 0, 0, 0);
@@ -98,9 +93,9 @@ TEST_F(RenderTargetTest, DrawnIntoThenBoundAsATextureAndDrawnToTheScreen) {
     target->Bind(0, 0);
     EXPECT_EQ(Device().GetDrawMode(), ShaderType::Standard);
     EXPECT_EQ(Device().GetCurrentTexture(), nullptr);
-    EXPECT_EQ(GetInt(GL_TEXTURE_BINDING_2D), static_cast<GLint>(target->GetHandle()));
+    EXPECT_EQ(testsupport::GlInteger(GL_TEXTURE_BINDING_2D), static_cast<GLint>(target->GetHandle()));
     // Bound the first time, the target clamps.
-    EXPECT_EQ(GetInt(GL_ACTIVE_TEXTURE), GL_TEXTURE0);
+    EXPECT_EQ(testsupport::GlInteger(GL_ACTIVE_TEXTURE), GL_TEXTURE0);
     GLint wrap = 0;
     glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, &wrap);
     EXPECT_EQ(wrap, GL_CLAMP_TO_EDGE);
@@ -114,7 +109,7 @@ TEST_F(RenderTargetTest, DrawnIntoThenBoundAsATextureAndDrawnToTheScreen) {
     ExpectRgb(40, 40, 0, 0, 0);
 
     Device().BindTargetTexture(nullptr, 0, 0);
-    EXPECT_EQ(GetInt(GL_TEXTURE_BINDING_2D), 0);
+    EXPECT_EQ(testsupport::GlInteger(GL_TEXTURE_BINDING_2D), 0);
     {
         testsupport::ReportRecorder rec;
         Device().BindTargetTexture(target.get(), 4, 0);
@@ -182,7 +177,7 @@ TEST_F(RenderTargetTest, UnbalancedBeginsAndEndsAreReported) {
     EXPECT_TRUE(rec.HasMessage("_isRenderingToTarget"));
     EXPECT_EQ(GLViewport(), IRect(0, 0, 64, 64));
     EXPECT_EQ(Device().GetMatrixStackSize(MatrixMode::Projection), 0);
-    EXPECT_EQ(GetInt(GL_FRAMEBUFFER_BINDING), 0);
+    EXPECT_EQ(testsupport::GlInteger(GL_FRAMEBUFFER_BINDING), 0);
 
     rec.Clear();
     Device().BeginRenderTo(outer.get());
@@ -397,7 +392,7 @@ TEST_F(RenderTargetTest, DrawingIntoATextureColourOnly) {
     Device().EndRenderToColorOnly();
     EXPECT_FALSE(Device().IsRenderingToTarget());
     EXPECT_EQ(GLViewport(), viewport);
-    EXPECT_EQ(GetInt(GL_FRAMEBUFFER_BINDING), 0);
+    EXPECT_EQ(testsupport::GlInteger(GL_FRAMEBUFFER_BINDING), 0);
     EXPECT_EQ(Device().GetTextureMemory(), memory);
 
     Background(Color(0, 0, 0));

@@ -46,9 +46,9 @@ protected:
     std::vector<Texture::HardPtr> textures_;
 };
 
-class PaddedTexture : public Texture {
+class PaddedDrawTexture : public Texture {
 public:
-    PaddedTexture() {
+    PaddedDrawTexture() {
         _bitmap_width = 100;
         _bitmap_height = 60;
         _rect_width = 128;
@@ -115,7 +115,7 @@ TEST_F(TextureDrawTest, TheCurrentTextureScalesTextureCoordinatesWhenItNeedsTo) 
     Device().TransformCurrentUV(rect, uv);
     EXPECT_FLOAT_EQ(uv.xEnd, 1.0f);
 
-    PaddedTexture padded;
+    PaddedDrawTexture padded;
     Device().SetCurrentTexture(&padded);
     Device().TransformCurrentUV(rect, uv);
     EXPECT_FLOAT_EQ(uv.xEnd, 100.0f / 128.0f);

@@ -185,4 +185,10 @@ std::vector<uint8_t> SampleCube(unsigned cube, float x, float y, float z) {
     return pixels;
 }
 
+int GlInteger(unsigned int name) {
+    GLint value = 0;
+    glGetIntegerv(name, &value);
+    return value;
+}
+
 }  // namespace testsupport

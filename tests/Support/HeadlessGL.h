@@ -38,6 +38,9 @@ Rgba Pixel(int x, int y);
 // Expects the colour channels of the pixel within tolerance.
 void ExpectRgb(int x, int y, int r, int g, int b, int tolerance = 2);
 
+// One integer of GL state (glGetIntegerv).
+int GlInteger(unsigned int name);
+
 // The RGBA bytes of a w x h rectangle of the surface, row y first.
 std::vector<uint8_t> ReadPixels(int x, int y, int w, int h);
 

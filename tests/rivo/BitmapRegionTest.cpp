@@ -18,7 +18,7 @@ Bitmap* Numbered(int width, int height, int alpha = 1) {
     return b;
 }
 
-uint32_t At(int x, int y) {
+uint32_t RegionAt(int x, int y) {
     return 0xFF000000u | uint32_t(y << 8) | uint32_t(x);
 }
 
@@ -45,15 +45,15 @@ TEST(BitmapRegion, SixTransformsOfATwoByThreeRegion) {
         int transform;
         std::vector<std::vector<uint32_t>> rows;
     } cases[] = {
-        {BITMAP_KEEP, {{At(1, 1), At(2, 1)}, {At(1, 2), At(2, 2)}, {At(1, 3), At(2, 3)}}},
-        {BITMAP_TURN_CLOCKWISE, {{At(1, 3), At(1, 2), At(1, 1)}, {At(2, 3), At(2, 2), At(2, 1)}}},
-        {BITMAP_TURN_HALF, {{At(2, 3), At(1, 3)}, {At(2, 2), At(1, 2)}, {At(2, 1), At(1, 1)}}},
+        {BITMAP_KEEP, {{RegionAt(1, 1), RegionAt(2, 1)}, {RegionAt(1, 2), RegionAt(2, 2)}, {RegionAt(1, 3), RegionAt(2, 3)}}},
+        {BITMAP_TURN_CLOCKWISE, {{RegionAt(1, 3), RegionAt(1, 2), RegionAt(1, 1)}, {RegionAt(2, 3), RegionAt(2, 2), RegionAt(2, 1)}}},
+        {BITMAP_TURN_HALF, {{RegionAt(2, 3), RegionAt(1, 3)}, {RegionAt(2, 2), RegionAt(1, 2)}, {RegionAt(2, 1), RegionAt(1, 1)}}},
         {BITMAP_TURN_COUNTER_CLOCKWISE,
-         {{At(2, 1), At(2, 2), At(2, 3)}, {At(1, 1), At(1, 2), At(1, 3)}}},
+         {{RegionAt(2, 1), RegionAt(2, 2), RegionAt(2, 3)}, {RegionAt(1, 1), RegionAt(1, 2), RegionAt(1, 3)}}},
         {BITMAP_MIRROR_LEFT_RIGHT,
-         {{At(2, 1), At(1, 1)}, {At(2, 2), At(1, 2)}, {At(2, 3), At(1, 3)}}},
+         {{RegionAt(2, 1), RegionAt(1, 1)}, {RegionAt(2, 2), RegionAt(1, 2)}, {RegionAt(2, 3), RegionAt(1, 3)}}},
         {BITMAP_MIRROR_TOP_BOTTOM,
-         {{At(1, 3), At(2, 3)}, {At(1, 2), At(2, 2)}, {At(1, 1), At(2, 1)}}},
+         {{RegionAt(1, 3), RegionAt(2, 3)}, {RegionAt(1, 2), RegionAt(2, 2)}, {RegionAt(1, 1), RegionAt(2, 1)}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "transform " << c.transform);
@@ -123,14 +123,14 @@ TEST(BitmapRegion, PlacesRegionsAndZeroesAlphaBetweenDifferentFlags) {
     const uint32_t fill = 0xFF777777u;
     Bitmap* target = bitmap_create(4, 4, 1, &fill);
     EXPECT_EQ(bitmap_place_region(source, 1, 1, 2, 2, target, 2, 1), 1);
-    EXPECT_EQ(target->pixels[2][1], At(1, 1));
-    EXPECT_EQ(target->pixels[3][2], At(2, 2));
+    EXPECT_EQ(target->pixels[2][1], RegionAt(1, 1));
+    EXPECT_EQ(target->pixels[3][2], RegionAt(2, 2));
     EXPECT_EQ(target->pixels[1][1], fill);
     EXPECT_EQ(target->pixels[2][3], fill);
 
     Bitmap* opaque = bitmap_create(4, 4, 0, &fill);
     EXPECT_EQ(bitmap_place_region(source, 0, 0, 1, 1, opaque, 0, 0), 1);
-    EXPECT_EQ(opaque->pixels[0][0], At(0, 0) & 0x00FFFFFFu);
+    EXPECT_EQ(opaque->pixels[0][0], RegionAt(0, 0) & 0x00FFFFFFu);
 
     // A whole copy into new pixels takes the source's flag and keeps alpha.
     EXPECT_EQ(bitmap_copy(source, opaque), 1);
@@ -146,10 +146,10 @@ TEST(BitmapRegion, CopyWithinOneBitmapReadsTheOriginalPixels) {
     Bitmap* b = Numbered(4, 1);
     // Overlapping target to the right: a copy that wrote as it read would smear.
     EXPECT_EQ(bitmap_place_region(b, 0, 0, 3, 1, b, 1, 0), 1);
-    EXPECT_EQ(Rows(b)[0], (std::vector<uint32_t>{At(0, 0), At(0, 0), At(1, 0), At(2, 0)}));
+    EXPECT_EQ(Rows(b)[0], (std::vector<uint32_t>{RegionAt(0, 0), RegionAt(0, 0), RegionAt(1, 0), RegionAt(2, 0)}));
     // And into new pixels of itself.
     EXPECT_EQ(bitmap_extract_region_transformed(b, 1, 0, 3, 1, b, BITMAP_MIRROR_LEFT_RIGHT), 1);
-    EXPECT_EQ(Rows(b)[0], (std::vector<uint32_t>{At(2, 0), At(1, 0), At(0, 0)}));
+    EXPECT_EQ(Rows(b)[0], (std::vector<uint32_t>{RegionAt(2, 0), RegionAt(1, 0), RegionAt(0, 0)}));
     bitmap_free(b);
 }
 
@@ -166,20 +166,20 @@ TEST(BitmapRegion, ResizeAnchors) {
          4,
          3,
          BITMAP_ANCHOR_LEFT | BITMAP_ANCHOR_TOP,
-         {{At(0, 0), At(1, 0), F, F}, {At(0, 1), At(1, 1), F, F}, {F, F, F, F}}},
+         {{RegionAt(0, 0), RegionAt(1, 0), F, F}, {RegionAt(0, 1), RegionAt(1, 1), F, F}, {F, F, F, F}}},
         {"grow, centred",
          4,
          3,
          BITMAP_ANCHOR_HCENTRE | BITMAP_ANCHOR_VCENTRE,
-         {{F, At(0, 0), At(1, 0), F}, {F, At(0, 1), At(1, 1), F}, {F, F, F, F}}},
+         {{F, RegionAt(0, 0), RegionAt(1, 0), F}, {F, RegionAt(0, 1), RegionAt(1, 1), F}, {F, F, F, F}}},
         {"grow, bottom right",
          3,
          3,
          BITMAP_ANCHOR_RIGHT | BITMAP_ANCHOR_BOTTOM,
-         {{F, F, F}, {F, At(0, 0), At(1, 0)}, {F, At(0, 1), At(1, 1)}}},
-        {"anchor code 3 is right too", 3, 2, 3, {{F, At(0, 0), At(1, 0)}, {F, At(0, 1), At(1, 1)}}},
-        {"shrink, bottom right", 1, 1, BITMAP_ANCHOR_RIGHT | BITMAP_ANCHOR_BOTTOM, {{At(1, 1)}}},
-        {"shrink, top left", 1, 1, 0, {{At(0, 0)}}},
+         {{F, F, F}, {F, RegionAt(0, 0), RegionAt(1, 0)}, {F, RegionAt(0, 1), RegionAt(1, 1)}}},
+        {"anchor code 3 is right too", 3, 2, 3, {{F, RegionAt(0, 0), RegionAt(1, 0)}, {F, RegionAt(0, 1), RegionAt(1, 1)}}},
+        {"shrink, bottom right", 1, 1, BITMAP_ANCHOR_RIGHT | BITMAP_ANCHOR_BOTTOM, {{RegionAt(1, 1)}}},
+        {"shrink, top left", 1, 1, 0, {{RegionAt(0, 0)}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -9,9 +9,7 @@ using namespace compressortest;
 
 namespace {
 
-ByteColour C(int r, int g, int b, int a) {
-    return {{uint8_t(r), uint8_t(g), uint8_t(b), uint8_t(a)}};
-}
+using compressortest::C;
 
 int Luma(ByteColour c) {
     return c.c[0] + c.c[1] + c.c[2];

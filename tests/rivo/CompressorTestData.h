@@ -12,6 +12,11 @@
 
 namespace compressortest {
 
+// A colour of four 8-bit channels.
+inline ByteColour C(int r, int g, int b, int a) {
+    return {{uint8_t(r), uint8_t(g), uint8_t(b), uint8_t(a)}};
+}
+
 inline int Widen5(int v) {
     return (v << 3) | (v >> 2);
 }

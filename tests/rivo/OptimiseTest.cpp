@@ -11,9 +11,7 @@ using namespace compressortest;
 
 namespace {
 
-ByteColour C(int r, int g, int b, int a) {
-    return {{uint8_t(r), uint8_t(g), uint8_t(b), uint8_t(a)}};
-}
+using compressortest::C;
 
 // Statistics whose per-level corrections are a + (b - a) * k / 8 at the given
 // levels (each level's block share is one quarter).
@@ -172,7 +170,7 @@ namespace {
 
 using PixelFunction = ByteColour (*)(int x, int y);
 
-const struct Picture {
+const struct TestPicture {
     const char* name;
     PixelFunction pixel;
 } kPictures[] = {
@@ -211,7 +209,7 @@ int64_t StartError(TestLevel& level, int row, int col, const ModeEntry& entry) {
 
 TEST(Optimise, OptimiseRegionNeverDoesWorseThanItsStart) {
     for (int bpp : {4, 2}) {
-        for (const Picture& picture : kPictures) {
+        for (const TestPicture& picture : kPictures) {
             SCOPED_TRACE(testing::Message() << bpp << " bpp " << picture.name);
             TestLevel level(16 * (bpp == 4 ? 1 : 2), 16, bpp);
             level.Fill(picture.pixel);

@@ -15,9 +15,7 @@ using namespace compressortest;
 
 namespace {
 
-ByteColour C(int r, int g, int b, int a) {
-    return {{uint8_t(r), uint8_t(g), uint8_t(b), uint8_t(a)}};
-}
+using compressortest::C;
 
 // A picture with smooth and sharp parts and a transparent hole.
 ByteColour Mixed(int x, int y) {

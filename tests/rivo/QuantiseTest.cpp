@@ -7,9 +7,7 @@
 
 namespace {
 
-ByteColour C(int r, int g, int b, int a) {
-    return {{uint8_t(r), uint8_t(g), uint8_t(b), uint8_t(a)}};
-}
+using compressortest::C;
 
 FloatColour F(float r, float g, float b, float a) {
     return {{r, g, b, a}};
