@@ -63,7 +63,7 @@ __m128i UnpackColourLanes(uint32_t c) {
 }
 
 // Per-row tables of the modulation word's bytes.
-struct ModulationTables {
+struct RgbaModulationTables {
     // 4 bpp: a byte holds a row's four 2-bit values; the four weight codes, by the
     // colour word's mode bit.
     uint32_t fourBpp[2][256];
@@ -72,7 +72,7 @@ struct ModulationTables {
     // 2 bpp interpolated: a byte holds the four values of a row's carrying pixels.
     uint32_t carried[256];
 
-    ModulationTables() {
+    RgbaModulationTables() {
         const uint8_t standard[4] = {0, 3, 5, 8};
         const uint8_t punched[4] = {0, 4, 4 | kPunchThrough, 8};
         for (int byte = 0; byte < 256; ++byte) {
@@ -91,8 +91,8 @@ struct ModulationTables {
     }
 };
 
-const ModulationTables& Tables() {
-    static const ModulationTables tables;
+const RgbaModulationTables& RgbaModulationTableSet() {
+    static const RgbaModulationTables tables;
     return tables;
 }
 
@@ -273,7 +273,7 @@ private:
     }
 
     void FourBppCodes(uint32_t rowPart, uint8_t* codes) const {
-        const ModulationTables& tables = Tables();
+        const RgbaModulationTables& tables = RgbaModulationTableSet();
         const size_t width = size_t(_width);
         for (int bx = 0; bx < _grid.across; ++bx) {
             const uint8_t* block = _grid.Block(bx, rowPart);
@@ -304,7 +304,7 @@ private:
             }
         }
         StandardRow& r = *oldest;
-        const ModulationTables& tables = Tables();
+        const RgbaModulationTables& tables = RgbaModulationTableSet();
         const uint32_t rowPart = _grid.RowPart(by, _linear);
         const size_t width = size_t(_width);
         for (int bx = 0; bx < _grid.across; ++bx) {
