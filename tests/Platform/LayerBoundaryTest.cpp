@@ -26,13 +26,16 @@ std::vector<Rule> Rules() {
          {"include/", "src/", "game/", "rivo/", "tests/", "bench/"},
          kPlatformOnly,
          {"<X11/"},
-         {}},
+         {{"bench/soak/game_soak.cpp", "<X11/",
+           "clicks in the game's window from outside, as the game's end-to-end test does"},
+          {"bench/game_frames.cpp", "<X11/",
+           "the minimal reference loop opens its window with Xlib, without the engine"}}},
         {"the platform layer stands alone: it includes no engine header",
          {"include/Platform/", "src/Platform/"},
          {},
          {"Core/", "Utils/", "IO/", "File/", "Render/", "ImageLoader/", "FreeType/", "GUI/",
-          "Layer/", "MM/", "Particles/", "Flash/", "AsyncWorkingQueue/", "Spline/",
-          "RefCounter.h", "PixelType.h", "ZipArchive.h", "SmoothTextureChanger.h"},
+          "Layer/", "MM/", "Particles/", "Flash/", "AsyncWorkingQueue/", "Spline/", "RefCounter.h",
+          "PixelType.h", "ZipArchive.h", "SmoothTextureChanger.h"},
          {}},
     };
 }
@@ -52,8 +55,7 @@ TEST(LayerMap, EveryRuleHoldsOverTheTree) {
         ADD_FAILURE() << violation.Describe();
     }
     for (const std::string& unused : layers::FindUnusedExceptions(root, Rules())) {
-        ADD_FAILURE() << "an exception no file needs any more; drop it from the table: "
-                      << unused;
+        ADD_FAILURE() << "an exception no file needs any more; drop it from the table: " << unused;
     }
 }
 
@@ -84,8 +86,9 @@ TEST(LayerMap, NothingOutsideThePlatformLayerAsksEglForXlib) {
 TEST(LayerMap, AViolatingFileIsNamedWithItsLineAndTheRule) {
     testsupport::TempDir tree;
     tree.Write("src/Low/Fine.cpp", "#include \"Low/Fine.h\"\n#include <vector>\n");
-    tree.Write("src/Low/Bad.cpp",
-               "// reaches up\n#include <string>\n  #  include \"High/App.h\"\n#include <X11/Xlib.h>\n");
+    tree.Write(
+        "src/Low/Bad.cpp",
+        "// reaches up\n#include <string>\n  #  include \"High/App.h\"\n#include <X11/Xlib.h>\n");
     tree.Write("src/Low/Allowed.cpp", "#include \"High/App.h\"\n");
     tree.Write("src/High/App.cpp", "#include \"Low/Fine.h\"\n");
     const std::vector<Rule> rules = {
