@@ -65,7 +65,7 @@ struct Scene {
         body.style.face = "Arial";
         body.style.size = 14.0f;
         Render::FreeTypeTexts::AddFont("Body", body);
-        style = Render::FreeTypeTexts::_fonts["Body"].style;
+        style = Render::FreeTypeTexts::FindFont("Body")->style;
         resource = new Render::FreeType::Text("paragraph", markup,
                                               "font=Body width=480 align=left valign=top");
     }

@@ -4,15 +4,17 @@
 // ApplicationBase owns the frame timer and counters, the pause flag, the key
 // bindings and the main-thread task queue; Application (the platform's application)
 // adds the main window and the message loop. The game takes part through its
-// EngineAppDelegate.
+// EngineAppDelegate. While it lives, the application is the application services
+// that the engine's lower layers call.
 // Depends on the log, the async working queue, the controllers, the input state,
-// the platform window and the timer.
+// the application services, the platform window and the timer.
 #pragma once
 
 #include <functional>
 #include <memory>
 #include <string>
 
+#include "Core/ApplicationServices.h"
 #include "Core/FrameRate.h"
 #include "Core/KeyMap.h"
 #include "Core/MainThreadQueue.h"
@@ -25,10 +27,12 @@ namespace Core {
 class EngineAppDelegate;
 class MainWindow;
 
-class ApplicationBase {
+class ApplicationBase : public ApplicationServices {
 public:
+    // Installs the new application as the application services; destruction
+    // removes it.
     ApplicationBase();
-    virtual ~ApplicationBase();
+    ~ApplicationBase() override;
     ApplicationBase(const ApplicationBase&) = delete;
     ApplicationBase& operator=(const ApplicationBase&) = delete;
 
@@ -36,10 +40,10 @@ public:
     // timer, so that the paused time is no frame step. A call that does not change
     // the flag does nothing.
     void SetPaused(bool paused);
-    bool IsPaused() const { return _paused; }
+    bool IsPaused() const override { return _paused; }
 
     // Queues a callable for the start of the next frame; callable from any thread.
-    void PostToMainThread(std::function<void()> task);
+    void PostToMainThread(std::function<void()> task) override;
     void RunMainThreadTasks();
 
     // One frame: tasks, timing, loading, the game's update, controllers, drawing.
@@ -51,7 +55,10 @@ public:
     // The per-frame loading step: up to 4 completions, then the delegate's hook.
     void AsyncStep();
     // The loading step that long loads call between their items.
-    void LoadingStep();
+    void LoadingStep() override;
+    // Brackets blocking work that must not count into the next frame's time step.
+    void PauseFrameTimer() override { _frameTimer.Pause(); }
+    void ResumeFrameTimer() override { _frameTimer.Resume(); }
 
     void Shutdown();
 
@@ -71,6 +78,8 @@ protected:
     void OnStarted();
     // The engine's Lua classes, functions and globals, on the new Lua state.
     virtual void RegisterLuaApi();
+    // The engine's widget types, before the game's delegate registers its own.
+    virtual void RegisterTypes();
     void ReadKeyMap();
 
     bool _paused;

@@ -5,7 +5,8 @@
 // Layers marked "alternative" are kept apart and found only on request.
 //
 // Main thread only; no lock. Depends on Layer, the file helpers and the locale,
-// rapidxml, Script (Include), the log and the application's loading step.
+// rapidxml, Script (Include), the log and the application services (the loading
+// step).
 #pragma once
 
 #include <map>

@@ -2,7 +2,8 @@
 // over of input to whatever receives it (the screen): mouse positions converted to
 // logical screen coordinates (origin bottom left, y up), presses, wheel steps, keys
 // and characters. Main thread only.
-// Depends on the application's pause flag and the render device's screen viewport.
+// Depends on the application services (the pause flag) and the render device's
+// screen viewport.
 #pragma once
 
 #include "Utils/FRect.h"

@@ -20,6 +20,9 @@ public:
 
     // Builds the window; false when there is no display.
     bool Create();
+    // Shows the window. Showing activates it: when the window holds the focus at
+    // once, the activation (resume, the delegate's OnActivate) runs before this
+    // returns; otherwise it arrives later as an event.
     void Show();
 
     void RequestModeSwitch() { _modeSwitchRequested = true; }

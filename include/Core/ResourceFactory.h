@@ -10,7 +10,8 @@
 // after every element, so that loading progresses while a long file is read.
 //
 // Main thread only. Depends on the resource manager and groups, the load manager,
-// the application, the XML and path helpers, and the resource classes it makes.
+// the application services (the loading step), the XML and path helpers, and the
+// resource classes it makes.
 #pragma once
 
 #include <string>
@@ -43,3 +44,6 @@ ResourceFactory* BuiltInResourceFactory();
 // not registered).
 unsigned GetTextureMemoryInUse();
 unsigned GetTextureMemoryInUseByGroup(const std::string& groupName);
+// The same for the resources registered as streaming animations.
+unsigned GetStreamingAnimationMemoryInUse();
+unsigned GetStreamingAnimationMemoryInUseByGroup(const std::string& groupName);

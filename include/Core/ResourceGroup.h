@@ -11,6 +11,9 @@
 
 #include "Core/Resource.h"
 
+// The group whose resources are used at once (compared exactly).
+constexpr const char kCommonGroup[] = "Common";
+
 class ResourceGroup : public Resource {
 public:
     explicit ResourceGroup(const std::string& name);

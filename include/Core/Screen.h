@@ -9,7 +9,8 @@
 // a dead layer. All operations run on the main thread under the screen's recursive
 // lock; completion scripts run Lua under the global Lua lock inside it.
 // Depends on Layer, the GUI manager (names to layers), the render device and the
-// colour stack, the easing curves, the application's pause flag and Script.
+// colour stack, the easing curves, the application services (the pause flag) and
+// Script.
 #pragma once
 
 #include <list>

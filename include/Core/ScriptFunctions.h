@@ -2,10 +2,12 @@
 // uploads and releases, checks raised by scripts, and queueing the job that a
 // loading function makes the calling script thread wait for.
 //
-// Main thread only. Depends on the checks, the log, the application, the resource
-// manager, the script threads and their time machines; free of luabind, so that the bodies can
-// be called and tested without the bindings. Work that may take long pauses the
-// application's frame timer, so that it does not count as the next frame's step.
+// Main thread only. Depends on the checks, the log, the application services, the
+// resource manager, the script threads and their time machines; free of luabind, so
+// that the bodies can be called and tested without the bindings. Work that may take
+// long pauses the application's frame timer, so that it does not count as the next
+// frame's step. The window-mode toggle and StopApplication are the application's own
+// (src/Core/App).
 #pragma once
 
 #include <string>

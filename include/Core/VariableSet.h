@@ -1,8 +1,11 @@
 // VariableSet: named, typed values carried by messages (bool, int, float, string,
-// Color, IPoint, FPoint, math::Vector3 and Lua values). A name holds one value at a
-// time; reading a missing name is a failed check that answers the default.
+// Color, IPoint, FPoint, math::Vector3, widgets and Lua values). A name holds one
+// value at a time; reading a missing name is a failed check that answers the
+// default. Widgets are held by plain pointer: the set does not own them, and the
+// caller keeps a widget alive while a set names it.
 //
-// Depends on the value types, the checks and LuaRef. Not synchronised.
+// Depends on the value types, the checks and LuaRef (GUI::Widget only declared).
+// Not synchronised.
 #pragma once
 
 #include <map>
@@ -17,10 +20,14 @@
 #include "Utils/IPoint.h"
 #include "Utils/Vector3.h"
 
+namespace GUI {
+class Widget;
+}
+
 class VariableSet {
 public:
-    using Value =
-        boost::variant<bool, int, float, std::string, Color, IPoint, FPoint, math::Vector3, LuaRef>;
+    using Value = boost::variant<bool, int, float, std::string, Color, IPoint, FPoint,
+                                 math::Vector3, GUI::Widget*, LuaRef>;
 
     void setBool(const std::string& name, bool value) { _vars[name] = value; }
     void setInt(const std::string& name, int value) { _vars[name] = value; }
@@ -30,6 +37,7 @@ public:
     void setPoint(const std::string& name, const IPoint& value) { _vars[name] = value; }
     void setFPoint(const std::string& name, const FPoint& value) { _vars[name] = value; }
     void setVector3(const std::string& name, const math::Vector3& value) { _vars[name] = value; }
+    void setWidget(const std::string& name, GUI::Widget* value) { _vars[name] = value; }
     void setLuaObject(const std::string& name, const luabind::object& value);
 
     // A value of another type than the one asked for throws boost::bad_get.
@@ -41,6 +49,8 @@ public:
     IPoint getPoint(const std::string& name) { return Get<IPoint>(name); }
     FPoint getFPoint(const std::string& name) { return Get<FPoint>(name); }
     math::Vector3 getVector3(const std::string& name) { return Get<math::Vector3>(name); }
+    // Null for a missing name, after the failed check.
+    GUI::Widget* getWidget(const std::string& name) { return Get<GUI::Widget*>(name); }
     luabind::object getLuaObject(const std::string& name);
 
     bool findName(const std::string& name) const { return _vars.count(name) != 0; }

@@ -41,3 +41,9 @@ private:
 // Registers in the engine's factory; the entry the game's delegate uses for its
 // own types.
 bool RegisterWidgetType(const std::string& type, WidgetCreator creator);
+
+// Registers the engine's stock widget types in the engine's factory, in their
+// fixed order ("Panel", "Text", "SolidRect", "ProgressBar", "StretchBoxPanel", ...).
+// Start-up calls it through Core::ApplicationBase::RegisterTypes, before the
+// game's delegate registers its own types; names already taken keep their creators.
+void RegisterStockWidgetTypes();

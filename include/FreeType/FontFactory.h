@@ -20,9 +20,6 @@
 
 namespace freetype {
 
-// The face loaded in place of a font file that is missing.
-extern std::string _defaultFontName;
-
 // The djb2 hash: 5381, then hash * 33 + each byte taken as a signed 8-bit value.
 uint32_t Djb2(const std::string& text);
 
@@ -52,12 +49,14 @@ FontInstanceKey MakeFontInstanceKey(const TextStyle& style, float scale);
 
 // The instance for the style, made on first use and owned by the cache; null when
 // none can be made (no font file and no default font, a "System." face, a
-// malformed effect description). A failure is not remembered: the next request
-// tries again.
+// malformed effect description or one with a number beyond a double, a size or
+// size times scale beyond 65535 pixels or NaN, a NaN space width). A failure is not
+// remembered: the next request tries again.
 FontInstance* GetFontInstance(const TextStyle& style);
 
 // Reads "font/<name>.ttf", then the file of the normalised name, then the default
-// font, and opens the face. Null when no file is found or FreeType cannot open it.
+// font "font/Arial.ttf", and opens the face. Null when no file is found or FreeType
+// cannot open it.
 std::unique_ptr<FontReference> LoadFontReference(const std::string& name);
 
 // The name as tried second: ASCII letters (lower-cased), digits, "_" and "-" stay,
@@ -73,8 +72,9 @@ struct EffectDescription {
     float skewAngle = 0.0f;  // radians
 };
 
-// Reads a JSON effect description. Malformed JSON, a value that is not an object
-// or a gradient whose anchors the arrays do not hold is reported and gives false.
+// Reads a JSON effect description. Malformed JSON, a number beyond a double
+// (1e400), a value that is not an object or a gradient whose anchors the arrays do
+// not hold is reported and gives false; nothing is thrown.
 // A key of the wrong type (or a missing key) is reported and reads as 0. Another
 // "type" than "shadow", "gradient" and "skew" gives kind None.
 bool ReadEffectDescription(const std::string& json, EffectDescription& description);

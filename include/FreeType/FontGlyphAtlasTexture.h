@@ -4,8 +4,8 @@
 //
 // Glyphs accumulate until the packer is full; GetGlyph then answers null and the
 // renderer resets the atlas and asks again. Main thread only (uploads use the render
-// device). Depends on the font instance, the raster filters, the atlas packer,
-// textures and the render device.
+// device). Held through counted references. Depends on the font instance, the
+// raster filters, the atlas packer, textures and the render device.
 #pragma once
 
 #include <cstdint>
@@ -16,6 +16,7 @@
 #include <boost/intrusive_ptr.hpp>
 
 #include "FreeType/FontInstance.h"
+#include "RefCounter.h"
 #include "Render/AtlasPacker.h"
 #include "Render/Texture.h"
 
@@ -28,7 +29,7 @@ struct AtlasGlyph {
     float advanceX, advanceY;
 };
 
-class FontGlyphAtlasTexture {
+class FontGlyphAtlasTexture : public RefCounter {
 public:
     // A packer over the whole area and a transparent texture of that size, put into
     // use at once.
@@ -68,6 +69,14 @@ namespace freetype {
 
 // The global atlas is made by the text render cache: 512 x 512 times the device's
 // pixel scale.
-FontGlyphAtlasTexture* CreateGlyphAtlas(int width, int height);
+boost::intrusive_ptr<FontGlyphAtlasTexture> CreateGlyphAtlas(int width, int height);
+
+// Free forms of the atlas operations; each only forwards.
+inline const AtlasGlyph* GetGlyph(FontGlyphAtlasTexture* atlas, FontInstance* font, Glyph glyph) {
+    return atlas->GetGlyph(font, glyph);
+}
+inline void Reset(FontGlyphAtlasTexture* atlas) {
+    atlas->Reset();
+}
 
 }  // namespace freetype

@@ -60,4 +60,31 @@ public:
     virtual ~FontInstance() = default;
 };
 
+// Free forms of font operations that the text layer calls; each only forwards.
+inline void AddEffect(FontInstance* font, FontEffect* effect) {
+    font->AddEffect(effect);
+}
+inline float GetCharAdvance(FontInstance* font, uint32_t codePoint) {
+    return font->GetCharAdvance(codePoint);
+}
+inline float GetCharKerning(FontInstance* font, uint32_t left, uint32_t right) {
+    return font->GetCharKerning(left, right);
+}
+inline float GetGlyphKerning(FontInstance* font, Glyph left, Glyph right) {
+    return font->GetGlyphKerning(left, right);
+}
+inline float GetSpaceWidth(FontInstance* font) {
+    return font->GetSpaceWidth();
+}
+inline float GetDescender(FontInstance* font) {
+    return font->GetDescender();
+}
+inline float GetBoundingHeight(FontInstance* font) {
+    return font->GetBoundingHeight();
+}
+inline void ConvertToGlyphs(FontInstance* font, const uint32_t* codePoints, int count,
+                            std::vector<Glyph>& glyphs) {
+    font->ConvertToGlyphs(codePoints, count, glyphs);
+}
+
 }  // namespace freetype

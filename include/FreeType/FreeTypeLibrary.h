@@ -7,12 +7,12 @@
 
 namespace freetype {
 
-// Null until InitFreeTypeLibrary succeeds.
-extern FT_Library _library;
-
-// Initialises FreeType with its default modules into _library; a second call keeps
-// the library it has. A failure is reported and leaves _library null, so that
-// every font then fails to open.
+// Initialises FreeType with its default modules; a second call keeps the library it
+// has. A failure is reported and leaves the library null, so that every font then
+// fails to open.
 void InitFreeTypeLibrary();
+
+// The library handle; null until InitFreeTypeLibrary succeeds.
+FT_Library GetFreeTypeLibrary();
 
 }  // namespace freetype

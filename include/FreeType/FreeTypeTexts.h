@@ -7,7 +7,6 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
 #include <string>
 
 #include "FreeType/TextStyle.h"
@@ -15,11 +14,6 @@
 
 namespace Render {
 namespace FreeTypeTexts {
-
-// Style name (byte-wise order) to its description.
-extern std::map<std::string, FontDescription> _fonts;
-// The style made current by BindFont; null until then.
-extern TextStyle* _currentStyle;
 
 // Makes the named style current and returns it. An unregistered name is reported;
 // the current style then becomes a default style that is not registered, so that a
@@ -29,6 +23,14 @@ TextStyle* BindFont(const std::string& fontName);
 // keeps the old one).
 void AddFont(const std::string& fontName, const FontDescription& description);
 bool IsFontLoaded(const std::string& fontName);
+// The registered description of the name; null when the name is not registered.
+// The description stays where it is until exit.
+FontDescription* FindFont(const std::string& fontName);
+// The name under which the style is registered; null when the style is no
+// registered one.
+const std::string* FindStyleName(const TextStyle* style);
+// The style made current by BindFont; null until then.
+TextStyle* GetCurrentStyle();
 // Whether the style's face has a glyph for the code point; spaces, tabs, line
 // breaks, soft hyphens and joiners count as present.
 bool HasGlyph(const std::string& fontName, uint32_t codePoint);

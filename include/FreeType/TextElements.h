@@ -13,6 +13,7 @@
 // the UTF-8 walker and the log.
 #pragma once
 
+#include <cstddef>
 #include <map>
 #include <string>
 #include <vector>
@@ -95,7 +96,8 @@ private:
 };
 
 // Paragraph settings; an empty setting is not given and is taken from the format in
-// force.
+// force. A line interval outside -1000 to 1000 is reported and the one in force
+// stays.
 class ParagraphTextElement : public ITextElement {
 public:
     explicit ParagraphTextElement(const TagAttributes& attributes);
@@ -108,7 +110,9 @@ public:
 };
 
 // Font settings around content. Sizes, space width and letter spacing that begin
-// with "+" or "-" are relative to the incoming style.
+// with "+" or "-" are relative to the incoming style. A resulting size outside 0 to
+// 1000, or a space width or letter spacing outside -1000 to 1000 (infinities and
+// NaN included), is reported with a warning and the incoming value stays.
 class FontTextElement : public ITextElement {
 public:
     typedef boost::intrusive_ptr<FontTextElement> HardPtr;
@@ -145,8 +149,13 @@ private:
     SequenceTextElement::HardPtr _children;
 };
 
+// How many texts deep inclusions are expanded.
+const size_t kMaxSubstitutionDepth = 32;
+
 // The parsed source text of the text resource of that name ("<<name>>" when there
-// is none), parsed anew at every use.
+// is none), parsed anew at every use. A text that includes itself, directly or
+// through others, and an inclusion deeper than kMaxSubstitutionDepth texts are
+// reported with a warning and left out.
 class SubstitutionTextElement : public ITextElement {
 public:
     explicit SubstitutionTextElement(const std::string& name) : _name(name) {}

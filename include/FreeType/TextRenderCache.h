@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include <boost/intrusive_ptr.hpp>
+
 #include "FreeType/Text.h"
 #include "FreeType/TextStyle.h"
 #include "Utils/Color.h"
@@ -29,7 +31,11 @@ class SpriteBatch;
 namespace freetype {
 
 // The glyph atlas of every text drawn; null until InitTextRenderCache.
-extern FontGlyphAtlasTexture* _glyphAtlas;
+FontGlyphAtlasTexture* GetGlyphAtlas();
+// Replaces the glyph atlas of every text drawn, keeping a counted reference to it
+// (and releasing the one it replaces). Without an atlas, drawing draws nothing.
+// Cached layouts keep no glyphs of the atlas, so they stay valid.
+void SetGlyphAtlas(boost::intrusive_ptr<FontGlyphAtlasTexture> atlas);
 
 // The hash that files a (text, style) pair in the cache.
 uint32_t TextCacheKey(const std::string& text, const TextStyle& style);

@@ -9,7 +9,8 @@
 // application's main-thread queue. One recursive lock guards all state. With no sound
 // device the engine runs silent: plays are refused and Update does nothing.
 // Depends on the samples, sound resources, the resource registry, OpenAL, the
-// application's main-thread queue, the time factor, the log and the checks.
+// application services (posting to the main thread), the time factor, the log and
+// the checks.
 #pragma once
 
 #include <atomic>
@@ -122,8 +123,9 @@ public:
     // Services for samples.
     // What AcquireTrackSource gives when the pool is empty.
     static constexpr ALuint kNoSource = static_cast<ALuint>(-1);
-    // The front source of the pool; kNoSource when the pool is empty.
-    ALuint AcquireTrackSource();
+    // The front source of the pool; kNoSource when the pool is empty, which is
+    // reported only when asked to (a waiting sample reports its wait once).
+    ALuint AcquireTrackSource(bool reportWhenNone = true);
     void ReleaseTrackSource(ALuint source);
     void QueueBufferDeletion(ALuint buffer);
     bool IsContextMissing() const;

@@ -84,6 +84,9 @@ private:
     std::deque<ALuint> _buffers;
     const bool _streaming;
     const bool _track;
+    // A track that found the pool empty has said so once; it asks again, silently,
+    // at every Update until a source is free.
+    bool _waitReported;
 
     std::atomic<bool> _looping;
     std::atomic<bool> _loopingChanged;

@@ -43,7 +43,7 @@ public:
 
     int GetWidth() const { return width_; }
     int GetHeight() const { return height_; }
-    uint32_t GetTotalWeight() const { return totalWeight_; }
+    uint64_t GetTotalWeight() const { return totalWeight_; }
     // The table covers only the lit pixels (a large mask with at most 100 of them).
     bool IsSparse() const { return sparse_; }
     size_t GetTableSize() const { return table_.size(); }
@@ -79,8 +79,10 @@ private:
     float scaleY_;
     int width_ = 0;
     int height_ = 0;
-    std::vector<uint32_t> table_;
-    uint32_t totalWeight_ = 0;
+    // Cumulative weights in 64 bits: more than about 16.8 million fully weighted
+    // pixels pass 2^32.
+    std::vector<uint64_t> table_;
+    uint64_t totalWeight_ = 0;
 };
 
 typedef boost::intrusive_ptr<EmitterMask> EmitterMaskPtr;

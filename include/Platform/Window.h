@@ -45,8 +45,10 @@ public:
     bool Create(const std::string& title, int width, int height, bool fullscreen);
     bool IsCreated() const;
     // Maps the window, waits briefly until the server has mapped it, and gives it
-    // the keyboard focus.
-    void Show();
+    // the keyboard focus. True when the window is active then (it holds the
+    // focus); that activation comes as no event. When a window manager gives the
+    // focus later, an Activate event follows as usual.
+    bool Show();
     void Destroy();
 
     // Switches between a fixed-size framed window and a fullscreen one

@@ -57,6 +57,12 @@ public:
     // Frees what Open read; nothing when not open.
     virtual void Close() = 0;
     virtual bool IsOpen() const = 0;
+
+    // The frames stay open while any animation uses them: the first user opens
+    // them, the last one to leave closes them.
+    void AddUser();
+    void RemoveUser();
+    int GetUserCount() const;
     // Bytes held by the provider, the frames read by Open included.
     virtual int GetMemoryInUse() const = 0;
 
@@ -92,6 +98,11 @@ protected:
     int _frameCount = 0;
     IPoint _innerOffset;
     std::vector<FrameBox> _boxes;
+
+private:
+    // Guards _users; held across the Open or Close that a change of users causes.
+    mutable std::mutex _usersLock;
+    int _users = 0;
 };
 
 }  // namespace Detail

@@ -8,7 +8,8 @@
 // animation whose frames need the same texture size shares one frame texture,
 // reached through a Render::Framebuffer; frame textures stay for the life of the
 // program. Loading opens the provider (its decoding step may run on a worker
-// thread), unloading closes it and drops the frame texture's pixel copy.
+// thread), unloading gives it up (the last animation to leave closes it) and
+// drops the frame texture's pixel copy.
 // The animation carries the playback description (range, frame time, direction,
 // looping, ping-pong, playing flag) for a player; nothing here advances it.
 // Construction runs on the main thread. Depends on the resource base and its
@@ -55,9 +56,10 @@ public:
     // and the object itself.
     int GetMemoryInUse() const override;
 
-    // Opens the provider; the loader's decoding step.
+    // Opens the provider for this animation; the loader's decoding step.
     void LoadData();
-    // Closes the provider and drops the frame texture's pixel copy, for every
+    // Gives up this animation's use of the provider, which closes when no other
+    // loaded animation uses it, and drops the frame texture's pixel copy, for every
     // animation that shares it.
     void UnloadData();
 
@@ -111,6 +113,9 @@ private:
     IPoint _innerOffset;
     boost::intrusive_ptr<Framebuffer> _framebuffer;
     std::shared_ptr<Detail::AnimationDataProvider> _provider;
+    // This animation counts among the provider's users (from its decoding step until
+    // it is unloaded or destroyed; a cancelled load keeps it until then).
+    bool _usesProvider = false;
 };
 
 // The frame texture holder for a texture size: the shared texture when one of that

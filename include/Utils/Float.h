@@ -2,7 +2,7 @@
 //
 // The exact form is a decimal image, "/0x" and the float's 32-bit IEEE pattern
 // in hexadecimal ("1.500000e+000/0x3FC00000"); reading it restores the value bit
-// for bit. Built on Boost.Spirit Qi and Karma (kept out of this header).
+// for bit. The writer is Boost.Spirit Karma's (kept out of this header).
 #pragma once
 
 #include <string>
@@ -11,7 +11,10 @@ namespace Float {
 
 // Optional sign, digits with optional fraction and exponent, or nan / inf /
 // infinity in any letter case, read from the start of the text; the rest is
-// ignored. 0 when nothing can be read (also for a null string).
+// ignored. 0 when nothing can be read (also for a null string). Decimal numbers
+// round correctly to the nearest float, in any locale; a number beyond the float
+// range ("1e39") cannot be read and gives 0, one below it the nearest subnormal
+// or zero.
 float Parse(const char* str);
 float FromStringPlain(const std::string& str);
 

@@ -3,7 +3,7 @@
 
 #include <mutex>
 
-#include "Core/Application.h"
+#include "Core/ApplicationServices.h"
 #include "Core/Log.h"
 #include "Core/Script.h"
 #include "File/FileMethods.h"
@@ -58,9 +58,7 @@ void GUIManager::LoadLayers(const std::string& path) {
         // A duplicate is released here; being a different layer from the one filed
         // under its name, it takes only itself off the screen.
         layer.reset();
-        if (appInstance) {
-            appInstance->LoadingStep();
-        }
+        LoadingStep();
     }
 }
 

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "Core/Application.h"
+#include "Core/ApplicationServices.h"
 #include "Render/RenderDeviceInterface.h"
 
 InputState::InputState()
@@ -22,7 +22,7 @@ void InputState::SetReceiver(Core::InputReceiver* receiver) {
 }
 
 bool InputState::Paused() const {
-    return Core::appInstance != nullptr && Core::appInstance->IsPaused();
+    return Core::IsApplicationPaused();
 }
 
 void InputState::MouseMove(int x, int y) {

@@ -6,7 +6,7 @@
 #include <set>
 #include <vector>
 
-#include "Core/Application.h"
+#include "Core/ApplicationServices.h"
 #include "Core/ResourceGroup.h"
 #include "Core/ResourceLoadManager.h"
 #include "Core/ResourceManager.h"
@@ -72,16 +72,6 @@ bool ImageExists(const std::string& name) {
     std::string file = name;
     std::string alphaFile;
     return Render::ImageLoader::SelectImageType(file, alphaFile) != Render::IT_NONE;
-}
-
-// Lets loading progress between elements; without an application the load manager
-// still applies the deferred uses.
-void LoadingStep() {
-    if (Core::appInstance) {
-        Core::appInstance->LoadingStep();
-    } else {
-        ResourceLoadManager::Instance().Update();
-    }
 }
 
 // The path under which sheets would hold the element's frame.
@@ -230,7 +220,7 @@ Resource::HardPtr CreateResource(const Section& section, Xml::Element* element,
 // The upload rule: a common resource (no group, or the group "Common") is used at
 // once unless upload is false; any other only when upload is true.
 bool IsUsedAtOnce(const std::set<std::string>& groups, bool uploadTrue, bool uploadFalse) {
-    const bool common = groups.empty() || groups.count("Common") != 0;
+    const bool common = groups.empty() || groups.count(kCommonGroup) != 0;
     return common ? !uploadFalse : uploadTrue;
 }
 
@@ -287,7 +277,9 @@ void LoadSection(Xml::Element* sectionElement, const std::string& fileName, Shee
         if (Resource::HardPtr resource = CreateResource(section, element, fileName, sheets)) {
             FileAndUse(section, element, resource.get());
         }
-        LoadingStep();
+        // Lets loading progress between elements; without an application the load
+        // manager still applies the deferred uses.
+        Core::LoadingStep([] { ResourceLoadManager::Instance().Update(); });
     }
     // Textures and sprites of later sections find the sheets made here.
     if (section.name == "Sheets") {
@@ -342,12 +334,12 @@ Render::Texture* ResourceFactory::CreateTexture(const std::string& path) {
     return texture;
 }
 
-unsigned GetTextureMemoryInUse() {
-    return static_cast<unsigned>(
-        ResourceManager::Instance().GetMemoryInUse(typeid(Render::Texture)));
-}
+namespace {
 
-unsigned GetTextureMemoryInUseByGroup(const std::string& groupName) {
+// The memory of the members of a group that are registered under the type, which
+// takes the type's subclasses registered as that type and no other class, as the
+// totals count them.
+unsigned MemoryInUseByGroup(const std::type_info& type, const std::string& groupName) {
     ResourceManager& resources = ResourceManager::Instance();
     ResourceGroup* group = resources.Find<ResourceGroup>(groupName);
     if (group == nullptr) {
@@ -357,11 +349,29 @@ unsigned GetTextureMemoryInUseByGroup(const std::string& groupName) {
     group->GetResources(members);
     unsigned total = 0;
     for (Resource* member : members) {
-        // Counted as the total counts: by registration as a texture, which takes
-        // partial and combined textures and no other class.
-        if (resources.Find(typeid(Render::Texture), member->GetName()) == member) {
+        if (resources.Find(type, member->GetName()) == member) {
             total += static_cast<unsigned>(member->GetMemoryInUse());
         }
     }
     return total;
+}
+
+}  // namespace
+
+unsigned GetTextureMemoryInUse() {
+    return static_cast<unsigned>(
+        ResourceManager::Instance().GetMemoryInUse(typeid(Render::Texture)));
+}
+
+unsigned GetTextureMemoryInUseByGroup(const std::string& groupName) {
+    return MemoryInUseByGroup(typeid(Render::Texture), groupName);
+}
+
+unsigned GetStreamingAnimationMemoryInUse() {
+    return static_cast<unsigned>(
+        ResourceManager::Instance().GetMemoryInUse(typeid(Render::StreamingAnimation)));
+}
+
+unsigned GetStreamingAnimationMemoryInUseByGroup(const std::string& groupName) {
+    return MemoryInUseByGroup(typeid(Render::StreamingAnimation), groupName);
 }

@@ -5,7 +5,6 @@
 
 #include <boost/intrusive_ptr.hpp>
 
-#include "Core/Application.h"
 #include "Core/GUIManager.h"
 #include "Core/Log.h"
 #include "Core/Script.h"

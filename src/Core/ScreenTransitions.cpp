@@ -5,7 +5,7 @@
 
 #include <boost/intrusive_ptr.hpp>
 
-#include "Core/Application.h"
+#include "Core/ApplicationServices.h"
 #include "Core/GUIManager.h"
 #include "Core/Log.h"
 #include "Core/Screen.h"
@@ -256,7 +256,7 @@ void ScreenImpl::Update(float dt) {
     if (_debugLayer) {
         boost::intrusive_ptr<Layer>(_debugLayer)->Update(dt);
     }
-    if (!(appInstance && appInstance->IsPaused())) {
+    if (!IsApplicationPaused()) {
         _inactivityTime += dt;
     }
 }

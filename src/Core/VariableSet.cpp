@@ -1,6 +1,7 @@
 // VariableSet reads and the text forms of messages and variable sets.
 #include "Core/VariableSet.h"
 
+#include <cstdint>
 #include <sstream>
 
 #include <luabind/lua_include.hpp>
@@ -8,6 +9,7 @@
 
 #include "Core/Message.h"
 #include "Core/Script.h"
+#include "GUI/Widget.h"
 #include "Utils/Checks.h"
 
 namespace {
@@ -36,6 +38,13 @@ struct ValueText : boost::static_visitor<std::string> {
         // Vectors have no text form of their own.
         Assert(false);
         return "?";
+    }
+    std::string operator()(GUI::Widget* w) const {
+        if (w == nullptr) {
+            return "GUI::Widget*(NULL)";
+        }
+        return "GUI::Widget*(" + std::to_string(reinterpret_cast<std::uintptr_t>(w)) +
+               "name=" + w->name + ")";
     }
     std::string operator()(const LuaRef& v) const {
         lua_State* L = Script::GetMainState();

@@ -100,11 +100,11 @@ void LoadFonts(const Xml::Element* element) {
         return;
     }
     const std::string name = Xml::GetStringAttribute(element, "name");
-    if (_fonts.find(name) != _fonts.end()) {
+    if (IsFontLoaded(name)) {
         WriteError("FreeType font " + name + " is already loaded!");
         return;
     }
-    FontDescription& description = _fonts[name];
+    FontDescription description;
     TextStyle& style = description.style;
     description.family = Xml::GetStringAttribute(element, "family");
     style.color = Color(Xml::GetStringAttribute(element, "color"));
@@ -121,6 +121,7 @@ void LoadFonts(const Xml::Element* element) {
     }
     style.face = description.family;
     style.effects = description.effects;
+    AddFont(name, description);
 }
 
 void LoadTextStyles(const Xml::Element* element, std::string& name, std::string& markup,

@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <map>
+#include <stdexcept>
 #include <tuple>
 
 #include <picojson.h>
@@ -16,9 +17,10 @@
 
 namespace freetype {
 
-std::string _defaultFontName = "Arial";
-
 namespace {
+
+// The face loaded in place of a font file that is missing.
+const std::string _defaultFontName = "Arial";
 
 // An instance with the effects it runs; the instance does not own them.
 struct CachedInstance {
@@ -59,7 +61,7 @@ uint32_t FoldEffects(uint32_t hash, const std::vector<std::string>& effects) {
 const char* const kTypeMismatch = "type mismatch! call is<type>() before get<type>()";
 
 // A number-valued key; missing or of another type it is reported and reads as 0.
-double Number(const picojson::object& o, const std::string& key) {
+double JsonNumber(const picojson::object& o, const std::string& key) {
     auto it = o.find(key);
     if (it == o.end() || !it->second.is<double>()) {
         Halt(kTypeMismatch);
@@ -86,6 +88,29 @@ uint32_t ColorNumber(double n) {
     return static_cast<uint32_t>(static_cast<int64_t>(std::fmod(n, 4294967296.0)));
 }
 
+// Beyond this many pixels per em FreeType takes no size; the limit also keeps the
+// rounding of a size to int defined.
+const double kMaxPixelSize = 65535.0;
+
+// A size rounded half away from zero; sizes FreeType cannot take (NaN included)
+// give 0, which is never a cached instance's size.
+int RoundedPixelSize(double size) {
+    if (!(std::fabs(size) <= kMaxPixelSize)) {
+        return 0;
+    }
+    return static_cast<int>(size >= 0.0 ? size + 0.5 : size - 0.5);
+}
+
+// Sizes, scales and space widths come from descriptions, markup and scripts. NaN
+// would break the order of the instance cache, and the size in pixels must round
+// to an int FreeType can take.
+bool UsableSize(const TextStyle& style) {
+    const double size = style.size;
+    const double scale = style.scale;
+    return std::fabs(size) <= kMaxPixelSize && std::fabs(scale) <= kMaxPixelSize &&
+           std::fabs(size * scale) <= kMaxPixelSize && !std::isnan(style.spaceWidth);
+}
+
 int Truncate(double v) {
     if (!std::isfinite(v) || v > 2147483647.0 || v < -2147483648.0) {
         return 0;
@@ -94,11 +119,11 @@ int Truncate(double v) {
 }
 
 void ReadShadow(const picojson::object& o, DropShadowDescription& d) {
-    d.blurX = Truncate(Number(o, "blurX") * 0.5);
-    d.blurY = Truncate(Number(o, "blurY") * 0.5);
-    d.angle = static_cast<float>(Number(o, "angle") * 0.017453289);
-    d.distance = Truncate(Number(o, "offset"));
-    d.strength = static_cast<float>(Number(o, "strength"));
+    d.blurX = Truncate(JsonNumber(o, "blurX") * 0.5);
+    d.blurY = Truncate(JsonNumber(o, "blurY") * 0.5);
+    d.angle = static_cast<float>(JsonNumber(o, "angle") * 0.017453289);
+    d.distance = Truncate(JsonNumber(o, "offset"));
+    d.strength = static_cast<float>(JsonNumber(o, "strength"));
     auto inner = o.find("inner");
     if (inner != o.end()) {
         if (inner->second.is<bool>()) {
@@ -116,12 +141,12 @@ void ReadShadow(const picojson::object& o, DropShadowDescription& d) {
         Halt(kTypeMismatch);
     }
     d.color = ColorFromNumber(colorValue);
-    const int alpha = Truncate(Number(o, "alpha") * 255.0 + 0.5);
+    const int alpha = Truncate(JsonNumber(o, "alpha") * 255.0 + 0.5);
     d.color.alpha = static_cast<uint8_t>(alpha < 0 ? 0 : (alpha > 255 ? 255 : alpha));
 }
 
 bool ReadGradient(const picojson::object& o, GradientDescription& d) {
-    const double anchors = Number(o, "anchors");
+    const double anchors = JsonNumber(o, "anchors");
     const picojson::array* ratios = Array(o, "ratios");
     const picojson::array* colors = Array(o, "colors");
     if (ratios == nullptr || colors == nullptr) {
@@ -158,7 +183,8 @@ uint32_t Djb2(const std::string& text) {
 }
 
 uint32_t StyleHash(const TextStyle& style, float scale) {
-    const uint32_t p = static_cast<uint32_t>(math::Round(style.size * scale));
+    const uint32_t p = static_cast<uint32_t>(
+        RoundedPixelSize(static_cast<double>(style.size) * static_cast<double>(scale)));
     uint32_t h = ((p * 80u) ^ (ColorValue(style.color) ^ 5381u)) + p;
     h ^= Djb2(style.face);
     return FoldEffects(h, style.effects);
@@ -181,7 +207,7 @@ FontInstanceKey MakeFontInstanceKey(const TextStyle& style, float scale) {
     key.styleHash = StyleHash(style, scale);
     key.face = style.face;
     key.effectsHash = FoldEffects(0x64628AF1u, style.effects);
-    key.pixelSize = math::Round(style.size * scale);
+    key.pixelSize = RoundedPixelSize(static_cast<double>(style.size) * static_cast<double>(scale));
     key.color = ColorValue(style.color);
     key.effects = style.effects;
     key.scale = scale;
@@ -227,7 +253,14 @@ std::unique_ptr<FontReference> LoadFontReference(const std::string& name) {
 bool ReadEffectDescription(const std::string& json, EffectDescription& description) {
     description = EffectDescription();
     picojson::value value;
-    const std::string error = picojson::parse(value, json);
+    std::string error;
+    try {
+        error = picojson::parse(value, json);
+    } catch (const std::exception&) {
+        // picojson throws for a number that does not fit a double (1e400): the
+        // description is as unreadable as a malformed one.
+        error = "Number out of range in effect description: " + json;
+    }
     if (!error.empty()) {
         Halt(error);
         return false;
@@ -253,7 +286,7 @@ bool ReadEffectDescription(const std::string& json, EffectDescription& descripti
         description.kind = EffectDescription::Gradient;
     } else if (kind == "skew") {
         description.kind = EffectDescription::Skew;
-        description.skewAngle = static_cast<float>(Number(o, "angle") * 3.141592 / 180.0);
+        description.skewAngle = static_cast<float>(JsonNumber(o, "angle") * 3.141592 / 180.0);
     }
     return true;
 }
@@ -274,6 +307,13 @@ std::unique_ptr<FontEffect> CreateEffect(const EffectDescription& description) {
 
 FontInstance* GetFontInstance(const TextStyle& style) {
     const float scale = style.scale;
+    // Checked before the key is made: NaN in the key would break the cache's order.
+    if (!UsableSize(style)) {
+        WriteWarning("No font for size " + utils::ToString(style.size) + " at scale " +
+                     utils::ToString(scale) + " and space width " +
+                     utils::ToString(style.spaceWidth));
+        return nullptr;
+    }
     FontInstanceKey key = MakeFontInstanceKey(style, scale);
     auto& instances = FontInstances();
     auto found = instances.find(key);
@@ -295,7 +335,7 @@ FontInstance* GetFontInstance(const TextStyle& style) {
     }
     CachedInstance cached;
     cached.instance.reset(
-        new CFontInstanceFreeType(ref->second.get(), math::Round(style.size), scale));
+        new CFontInstanceFreeType(ref->second.get(), RoundedPixelSize(style.size), scale));
     Color opaque = style.color;
     opaque.alpha = 255;
     cached.instance->SetColor(opaque);

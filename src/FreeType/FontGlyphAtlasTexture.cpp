@@ -98,8 +98,8 @@ void FontGlyphAtlasTexture::Reset() {
 
 namespace freetype {
 
-FontGlyphAtlasTexture* CreateGlyphAtlas(int width, int height) {
-    return new FontGlyphAtlasTexture(width, height);
+boost::intrusive_ptr<FontGlyphAtlasTexture> CreateGlyphAtlas(int width, int height) {
+    return boost::intrusive_ptr<FontGlyphAtlasTexture>(new FontGlyphAtlasTexture(width, height));
 }
 
 }  // namespace freetype

@@ -10,12 +10,13 @@ FontReference::~FontReference() {
 }
 
 InMemFontReference::InMemFontReference(std::vector<uint8_t> bytes) : _bytes(std::move(bytes)) {
-    if (_library == nullptr || _bytes.empty()) {
+    FT_Library library = GetFreeTypeLibrary();
+    if (library == nullptr || _bytes.empty()) {
         return;
     }
     FT_Face face = nullptr;
-    if (FT_New_Memory_Face(_library, _bytes.data(), static_cast<FT_Long>(_bytes.size()), 0,
-                           &face) == 0) {
+    if (FT_New_Memory_Face(library, _bytes.data(), static_cast<FT_Long>(_bytes.size()), 0, &face) ==
+        0) {
         _face = face;
     }
 }

@@ -8,7 +8,11 @@
 
 namespace freetype {
 
+namespace {
+
 FT_Library _library = nullptr;
+
+}  // namespace
 
 void InitFreeTypeLibrary() {
     if (_library != nullptr) {
@@ -19,6 +23,10 @@ void InitFreeTypeLibrary() {
     if (error != 0) {
         _library = nullptr;
     }
+}
+
+FT_Library GetFreeTypeLibrary() {
+    return _library;
 }
 
 }  // namespace freetype

@@ -1,6 +1,7 @@
 // The font registry (see FreeType/FreeTypeTexts.h).
 #include "FreeType/FreeTypeTexts.h"
 
+#include <map>
 #include <string_view>
 #include <vector>
 
@@ -15,10 +16,12 @@
 namespace Render {
 namespace FreeTypeTexts {
 
-std::map<std::string, FontDescription> _fonts;
-TextStyle* _currentStyle = nullptr;
-
 namespace {
+
+// Style name (byte-wise order) to its description.
+std::map<std::string, FontDescription> _fonts;
+// The style made current by BindFont.
+TextStyle* _currentStyle = nullptr;
 
 // What an unregistered name binds to; never registered, so that the name stays free
 // for the "font" element that declares it.
@@ -47,6 +50,24 @@ void AddFont(const std::string& fontName, const FontDescription& description) {
 
 bool IsFontLoaded(const std::string& fontName) {
     return _fonts.find(fontName) != _fonts.end();
+}
+
+FontDescription* FindFont(const std::string& fontName) {
+    auto it = _fonts.find(fontName);
+    return it != _fonts.end() ? &it->second : nullptr;
+}
+
+const std::string* FindStyleName(const TextStyle* style) {
+    for (const auto& entry : _fonts) {
+        if (&entry.second.style == style) {
+            return &entry.first;
+        }
+    }
+    return nullptr;
+}
+
+TextStyle* GetCurrentStyle() {
+    return _currentStyle;
 }
 
 bool HasGlyph(const std::string& fontName, uint32_t codePoint) {

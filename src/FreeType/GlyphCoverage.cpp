@@ -70,17 +70,18 @@ bool CopyCoverage(const FT_Bitmap& bitmap, Color color, uint32_t* dst) {
         case FT_PIXEL_MODE_GRAY4:
         case FT_PIXEL_MODE_LCD:
         case FT_PIXEL_MODE_LCD_V: {
-            if (_library == nullptr) {
+            FT_Library library = GetFreeTypeLibrary();
+            if (library == nullptr) {
                 return false;
             }
             FT_Bitmap grey;
             FT_Bitmap_Init(&grey);
-            bool ok = FT_Bitmap_Convert(_library, &bitmap, &grey, 1) == 0 && grey.width == width &&
+            bool ok = FT_Bitmap_Convert(library, &bitmap, &grey, 1) == 0 && grey.width == width &&
                       grey.rows == rows && grey.pixel_mode == FT_PIXEL_MODE_GRAY;
             if (ok) {
                 ok = CopyCoverage(grey, color, dst);
             }
-            FT_Bitmap_Done(_library, &grey);
+            FT_Bitmap_Done(library, &grey);
             return ok;
         }
         default:

@@ -245,14 +245,26 @@ private:
                     continue;
                 }
                 // The soft hyphen joins the end of the line, where it is drawn as a
-                // hyphen; only when it follows p in the same glyph vector.
+                // hyphen; only when it follows p in the same glyph vector. The line is
+                // measured as it is drawn: p's letter spacing, then the hyphen, so
+                // that a text laid out again within its measured width keeps this
+                // break.
                 if (p.glyphs + p.count == c.glyphs) {
                     ++p.count;
+                    if (p.font != nullptr) {
+                        const float drawn =
+                            p.letterSpacing +
+                            p.font->GetGlyphAdvance(Glyph(p.font->GetHyphenGlyphIndex(), false));
+                        p.width += drawn;
+                        before += drawn;
+                    }
                 }
             }
             if (c.kind == LayoutItem::Run) {
                 TrimLeadingSpaces(c);
             }
+            // The closed line ends before c.
+            lineWidth = before;
             CloseLine(ci, runAscent, runDescent);
             float rest = 0.0f;
             for (size_t k = ci + 1; k < out.size() - 1; ++k) {

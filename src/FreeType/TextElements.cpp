@@ -13,24 +13,33 @@
 #include "Render/RenderDeviceInterface.h"
 #include "Render/Text.h"
 #include "Render/VertexDeclaration.h"
+#include "Utils/Str.h"
 
 namespace {
 
-// Names of the substitutions being expanded, innermost last: a name met again is a
-// cycle.
+// Names of the substitutions being expanded: a name met again is a cycle, and
+// their number is the depth of inclusion.
 std::set<std::string>& ActiveSubstitutions() {
     static std::set<std::string> names;
     return names;
 }
 
 // Marks a substitution as being expanded while it lives; refuses (with a warning)
-// one that already is.
+// one that already is, and one that would go deeper than the limit, so that a
+// chain of texts including each other cannot exhaust the stack.
 class SubstitutionGuard {
 public:
-    explicit SubstitutionGuard(const std::string& name) : _name(name) {
-        _entered = ActiveSubstitutions().insert(name).second;
-        if (!_entered) {
+    explicit SubstitutionGuard(const std::string& name) : _name(name), _entered(false) {
+        std::set<std::string>& active = ActiveSubstitutions();
+        if (active.count(name) != 0) {
             WriteWarning("Text '" + name + "' includes itself; the inclusion is left out");
+        } else if (active.size() >= kMaxSubstitutionDepth) {
+            WriteWarning("Text '" + name + "' is included more than " +
+                         std::to_string(kMaxSubstitutionDepth) +
+                         " texts deep; the inclusion is left out");
+        } else {
+            active.insert(name);
+            _entered = true;
         }
     }
     ~SubstitutionGuard() {
@@ -49,10 +58,66 @@ bool IsRelative(const std::string& value) {
     return !value.empty() && (value[0] == '+' || value[0] == '-');
 }
 
-// A given setting read as a number, added to the current value when it is relative.
-float ChangeValue(const std::string& value, float current) {
-    const float number = static_cast<float>(std::atof(value.c_str()));
-    return IsRelative(value) ? current + number : number;
+// The values a numeric markup setting may take. Sizes beyond any usable glyph size,
+// infinities and NaN would otherwise reach the float-to-int conversions of the font
+// factory and the layout; they are reported like any other unusable tag value.
+struct MarkupNumberRange {
+    const char* setting;
+    double low;
+    double high;
+    const char* text;
+};
+const MarkupNumberRange kFontSizeRange = {"Size", 0.0, 1000.0, "0 to 1000"};
+const MarkupNumberRange kSpaceWidthRange = {"SpaceWidth", -1000.0, 1000.0, "-1000 to 1000"};
+const MarkupNumberRange kLetterSpacingRange = {"LetterSpacing", -1000.0, 1000.0, "-1000 to 1000"};
+const MarkupNumberRange kLineIntervalRange = {"LineInterval", -1000.0, 1000.0, "-1000 to 1000"};
+
+// A given setting read as a number (unreadable text reads as 0), added to the
+// current value when `relative`. A result outside the setting's range is reported
+// and leaves `current` as it is.
+float CheckedSetting(const std::string& value, float current, bool relative,
+                     const MarkupNumberRange& range) {
+    const double number = std::atof(value.c_str());
+    const double result = relative ? static_cast<double>(current) + number : number;
+    // Written so that NaN fails too.
+    if (!(result >= range.low && result <= range.high)) {
+        WriteWarning(std::string(range.setting) + ": expected a number from " + range.text +
+                     ", got '" + value + "'");
+        return current;
+    }
+    return static_cast<float>(result);
+}
+
+// Whether each decimal component of a colour ("255;0;0") lies in 0 to 255, read as
+// the colour reads it: an optional sign and digits, anything else reading as 0. The
+// "#" form's hexadecimal pairs are always in range.
+bool DecimalColorInRange(const std::string& color) {
+    if (color[0] == '#') {
+        return true;
+    }
+    for (const std::string& part : Str::Split(color, ';')) {
+        size_t i = 0;
+        const bool negative = !part.empty() && part[0] == '-';
+        if (!part.empty() && (part[0] == '-' || part[0] == '+')) {
+            i = 1;
+        }
+        long value = 0;
+        for (; i < part.size() && part[i] >= '0' && part[i] <= '9'; ++i) {
+            value = value * 10 + (part[i] - '0');
+            if (value > 255) {
+                return false;
+            }
+        }
+        if (negative && value != 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Font settings that begin with "+" or "-" change the incoming value.
+float ChangeValue(const std::string& value, float current, const MarkupNumberRange& range) {
+    return CheckedSetting(value, current, IsRelative(value), range);
 }
 
 std::string Attribute(const TagAttributes& attributes, const char* key) {
@@ -206,9 +271,9 @@ void ParagraphTextElement::Apply(freetype::Text& text, IDictionary&, const TextS
         format->wordBreak = 1;
     }
 
-    format->lineInterval = lineInterval.empty()
-                               ? current.lineInterval
-                               : static_cast<float>(std::atof(lineInterval.c_str()));
+    format->lineInterval = lineInterval.empty() ? current.lineInterval
+                                                : CheckedSetting(lineInterval, current.lineInterval,
+                                                                 false, kLineIntervalRange);
 
     if (align.empty()) {
         format->align = current.align;
@@ -259,16 +324,21 @@ TextStyle FontTextElement::Change(const TextStyle& style) const {
         changed.face = face;
     }
     if (!size.empty()) {
-        changed.size = ChangeValue(size, style.size);
+        changed.size = ChangeValue(size, style.size, kFontSizeRange);
     }
     if (!spaceWidth.empty()) {
-        changed.spaceWidth = ChangeValue(spaceWidth, style.spaceWidth);
+        changed.spaceWidth = ChangeValue(spaceWidth, style.spaceWidth, kSpaceWidthRange);
     }
     if (!letterSpacing.empty()) {
-        changed.letterSpacing = ChangeValue(letterSpacing, style.letterSpacing);
+        changed.letterSpacing =
+            ChangeValue(letterSpacing, style.letterSpacing, kLetterSpacingRange);
     }
     if (!color.empty()) {
-        changed.color = Color(color);
+        if (DecimalColorInRange(color)) {
+            changed.color = Color(color);
+        } else {
+            WriteWarning("Color: expected components from 0 to 255, got '" + color + "'");
+        }
     }
     if (!effects.empty()) {
         changed.effects = effects;

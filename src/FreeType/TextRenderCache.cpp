@@ -6,6 +6,7 @@
 #include <cstring>
 #include <list>
 #include <unordered_map>
+#include <utility>
 
 #include <boost/intrusive_ptr.hpp>
 
@@ -20,9 +21,12 @@
 
 namespace freetype {
 
-FontGlyphAtlasTexture* _glyphAtlas = nullptr;
-
 namespace {
+
+// The shared atlas. Never destroyed at exit: its texture belongs to the render
+// device, which static destruction may already have taken down.
+boost::intrusive_ptr<FontGlyphAtlasTexture>& _glyphAtlas =
+    *new boost::intrusive_ptr<FontGlyphAtlasTexture>();
 
 uint32_t FloatBits(float value) {
     uint32_t bits;
@@ -154,6 +158,14 @@ void ClearTextCache() {
     Cache().Clear();
 }
 
+FontGlyphAtlasTexture* GetGlyphAtlas() {
+    return _glyphAtlas.get();
+}
+
+void SetGlyphAtlas(boost::intrusive_ptr<FontGlyphAtlasTexture> atlas) {
+    _glyphAtlas = std::move(atlas);
+}
+
 void InitTextRenderCache() {
     InitFreeTypeLibrary();
     if (_glyphAtlas)
@@ -165,21 +177,21 @@ void InitTextRenderCache() {
 void DrawText(Text* text, const Color& color) {
     if (!text || !_glyphAtlas)
         return;
-    TextRenderer renderer(_glyphAtlas);
+    TextRenderer renderer(_glyphAtlas.get());
     renderer.RenderBatch(*text, color);
 }
 
 void DrawTextToBatch(Render::SpriteBatch* batch, Text* text, const Color& color) {
     if (!batch || !text || !_glyphAtlas)
         return;
-    TextRendererBase renderer(batch, _glyphAtlas);
+    TextRendererBase renderer(batch, _glyphAtlas.get());
     renderer.RenderInBatch(*text, color);
 }
 
 void GetGlyphPositions(Text* text, std::vector<IPoint>& out) {
     if (!text || !_glyphAtlas)
         return;
-    TextRenderer renderer(_glyphAtlas);
+    TextRenderer renderer(_glyphAtlas.get());
     renderer.GetGlyphPositions(*text, out);
 }
 

@@ -16,30 +16,30 @@ namespace Decoders {
 
 namespace {
 
-const uint32_t kHeaderSize = 52;
+const uint32_t kPvrtcHeaderSize = 52;
 const uint32_t kTag = 0x21525650;  // "PVR!"
 
-uint32_t Le32(const uint8_t* p) {
+uint32_t PvrtcLe32(const uint8_t* p) {
     return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
 }
 
 }  // namespace
 
 bool PVRTC(IO::InputStream& in, const std::string& name, Image* image, ImageInfo* info) {
-    uint8_t header[kHeaderSize];
-    if (in.Read(header, kHeaderSize) != kHeaderSize) {
+    uint8_t header[kPvrtcHeaderSize];
+    if (in.Read(header, kPvrtcHeaderSize) != kPvrtcHeaderSize) {
         WriteError("Can't read header from file " + name);
         return false;
     }
-    if (Le32(header + 44) != kTag) {
+    if (PvrtcLe32(header + 44) != kTag) {
         WriteError("Wrong header in file " + name);
         return false;
     }
-    const uint32_t height = Le32(header + 4);
-    const uint32_t width = Le32(header + 8);
-    const uint32_t format = Le32(header + 16) & 0xFF;
-    const uint32_t dataSize = Le32(header + 20);
-    const bool alpha = Le32(header + 40) != 0;
+    const uint32_t height = PvrtcLe32(header + 4);
+    const uint32_t width = PvrtcLe32(header + 8);
+    const uint32_t format = PvrtcLe32(header + 16) & 0xFF;
+    const uint32_t dataSize = PvrtcLe32(header + 20);
+    const bool alpha = PvrtcLe32(header + 40) != 0;
     if (info != nullptr) {
         info->width = uint16_t(width);
         info->height = uint16_t(height);

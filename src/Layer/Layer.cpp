@@ -1,13 +1,13 @@
 // Layer: reading the "Layer" element and its widget tree, the lifecycle
 // notices, resource-group requests, drawing in the layer's transform and input
 // routing. Depends on the widget-type factory, the resource registry, the
-// render device, the colour stack, textures, the application's frame timer and
-// Layer handlers.
+// render device, the colour stack, textures, the application services (the frame
+// timer) and Layer handlers.
 #include "Layer/Layer.h"
 
 #include <cmath>
 
-#include "Core/Application.h"
+#include "Core/ApplicationServices.h"
 #include "Core/ResourceGroup.h"
 #include "Core/ResourceManager.h"
 #include "Core/Screen.h"
@@ -31,22 +31,6 @@ std::string NodeName(const rapidxml::xml_node<char>* node) {
 std::string NodeText(const rapidxml::xml_node<char>* node) {
     return std::string(node->value(), node->value_size());
 }
-
-// Resource requests are blocking work that must not count into the next frame's
-// time step.
-class FrameTimerPause {
-public:
-    FrameTimerPause() {
-        if (Core::appInstance) {
-            Core::appInstance->GetFrameTimer().Pause();
-        }
-    }
-    ~FrameTimerPause() {
-        if (Core::appInstance) {
-            Core::appInstance->GetFrameTimer().Resume();
-        }
-    }
-};
 
 }  // namespace
 
@@ -200,7 +184,7 @@ std::vector<GUI::Widget::HardPtr> Layer::RootWidgets() const {
 
 void Layer::Init() {
     {
-        FrameTimerPause pause;
+        Core::FrameTimerPause pause;
         UploadResources();
     }
     if (handler) {
@@ -218,7 +202,7 @@ void Layer::Deinit() {
     }
     messageSignal(Message(name, "Deinit"));
     BroadcastMessage(Message("Layer", "LayerDeinit"));
-    FrameTimerPause pause;
+    Core::FrameTimerPause pause;
     ReleaseResources();
 }
 

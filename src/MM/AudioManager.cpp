@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <sstream>
 
-#include "Core/Application.h"
+#include "Core/ApplicationServices.h"
 #include "Core/Log.h"
 #include "Core/ResourceManager.h"
 #include "Core/TimeFactor.h"
@@ -492,10 +492,12 @@ void AudioManager::LogSamples() {
     }
 }
 
-ALuint AudioManager::AcquireTrackSource() {
+ALuint AudioManager::AcquireTrackSource(bool reportWhenNone) {
     Lock lock(_mutex);
     if (_trackSources.empty()) {
-        Halt("There are no free track sources");
+        if (reportWhenNone) {
+            Halt("There are no free track sources");
+        }
         return kNoSource;
     }
     const ALuint source = _trackSources.front();
@@ -563,13 +565,13 @@ void AudioManager::Update(float dt) {
             _nextTrackDelay -= elapsed;
             if (_nextTrackDelay <= 0.0f && !_nextTrack.empty()) {
                 // Starting a track may load its resource, which only the main thread
-                // may do: the update thread hands the start to the main thread.
-                Core::ApplicationBase* app = Core::appInstance;
-                if (app && std::this_thread::get_id() == _updateThreadId.load()) {
+                // may do: the update thread hands the start to the main thread (which,
+                // without an application, starts it at once).
+                if (std::this_thread::get_id() == _updateThreadId.load()) {
                     const std::string name = _nextTrack;
                     const float fadeIn = _nextTrackFadeIn;
                     const float position = _nextTrackPosition;
-                    app->PostToMainThread([this, name, fadeIn, position] {
+                    Core::PostToMainThread([this, name, fadeIn, position] {
                         StartPendingTrack(name, fadeIn, position);
                     });
                 } else {

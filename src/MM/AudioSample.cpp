@@ -38,6 +38,7 @@ AudioSample::AudioSample(AudioManager* manager, const AudioSourcePtr& source,
       _alSource(0),
       _streaming(streaming),
       _track(track),
+      _waitReported(false),
       _looping(false),
       _loopingChanged(true),
       _gain(1.0f),
@@ -143,8 +144,10 @@ bool AudioSample::AcquireSource() {
         return true;
     }
     if (_track) {
-        const ALuint source = _manager ? _manager->AcquireTrackSource() : AudioManager::kNoSource;
+        const ALuint source =
+            _manager ? _manager->AcquireTrackSource(!_waitReported) : AudioManager::kNoSource;
         if (source == AudioManager::kNoSource) {
+            _waitReported = true;
             return false;
         }
         _alSource = source;
@@ -235,10 +238,13 @@ void AudioSample::RunPass(bool& tookRequest, int& request) {
         alSourcef(_alSource, AL_PITCH, Clamp(_pitch.load(), 0.5f, 2.0f));
     }
     if (_panChanged.exchange(false)) {
-        // The unit vector (0, 0, 1) turned about the vertical axis by pan quarter turns.
+        // One unit in front of the listener (OpenAL's listener faces -z), turned about
+        // the vertical axis by pan quarter turns: 0 straight ahead, equally loud on
+        // both sides; -1 and 1 fully left and right. At +z the sound would come from
+        // behind, which the mixer renders quieter on both sides.
         const double angle = Clamp(_pan.load(), -1.0f, 1.0f) * M_PI / 2.0;
         alSource3f(_alSource, AL_POSITION, static_cast<float>(std::sin(angle)), 0.0f,
-                   static_cast<float>(std::cos(angle)));
+                   static_cast<float>(-std::cos(angle)));
     }
 }
 

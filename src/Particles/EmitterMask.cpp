@@ -3,6 +3,8 @@
 #include "Particles/EmitterMask.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 
 #include "File/FileMethods.h"
 #include "IO/Stream.h"
@@ -58,8 +60,8 @@ EmitterMask::EmitterMask(const std::string& name, uint8_t alphaMin, uint8_t alph
 
 int EmitterMask::GetMemoryInUse() const {
     const size_t bytes = sizeof(*this) + name_.capacity() + sourcePath_.capacity() +
-                         points_.capacity() * sizeof(IPoint) + table_.capacity() * sizeof(uint32_t);
-    return static_cast<int>(bytes);
+                         points_.capacity() * sizeof(IPoint) + table_.capacity() * sizeof(uint64_t);
+    return static_cast<int>(std::min<size_t>(bytes, INT_MAX));
 }
 
 void EmitterMask::SetSource(const std::string& path, int offset) {
@@ -145,7 +147,7 @@ void EmitterMask::BuildTable(const std::vector<uint8_t>& bytes) {
     table_.resize(size_t(n) + 1);
     table_[0] = 0;
     sparse_ = n > kSparsePixels;
-    std::vector<uint32_t> litTable;
+    std::vector<uint64_t> litTable;
     uint32_t lit = 0;
     if (sparse_) {
         litTable.assign(kSparseLit + 1, 0);
@@ -181,7 +183,7 @@ void EmitterMask::LoadData() {
 }
 
 void EmitterMask::UnloadData() {
-    std::vector<uint32_t>().swap(table_);
+    std::vector<uint64_t>().swap(table_);
     totalWeight_ = 0;
     width_ = 0;
     height_ = 0;
@@ -192,7 +194,13 @@ FPoint EmitterMask::RandomPoint(float scale) {
     if (totalWeight_ == 0 || table_.size() < 2) {
         return FPoint(0.0f, 0.0f);
     }
-    const uint32_t r = NextRandom() % totalWeight_;
+    // One step draws from a total that fits 32 bits; a larger total takes a 64-bit
+    // number from two steps, so that every pixel can be reached.
+    uint64_t r = NextRandom();
+    if (totalWeight_ > UINT32_MAX) {
+        r = (r << 32) | NextRandom();
+    }
+    r %= totalWeight_;
     const size_t i = std::upper_bound(table_.begin(), table_.end(), r) - table_.begin();
     const float fx = Fraction(NextRandom());
     const float fy = Fraction(NextRandom());

@@ -350,6 +350,14 @@ void ParticleSystem::SetTexture(const std::string& given) {
         }
     }
     rm.GetOrCreateGroup(group)->AddResource(texture);
+    // Resources of the common group are in use from the start, as the resource
+    // descriptions have them, so that no effect of a library loaded there draws a
+    // texture nobody put in use. The load starts in the background at once, as it
+    // does for a member added to a group in use; the first draw finishes it if need
+    // be. Other groups load their textures when they are used.
+    if (group == kCommonGroup) {
+        texture->BeginUse(ResourceLoadMode::Async);
+    }
 }
 
 void ParticleSystem::EnsureEmitterMask(const std::string& maskName, uint8_t alphaMin,

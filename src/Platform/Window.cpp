@@ -306,7 +306,9 @@ struct Window::Impl {
         Push(event);
     }
 
-    void OnFocus(const XFocusChangeEvent& focus, bool in) {
+    // Notes a focus change; notify false only records it, for a change the caller
+    // reports itself.
+    void OnFocus(const XFocusChangeEvent& focus, bool in, bool notify = true) {
         // Grabs (window-manager key bindings) and focus moving between our own
         // subwindows or to the pointer do not change whether the window is active.
         if (focus.mode == NotifyGrab || focus.mode == NotifyUngrab ||
@@ -325,9 +327,32 @@ struct Window::Impl {
         if (inputContext != nullptr) {
             in ? XSetICFocus(inputContext) : XUnsetICFocus(inputContext);
         }
+        if (!notify) {
+            return;
+        }
         WindowEvent event;
         event.type = in ? WindowEvent::Type::Activate : WindowEvent::Type::Deactivate;
         Push(event);
+    }
+
+    // Takes the focus changes of this window that have reached the client, without
+    // events for them, and answers whether the window holds the focus. The server
+    // handles requests in order and sends the focus change a focus request makes
+    // before it answers a later request, so after a round trip the change that our
+    // own request made is here.
+    bool TakeFocusChanges() {
+        XSync(display, False);
+        XEvent xevent;
+        while (XCheckIfEvent(display, &xevent, &Impl::IsFocusChangeOf,
+                             reinterpret_cast<XPointer>(&window))) {
+            OnFocus(xevent.xfocus, xevent.type == FocusIn, false);
+        }
+        return focused;
+    }
+
+    static Bool IsFocusChangeOf(Display*, XEvent* xevent, XPointer target) {
+        return (xevent->type == FocusIn || xevent->type == FocusOut) &&
+               xevent->xfocus.window == *reinterpret_cast<::Window*>(target);
     }
 
     void OnWmState() {
@@ -566,10 +591,10 @@ bool Window::IsCreated() const {
     return impl_->window != 0;
 }
 
-void Window::Show() {
+bool Window::Show() {
     Impl& d = *impl_;
     if (d.window == 0) {
-        return;
+        return false;
     }
     XMapRaised(d.display, d.window);
     XFlush(d.display);
@@ -588,6 +613,7 @@ void Window::Show() {
     // A shown window is the active one, as on the original platform; without a
     // window manager nothing else would give it the keyboard.
     Focus();
+    return d.mapped && d.TakeFocusChanges();
 }
 
 void Window::Destroy() {

@@ -14,6 +14,25 @@ AnimationDataProvider::AnimationDataProvider(const std::string& path) : _path(pa
 
 AnimationDataProvider::~AnimationDataProvider() = default;
 
+void AnimationDataProvider::AddUser() {
+    std::lock_guard<std::mutex> guard(_usersLock);
+    if (++_users == 1) {
+        Open();
+    }
+}
+
+void AnimationDataProvider::RemoveUser() {
+    std::lock_guard<std::mutex> guard(_usersLock);
+    if (_users > 0 && --_users == 0) {
+        Close();
+    }
+}
+
+int AnimationDataProvider::GetUserCount() const {
+    std::lock_guard<std::mutex> guard(_usersLock);
+    return _users;
+}
+
 int AnimationDataProvider::TurnInnerY(int height, int innerY) const {
     const int64_t turned = int64_t(_frameHeight) - height - innerY;
     if (turned < INT32_MIN || turned > INT32_MAX) {

@@ -93,11 +93,12 @@ void Text::ParseStyleSource(const std::string& source) {
         if (key == "font") {
             // An unknown name leaves the style as it is: registering a default entry
             // here would shadow a font that a resource file registers later.
-            if (!FreeTypeTexts::IsFontLoaded(value)) {
+            FontDescription* font = FreeTypeTexts::FindFont(value);
+            if (font == nullptr) {
                 ::ReportError("Assersion failed", "isFontLoaded(val[1])", __FILE__, __LINE__);
                 continue;
             }
-            _style = &FreeTypeTexts::_fonts[value].style;
+            _style = &font->style;
         } else if (key == "width") {
             _width = utils::ParseFloat(value.c_str());
         } else if (key == "scale") {
@@ -184,21 +185,19 @@ IPoint Text::GetSize() {
 }
 
 std::string Text::GetStyleName() const {
-    for (auto& entry : FreeTypeTexts::_fonts) {
-        if (&entry.second.style == _style)
-            return entry.first;
-    }
+    if (const std::string* name = FreeTypeTexts::FindStyleName(_style))
+        return *name;
     Halt("Failed to find font style!");
     return std::string();
 }
 
 void Text::SetStyle(const std::string& styleName) {
-    auto it = FreeTypeTexts::_fonts.find(styleName);
-    if (it == FreeTypeTexts::_fonts.end()) {
+    FontDescription* font = FreeTypeTexts::FindFont(styleName);
+    if (font == nullptr) {
         Halt("Font not found: " + styleName);
         return;
     }
-    _style = &it->second.style;
+    _style = &font->style;
 }
 
 void Text::SetRawMode(bool raw) {

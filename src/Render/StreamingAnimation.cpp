@@ -148,7 +148,11 @@ StreamingAnimation::StreamingAnimation(const Xml::Element* element) {
     _loader = new StreamingAnimationLoader();
 }
 
-StreamingAnimation::~StreamingAnimation() = default;
+StreamingAnimation::~StreamingAnimation() {
+    if (_usesProvider) {
+        _provider->RemoveUser();
+    }
+}
 
 void StreamingAnimation::FindProvider() {
     ProviderCache& cache = Providers();
@@ -204,14 +208,16 @@ int StreamingAnimation::GetMemoryInUse() const {
 }
 
 void StreamingAnimation::LoadData() {
-    if (_provider) {
-        _provider->Open();
+    if (_provider && !_usesProvider) {
+        _provider->AddUser();
+        _usesProvider = true;
     }
 }
 
 void StreamingAnimation::UnloadData() {
-    if (_provider) {
-        _provider->Close();
+    if (_usesProvider) {
+        _provider->RemoveUser();
+        _usesProvider = false;
     }
     if (_framebuffer && _framebuffer->GetTexture() != nullptr) {
         _framebuffer->GetTexture()->ReleaseImageData();

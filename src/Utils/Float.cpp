@@ -1,15 +1,20 @@
-// Float readers and writers on Boost.Spirit Qi / Karma and the C library.
+// Float readers and writers: the C library's correctly rounded reader behind a
+// scanner of the accepted forms, Boost.Spirit Karma and the C library's printf.
 #include "Utils/Float.h"
 
+#include <algorithm>
+#include <cerrno>
+#include <clocale>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <iterator>
+#include <limits>
 
 #include <boost/spirit/include/karma_generate.hpp>
 #include <boost/spirit/include/karma_real.hpp>
-#include <boost/spirit/include/qi_parse.hpp>
-#include <boost/spirit/include/qi_real.hpp>
 
 #include "Utils/Checks.h"
 #include "Utils/Int.h"
@@ -18,12 +23,88 @@ namespace Float {
 
 namespace {
 
-float ParseRange(const char* first, const char* last) {
-    float value = 0.0f;
-    if (!boost::spirit::qi::parse(first, last, boost::spirit::qi::float_, value)) {
+// Case-insensitive match of an ASCII word at p; returns the position after it.
+const char* MatchWord(const char* p, const char* last, const char* word) {
+    for (; *word != 0; ++p, ++word) {
+        if (p == last || (*p | 0x20) != *word) {
+            return nullptr;
+        }
+    }
+    return p;
+}
+
+const char* SkipDigits(const char* p, const char* last) {
+    while (p != last && *p >= '0' && *p <= '9') {
+        ++p;
+    }
+    return p;
+}
+
+// The C library's float reader in the "C" locale, whatever locale the program sets.
+float ReadDecimal(const std::string& text) {
+    static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
+    errno = 0;
+    const float value = strtof_l(text.c_str(), nullptr, cLocale);
+    // An overflow is no value: the text is unreadable, as the reader's contract has
+    // it. An underflow gives the nearest float (a subnormal or zero), which is exact.
+    if (errno == ERANGE && std::isinf(value)) {
         return 0.0f;
     }
     return value;
+}
+
+// The longest number at the start of [first, last): an optional sign, then nan
+// (optionally with a parenthesised run), inf or infinity in any letter case, or
+// digits with an optional fraction and an optional exponent. Decimal numbers are
+// rounded correctly to the nearest float; one beyond the float range is unreadable.
+// 0 when nothing can be read.
+float ParseRange(const char* first, const char* last) {
+    const char* p = first;
+    bool negative = false;
+    if (p != last && (*p == '+' || *p == '-')) {
+        negative = *p == '-';
+        ++p;
+    }
+    if (const char* end = MatchWord(p, last, "nan")) {
+        if (end != last && *end == '(') {
+            // "nan(" must be closed, or nothing is read.
+            if (std::find(end, last, ')') == last) {
+                return 0.0f;
+            }
+        }
+        const float nan = std::numeric_limits<float>::quiet_NaN();
+        return negative ? -nan : nan;
+    }
+    if (MatchWord(p, last, "inf") != nullptr) {
+        const float inf = std::numeric_limits<float>::infinity();
+        return negative ? -inf : inf;
+    }
+    const char* digits = p;
+    p = SkipDigits(p, last);
+    bool anyDigit = p != digits;
+    if (p != last && *p == '.') {
+        const char* fraction = p + 1;
+        const char* end = SkipDigits(fraction, last);
+        if (anyDigit || end != fraction) {
+            anyDigit = true;
+            p = end;
+        }
+    }
+    if (!anyDigit) {
+        return 0.0f;
+    }
+    // An exponent counts only with at least one digit.
+    if (p != last && (*p == 'e' || *p == 'E')) {
+        const char* q = p + 1;
+        if (q != last && (*q == '+' || *q == '-')) {
+            ++q;
+        }
+        const char* end = SkipDigits(q, last);
+        if (end != q) {
+            p = end;
+        }
+    }
+    return ReadDecimal(std::string(first, p));
 }
 
 // glibc writes at least two exponent digits; the text form has at least three,

@@ -12,6 +12,8 @@
 #include <thread>
 #include <vector>
 
+#include <rapidxml/rapidxml.hpp>
+
 #include "AsyncWorkingQueue/AsyncWorkingQueue.h"
 #include "Core/Application.h"
 #include "Core/EngineAppDelegate.h"
@@ -22,14 +24,22 @@
 #include "Core/Script.h"
 #include "Core/TimeMachine.h"
 #include "Core/Timer.h"
+#include "Core/WidgetFactory.h"
+#include "GUI/Panel.h"
 #include "IO/VirtualFileSystem.h"
 #include "Platform/QuitMessage.h"
 #include "Support/LogRecorder.h"
+#include "Support/PrivateXServer.h"
 #include "Support/ReportRecorder.h"
 #include "Support/TempDir.h"
 #include "Support/Display.h"
 
 namespace {
+
+// A widget type of the game that reuses a stock name.
+GUI::Widget* CreateGamePanel(rapidxml::xml_node<char>*) {
+    return new GUI::Widget("game panel");
+}
 
 // Records the hooks it hears; drives a few checks from inside the running frames
 // and posts the quit message once the frame rate has been watched for a while.
@@ -52,6 +62,8 @@ public:
     int keyPresses = 0;
     IPoint mousePosition;
     ResourceFactory* factory = nullptr;
+    bool stockTypesBeforeStart = true;
+    bool stockPanelReplaced = true;
 
     void OnPreStart() override { Hear("OnPreStart"); }
     void GetWindowed(int& windowed) override { Hear("GetWindowed " + std::to_string(windowed)); }
@@ -62,10 +74,22 @@ public:
     }
     void OnWindowCreated() override {
         Hear("OnWindowCreated");
+        stockTypesBeforeStart = WidgetFactory::Instance().Find("Panel") != nullptr;
         Core::Application* app = static_cast<Core::Application*>(Core::appInstance);
         app->GetMainWindow()->GetPlatformWindow().GetClientSize(clientWidth, clientHeight);
     }
-    void RegisterWidgetTypes() override { Hear("RegisterWidgetTypes"); }
+    void OnActivate() override { Hear("OnActivate"); }
+    void OnDeactivate() override { Hear("OnDeactivate"); }
+    // The engine registers its stock widget types between the window's creation
+    // and the delegate's own registration, which cannot replace them.
+    void RegisterWidgetTypes() override {
+        bool stock = true;
+        for (const char* type : {"Panel", "Text", "SolidRect", "ProgressBar", "StretchBoxPanel"}) {
+            stock = stock && WidgetFactory::Instance().Find(type) != nullptr;
+        }
+        Hear(stock ? "RegisterWidgetTypes after the stock types" : "RegisterWidgetTypes");
+        stockPanelReplaced = RegisterWidgetType("Panel", &CreateGamePanel);
+    }
     void OnStarted() override {
         Hear("OnStarted");
         keyScript = Core::appInstance->GetKeyScript('Q');
@@ -220,6 +244,11 @@ TEST(Application, RunsFramesAtSixtyAndShutsDownInOrderOnTheQuitMessage) {
     if (!testsupport::HasDisplay()) {
         GTEST_SKIP() << "needs an X display (run under xvfb-run)";
     }
+    // A display of its own: on the shared one, windows of other tests take the
+    // keyboard focus whenever they are shown, and the hooks heard include the
+    // activation.
+    testsupport::PrivateXServer server;
+    ASSERT_TRUE(server.Started()) << "Xvfb did not start";
     testsupport::TempDir dir;
     dir.Write("KeyMap.xml",
               "<keys><Key key='Q' script='keyPresses = (keyPresses or 0) + 1'/></keys>");
@@ -244,10 +273,14 @@ TEST(Application, RunsFramesAtSixtyAndShutsDownInOrderOnTheQuitMessage) {
 
     const std::vector<std::string> frame = {"OnFrameStart", "OnLoadingStep", "Update",
                                             "OnBeforeDraw", "OnAfterDraw"};
-    std::vector<std::string> expected = {
-        "OnPreStart",      "GetWindowed 1",       "GetWindowSize 1024x768",
-        "OnWindowCreated", "RegisterWidgetTypes", "OnStarted",
-        "OnAfterStart"};
+    std::vector<std::string> expected = {"OnPreStart",
+                                         "GetWindowed 1",
+                                         "GetWindowSize 1024x768",
+                                         "OnWindowCreated",
+                                         "OnActivate",
+                                         "RegisterWidgetTypes after the stock types",
+                                         "OnStarted",
+                                         "OnAfterStart"};
     expected.insert(expected.end(), frame.begin(), frame.end());
     expected.push_back("task from thread");
     expected.insert(expected.end(), frame.begin(), frame.end());
@@ -257,6 +290,16 @@ TEST(Application, RunsFramesAtSixtyAndShutsDownInOrderOnTheQuitMessage) {
     expected.push_back("OnLoopEnded");
     expected.push_back("OnBeforeShutdown");
     EXPECT_EQ(delegate.hooks, expected);
+    EXPECT_FALSE(delegate.stockTypesBeforeStart);
+    // The game's "Panel" was refused; layers still build stock panels.
+    EXPECT_FALSE(delegate.stockPanelReplaced);
+    {
+        char panel[] = "<Panel name='p'/>";
+        rapidxml::xml_document<char> doc;
+        doc.parse<0>(panel);
+        GUI::Widget::HardPtr widget(WidgetFactory::Instance().Create(doc.first_node()));
+        EXPECT_NE(dynamic_cast<GUI::Panel*>(widget.get()), nullptr);
+    }
 
     // Without jobs the limiter sleeps: one loading step per frame, the frame's own.
     // With a job pending in queue 0 (frames 6 to 29) it runs loading steps instead of

@@ -4,11 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "FontFolder.h"
 #include "FreeType/FontFactory.h"
+#include "FreeType/Text.h"
+#include "FreeType/TextRenderCache.h"
 #include "Support/ReportRecorder.h"
 #include "Support/LogRecorder.h"
 
@@ -207,6 +210,77 @@ TEST(EffectDescriptions, WrongTypesAndBoundsAreReported) {
         EXPECT_FALSE(ReadEffectDescription(json, d)) << json;
         EXPECT_GE(rec.Count(), 1) << json;
     }
+}
+
+TEST(EffectDescriptions, NumbersBeyondDoubleAreReportedNotThrown) {
+    const char* descriptions[] = {
+        "1e400",
+        "{\"type\":\"skew\",\"angle\":1e400}",
+        "{\"type\":\"shadow\",\"blurX\":5,\"blurY\":4,\"angle\":45,\"offset\":-1e999,"
+        "\"strength\":1,\"color\":0,\"alpha\":1}",
+    };
+    for (const char* json : descriptions) {
+        SCOPED_TRACE(json);
+        EffectDescription d;
+        testsupport::ReportRecorder rec;
+        bool read = true;
+        EXPECT_NO_THROW(read = ReadEffectDescription(json, d));
+        EXPECT_FALSE(read);
+        EXPECT_EQ(d.kind, EffectDescription::None);
+        EXPECT_TRUE(
+            rec.HasMessage("Number out of range in effect description: " + std::string(json)));
+    }
+}
+
+TEST(FontInstances, SizesNoFontCanTakeGiveNoInstance) {
+    fonttest::FontFolder folder;
+    folder.Add("SizeFace.ttf");
+    testsupport::LogRecorder::Instance().Take(Log::WARN);
+    struct Case {
+        float size, scale, spaceWidth;
+    };
+    const Case refused[] = {
+        {1e30f, 1.0f, 1.0f},  {-1e30f, 1.0f, 1.0f}, {NAN, 1.0f, 1.0f},      {INFINITY, 1.0f, 1.0f},
+        {12.0f, 1e30f, 1.0f}, {12.0f, NAN, 1.0f},   {60000.0f, 2.0f, 1.0f}, {12.0f, 1.0f, NAN},
+    };
+    for (const Case& c : refused) {
+        SCOPED_TRACE(testing::Message() << c.size << " x " << c.scale << " " << c.spaceWidth);
+        TextStyle s = Style("SizeFace", c.size);
+        s.scale = c.scale;
+        s.spaceWidth = c.spaceWidth;
+        EXPECT_EQ(GetFontInstance(s), nullptr);
+        EXPECT_THAT(testsupport::LogRecorder::Instance().Take(Log::WARN),
+                    testing::ElementsAre(testing::HasSubstr("No font for size ")));
+        // The layout cache hashes the same style; its pixel size must stay defined.
+        StyleHash(s, c.scale);
+    }
+    // The largest size FreeType takes still makes an instance.
+    TextStyle big = Style("SizeFace", 65535.0f);
+    EXPECT_NE(GetFontInstance(big), nullptr);
+    EXPECT_EQ(MakeFontInstanceKey(big, 1.0f).pixelSize, 65535);
+}
+
+TEST(FontInstances, MarkupWithUnusableNumbersStillLaysOutTheRest) {
+    fonttest::FontFolder folder;
+    folder.Add("MarkupFace.ttf");
+    testsupport::LogRecorder::Instance().Take(Log::WARN);
+    testsupport::ReportRecorder rec;
+    std::shared_ptr<Text> text =
+        BuildText("a{font effects=1e400}x{}{font size=1e30}y{}b", Style("MarkupFace"));
+    // The unreadable effect makes no font, so its content is left out; the size is
+    // refused and its content keeps the incoming size.
+    EXPECT_TRUE(rec.HasMessage("Number out of range in effect description: 1e400"));
+    EXPECT_THAT(testsupport::LogRecorder::Instance().Take(Log::WARN),
+                testing::ElementsAre("Size: expected a number from 0 to 1000, got '1e30'"));
+    std::vector<LayoutItem> layout;
+    text->Layout(4096.0f, layout);
+    int glyphs = 0;
+    for (const LayoutItem& item : layout) {
+        if (item.kind == LayoutItem::Run) {
+            glyphs += item.count;
+        }
+    }
+    EXPECT_EQ(glyphs, 3);
 }
 
 TEST(StyleHashes, Djb2OverSignedBytes) {

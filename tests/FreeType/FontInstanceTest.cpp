@@ -179,6 +179,44 @@ TEST_F(FontInstanceTest, KerningOnlyWhereTheFaceHasIt) {
     EXPECT_EQ(fixed.GetCharKerning('A', 'V'), 0.0f);
 }
 
+TEST_F(FontInstanceTest, FreeFormsForwardToTheInstance) {
+    CFontInstanceFreeType font(face_.get(), 40, 1.0f);
+    font.SetSpaceWidthFactor(1.5f);
+    EXPECT_EQ(GetCharAdvance(&font, 'W'), font.GetCharAdvance('W'));
+    EXPECT_LT(GetCharKerning(&font, 'A', 'V'), 0.0f);
+    EXPECT_EQ(GetCharKerning(&font, 'A', 'V'), font.GetCharKerning('A', 'V'));
+    const Glyph a(Index('A'), false), v(Index('V'), false);
+    EXPECT_EQ(GetGlyphKerning(&font, a, v), font.GetGlyphKerning(a, v));
+    EXPECT_EQ(GetSpaceWidth(&font), font.GetSpaceWidth());
+    EXPECT_GT(GetDescender(&font), 0.0f);
+    EXPECT_EQ(GetDescender(&font), font.GetDescender());
+    EXPECT_EQ(GetBoundingHeight(&font), font.GetBoundingHeight());
+    const uint32_t text[] = {'a', 13, 10, 173};
+    std::vector<Glyph> free, method;
+    ConvertToGlyphs(&font, text, 4, free);
+    font.ConvertToGlyphs(text, 4, method);
+    ASSERT_EQ(free.size(), 3u);
+    for (size_t i = 0; i < free.size(); ++i) {
+        EXPECT_EQ(free[i].index, method[i].index);
+    }
+    // An effect added through the free form runs like one added directly.
+    std::unique_ptr<FontEffect> skew(CreateSkew(0.3f));
+    CFontInstanceFreeType skewed(face_.get(), 20, 1.0f), direct(face_.get(), 20, 1.0f);
+    AddEffect(&skewed, skew.get());
+    direct.AddEffect(skew.get());
+    const Glyph o(Index('o'), false);
+    const GlyphRaster viaFree = skewed.RenderGlyph(o, a_.data(), b_.data(), GLYPH_BUFFER_PIXELS);
+    const std::vector<uint32_t> freePixels(viaFree.image,
+                                           viaFree.image + viaFree.width * viaFree.height);
+    const GlyphRaster viaMethod = direct.RenderGlyph(o, a_.data(), b_.data(), GLYPH_BUFFER_PIXELS);
+    ASSERT_EQ(viaFree.width, viaMethod.width);
+    EXPECT_EQ(freePixels,
+              std::vector<uint32_t>(viaMethod.image,
+                                    viaMethod.image + viaMethod.width * viaMethod.height));
+    CFontInstanceFreeType plain(face_.get(), 20, 1.0f);
+    EXPECT_NE(plain.RenderGlyph(o, a_.data(), b_.data(), GLYPH_BUFFER_PIXELS).width, viaFree.width);
+}
+
 TEST_F(FontInstanceTest, RenderGlyphWithoutEffects) {
     CFontInstanceFreeType font(face_.get(), 20, 1.0f);
     font.SetColor(Color(10, 200, 30, 255));

@@ -56,9 +56,9 @@ TEST_F(FontRegistry, MeasureStringTable) {
     FontDescription wide = Description("RegistrySans", 1.5f);
     wide.style.spaceWidth = 2.0f;
     AddFont("measure wide", wide);
-    const TextStyle* plain = &_fonts["measure"].style;
-    const TextStyle* spaced = &_fonts["measure spaced"].style;
-    const TextStyle* wideSpace = &_fonts["measure wide"].style;
+    const TextStyle* plain = &fonttest::RegisteredFont("measure").style;
+    const TextStyle* spaced = &fonttest::RegisteredFont("measure spaced").style;
+    const TextStyle* wideSpace = &fonttest::RegisteredFont("measure wide").style;
     freetype::FontInstance* font = freetype::GetFontInstance(*plain);
     ASSERT_NE(font, nullptr);
     const float a = font->GetCharAdvance('A');
@@ -93,7 +93,7 @@ TEST_F(FontRegistry, MeasureStringTable) {
 
 TEST_F(FontRegistry, MeasuringBadInputNeverThrows) {
     AddFont("measure bad", Description("RegistrySans"));
-    const TextStyle* style = &_fonts["measure bad"].style;
+    const TextStyle* style = &fonttest::RegisteredFont("measure bad").style;
     freetype::FontInstance* font = freetype::GetFontInstance(*style);
     ASSERT_NE(font, nullptr);
     const float a = font->GetCharAdvance('a');
@@ -119,26 +119,41 @@ TEST_F(FontRegistry, MeasuringBadInputNeverThrows) {
     FontDescription system = Description("System.Sans");
     AddFont("measure system", system);
     testsupport::ReportRecorder rec;
-    EXPECT_EQ(MeasureString("ab", &_fonts["measure system"].style), 0.0f);
+    EXPECT_EQ(MeasureString("ab", &fonttest::RegisteredFont("measure system").style), 0.0f);
 }
 
 TEST_F(FontRegistry, AddFontKeepsTheFirstAndNamesMatchExactly) {
     AddFont("Keep", Description("RegistrySans", 1.0f));
     AddFont("Keep", Description("RegistryMono", 2.0f));
-    EXPECT_EQ(_fonts["Keep"].family, "RegistrySans");
-    EXPECT_FLOAT_EQ(_fonts["Keep"].style.letterSpacing, 1.0f);
+    EXPECT_EQ(fonttest::RegisteredFont("Keep").family, "RegistrySans");
+    EXPECT_FLOAT_EQ(fonttest::RegisteredFont("Keep").style.letterSpacing, 1.0f);
     EXPECT_TRUE(IsFontLoaded("Keep"));
     EXPECT_FALSE(IsFontLoaded("keep"));
 
     TextStyle* bound = BindFont("Keep");
-    EXPECT_EQ(bound, &_fonts["Keep"].style);
-    EXPECT_EQ(_currentStyle, bound);
+    EXPECT_EQ(bound, &fonttest::RegisteredFont("Keep").style);
+    EXPECT_EQ(GetCurrentStyle(), bound);
     freetype::FontInstance* font = freetype::GetFontInstance(*bound);
     ASSERT_NE(font, nullptr);
     EXPECT_FLOAT_EQ(GetFontHeight("Keep"), font->GetBoundingHeight());
     EXPECT_FLOAT_EQ(GetCurrentFontHeight(), font->GetBoundingHeight());
     EXPECT_FLOAT_EQ(GetStyleDescender(bound), font->GetDescender());
     EXPECT_GT(GetFontHeight("Keep"), 0.0f);
+}
+
+TEST_F(FontRegistry, LookupsByNameAndByStyle) {
+    AddFont("lookup", Description("RegistrySans"));
+    FontDescription* found = FindFont("lookup");
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(found->family, "RegistrySans");
+    EXPECT_EQ(FindFont("Lookup"), nullptr);
+
+    const std::string* name = FindStyleName(&found->style);
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(*name, "lookup");
+    // An equal style elsewhere is not the registered one.
+    const TextStyle copy = found->style;
+    EXPECT_EQ(FindStyleName(&copy), nullptr);
 }
 
 TEST_F(FontRegistry, HasGlyph) {
@@ -184,7 +199,7 @@ TEST(FontElements, StyleFromTheElement) {
         "<Effect type='skew' angle='12'/></font>");
     LoadFonts(font.Get());
     ASSERT_TRUE(IsFontLoaded("Element Style"));
-    const FontDescription& d = _fonts["Element Style"];
+    const FontDescription& d = fonttest::RegisteredFont("Element Style");
     EXPECT_EQ(d.family, "Some Face");
     EXPECT_EQ(d.style.face, "Some Face");
     EXPECT_EQ(d.style.color, Color(0x10, 0x20, 0x30, 0x40));
@@ -204,7 +219,7 @@ TEST(FontElements, StyleFromTheElement) {
         "<font name='Element Plain' family='F' color='#FFFFFFFF' size='10'"
         " wordBreak='BREAKALL'/>");
     LoadFonts(plain.Get());
-    const TextStyle& p = _fonts["Element Plain"].style;
+    const TextStyle& p = fonttest::RegisteredFont("Element Plain").style;
     EXPECT_EQ(p.wordBreak, 0);
     EXPECT_FLOAT_EQ(p.spaceWidth, 1.0f);
     EXPECT_FLOAT_EQ(p.letterSpacing, 0.0f);
@@ -218,7 +233,7 @@ TEST(FontElements, StyleFromTheElement) {
     EXPECT_THAT(
         testsupport::LogRecorder::Instance().Take(Log::ERROR),
         testing::Contains(testing::HasSubstr("FreeType font Element Plain is already loaded!")));
-    EXPECT_EQ(_fonts["Element Plain"].family, "F");
+    EXPECT_EQ(fonttest::RegisteredFont("Element Plain").family, "F");
 }
 
 TEST(FontElements, EffectElementsAsJson) {

@@ -1,4 +1,5 @@
-// DejaVu faces for the font tests (Debian's fonts-dejavu-core).
+// DejaVu faces for the font tests (Debian's fonts-dejavu-core), and the registered
+// font styles the tests look at.
 #pragma once
 
 #include <fstream>
@@ -7,7 +8,10 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "FreeType/FontReference.h"
+#include "FreeType/FreeTypeTexts.h"
 
 namespace fonttest {
 
@@ -21,6 +25,18 @@ inline std::unique_ptr<freetype::InMemFontReference> OpenDejaVu(
     const std::string& name = "DejaVuSans.ttf") {
     freetype::InitFreeTypeLibrary();
     return freetype::InMemFontReference::Open(ReadFontBytes(name));
+}
+
+// The registered description of the style name. A name the registry lacks fails the
+// running test and gives an empty description.
+inline const FontDescription& RegisteredFont(const std::string& name) {
+    if (const FontDescription* found = Render::FreeTypeTexts::FindFont(name)) {
+        return *found;
+    }
+    ADD_FAILURE() << "no font style is registered as \"" << name << "\"";
+    static FontDescription none;
+    none = FontDescription();
+    return none;
 }
 
 }  // namespace fonttest

@@ -147,6 +147,18 @@ TEST_F(GlyphAtlasTest, EntriesAreCachedUntilReset) {
     EXPECT_FLOAT_EQ(again->vStart, 1 / 64.0f);
 }
 
+TEST_F(GlyphAtlasTest, FreeFormsForwardToTheAtlas) {
+    FontGlyphAtlasTexture atlas(64, 64);
+    BlockFont font(10, 12, 1.0f);
+    const AtlasGlyph* first = freetype::GetGlyph(&atlas, &font, Glyph(7, false));
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(atlas.GetGlyph(&font, Glyph(7, false)), first);
+    EXPECT_EQ(font.renders, 1);
+    freetype::Reset(&atlas);
+    EXPECT_NE(freetype::GetGlyph(&atlas, &font, Glyph(7, false)), nullptr);
+    EXPECT_EQ(font.renders, 2);
+}
+
 TEST_F(GlyphAtlasTest, FullAtlasAnswersNullUntilReset) {
     FontGlyphAtlasTexture atlas(32, 32);
     BlockFont font(10, 12, 1.0f);

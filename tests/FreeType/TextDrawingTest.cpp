@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include <ft2build.h>
@@ -48,11 +49,10 @@ protected:
             Render::FreeTypeTexts::AddFont("Body", body);
         }
         freetype::ClearTextCache();
-        freetype::_glyphAtlas = freetype::CreateGlyphAtlas(256, 256);
+        freetype::SetGlyphAtlas(freetype::CreateGlyphAtlas(256, 256));
     }
     void TearDown() override {
-        delete freetype::_glyphAtlas;
-        freetype::_glyphAtlas = nullptr;
+        freetype::SetGlyphAtlas(nullptr);
         freetype::ClearTextCache();
         freetype::SetTextCacheCapacity(2048);
         // The shared batch buffers belong to this test's GL context.
@@ -94,7 +94,7 @@ TEST_F(TextDrawingTest, PrintedGlyphMatchesFreeTypeRendering) {
     ASSERT_GT(bitmap.width, 0u);
 
     const float ascent =
-        freetype::GetFontInstance(Render::FreeTypeTexts::_fonts["Body"].style)->GetBoundingTop();
+        freetype::GetFontInstance(fonttest::RegisteredFont("Body").style)->GetBoundingTop();
     const int left = 8 + face->glyph->bitmap_left;
     const int top = 4 + static_cast<int>(std::floor(ascent + 0.5f)) - face->glyph->bitmap_top;
 
@@ -138,6 +138,23 @@ TEST_F(TextDrawingTest, PrintIntAndPrintFloatDrawTheSame) {
     Render::PrintStringF(10.0f, 20.0f, "Ab", 1.0f, 0, 4);
     EXPECT_EQ(Ink(), a);
     EXPECT_GT(std::count_if(a.begin(), a.end(), [](int v) { return v > 128; }), 20);
+}
+
+TEST_F(TextDrawingTest, TextDrawsThroughTheAtlasSetLastAndNothingWithoutOne) {
+    Render::BindFont("Body");
+    freetype::SetGlyphAtlas(nullptr);
+    EXPECT_EQ(freetype::GetGlyphAtlas(), nullptr);
+    Render::PrintString(10, 20, "Ab", 1.0f, 0, 4);
+    std::vector<int> ink = Ink();
+    EXPECT_EQ(std::count_if(ink.begin(), ink.end(), [](int v) { return v > 8; }), 0);
+
+    // The cache's reference is the only one that keeps the new atlas.
+    freetype::SetGlyphAtlas(freetype::CreateGlyphAtlas(128, 128));
+    ASSERT_NE(freetype::GetGlyphAtlas(), nullptr);
+    EXPECT_EQ(freetype::GetGlyphAtlas()->GetWidth(), 128);
+    Render::PrintString(10, 20, "Ab", 1.0f, 0, 4);
+    ink = Ink();
+    EXPECT_GT(std::count_if(ink.begin(), ink.end(), [](int v) { return v > 128; }), 20);
 }
 
 TEST_F(TextDrawingTest, GlyphPositionsFollowAlignment) {
@@ -245,7 +262,7 @@ TEST_F(TextDrawingTest, UnknownFontKeyIsReportedAndRegistersNothing) {
 }
 
 TEST_F(TextDrawingTest, CacheComparesWholeStylesAndDropsOldestEntries) {
-    TextStyle style = Render::FreeTypeTexts::_fonts["Body"].style;
+    TextStyle style = fonttest::RegisteredFont("Body").style;
     freetype::Text* a = freetype::GetCachedText("same", style);
     EXPECT_EQ(freetype::GetCachedText("same", style), a);
     TextStyle breakAll = style;
@@ -327,7 +344,7 @@ std::vector<IPoint> Positions(const std::string& text, const std::string& style)
 
 TEST_F(TextDrawingTest, LetterSpacingSkipsSpacesAndKerningPullsPairsTogether) {
     if (!Render::FreeTypeTexts::IsFontLoaded("Spaced")) {
-        FontDescription spaced = Render::FreeTypeTexts::_fonts["Body"];
+        FontDescription spaced = fonttest::RegisteredFont("Body");
         spaced.style.letterSpacing = 5.0f;
         Render::FreeTypeTexts::AddFont("Spaced", spaced);
     }
@@ -340,7 +357,7 @@ TEST_F(TextDrawingTest, LetterSpacingSkipsSpacesAndKerningPullsPairsTogether) {
 
     // "AV" kerns: the second glyph starts left of where the advance alone puts it.
     freetype::FontInstance* font =
-        freetype::GetFontInstance(Render::FreeTypeTexts::_fonts["Body"].style);
+        freetype::GetFontInstance(fonttest::RegisteredFont("Body").style);
     const std::vector<IPoint> av = Positions("AV", "font=Body align=left");
     const std::vector<IPoint> ax = Positions("AX", "font=Body align=left");
     ASSERT_EQ(av.size(), 2u);
@@ -369,11 +386,11 @@ TEST_F(TextDrawingTest, SoftHyphenShowsOnlyAtALineEnd) {
     // Where the line breaks at it, a hyphen is drawn.
     Device().Clear(Color(0, 0, 0, 255));
     const float abWidth =
-        Render::FreeTypeTexts::MeasureString("ab-", &Render::FreeTypeTexts::_fonts["Body"].style);
+        Render::FreeTypeTexts::MeasureString("ab-", &fonttest::RegisteredFont("Body").style);
     // Laid out in a box that fits "ab-" but not "abcd", drawn by the renderer with
     // y pointing down as text resources draw.
     freetype::Text* broken =
-        freetype::GetCachedText("ab&shy;cd", Render::FreeTypeTexts::_fonts["Body"].style);
+        freetype::GetCachedText("ab&shy;cd", fonttest::RegisteredFont("Body").style);
     broken->SetLeft(2.0f);
     broken->SetRight(2.0f + abWidth + 2.0f);
     broken->SetTop(-62.0f);
@@ -399,7 +416,7 @@ TEST_F(TextDrawingTest, SoftHyphenShowsOnlyAtALineEnd) {
     // Right of "ab" on the first line: the hyphen's ink, as much as "ab-" shows there.
     const int hyphenStart = 2 +
                             static_cast<int>(Render::FreeTypeTexts::MeasureString(
-                                "ab", &Render::FreeTypeTexts::_fonts["Body"].style)) +
+                                "ab", &fonttest::RegisteredFont("Body").style)) +
                             1;
     int brokenInk = 0, expectedInk = 0;
     for (int y = 0; y < lineRows; ++y) {
@@ -412,9 +429,33 @@ TEST_F(TextDrawingTest, SoftHyphenShowsOnlyAtALineEnd) {
     EXPECT_NEAR(brokenInk, expectedInk, expectedInk / 4);
 }
 
+TEST_F(TextDrawingTest, TextResourceDrawnWithinItsMeasuredWidthKeepsASoftHyphenBreak) {
+    const TextStyle& body = Render::FreeTypeTexts::_fonts["Body"].style;
+    // A wrap width that fits "ab-" but not "abcd"; the resource draws within the
+    // width it measures, which must still hold the hyphen.
+    const float wrap = Render::FreeTypeTexts::MeasureString("ab-", &body) + 1.0f;
+    boost::intrusive_ptr<Render::FreeType::Text> soft(new Render::FreeType::Text(
+        "soft", "ab&shy;cd",
+        "font=Body align=left valign=top width=" + std::to_string(static_cast<int>(wrap))));
+    EXPECT_LE(soft->GetWidth(), wrap);
+    soft->Draw(FPoint(2, 62));
+    const std::vector<int> drawn = Ink();
+    int lineEnds = 0;
+    for (const freetype::LayoutItem& item : freetype::GetCachedText("ab&shy;cd", body)->GetLayout())
+        lineEnds += item.kind == freetype::LayoutItem::LineEnd ? 1 : 0;
+    EXPECT_EQ(lineEnds, 2);
+
+    // The same ink as "ab-" over "cd".
+    Device().Clear(Color(0, 0, 0, 255));
+    boost::intrusive_ptr<Render::FreeType::Text> typed(
+        new Render::FreeType::Text("typed", "ab-\ncd", "font=Body align=left valign=top"));
+    typed->Draw(FPoint(2, 62));
+    EXPECT_EQ(drawn, Ink());
+}
+
 TEST_F(TextDrawingTest, RenderCacheDrawsThroughATargetMadeForALaidOutText) {
     std::shared_ptr<freetype::Text> text =
-        freetype::BuildText("Hi", Render::FreeTypeTexts::_fonts["Body"].style);
+        freetype::BuildText("Hi", fonttest::RegisteredFont("Body").style);
     text->SetLeft(4.0f);
     text->SetRight(60.0f);
     text->SetTop(0.0f);
@@ -445,7 +486,7 @@ TEST_F(TextDrawingTest, RenderCacheDrawsThroughATargetMadeForALaidOutText) {
     EXPECT_EQ(cache->target, first);
     const int width = cache->width;
     std::shared_ptr<freetype::Text> wide =
-        freetype::BuildText("Hi there", Render::FreeTypeTexts::_fonts["Body"].style);
+        freetype::BuildText("Hi there", fonttest::RegisteredFont("Body").style);
     wide->SetLeft(4.0f);
     wide->SetRight(400.0f);
     wide->SetRenderCache(cache.get());

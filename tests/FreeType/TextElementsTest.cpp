@@ -185,6 +185,60 @@ TEST_F(TextElementsTest, FontTagsChangeSizeColourAndEffects) {
               (std::vector<std::string>{"[WARN] font tag data parser doen't consume all data: ="}));
 }
 
+TEST_F(TextElementsTest, NumbersOutOfRangeAreReportedAndTheRestLaysOut) {
+    struct Case {
+        std::string markup;
+        std::string layout;
+        std::vector<std::string> log;
+    };
+    const std::string size = "[WARN] Size: expected a number from 0 to 1000, got '";
+    const std::string spacing = "[WARN] LetterSpacing: expected a number from -1000 to 1000, got '";
+    const std::vector<Case> cases = {
+        {"{font size=1e30}huge{}z", "[huge]12 ffffff[z]12 ffffff|", {size + "1e30'"}},
+        {"{font size=+1e30}a{}", "[a]12 ffffff|", {size + "+1e30'"}},
+        {"{font size=1e400}a", "[a]12 ffffff|", {size + "1e400'"}},
+        {"{font size=nan}a", "[a]12 ffffff|", {size + "nan'"}},
+        {"{font size=-inf}a", "[a]12 ffffff|", {size + "-inf'"}},
+        {"{font size=-20}a", "[a]12 ffffff|", {size + "-20'"}},
+        // Within the range, relative or not, the value applies.
+        {"{font size=+18}a{font size=-30}b", "[a]30 ffffff[b]0 ffffff|", {}},
+        {"{font color=#ff0000 size=1e30}r{}", "[r]12 ff0000|", {size + "1e30'"}},
+        {"{font spaceWidth=-1e39}a",
+         "[a]12 ffffff|",
+         {"[WARN] SpaceWidth: expected a number from -1000 to 1000, got '-1e39'"}},
+        {"{font letterSpacing=1000}a{font letterSpacing=+0.5}b",
+         "[a]12 ffffff[b]12 ffffff|",
+         {spacing + "+0.5'"}},
+        {"{font color=300;0;0}a{font color=0;-1;0}b{font color=99999999999}c",
+         "[a]12 ffffff[b]12 ffffff[c]12 ffffff|",
+         {"[WARN] Color: expected components from 0 to 255, got '300;0;0'",
+          "[WARN] Color: expected components from 0 to 255, got '0;-1;0'",
+          "[WARN] Color: expected components from 0 to 255, got '99999999999'"}},
+        {"{font color=255;0;-0}a", "[a]12 ff0000|", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.markup);
+        EXPECT_EQ(Lay(c.markup), c.layout);
+        EXPECT_EQ(Log(), c.log);
+    }
+    // The spacing in force stays the incoming one after a refused change.
+    Lay("{font letterSpacing=7}a{font letterSpacing=+1e39}b");
+    std::vector<freetype::LayoutItem> layout;
+    text_->Layout(4096.0f, layout);
+    ASSERT_EQ(layout.size(), 3u);
+    EXPECT_EQ(layout[0].letterSpacing, 7.0f);
+    EXPECT_EQ(layout[1].letterSpacing, 7.0f);
+    EXPECT_EQ(Log(), (std::vector<std::string>{spacing + "+1e39'"}));
+    // A line interval out of range keeps the one in force.
+    Lay("{p lineInterval=2}{p lineInterval=-1e39}x");
+    EXPECT_EQ(text_->GetFormat().lineInterval, 2.0f);
+    Lay("{p lineInterval=-3}x");
+    EXPECT_EQ(text_->GetFormat().lineInterval, -3.0f);
+    EXPECT_EQ(Log(),
+              (std::vector<std::string>{
+                  "[WARN] LineInterval: expected a number from -1000 to 1000, got '-1e39'"}));
+}
+
 TEST_F(TextElementsTest, RunsSplitIntoWordsAndJoinedNumbers) {
     text_.reset(new freetype::Text());
     SequenceTextElement::HardPtr root(ParseTextMarkup("Level 1000 of 20"));
@@ -272,6 +326,38 @@ TEST_F(TextElementsTest, SubstitutionsShowNamedTextsOrTheirName) {
     // A named text that does not parse adds nothing.
     ResourceManager::Instance().Add<Render::Text>(new SourceText("broken", "50%"));
     EXPECT_EQ(Lay("a%broken%"), "[a]12 ffffff|");
+}
+
+TEST_F(TextElementsTest, InclusionChainsStopAtTheirDepthLimit) {
+    // t0 shows "a" and includes t1, which shows "a" and includes t2, and so on, far
+    // deeper than the stack would take.
+    const int chain = 12000;
+    for (int i = 0; i < chain; ++i) {
+        ResourceManager::Instance().Add<Render::Text>(
+            new SourceText("t" + std::to_string(i), "a%t" + std::to_string(i + 1) + "%"));
+    }
+    const std::string limit = std::string(kMaxSubstitutionDepth, 'a');
+    const std::vector<std::string> warning = {
+        "[WARN] Text 't" + std::to_string(kMaxSubstitutionDepth) + "' is included more than " +
+        std::to_string(kMaxSubstitutionDepth) + " texts deep; the inclusion is left out"};
+    std::string runs;
+    for (size_t i = 0; i < kMaxSubstitutionDepth; ++i) {
+        runs += "[a]12 ffffff";
+    }
+    EXPECT_EQ(Lay("%t0%z"), runs + "[z]12 ffffff|");
+    EXPECT_EQ(Log(), warning);
+    EXPECT_EQ(Plain("%t0%z"), limit + "z");
+    EXPECT_EQ(Log(), warning);
+    // Entered further down the chain, the limit counts from there.
+    EXPECT_EQ(Plain("%t11990%"), std::string(chain - 11990, 'a') + "<<t12000>>");
+    EXPECT_TRUE(Log().empty());
+    // A chain that comes back to its start is a cycle.
+    ResourceManager::Instance().Add<Render::Text>(new SourceText("c0", "%c1%"));
+    ResourceManager::Instance().Add<Render::Text>(new SourceText("c1", "b%c0%"));
+    EXPECT_EQ(Plain("%c0%!"), "b!");
+    EXPECT_EQ(
+        Log(),
+        (std::vector<std::string>{"[WARN] Text 'c0' includes itself; the inclusion is left out"}));
 }
 
 TEST_F(TextElementsTest, StylesApplyTheFontTagOfTheirText) {

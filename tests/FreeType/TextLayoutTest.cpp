@@ -3,6 +3,7 @@
 // and when the cached layout is dropped.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -136,13 +137,7 @@ TEST_F(TextLayout, LineWidthsSpacesAndHeights) {
     EXPECT_FLOAT_EQ(ends[2].descent, ends[1].descent);
     EXPECT_FLOAT_EQ(height, 2 * (Ascent() + Descent() + 2.0f));
 
-    // The soft hyphen's line is as wide as the text before the hyphen; a wrap counts
-    // the moved space-led run for the closed line.
-    text =
-        Make({"abc\xC2\xAD"
-              "def"});
-    LayOut(*text, 4.5f * adv);
-    EXPECT_FLOAT_EQ(LineEnds()[0].width, 3 * adv);
+    // A wrap counts the moved space-led run for the closed line.
     text = Make({"aa bb cc"});
     LayOut(*text, 5.5f * adv);
     ends = LineEnds();
@@ -159,6 +154,48 @@ TEST_F(TextLayout, LineWidthsSpacesAndHeights) {
     const TextBox box = empty.Measure(10);
     EXPECT_EQ(box.width, 0.0f);
     EXPECT_EQ(box.height, 0.0f);
+}
+
+TEST_F(TextLayout, LinesEndingAtASoftHyphenAreMeasuredAsDrawn) {
+    const float hyphen = Font()->GetGlyphAdvance(Glyph(Font()->GetHyphenGlyphIndex(), false));
+    ASSERT_GT(hyphen, 0.0f);
+    struct Case {
+        std::vector<std::string> words;
+        float letterSpacing;
+        float wrapInAdvances;
+        const char* expected;
+        float firstLine;  // in advances, before the hyphen and its spacing
+    };
+    const std::string shy = "\xC2\xAD";
+    const Case cases[] = {
+        {{"abc" + shy + "def"}, 0, 4.5f, "P[abc~]|[~def]|", 3},
+        {{"ab" + shy + "cd" + shy + "ef"}, 0, 5.5f, "P[ab][~cd~]|[~ef]|", 4},
+        // The run after the hyphen's may not be parted from it: the break comes
+        // before that run, and the closed line holds only what comes before it.
+        {{"abc" + shy + "de", ","}, 0, 5.5f, "P[abc~]|[~de][,]|", 3},
+        {{"abc" + shy + "def"}, 2, 5.5f, "P[abc~]|[~def]|", 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.expected);
+        std::unique_ptr<Text> text(new Text());
+        ParagraphFormat* format = new ParagraphFormat();
+        format->wordBreak = 0;
+        text->PushFormat(format);
+        for (const std::string& w : c.words) {
+            text->AddTextRun(MakeWord(w, c.letterSpacing));
+        }
+        const float wrap = c.wrapInAdvances * adv;
+        ASSERT_EQ(LayOut(*text, wrap), c.expected);
+        // The line holds its glyphs with their spacing, then the spacing before the
+        // hyphen and the hyphen itself, as the renderer draws them.
+        const float drawn =
+            c.firstLine * adv + (c.firstLine - 1) * c.letterSpacing + c.letterSpacing + hyphen;
+        EXPECT_FLOAT_EQ(LineEnds()[0].width, drawn);
+        const TextBox box = text->Measure(wrap);
+        EXPECT_FLOAT_EQ(box.width, std::max(drawn, LineEnds()[1].width));
+        // Laid out again within its own measured width, the text keeps its lines.
+        EXPECT_EQ(LayOut(*text, box.width), c.expected);
+    }
 }
 
 TEST_F(TextLayout, NumbersAndParagraphs) {

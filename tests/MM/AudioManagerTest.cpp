@@ -229,6 +229,27 @@ TEST_F(AudioManagerTest, StopWhileSuspendedGivesTheTrackSourcesBack) {
     EXPECT_EQ(manager.GetSample(a)->GetState(), MM::AudioSample::Playing);
 }
 
+TEST_F(AudioManagerTest, AThirdTrackReportsItsWaitOnceAndPlaysWhenASourceIsFree) {
+    const int a = manager.PlayTrack("musicA", true);
+    manager.PlayTrack("musicB", true);
+    const int c = manager.PlayTrack("musicC", true);
+    {
+        testsupport::ReportRecorder reports;
+        Step(100);
+        EXPECT_EQ(reports.Count(), 1u);
+        EXPECT_TRUE(reports.HasMessage("There are no free track sources"));
+    }
+    ASSERT_NE(manager.GetSample(c), nullptr);
+    EXPECT_EQ(manager.GetSample(c)->GetALSource(), 0u);
+
+    // The waiting track takes the source the first one gives back, without a report.
+    manager.StopSample(a);
+    Step(3);
+    ASSERT_NE(manager.GetSample(c), nullptr);
+    EXPECT_NE(manager.GetSample(c)->GetALSource(), 0u);
+    EXPECT_EQ(manager.GetSample(c)->GetState(), MM::AudioSample::Playing);
+}
+
 TEST(AudioManagerNoDevice, RunsSilent) {
     // Without Init there is neither device nor context.
     MM::AudioManager manager;

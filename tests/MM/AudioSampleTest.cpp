@@ -191,7 +191,11 @@ TEST_F(AudioSampleTest, LevelAndPanAsHeard) {
             EXPECT_NEAR(left, right, 0.01 * (left + right));
             if (c.gain == 1.0f) {
                 centre = left;
-                EXPECT_GT(left, 0.1);
+                // In front of the listener the centred tone keeps its loudness within
+                // 3 dB of the whole tone (RMS 0.354) heard on one side: the power of
+                // both channels together is at least half of it. (From behind the
+                // listener each channel has only 0.4 of the level.)
+                EXPECT_GE(left * left + right * right, 0.5 * 0.354 * 0.354);
             } else {
                 EXPECT_NEAR(left, centre * 0.5, 0.1 * centre);
             }

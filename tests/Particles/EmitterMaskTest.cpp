@@ -142,7 +142,7 @@ TEST_F(EmitterMaskTest, UnloadingFreesTheTableAndZeroesTheSize) {
     mask->Load(ResourceLoadMode::Sync);
     EXPECT_EQ(mask->GetWidth(), 64);
     EXPECT_EQ(mask->GetHeight(), 64);
-    EXPECT_GE(mask->GetMemoryInUse(), unloaded + (64 * 64 + 1) * sizeof(uint32_t));
+    EXPECT_GE(mask->GetMemoryInUse(), unloaded + (64 * 64 + 1) * sizeof(uint64_t));
     mask->Unload(ResourceLoadMode::Sync);
     EXPECT_EQ(mask->GetWidth(), 0);
     EXPECT_EQ(mask->GetHeight(), 0);
@@ -153,6 +153,29 @@ TEST_F(EmitterMaskTest, UnloadingFreesTheTableAndZeroesTheSize) {
     // A second load rebuilds it.
     mask->Load(ResourceLoadMode::Sync);
     EXPECT_EQ(mask->GetTotalWeight(), 64u * 64u * 9u);
+}
+
+TEST_F(EmitterMaskTest, WeightsAboveTwoToTheThirtyTwoReachEveryRow) {
+    // 17.2 million fully weighted pixels weigh 4,386,816,000 together, more than a
+    // 32-bit sum holds.
+    const int width = 4096, height = 4200;
+    EmitterMaskPtr mask =
+        MaskFrom(width, height, std::vector<uint8_t>(size_t(width) * height, 255));
+    mask->Load(ResourceLoadMode::Sync);
+    ASSERT_EQ(mask->GetTotalWeight(), uint64_t(width) * height * 255u);
+    EmitterMask::SeedRandom(777);
+    int upperHalf = 0, lastRows = 0;
+    const int draws = 4000;
+    for (int i = 0; i < draws; ++i) {
+        const int row = static_cast<int>(std::floor(mask->RandomPoint(1.0f).y)) + height / 2;
+        ASSERT_GE(row, 0);
+        ASSERT_LT(row, height);
+        upperHalf += row < height / 2;
+        // The last 2% of the rows lie beyond the first 2^32 of the weight.
+        lastRows += row >= height - height / 50;
+    }
+    EXPECT_NEAR(upperHalf, draws / 2, draws / 20);
+    EXPECT_NEAR(lastRows, draws / 50, draws / 100);
 }
 
 TEST_F(EmitterMaskTest, AnAllDarkMaskGivesItsMiddle) {

@@ -1,7 +1,9 @@
-// The real program with the real content under the test X server: it starts from a
-// copy of the game folder, a left click through X sets off a blast that visibly
-// grows, a right click follows, and the program keeps running with no fatal entry
-// in its log. The screenshots are kept next to the test as PPM files.
+// The real program with the real content, each run on an X server of its own and
+// from a copy of the game folder: a left click through X sets off a blast that
+// visibly grows and a right click follows; a round of the game as shipped runs to
+// its end and a right click starts the next. The program keeps running, and its log
+// has no warning, error or fatal entry. The screenshots are kept next to the test
+// as PPM files.
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
@@ -23,6 +25,7 @@
 #include <thread>
 #include <vector>
 
+#include "Support/PrivateXServer.h"
 #include "Support/Wait.h"
 
 namespace fs = std::filesystem;
@@ -158,32 +161,6 @@ private:
     pid_t _pid;
 };
 
-// A private X server for the program, so that no other program of the same title
-// on the shared test display can be mistaken for it. Its display name, or empty
-// when it does not start.
-std::string StartServer(pid_t& server) {
-    int fds[2];
-    if (pipe(fds) != 0) {
-        return "";
-    }
-    server = fork();
-    if (server == 0) {
-        close(fds[0]);
-        const std::string fd = std::to_string(fds[1]);
-        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24",
-               "-nolisten", "tcp", static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    close(fds[1]);
-    std::string number;
-    char c = 0;
-    while (server > 0 && read(fds[0], &c, 1) == 1 && c != '\n') {
-        number += c;
-    }
-    close(fds[0]);
-    return number.empty() ? "" : ":" + number;
-}
-
 std::string ReadFile(const fs::path& path) {
     std::ifstream in(path);
     std::stringstream ss;
@@ -191,90 +168,139 @@ std::string ReadFile(const fs::path& path) {
     return ss.str();
 }
 
+using testsupport::kPatienceSeconds;
+
+// The program started from a copy of the game folder on an X server of its own.
+class GameEndToEnd : public testing::Test {
+protected:
+    void SetUp() override {
+        if (std::getenv("DISPLAY") == nullptr || *std::getenv("DISPLAY") == '\0') {
+            GTEST_SKIP() << "no X display";
+        }
+        ASSERT_NE(std::getenv("ENGINE_SOURCE_DIR"), nullptr);
+    }
+    void TearDown() override {
+        if (d_ != nullptr) {
+            XCloseDisplay(d_);
+            d_ = nullptr;
+        }
+        guard_.reset();
+        server_.reset();
+    }
+
+    // Copies the game folder to the folder name given, with these settings as its
+    // "input.txt", starts the program there and waits for its window and for the
+    // targets of the first round (orange across the window); that shot is "before".
+    void Launch(const std::string& name, const std::string& settings) {
+        const fs::path source(std::getenv("ENGINE_SOURCE_DIR"));
+        // A copy of the game folder, so the log and written files stay with the test.
+        folder_ = fs::current_path() / name;
+        fs::remove_all(folder_);
+        fs::create_directories(folder_);
+        fs::copy(source / "game" / "base_p", folder_ / "base_p", fs::copy_options::recursive);
+        {
+            std::ofstream out(folder_ / "input.txt");
+            out << settings;
+        }
+
+        // A private X server for the program, so that no other program of the same
+        // title on the shared test display can be mistaken for it.
+        server_.reset(new testsupport::PrivateXServer);
+        ASSERT_TRUE(server_->Started()) << "Xvfb did not start";
+
+        const std::string output = name + "_output.txt";
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            // The program's own output goes to a file, away from the test's.
+            const int out = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            if (out >= 0) {
+                dup2(out, 1);
+                dup2(out, 2);
+            }
+            if (chdir(folder_.c_str()) == 0) {
+                execl(FIZZOR_PROGRAM, FIZZOR_PROGRAM, static_cast<char*>(nullptr));
+            }
+            _exit(127);
+        }
+        guard_.reset(new ChildGuard(child));
+
+        d_ = XOpenDisplay(nullptr);
+        ASSERT_NE(d_, nullptr);
+        XSetErrorHandler(NoteXError);
+        // Every wait below is for something the program shows, each with a generous
+        // deadline: a busy machine makes the test slower, never red.
+        for (Deadline deadline; !w_ && !deadline.Passed();) {
+            Sleep(0.1);
+            w_ = FindWindow(d_, DefaultRootWindow(d_), "Fizzor Game");
+        }
+        ASSERT_NE(w_, 0u) << "no window titled Fizzor Game";
+
+        // The round is on once its targets are drawn: orange across the window.
+        ASSERT_TRUE(WaitForOrange(true, kPatienceSeconds, before_)) << "no targets drawn";
+        ASSERT_EQ(1024, before_.width);
+        ASSERT_EQ(768, before_.height);
+    }
+
+    // Waits until the whole window shows the targets' orange (present) or shows
+    // almost none of it (not present); the last shot taken is left in shot.
+    bool WaitForOrange(bool present, double seconds, Shot& shot) {
+        for (Deadline deadline(seconds); !deadline.Passed();) {
+            shot = Capture(d_, w_);
+            if (!shot.rgb.empty()) {
+                const int orange = OrangeAround(shot, shot.width / 2, shot.height / 2, shot.width);
+                if (present ? orange > 2000 : orange < 300) {
+                    return true;
+                }
+            }
+            Sleep(0.05);
+        }
+        return false;
+    }
+
+    // The program runs, and its log has no warning, error or fatal entry (each has
+    // its own colour).
+    void ExpectRunningWithACleanLog() {
+        EXPECT_TRUE(guard_->Running()) << "the program ended";
+        const std::string log = ReadFile(folder_ / "write_directory" / "log.htm");
+        EXPECT_NE(std::string::npos, log.find("Application started!"));
+        for (const char* colour : {"color='Orange'", "color='Red'", "background-color:Red"}) {
+            const size_t at = log.find(colour);
+            EXPECT_EQ(std::string::npos, at) << "log.htm has an entry coloured " << colour << ": "
+                                             << log.substr(at == std::string::npos ? 0 : at, 200);
+        }
+    }
+
+    std::unique_ptr<testsupport::PrivateXServer> server_;
+    std::unique_ptr<ChildGuard> guard_;
+    Display* d_ = nullptr;
+    ::Window w_ = 0;
+    fs::path folder_;
+    Shot before_;
+};
+
 }  // namespace
 
-TEST(GameEndToEnd, ClickSetsOffAGrowingBlastAndTheGameRunsOn) {
-    if (std::getenv("DISPLAY") == nullptr || *std::getenv("DISPLAY") == '\0') {
-        GTEST_SKIP() << "no X display";
-    }
-    const char* source = std::getenv("ENGINE_SOURCE_DIR");
-    ASSERT_NE(source, nullptr);
-    // A copy of the game folder, so the log and written files stay with the test.
-    const fs::path folder = fs::current_path() / "game_e2e";
-    fs::remove_all(folder);
-    fs::create_directories(folder);
-    fs::copy(fs::path(source) / "game" / "base_p", folder / "base_p", fs::copy_options::recursive);
+TEST_F(GameEndToEnd, ClickSetsOffAGrowingBlastAndTheGameRunsOn) {
     // The game's own settings, except that a blast grows for 4 s instead of half a
     // second: the program's frames follow the wall clock, and on a busy machine half
     // a second may hold a single frame, so the growth would never be seen between
     // two captures.
-    {
-        std::ofstream settings(folder / "input.txt");
-        settings << "CountPoints = 20\nBornTime = 4.0\nLifeTime = 4.0\n";
-    }
-
-    pid_t server = -1;
-    const std::string display = StartServer(server);
-    ChildGuard serverGuard(server);
-    ASSERT_FALSE(display.empty()) << "Xvfb did not start";
-    // The test's own display comes back for the tests after this one.
-    const std::string sharedDisplay = std::getenv("DISPLAY");
-    std::shared_ptr<void> restore(
-        nullptr, [&sharedDisplay](void*) { setenv("DISPLAY", sharedDisplay.c_str(), 1); });
-    setenv("DISPLAY", display.c_str(), 1);
-
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        // The program's own output goes to a file, away from the test's.
-        const int out = open("fizzor_e2e_output.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (out >= 0) {
-            dup2(out, 1);
-            dup2(out, 2);
-        }
-        if (chdir(folder.c_str()) == 0) {
-            execl(FIZZOR_PROGRAM, FIZZOR_PROGRAM, static_cast<char*>(nullptr));
-        }
-        _exit(127);
-    }
-    ChildGuard guard(child);
-
-    Display* d = XOpenDisplay(nullptr);
-    ASSERT_NE(d, nullptr);
-    XSetErrorHandler(NoteXError);
-    // Every wait below is for something the program shows, each with a generous
-    // deadline: a busy machine makes the test slower, never red.
-    ::Window w = 0;
-    for (Deadline deadline; !w && !deadline.Passed();) {
-        Sleep(0.1);
-        w = FindWindow(d, DefaultRootWindow(d), "Fizzor Game");
-    }
-    ASSERT_NE(w, 0u) << "no window titled Fizzor Game";
-
-    // The round is on once its targets are drawn: orange across the window.
-    Shot before;
-    for (Deadline deadline; !deadline.Passed();) {
-        before = Capture(d, w);
-        if (OrangeAround(before, before.width / 2, before.height / 2, before.width) > 2000) {
-            break;
-        }
-        Sleep(0.05);
-    }
-    SavePpm(before, "fizzor_e2e_1_before.ppm");
-    ASSERT_EQ(1024, before.width);
-    ASSERT_EQ(768, before.height);
+    ASSERT_NO_FATAL_FAILURE(
+        Launch("game_e2e", "CountPoints = 20\nBornTime = 4.0\nLifeTime = 4.0\n"));
+    SavePpm(before_, "fizzor_e2e_1_before.ppm");
 
     // The blast is a swelling orange disc around the click: far more orange there
     // after the click (a passing target covers a few hundred pixels), and more again
     // as it grows. Captures follow each other as fast as they can be taken, so the
     // disc is seen on its way up, long before it is full grown.
     const int cx = 300, cy = 250;  // window coordinates, y down
-    const int a = OrangeAround(before, cx, cy, 110);
-    Click(d, w, cx, cy, Button1);
+    const int a = OrangeAround(before_, cx, cy, 110);
+    Click(d_, w_, cx, cy, Button1);
     Shot early, grown;
     int b = -1, c = -1;
     for (Deadline deadline; c < 0 && !deadline.Passed();) {
-        const Shot shot = Capture(d, w);
+        const Shot shot = Capture(d_, w_);
         const int orange = OrangeAround(shot, cx, cy, 110);
         if (b < 0 && orange > a + 1500) {
             early = shot;
@@ -292,19 +318,36 @@ TEST(GameEndToEnd, ClickSetsOffAGrowingBlastAndTheGameRunsOn) {
 
     // A right click, and the program goes on drawing: a frame that differs from the
     // last one seen is drawn after the click reached the program's queue.
-    Click(d, w, cx, cy, Button3);
-    const Shot last = Capture(d, w);
+    Click(d_, w_, cx, cy, Button3);
+    const Shot last = Capture(d_, w_);
     bool drawsOn = false;
     for (Deadline deadline; !drawsOn && !deadline.Passed();) {
         Sleep(0.05);
-        drawsOn = Capture(d, w).rgb != last.rgb;
+        drawsOn = Capture(d_, w_).rgb != last.rgb;
     }
-    const bool running = guard.Running();
-    XCloseDisplay(d);
     EXPECT_TRUE(drawsOn) << "no new frame after the right click";
-    EXPECT_TRUE(running) << "the program ended";
+    ExpectRunningWithACleanLog();
+}
 
-    const std::string log = ReadFile(folder / "write_directory" / "log.htm");
-    EXPECT_NE(std::string::npos, log.find("Application started!"));
-    EXPECT_EQ(std::string::npos, log.find("background-color:Red")) << "a FATAL entry in log.htm";
+TEST_F(GameEndToEnd, ARoundRunsToItsEndAndTheNextStartsWithACleanLog) {
+    // The game as shipped: its own settings.
+    std::ifstream shipped(fs::path(std::getenv("ENGINE_SOURCE_DIR")) / "game" / "input.txt");
+    std::stringstream settings;
+    settings << shipped.rdbuf();
+    ASSERT_NO_FATAL_FAILURE(Launch("game_e2e_round", settings.str()));
+
+    // The round ends when no blast is left: the targets are no longer drawn and the
+    // end panel darkens the field, so the orange is gone from the whole window.
+    Click(d_, w_, 300, 250, Button1);
+    Shot over;
+    const bool roundOver = WaitForOrange(false, 4 * kPatienceSeconds, over);
+    SavePpm(over, "fizzor_e2e_round_over.ppm");
+    ASSERT_TRUE(roundOver) << "the round did not end";
+
+    // A right click starts the next round: its targets are drawn.
+    Click(d_, w_, 300, 250, Button3);
+    Shot next;
+    EXPECT_TRUE(WaitForOrange(true, kPatienceSeconds, next)) << "no new round";
+    SavePpm(next, "fizzor_e2e_round_next.ppm");
+    ExpectRunningWithACleanLog();
 }

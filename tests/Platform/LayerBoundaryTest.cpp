@@ -16,30 +16,6 @@ namespace {
 namespace fs = std::filesystem;
 using layers::Rule;
 
-// Every engine area's headers, for rules that forbid all areas above a layer.
-const std::vector<std::string> kPlatformOnly = {"include/Platform/", "src/Platform/",
-                                                "tests/Platform/"};
-
-std::vector<Rule> Rules() {
-    return {
-        {"only the platform layer speaks to X11",
-         {"include/", "src/", "game/", "rivo/", "tests/", "bench/"},
-         kPlatformOnly,
-         {"<X11/"},
-         {{"bench/soak/game_soak.cpp", "<X11/",
-           "clicks in the game's window from outside, as the game's end-to-end test does"},
-          {"bench/game_frames.cpp", "<X11/",
-           "the minimal reference loop opens its window with Xlib, without the engine"}}},
-        {"the platform layer stands alone: it includes no engine header",
-         {"include/Platform/", "src/Platform/"},
-         {},
-         {"Core/", "Utils/", "IO/", "File/", "Render/", "ImageLoader/", "FreeType/", "GUI/",
-          "Layer/", "MM/", "Particles/", "Flash/", "AsyncWorkingQueue/", "Spline/", "RefCounter.h",
-          "PixelType.h", "ZipArchive.h", "SmoothTextureChanger.h"},
-         {}},
-    };
-}
-
 fs::path SourceRoot() {
     const char* root = std::getenv("ENGINE_SOURCE_DIR");
     return root != nullptr ? fs::path(root) : fs::path();
@@ -51,10 +27,11 @@ TEST(LayerMap, EveryRuleHoldsOverTheTree) {
         GTEST_SKIP() << "ENGINE_SOURCE_DIR not set";
     }
     ASSERT_TRUE(fs::exists(root / "src" / "Core"));
-    for (const layers::Violation& violation : layers::FindViolations(root, Rules())) {
+    for (const layers::Violation& violation :
+         layers::FindViolations(root, layers::EngineLayerMap())) {
         ADD_FAILURE() << violation.Describe();
     }
-    for (const std::string& unused : layers::FindUnusedExceptions(root, Rules())) {
+    for (const std::string& unused : layers::FindUnusedExceptions(root, layers::EngineLayerMap())) {
         ADD_FAILURE() << "an exception no file needs any more; drop it from the table: " << unused;
     }
 }
@@ -85,30 +62,66 @@ TEST(LayerMap, NothingOutsideThePlatformLayerAsksEglForXlib) {
 // its line and the rule; an allowed one is not; an exception nothing uses is found.
 TEST(LayerMap, AViolatingFileIsNamedWithItsLineAndTheRule) {
     testsupport::TempDir tree;
-    tree.Write("src/Low/Fine.cpp", "#include \"Low/Fine.h\"\n#include <vector>\n");
-    tree.Write(
-        "src/Low/Bad.cpp",
-        "// reaches up\n#include <string>\n  #  include \"High/App.h\"\n#include <X11/Xlib.h>\n");
+    tree.Write("src/Low/Fine.cpp",
+               "#include \"Low/Fine.h\"\n#include <vector>\nint highInstanceCount;\n");
+    tree.Write("src/Low/Bad.cpp",
+               "// reaches up\n#include <string>\n  #  include \"High/App.h\"\n"
+               "#include <X11/Xlib.h>\nint n = High::highInstance->Count();\n");
     tree.Write("src/Low/Allowed.cpp", "#include \"High/App.h\"\n");
-    tree.Write("src/High/App.cpp", "#include \"Low/Fine.h\"\n");
+    tree.Write("src/High/App.cpp", "#include \"Low/Fine.h\"\nvoid* p = highInstance;\n");
     const std::vector<Rule> rules = {
-        {"Low includes nothing of High",
-         {"src/Low/"},
-         {},
-         {"High/"},
-         {{"src/Low/Allowed.cpp", "High/", "it must"}, {"src/Low/Gone.cpp", "High/", "no more"}}},
-        {"no X11", {"src/"}, {"src/High/"}, {"<X11/"}, {}},
+        layers::IncludeRule("Low includes nothing of High", {"src/Low/"}, {}, {"High/"},
+                            {{"src/Low/Allowed.cpp", "High/App.h", "it must"},
+                             {"src/Low/Gone.cpp", "High/", "no more"}}),
+        layers::IncludeRule("no X11", {"src/"}, {"src/High/"}, {"<X11/"}, {}),
+        layers::NameRule("only High reads highInstance", {"src/"}, {"src/High/"}, {"highInstance"},
+                         {}),
     };
 
     const std::vector<layers::Violation> found = layers::FindViolations(tree.Path(), rules);
-    ASSERT_EQ(found.size(), 2u);
-    EXPECT_EQ(found[0].Describe(),
-              "src/Low/Bad.cpp:3: includes \"High/App.h\", but: Low includes nothing of High");
-    EXPECT_EQ(found[1].Describe(), "src/Low/Bad.cpp:4: includes <X11/Xlib.h>, but: no X11");
+    std::vector<std::string> described;
+    for (const layers::Violation& violation : found) {
+        described.push_back(violation.Describe());
+    }
+    EXPECT_EQ(described, (std::vector<std::string>{
+                             "src/Low/Bad.cpp:3: includes \"High/App.h\", but: Low includes "
+                             "nothing of High",
+                             "src/Low/Bad.cpp:4: includes <X11/Xlib.h>, but: no X11",
+                             "src/Low/Bad.cpp:5: uses highInstance, but: only High reads "
+                             "highInstance",
+                         }));
 
     EXPECT_EQ(layers::FindUnusedExceptions(tree.Path(), rules),
               std::vector<std::string>{
                   "src/Low/Gone.cpp may include High/ (Low includes nothing of High)"});
+}
+
+// The engine's own map catches what its two oldest greps looked for: the
+// application's header and its instance below the application.
+TEST(LayerMap, TheEngineMapCatchesTheApplicationBelowTheApplication) {
+    testsupport::TempDir tree;
+    tree.Write("src/Core/Reach.cpp",
+               "#include \"Core/Screen.h\"\n#include \"Core/Application.h\"\n");
+    tree.Write("src/MM/Reach.cpp", "void F() {\n    Core::appInstance->LoadingStep();\n}\n");
+    tree.Write("src/Core/App/Fine.cpp",
+               "#include \"Core/Application.h\"\nvoid G() { Core::appInstance = nullptr; }\n");
+
+    std::vector<std::string> described;
+    for (const layers::Violation& violation :
+         layers::FindViolations(tree.Path(), layers::EngineLayerMap())) {
+        described.push_back(violation.Describe());
+    }
+    // Sorted by file: src/Core/ before src/MM/; src/Core/App/Fine.cpp breaks nothing.
+    ASSERT_EQ(described.size(), 2u) << ::testing::PrintToString(described);
+    EXPECT_EQ(described[0].rfind("src/Core/Reach.cpp:2: includes \"Core/Application.h\", but: "
+                                 "below the application",
+                                 0),
+              0u)
+        << described[0];
+    EXPECT_EQ(
+        described[1].rfind("src/MM/Reach.cpp:2: uses appInstance, but: only the application", 0),
+        0u)
+        << described[1];
 }
 
 }  // namespace

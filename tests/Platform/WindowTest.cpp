@@ -11,6 +11,7 @@
 
 #include "Platform/VirtualKeys.h"
 #include "Platform/Window.h"
+#include "Support/PrivateXServer.h"
 
 namespace {
 
@@ -314,15 +315,24 @@ TEST(WindowActivation, ShownWindowBecomesActive) {
     if (!HaveDisplay()) {
         GTEST_SKIP() << "no X display";
     }
+    // A display of its own, where no window of another test takes the focus.
+    testsupport::PrivateXServer server;
+    ASSERT_TRUE(server.Started()) << "Xvfb did not start";
     Platform::Window window;
     ASSERT_TRUE(window.Create("Activation test", 64, 64, false));
-    window.Show();
+    // Showing answers the activation itself, so it comes as no event: the first
+    // focus event that follows is the loss of the focus to a second window.
+    EXPECT_TRUE(window.Show());
+    Platform::Window other;
+    ASSERT_TRUE(other.Create("Activation test 2", 64, 64, false));
+    EXPECT_TRUE(other.Show());
     WindowEvent event;
-    bool activated = false;
-    while (!activated && window.WaitEvent(event, 3000)) {
-        activated = event.type == Type::Activate;
+    bool focusEvent = false;
+    while (!focusEvent && window.WaitEvent(event, 3000)) {
+        focusEvent = event.type == Type::Activate || event.type == Type::Deactivate;
     }
-    EXPECT_TRUE(activated);
+    ASSERT_TRUE(focusEvent);
+    EXPECT_EQ(event.type, Type::Deactivate);
 }
 
 TEST(WindowWithoutDisplay, CreateFailsWithoutDisplay) {

@@ -7,17 +7,11 @@
 #include <stdexcept>
 
 #include <jpeglib.h>
-#include <png.h>
 #include <webp/encode.h>
 
 namespace fixtures {
 
 namespace {
-
-void AppendToVector(png_structp png, png_bytep data, png_size_t length) {
-    auto* out = static_cast<Bytes*>(png_get_io_ptr(png));
-    out->insert(out->end(), data, data + length);
-}
 
 void Put32(Bytes& b, size_t at, uint32_t v) {
     for (int i = 0; i < 4; ++i) {
@@ -26,38 +20,6 @@ void Put32(Bytes& b, size_t at, uint32_t v) {
 }
 
 }  // namespace
-
-Bytes EncodePng(const PngPicture& picture) {
-    Bytes out;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        throw std::runtime_error("png encoding failed");
-    }
-    png_set_write_fn(png, &out, AppendToVector, nullptr);
-    png_set_IHDR(png, info, picture.width, picture.height, picture.bitDepth, picture.colorType,
-                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    if (!picture.palette.empty()) {
-        std::vector<png_color> colors(picture.palette.size() / 3);
-        for (size_t i = 0; i < colors.size(); ++i) {
-            colors[i] = {picture.palette[i * 3], picture.palette[i * 3 + 1],
-                         picture.palette[i * 3 + 2]};
-        }
-        png_set_PLTE(png, info, colors.data(), int(colors.size()));
-    }
-    if (!picture.trns.empty()) {
-        png_set_tRNS(png, info, picture.trns.data(), int(picture.trns.size()), nullptr);
-    }
-    png_write_info(png, info);
-    const size_t rowBytes = picture.rows.size() / picture.height;
-    for (int y = 0; y < picture.height; ++y) {
-        png_write_row(png, picture.rows.data() + rowBytes * y);
-    }
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    return out;
-}
 
 Bytes EncodeJpeg(int width, int height, int components, const Bytes& pixels, int quality) {
     jpeg_compress_struct cinfo;

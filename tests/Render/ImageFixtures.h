@@ -1,25 +1,20 @@
-// Image files made by the tests with the libraries' own encoders (PNG, JPEG,
-// WebP) and by hand (DDS, PVRTC container headers).
+// Image files made by the tests with the libraries' own encoders (PNG from the
+// shared test support, JPEG, WebP) and by hand (DDS, PVRTC container headers).
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "Support/PngEncoder.h"
+
 namespace fixtures {
 
 using Bytes = std::vector<uint8_t>;
 
-struct PngPicture {
-    int width = 0;
-    int height = 0;
-    int colorType = 0;  // PNG_COLOR_TYPE_*
-    int bitDepth = 8;
-    Bytes rows;                    // the file's rows from the top, packed as the bit depth says
-    std::vector<uint8_t> palette;  // RGB triples for palette images
-    std::vector<uint8_t> trns;     // palette alpha values
-};
-Bytes EncodePng(const PngPicture& picture);
+// The shared test support's PNG encoder.
+using testsupport::EncodePng;
+using testsupport::PngPicture;
 
 // components 1 (gray) or 3 (RGB); pixels from the top row.
 Bytes EncodeJpeg(int width, int height, int components, const Bytes& pixels, int quality = 95);

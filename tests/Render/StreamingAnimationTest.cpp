@@ -232,6 +232,42 @@ TEST_F(StreamingAnimationTest, AnimationsOfOnePathShareOneProviderWhileOneLives)
     EXPECT_EQ(d->GetFrameCount(), 5);
 }
 
+TEST_F(StreamingAnimationTest, TheSharedProviderClosesWhenItsLastLoadedAnimationUnloads) {
+    std::vector<size_t> colorSizes;
+    std::vector<size_t> alphaSizes;
+    const std::string path = Package("pair", SimpleFrames(3), &colorSizes, &alphaSizes);
+    StreamingAnimation::HardPtr first = Make(path, "");
+    StreamingAnimation::HardPtr second = Make(path, "");
+    Render::AnimDataProvider* provider = AnimProvider(*second);
+    ASSERT_NE(provider, nullptr);
+    ASSERT_EQ(AnimProvider(*first), provider);
+    first->BeginUse(ResourceLoadMode::Sync);
+    second->BeginUse(ResourceLoadMode::Sync);
+
+    // The other animation still has the compressed colour and alpha of its next
+    // frame, which is what decoding that frame reads.
+    first->EndUse(ResourceLoadMode::Sync);
+    EXPECT_TRUE(provider->IsOpen());
+    const int next = second->GetCurrentFrame() + 1;
+    EXPECT_EQ(provider->GetColorBytes(next), colorSizes[size_t(next)]);
+    EXPECT_EQ(provider->GetAlphaBytes(next), alphaSizes[size_t(next)]);
+
+    // Loading and unloading it again counts once; the last user closes the frames.
+    first->BeginUse(ResourceLoadMode::Sync);
+    first->EndUse(ResourceLoadMode::Sync);
+    EXPECT_TRUE(provider->IsOpen());
+    second->EndUse(ResourceLoadMode::Sync);
+    EXPECT_FALSE(provider->IsOpen());
+    EXPECT_EQ(provider->GetColorBytes(next), 0u);
+
+    // A loaded animation that is destroyed gives up its use too.
+    second->BeginUse(ResourceLoadMode::Sync);
+    EXPECT_EQ(provider->GetUserCount(), 1);
+    second.reset();
+    EXPECT_EQ(provider->GetUserCount(), 0);
+    EXPECT_FALSE(provider->IsOpen());
+}
+
 TEST_F(StreamingAnimationTest, AnimationsOfOneTextureSizeShareOneFrameTexture) {
     StreamingAnimation::HardPtr a =
         Make(FolderIndex("wide", Index(200, 100, "1.0", {{"f", 0, 0, 200, 100}})), "");

@@ -1,10 +1,13 @@
 // The Lua classes "Widget" and "Layer": methods, properties and the flag constants.
+#include <cstdint>
+#include <string>
 #include <vector>
 
 #include <luabind/luabind.hpp>
 #include <rapidxml/rapidxml.hpp>
 
 #include "Core/GUIManager.h"
+#include "Core/Message.h"
 #include "Core/Screen.h"
 #include "Core/Script.h"
 #include "Core/WidgetFactory.h"
@@ -71,6 +74,45 @@ TEST_F(ScriptTest, WidgetAndLayerFromLua) {
     EXPECT_EQ(layer->GetFlags(), 3);
     EXPECT_FLOAT_EQ(layer->angleZ, 45.0f);
     EXPECT_TRUE(layer->inputDisabled);
+}
+
+TEST_F(ScriptTest, VariableSetsCarryWidgetsBothWays) {
+    GUI::Widget::HardPtr button(new GUI::Widget("button"));
+    luabind::globals(Lua())["testWidget"] = button.get();
+    RunLua(
+        "local set = VariableSet()\n"
+        "set:setWidget('target', testWidget)\n"
+        "got = set:getWidget('target').name\n"
+        "text = tostring(set)\n"
+        "sent = Message('click')\n"
+        "sent:getVariables():setWidget('sender', testWidget)\n"
+        "set:setWidget('target', nil)\n"
+        "cleared = set:getWidget('target')\n"
+        "clearedText = tostring(set)\n"
+        "testWidget = nil\n");
+    EXPECT_EQ(GlobalString("got"), "button");
+    EXPECT_EQ(GlobalString("text"),
+              "VariableSet(target = GUI::Widget*(" +
+                  std::to_string(reinterpret_cast<std::uintptr_t>(button.get())) +
+                  "name=button), )");
+    EXPECT_TRUE(GlobalIsNil("cleared"));
+    EXPECT_EQ(GlobalString("clearedText"), "VariableSet(target = GUI::Widget*(NULL), )");
+    // The engine reads what the script stored, and the script what the engine did.
+    Message sent = luabind::object_cast<Message>(luabind::globals(Lua())["sent"]);
+    EXPECT_EQ(sent.getVariables().getWidget("sender"), button.get());
+    Message reply("reply");
+    reply.getVariables().setWidget("from", button.get());
+    luabind::globals(Lua())["reply"] = reply;
+    RunLua(
+        "fromName = reply:getVariables():getWidget('from').name\n"
+        "reply = nil\n"
+        "sent = nil\n");
+    EXPECT_EQ(GlobalString("fromName"), "button");
+    // A missing name is reported and reads as no widget.
+    testsupport::ReportRecorder rec;
+    RunLua("missing = VariableSet():getWidget('nobody')");
+    EXPECT_TRUE(GlobalIsNil("missing"));
+    EXPECT_TRUE(rec.HasMessage("findName(varName)"));
 }
 
 TEST_F(ScriptTest, LayerScriptHandlerCallsLuaFunction) {

@@ -4,8 +4,10 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 #include <luabind/luabind.hpp>
+#include <rapidxml/rapidxml.hpp>
 #include <luabind/yield_policy.hpp>
 
 #include "Core/ControllerManager.h"
@@ -18,6 +20,7 @@
 #include "Core/VarlistObjectFactory.h"
 #include "IO/VirtualFileSystem.h"
 #include "MM/AudioResource.h"
+#include "Render/StreamingAnimation.h"
 #include "ScriptFixture.h"
 #include "Support/LuaGlobals.h"
 #include "Support/ReportRecorder.h"
@@ -153,6 +156,49 @@ TEST_F(ScriptTest, UploadAndReleaseAreDeferredToTheLoadManager) {
     loads.Update();
     EXPECT_FALSE(a->IsLoaded() || b->IsLoaded() || c->IsLoaded());
     EXPECT_EQ(b->GetUseCount(), 0);
+    resources.RemoveAll();
+}
+
+// A streaming animation of a path with no data: constructing it reports that once,
+// and it still counts its own memory.
+Resource::HardPtr EmptyAnimation(const std::string& id) {
+    const std::string xml = "<animation id='" + id + "' path='nowhere/" + id + "'/>";
+    std::vector<char> text(xml.begin(), xml.end());
+    text.push_back('\0');
+    rapidxml::xml_document<> doc;
+    doc.parse<0>(text.data());
+    return Resource::HardPtr(new Render::StreamingAnimation(doc.first_node()));
+}
+
+TEST_F(ScriptTest, StreamingAnimationMemoryInUseFromScripts) {
+    ResourceManager& resources = ResourceManager::Instance();
+    testsupport::ReportRecorder rec;
+    Resource::HardPtr walk = EmptyAnimation("walk");
+    Resource::HardPtr run = EmptyAnimation("run");
+    Resource::HardPtr idle = EmptyAnimation("idle");
+    EXPECT_EQ(rec.Count(), 3u);
+    for (const Resource::HardPtr& anim : {walk, run, idle}) {
+        resources.AddResource(typeid(Render::StreamingAnimation), anim.get());
+        ASSERT_GT(anim->GetMemoryInUse(), 0);
+    }
+    // A group with two animations and a resource of another type; another group
+    // with the third animation.
+    Resource::HardPtr other(resources.Add<Asset>(new Asset("walk")));
+    resources.GetOrCreateGroup("hero")->AddResource(walk.get());
+    resources.GetOrCreateGroup("hero")->AddResource(run.get());
+    resources.GetOrCreateGroup("hero")->AddResource(other.get());
+    resources.GetOrCreateGroup("scenery")->AddResource(idle.get());
+
+    RunLua(
+        "total = GetStreamingAnimationMemoryInUse()\n"
+        "hero = GetStreamingAnimationMemoryInUseByGroup('hero')\n"
+        "scenery = GetStreamingAnimationMemoryInUseByGroup('scenery')\n"
+        "nobody = GetStreamingAnimationMemoryInUseByGroup('nobody')\n");
+    const double w = walk->GetMemoryInUse(), r = run->GetMemoryInUse(), i = idle->GetMemoryInUse();
+    EXPECT_EQ(GlobalNumber("total"), w + r + i);
+    EXPECT_EQ(GlobalNumber("hero"), w + r);
+    EXPECT_EQ(GlobalNumber("scenery"), i);
+    EXPECT_EQ(GlobalNumber("nobody"), 0);
     resources.RemoveAll();
 }
 

@@ -47,6 +47,51 @@ TEST(Float, PlainReaderKnowsNanAndInfinityInAnyCase) {
     EXPECT_EQ(Float::FromStringPlain("inf"), std::numeric_limits<float>::infinity());
     EXPECT_EQ(Float::FromStringPlain("-INF"), -std::numeric_limits<float>::infinity());
     EXPECT_EQ(Float::FromStringPlain("Infinity"), std::numeric_limits<float>::infinity());
+    EXPECT_EQ(Float::FromStringPlain("infinityx"), std::numeric_limits<float>::infinity());
+    EXPECT_TRUE(std::isnan(Float::FromStringPlain("nan(1)x")));
+    // An open parenthesis after nan must be closed.
+    EXPECT_EQ(Float::FromStringPlain("nan(1"), 0.0f);
+}
+
+TEST(Float, PlainReaderRoundsCorrectlyAndCannotReadOverflows) {
+    const struct {
+        const char* text;
+        std::uint32_t bits;
+    } cases[] = {
+        // Beyond the largest float: unreadable, so 0 as for any unreadable text.
+        {"1e39", 0x00000000},
+        {"-1e39", 0x00000000},
+        {"1e400", 0x00000000},
+        {"1e39px", 0x00000000},
+        {"3.40282357e38", 0x00000000},
+        {"3.4028237e38", 0x00000000},
+        {"340282366920938463463374607431768211456", 0x00000000},
+        // The largest float and texts that round to it.
+        {"3.4028235e38", 0x7F7FFFFF},
+        {"-3.4028235e38", 0xFF7FFFFF},
+        {"3.40282356e38", 0x7F7FFFFF},
+        {"340282346638528859811704183484516925440", 0x7F7FFFFF},
+        // The smallest normal float, and subnormals down to the smallest.
+        {"1.17549435e-38", 0x00800000},
+        {"1.1754944e-38", 0x00800000},
+        {"1e-0039", 0x000AE398},
+        {"1.4e-45", 0x00000001},
+        {"7.1e-46", 0x00000001},
+        // Below half the smallest subnormal: zero, keeping the sign.
+        {"7e-46", 0x00000000},
+        {"-1e-50", 0x80000000},
+        // Ties go to the even neighbour.
+        {"16777217", 0x4B800000},
+        {"1.000000178813934326171875", 0x3F800002},
+        {"1.00000017881393432617187499", 0x3F800001},
+        {"0.1", 0x3DCCCCCD},
+        {"1e00000000000000000000001", 0x41200000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(Bits(Float::Parse(c.text)), c.bits);
+        EXPECT_EQ(Bits(Float::FromString(c.text)), c.bits);
+    }
 }
 
 TEST(Float, ToStringEHasThreeExponentDigits) {

@@ -43,6 +43,7 @@ std::string& WindowTitle() {
 
 ApplicationBase::ApplicationBase() : _paused(false), _lastFrameTime(0.0f), _idleTime(0.0f) {
     appInstance = this;
+    SetApplicationServices(this);
     Timer::InitFrequency();
     math::SetRandomSeed(static_cast<uint32_t>(Timer::ReadCounter()));
     _resourceFactory.reset(new ResourceFactory());
@@ -56,6 +57,9 @@ ApplicationBase::ApplicationBase() : _paused(false), _lastFrameTime(0.0f), _idle
 ApplicationBase::~ApplicationBase() {
     if (resourceFactory == _resourceFactory.get()) {
         resourceFactory = BuiltInResourceFactory();
+    }
+    if (GetApplicationServices() == this) {
+        SetApplicationServices(nullptr);
     }
     appInstance = nullptr;
 }
@@ -108,6 +112,7 @@ void ApplicationBase::OnStarted() {
     MM::AudioManager::Instance().Init();
     Script::Init();
     RegisterLuaApi();
+    RegisterTypes();
     Delegate().RegisterWidgetTypes();
     freetype::InitTextRenderCache();
     ReadKeyMap();

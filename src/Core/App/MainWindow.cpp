@@ -52,7 +52,11 @@ bool MainWindow::Create() {
 }
 
 void MainWindow::Show() {
-    _window.Show();
+    // Showing activates the window at once where the server gives it the focus at
+    // once; otherwise the activation arrives later as an event.
+    if (_window.Show()) {
+        Activate();
+    }
 }
 
 void MainWindow::Center() {

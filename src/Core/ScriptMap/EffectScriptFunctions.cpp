@@ -1,6 +1,7 @@
 // Effect loading jobs and the effect functions of the script API.
 #include "Core/EffectScriptFunctions.h"
 
+#include "Core/ResourceGroup.h"
 #include "Core/ScriptFunctions.h"
 #include "Particles/EffectPresets.h"
 #include "Particles/ParticleSystem.h"
@@ -18,7 +19,7 @@ void LoadEffectsJob::Run() {
 }
 
 void LoadEffects(const std::string& file) {
-    LoadEffectsGroup(file, "Common");
+    LoadEffectsGroup(file, kCommonGroup);
 }
 
 void LoadEffectsGroup(const std::string& file, const std::string& group) {

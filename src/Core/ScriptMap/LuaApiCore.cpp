@@ -16,6 +16,7 @@
 #include "Core/ScriptFunctions.h"
 #include "Core/TimeMachine.h"
 #include "Core/VarlistObjectFactory.h"
+#include "GUI/Widget.h"
 
 namespace Core {
 namespace luaApi {
@@ -134,6 +135,7 @@ void BindMessages(lua_State* L) {
                   .def("setPoint", &VariableSet::setPoint)
                   .def("setFPoint", &VariableSet::setFPoint)
                   .def("setVector3", &VariableSet::setVector3)
+                  .def("setWidget", &VariableSet::setWidget)
                   .def("setLuaObject", &VariableSet::setLuaObject)
                   .def("getBool", &VariableSet::getBool)
                   .def("getInt", &VariableSet::getInt)
@@ -143,6 +145,7 @@ void BindMessages(lua_State* L) {
                   .def("getPoint", &VariableSet::getPoint)
                   .def("getFPoint", &VariableSet::getFPoint)
                   .def("getVector3", &VariableSet::getVector3)
+                  .def("getWidget", &VariableSet::getWidget)
                   .def("getLuaObject", &VariableSet::getLuaObject)
                   .def("__tostring", &VariableSetText)];
 }

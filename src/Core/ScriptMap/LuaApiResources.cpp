@@ -1,5 +1,6 @@
 // The main Lua API's part of resources: reading resource descriptions, using and
-// releasing resources and groups, and the texture memory in use.
+// releasing resources and groups, and the memory in use of textures and streaming
+// animations.
 #include <luabind/luabind.hpp>
 #include <luabind/yield_policy.hpp>
 
@@ -15,6 +16,9 @@ void RegisterResources(lua_State* L) {
     module(L)[def("LoadResource", &LuaC::LoadResource, yield),
               def("GetTextureMemoryInUse", &::GetTextureMemoryInUse),
               def("GetTextureMemoryInUseByGroup", &::GetTextureMemoryInUseByGroup),
+              def("GetStreamingAnimationMemoryInUse", &::GetStreamingAnimationMemoryInUse),
+              def("GetStreamingAnimationMemoryInUseByGroup",
+                  &::GetStreamingAnimationMemoryInUseByGroup),
               def("UploadResource", &LuaC::UploadResource),
               def("ReleaseResource", &LuaC::ReleaseResource),
               def("UploadResourceGroup", &LuaC::UploadResourceGroup),

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <vector>
 
-#include "Core/Application.h"
+#include "Core/ApplicationServices.h"
 #include "Core/LuaThread.h"
 #include "Core/ResourceFactory.h"
 #include "Core/ResourceGroup.h"
@@ -55,45 +55,10 @@ float ease(float t, float accel, float decel) {
 
 namespace {
 
-// Keeps the application's frame timer paused while it lives.
-class FrameTimerPause {
-public:
-    FrameTimerPause() : _timer(Core::appInstance ? &Core::appInstance->GetFrameTimer() : nullptr) {
-        if (_timer) {
-            _timer->Pause();
-        }
-    }
-    ~FrameTimerPause() {
-        if (_timer) {
-            _timer->Resume();
-        }
-    }
-    FrameTimerPause(const FrameTimerPause&) = delete;
-    FrameTimerPause& operator=(const FrameTimerPause&) = delete;
-
-private:
-    Core::Timer* _timer;
-};
-
-}  // namespace
-
-void ToggleWindowMode() {
-    FrameTimerPause pause;
-    if (Core::Application* app = dynamic_cast<Core::Application*>(Core::appInstance)) {
-        app->RequestModeToggle();
-    }
-}
-
-void StopApplication() {
-    Core::Application::RequestQuit();
-}
-
-namespace {
-
 enum class Use { Begin, End };
 
 void UseEach(const std::vector<Resource*>& found, Use use) {
-    FrameTimerPause pause;
+    Core::FrameTimerPause pause;
     // Held while used: a use may drop the registry's hold on a resource.
     std::vector<Resource::HardPtr> resources(found.begin(), found.end());
     for (const Resource::HardPtr& res : resources) {

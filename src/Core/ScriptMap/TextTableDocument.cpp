@@ -3,7 +3,6 @@
 
 #include <utility>
 
-#include "Core/Application.h"
 #include "Utils/Checks.h"
 
 namespace LuaC {
@@ -28,12 +27,6 @@ Element* Next(const Element* element, const char* name) {
 std::string FirstChildValue(const Element* element) {
     const Element* child = element ? element->first_node() : NULL;
     return child ? std::string(child->value(), child->value_size()) : std::string();
-}
-
-void LoadingStep() {
-    if (Core::appInstance) {
-        Core::appInstance->LoadingStep();
-    }
 }
 
 }  // namespace textTable

@@ -36,9 +36,5 @@ Element* Next(const Element* element, const char* name);
 // The value of the element's first child node (its text); empty without one.
 std::string FirstChildValue(const Element* element);
 
-// The application's loading step, which keeps frames going during long loads; does
-// nothing while there is no application.
-void LoadingStep();
-
 }  // namespace textTable
 }  // namespace LuaC

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "Core/ApplicationServices.h"
 #include "File/FileMethods.h"
 #include "File/Locale.h"
 #include "File/Path.h"
@@ -156,7 +157,8 @@ bool ReadOdsTextTable(const std::string& file, const TextRowCallback& onRow) {
          table = Next(table, "table:table")) {
         ReadSheet(table, language, onRow);
     }
-    textTable::LoadingStep();
+    // Keeps frames going during a long load; without an application it does nothing.
+    Core::LoadingStep();
     return true;
 }
 

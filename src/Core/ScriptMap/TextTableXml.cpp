@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "Core/ApplicationServices.h"
 #include "Core/Log.h"
 #include "File/FileMethods.h"
 #include "File/Locale.h"
@@ -93,7 +94,8 @@ bool ReadXmlTextTable(const std::string& file, const TextRowCallback& onRow) {
             onRow(id, text, style, std::string());
         }
     }
-    textTable::LoadingStep();
+    // Keeps frames going during a long load; without an application it does nothing.
+    Core::LoadingStep();
     return true;
 }
 

@@ -1,0 +1,136 @@
+// GUI::StretchBox: one texture cut into a grid of columns and rows ("stripes") so
+// that it can cover a rectangle of any size. A fixed stripe keeps its size in
+// texture pixels on screen; the stretched stripes share what the fixed ones leave
+// of the rectangle, in proportion to their sizes. Cells are drawn stretched (one
+// quad each) or tiled (repeats of the cell's part of the texture, the last tile of
+// each row and column cut); the inner cells may be left out. The box also answers
+// whether a point of the rectangle falls on a transparent texture pixel.
+//
+// Stripes cover the texture from its origin: columns from the left, rows from the
+// bottom (y up), each starting where the previous one ended. Sizes are taken as
+// given; a size of 0 or below is drawn and hit-tested without dividing by it.
+//
+// A plain value held by the widget that draws it. Main thread only.
+// Depends on textures, the resource registry, the render device (blend mode,
+// model-view stack) and the immediate drawing functions.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include <rapidxml/rapidxml.hpp>
+
+#include "Utils/FRect.h"
+
+namespace Render {
+class Texture;
+}
+
+namespace GUI {
+
+class StretchBox {
+public:
+    enum Mode : uint8_t { Stretch = 0, Tile = 1 };
+
+    struct Stripe {
+        Stripe() : size(0), stretched(false) {}
+        Stripe(int stripeSize, bool isStretched) : size(stripeSize), stretched(isStretched) {}
+        // Reads "size" and "type" ("stretched" or "fixed"), both required.
+        void Load(rapidxml::xml_node<char>* elem);
+
+        // Extent in the texture, in pixels.
+        int32_t size;
+        // Shares the free length of the box instead of keeping its size.
+        bool stretched;
+    };
+    typedef std::vector<Stripe> Stripes;
+
+    StretchBox();
+
+    // Reads a "box" element: "texture", "mode", "no_center", the stripe lists, and
+    // the margins "left", "right", "top", "bottom" that build a missing list.
+    void Load(rapidxml::xml_node<char>* elem);
+
+    // Draws the box over (x1, y1) to (x2, y2); a box given right to left or top to
+    // bottom is drawn mirrored about its first corner.
+    void Draw(float x1, float x2, float y1, float y2);
+    // True when the point, measured from the lower-left corner of a box of that
+    // size (the sign of the size is ignored), lies on no cell, on a left-out inner
+    // cell or on a transparent texture pixel. A point on a border shared by two
+    // cells belongs to the earlier one (columns first, then rows).
+    bool IsTransparentAt(float x, float y, float width, float height) const;
+
+    // The default stripe lists: a fixed margin stripe on each side that has one
+    // and a stretched stripe of the rest of the texture between them.
+    void MakeHorizontalStripes(int left, int right);
+    void MakeVerticalStripes(int top, int bottom);
+
+    Render::Texture* GetTexture() const { return _texture; }
+    Mode GetMode() const { return static_cast<Mode>(_mode); }
+    bool IsNoCenter() const { return _noCenter; }
+    // Columns from the left, rows from the bottom.
+    const Stripes& GetHorizontalStripes() const { return _horizontalStripes; }
+    const Stripes& GetVerticalStripes() const { return _verticalStripes; }
+
+    // Where the stripes of one direction lie on a box of a given length: stripe i
+    // covers screen[i] to screen[i + 1] and texture pixels texture[i] to
+    // texture[i + 1].
+    struct Partition {
+        std::vector<float> screen;
+        std::vector<int64_t> texture;
+    };
+    static Partition Divide(const Stripes& stripes, float length);
+
+    // One cell as one stretched quad.
+    void DrawStretched(float x1, float x2, float y1, float y2, float tx1, float tx2, float ty1,
+                       float ty2) const;
+    // One cell of origin (x, y) and size (w, h) filled with tiles of the texture
+    // part of origin (tx, ty) and size (tw, th). A part of width or height 0 draws
+    // nothing.
+    void DrawTiled(float x, float y, float w, float h, float tx, float ty, int tw, int th) const;
+    // The tiles of such a cell, columns in the outer loop: tile(screen rectangle,
+    // texture rectangle in texture pixels). The tiles keep the part's size; the one
+    // after the whole tiles of each row and column is cut, to width or height 0
+    // when the whole tiles fit exactly, and still given.
+    template <class TileFn>
+    static void ForEachTile(float x, float y, float w, float h, float tx, float ty, int tw, int th,
+                            TileFn tile);
+
+private:
+    // Texture coordinates (0 to 1) of texture pixels.
+    float U(float pixels) const;
+    float V(float pixels) const;
+
+    // Not counted: the resource registry owns textures.
+    Render::Texture* _texture;
+    uint8_t _mode;
+    bool _noCenter;
+    // Rows, from the bottom edge upward.
+    Stripes _verticalStripes;
+    // Columns, from the left edge to the right.
+    Stripes _horizontalStripes;
+};
+
+template <class TileFn>
+void StretchBox::ForEachTile(float x, float y, float w, float h, float tx, float ty, int tw, int th,
+                             TileFn tile) {
+    if (tw == 0 || th == 0) {
+        return;
+    }
+    const float tileW = static_cast<float>(tw);
+    const float tileH = static_cast<float>(th);
+    const int64_t n = static_cast<int64_t>(w / tileW);
+    const int64_t m = static_cast<int64_t>(h / tileH);
+    for (int64_t a = 0; a <= n; ++a) {
+        const float left = x + static_cast<float>(a) * tileW;
+        const float width = a == n ? w - static_cast<float>(n) * tileW : tileW;
+        for (int64_t b = 0; b <= m; ++b) {
+            const float bottom = y + static_cast<float>(b) * tileH;
+            const float height = b == m ? h - static_cast<float>(m) * tileH : tileH;
+            tile(FRect(left, left + width, bottom, bottom + height),
+                 FRect(tx, tx + width, ty, ty + height));
+        }
+    }
+}
+
+}  // namespace GUI

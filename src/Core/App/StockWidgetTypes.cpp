@@ -1,0 +1,53 @@
+// The creators of the stock widget types and their registration at start-up
+// (Core::ApplicationBase::RegisterTypes). Every creator reads the element's "name"
+// (empty when absent) and builds its widget class from the name and the element.
+#include <string>
+
+#include "Core/Application.h"
+#include "Core/WidgetFactory.h"
+#include "GUI/Panel.h"
+#include "GUI/ProgressBar.h"
+#include "GUI/SolidRect.h"
+#include "GUI/StaticText.h"
+#include "GUI/StretchBoxPanel.h"
+#include "Utils/Xml.h"
+
+namespace {
+
+template <class W>
+GUI::Widget* CreateStockWidget(rapidxml::xml_node<char>* elem) {
+    std::string name;
+    Xml::TryGetAttribute(elem, "name", name);
+    return new W(name, elem);
+}
+
+struct StockWidgetType {
+    const char* name;
+    WidgetCreator creator;
+};
+
+// The registration order of the stock types; types of other widget classes take
+// their places between these.
+const StockWidgetType kStockWidgetTypes[] = {
+    {"Panel", &CreateStockWidget<GUI::Panel>},
+    {"Text", &CreateStockWidget<GUI::StaticText>},
+    {"SolidRect", &CreateStockWidget<GUI::SolidRect>},
+    {"ProgressBar", &CreateStockWidget<GUI::ProgressBar>},
+    {"StretchBoxPanel", &CreateStockWidget<GUI::StretchBoxPanel>},
+};
+
+}  // namespace
+
+void RegisterStockWidgetTypes() {
+    for (const StockWidgetType& type : kStockWidgetTypes) {
+        RegisterWidgetType(type.name, type.creator);
+    }
+}
+
+namespace Core {
+
+void ApplicationBase::RegisterTypes() {
+    RegisterStockWidgetTypes();
+}
+
+}  // namespace Core

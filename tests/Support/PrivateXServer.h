@@ -1,0 +1,35 @@
+// A test helper: an X server (Xvfb) of the test's own, named in DISPLAY while the
+// helper lives. Tests of the keyboard focus use it, because on the display that
+// the test runner shares, windows of tests running alongside take the focus at any
+// moment; the end-to-end test uses it so that no other window can be mistaken for
+// the program's.
+// Depends on: nothing (Xvfb on the path).
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+
+namespace testsupport {
+
+class PrivateXServer {
+public:
+    // Starts the server and names it in DISPLAY; Started() says whether it runs.
+    PrivateXServer();
+    // Names the earlier display in DISPLAY again and ends the server.
+    ~PrivateXServer();
+    PrivateXServer(const PrivateXServer&) = delete;
+    PrivateXServer& operator=(const PrivateXServer&) = delete;
+
+    bool Started() const { return !_display.empty(); }
+    // The server's display name (":N"); empty when it did not start.
+    const std::string& Display() const { return _display; }
+
+private:
+    pid_t _server = -1;
+    std::string _display;
+    bool _hadDisplay = false;
+    std::string _previousDisplay;
+};
+
+}  // namespace testsupport
