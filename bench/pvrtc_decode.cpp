@@ -1,6 +1,12 @@
 // Speed of PVRTC decoding (4 and 2 bits per pixel) beside PNG decoding of a picture
 // of the same size, in megapixels per second.
 //
+// BM_PVRTCAgainstPNG decodes one picture both ways, alternately, in each iteration:
+// the PVRTC data of a smooth picture (gradients and bands) through the engine's
+// PVRTCDecompressChecked, and the same decoded picture written as a PNG through
+// libpng. Its counters give both times and "png/pvrtc", how many times faster the
+// PVRTC decode is (run with --benchmark_repetitions for medians).
+//
 // The PNG is a gradient written with libpng into memory at start; it is decoded
 // with libpng from memory, the way an image loader reads a file it has in memory.
 // The PVRTC data is a fixed pseudo-random byte pattern of the right size: every
@@ -8,9 +14,12 @@
 #include <benchmark/benchmark.h>
 #include <png.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "PVRTC.h"
@@ -103,6 +112,57 @@ bool DecodePng(const std::vector<uint8_t>& file, std::vector<uint8_t>& rgba) {
     return true;
 }
 
+// A picture's PVRTC data: per block, colours from a two-way gradient (A darker, B
+// lighter, both opaque), either modulation mode, and modulation values in bands.
+std::vector<uint8_t> GradientPictureData(int side, int mode) {
+    const int bw = mode == 0 ? 4 : 8;
+    const int across = side / bw;
+    const int down = side / 4;
+    std::vector<uint8_t> data(size_t(PVRTCDataSize(side, side, 0, mode)));
+    const std::vector<uint8_t> noise = PseudoRandomBytes(data.size());
+    for (int by = 0; by < down; ++by) {
+        for (int bx = 0; bx < across; ++bx) {
+            const uint32_t r = uint32_t(bx * 31 / across);
+            const uint32_t g = uint32_t(by * 31 / down);
+            const uint32_t b = uint32_t((bx + by) * 15 / (across + down));
+            const uint32_t a = (1u << 15) | (r / 2 << 10) | (g / 2 << 5) | (b / 2 << 1) |
+                               (noise[size_t(by) * across + bx] & 1u);
+            const uint32_t colourB = (1u << 31) | (std::min(31u, r + 6) << 26) |
+                                     (std::min(31u, g + 6) << 21) | (std::min(31u, b + 10) << 16);
+            const uint32_t colour = a | colourB;
+            // Blocks in row order; the picture's look does not matter to the timing.
+            const size_t index = size_t(by) * across + bx;
+            std::memcpy(&data[index * 8 + 4], &colour, 4);
+            // Modulation in a plaid of whole-block values, so that the PNG of the
+            // picture compresses well and decodes fast.
+            const uint32_t modulation = 0x55555555u * uint32_t((bx / 3 + by / 5) % 4);
+            std::memcpy(&data[index * 8], &modulation, 4);
+        }
+    }
+    return data;
+}
+
+// RGBA pixels as a PNG file in memory (default compression and filters).
+std::vector<uint8_t> EncodePng(const std::vector<uint8_t>& pixels, int side) {
+    std::vector<uint8_t> file;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        throw std::runtime_error("PNG encoding failed");
+    }
+    png_set_write_fn(png, &file, AppendToVector, nullptr);
+    png_set_IHDR(png, info, side, side, 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    for (int y = 0; y < side; ++y) {
+        png_write_row(png, &pixels[size_t(y) * side * 4]);
+    }
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return file;
+}
+
 void SetPixelRate(benchmark::State& state) {
     state.counters["MP/s"] = benchmark::Counter(
         double(kSide) * kSide * double(state.iterations()) / 1e6, benchmark::Counter::kIsRate);
@@ -138,5 +198,51 @@ void BM_PNGDecode(benchmark::State& state) {
     state.SetLabel("RGBA gradient, " + std::to_string(file.size()) + " bytes");
 }
 BENCHMARK(BM_PNGDecode)->Unit(benchmark::kMillisecond);
+
+// The same picture decoded from PVRTC (the timed part) and from PNG, alternately.
+void BM_PVRTCAgainstPNG(benchmark::State& state) {
+    const int side = int(state.range(0));
+    const int mode = int(state.range(1));
+    const std::vector<uint8_t> data = GradientPictureData(side, mode);
+    std::vector<uint8_t> rgba(size_t(side) * side * 4);
+    PVRTCDecompressChecked(rgba.data(), data.data(), data.size(), side, side, 0, mode);
+    const std::vector<uint8_t> file = EncodePng(rgba, side);
+    std::vector<uint8_t> fromPng;
+    double pvrtcSeconds = 0.0;
+    double pngSeconds = 0.0;
+    using Clock = std::chrono::steady_clock;
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        const int ok =
+            PVRTCDecompressChecked(rgba.data(), data.data(), data.size(), side, side, 0, mode);
+        benchmark::DoNotOptimize(ok);
+        benchmark::ClobberMemory();
+        const auto t1 = Clock::now();
+        if (!DecodePng(file, fromPng)) {
+            state.SkipWithError("PNG decoding failed");
+            break;
+        }
+        benchmark::ClobberMemory();
+        const auto t2 = Clock::now();
+        const double pvrtc = std::chrono::duration<double>(t1 - t0).count();
+        pvrtcSeconds += pvrtc;
+        pngSeconds += std::chrono::duration<double>(t2 - t1).count();
+        state.SetIterationTime(pvrtc);
+    }
+    if (fromPng != rgba) {
+        state.SkipWithError("the PNG does not hold the decoded picture");
+    }
+    const double n = double(state.iterations());
+    state.counters["pvrtc_ms"] = pvrtcSeconds / n * 1e3;
+    state.counters["png_ms"] = pngSeconds / n * 1e3;
+    state.counters["png/pvrtc"] = pvrtcSeconds > 0 ? pngSeconds / pvrtcSeconds : 0.0;
+    state.counters["pvrtc_ns/px"] = pvrtcSeconds / n / (double(side) * side) * 1e9;
+    state.SetLabel(std::string(mode == 0 ? "4 bpp" : "2 bpp") + ", PNG " +
+                   std::to_string(file.size() / 1024) + " KiB");
+}
+BENCHMARK(BM_PVRTCAgainstPNG)
+    ->ArgsProduct({{256, 512, 1024, 2048}, {0, 1}})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -17,6 +17,7 @@ pkg_check_modules(OPENAL REQUIRED IMPORTED_TARGET openal)
 pkg_check_modules(EGL REQUIRED IMPORTED_TARGET egl)
 pkg_check_modules(GLES2 REQUIRED IMPORTED_TARGET glesv2)
 pkg_check_modules(X11 REQUIRED IMPORTED_TARGET x11)
+pkg_check_modules(XCB REQUIRED IMPORTED_TARGET xcb)
 find_package(Threads REQUIRED)
 find_package(Boost 1.74 REQUIRED COMPONENTS thread system filesystem date_time)
 
@@ -39,6 +40,6 @@ target_link_libraries(engine_deps INTERFACE
   Boost::thread Boost::system Boost::filesystem Boost::date_time Boost::headers
   PkgConfig::ZLIB PkgConfig::MINIZIP PkgConfig::PNG PkgConfig::JPEG PkgConfig::WEBP
   PkgConfig::VORBIS PkgConfig::THEORA PkgConfig::FREETYPE
-  PkgConfig::OPENAL PkgConfig::EGL PkgConfig::GLES2 PkgConfig::X11
+  PkgConfig::OPENAL PkgConfig::EGL PkgConfig::GLES2 PkgConfig::X11 PkgConfig::XCB
   Threads::Threads ${CMAKE_DL_LIBS})
 target_compile_definitions(engine_deps INTERFACE BOOST_BIND_GLOBAL_PLACEHOLDERS)

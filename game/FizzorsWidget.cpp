@@ -46,7 +46,13 @@ void FizzorsWidget::Update(float dt) {
 
 void FizzorsWidget::Draw() {
     if (_background) {
+        // The background is opaque and covers the field: nothing beneath it shows,
+        // so it is drawn without blending, which the rasterizer does at a fraction
+        // of the cost.
+        const BlendMode blend = Render::device->GetBlendMode();
+        Render::device->SetBlendMode(BlendMode::Disable);
         _background->Draw(FPoint(0.0f, 0.0f), 0);
+        Render::device->SetBlendMode(blend);
     }
     _effects.Draw();
     if (!_game->GameOver()) {

@@ -8,6 +8,7 @@
 
 #include "Bitmap.h"
 #include "Decompress.h"
+#include "DecompressRGBA.h"
 #include "PVRTCLevels.h"
 
 int64_t PVRTCLevelSize(int64_t width, int64_t height, int mode) {
@@ -50,17 +51,27 @@ int PVRTCDecompress(void* destination, const void* source, int width, int height
 
     uint8_t* out = static_cast<uint8_t*>(destination);
     const size_t destinationSize = width > 0 && height > 0 ? size_t(width) * size_t(height) * 4 : 0;
+    // A smaller level sits centred in a transparent black frame of the full size.
+    const int mx = (width - wl) / 2;
+    const int my = (height - hl) / 2;
+    const size_t stride = size_t(width) * 4;
+    uint8_t* levelOrigin = out + size_t(my) * stride + size_t(mx) * 4;
+    const uint8_t* levelData = static_cast<const uint8_t*>(source) + offset;
+    if (wl != width || hl != height) {
+        std::memset(out, 0, destinationSize);
+    }
+    if (DecompressToRGBA(levelData, levelMode == 0 ? 4 : 2, wl, hl, 0, levelOrigin, stride)) {
+        return 1;
+    }
+
+    // Sizes of partial blocks or of a single block across or down: the general
+    // decoder, through a bitmap.
     Bitmap* bitmap = bitmap_create(wl, hl, 1, nullptr);
     if (bitmap == nullptr) {
         std::memset(out, 0, destinationSize);
         return 0;
     }
-    Decompress(static_cast<const uint8_t*>(source) + offset, 1, 0, 4, levelMode == 0 ? 4 : 2, wl,
-               hl, 1, 0, bitmap);
-
-    // A smaller level sits centred in a transparent black frame of the full size.
-    const int mx = (width - wl) / 2;
-    const int my = (height - hl) / 2;
+    Decompress(levelData, 1, 0, 4, levelMode == 0 ? 4 : 2, wl, hl, 1, 0, bitmap);
     for (int y = 0; y < height; ++y) {
         uint8_t* row = out + size_t(y) * size_t(width) * 4;
         const bool inside = y >= my && y < my + hl;

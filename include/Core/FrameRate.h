@@ -35,10 +35,14 @@ struct FrameLimiterHooks {
     std::function<bool()> hasPendingJob;
     // One loading step (completions, load manager, the delegate's hook).
     std::function<void()> loadingStep;
-    std::function<void(int milliseconds)> sleep;
+    // Sleeps the given microseconds (the application's sleeps on the frame clock).
+    std::function<void(int64_t microseconds)> sleep;
 };
 
 // Idles until 1 / (60 / fpsDivisor) s have passed since the frame's work began.
+// Without pending jobs the rest of the period is slept in one sleep to the
+// microsecond (another only when a sleep ends early), so the pass ends within
+// the sleep's wake-up delay of the deadline and never spins on the processor.
 // lastFrameTime and idleTime are the application's fields: the previous frame's
 // measured time and idle pass are read, the new ones stored.
 void LimitFrameRate(const Timer& frameTimer, float fpsDivisor, float& lastFrameTime,

@@ -31,9 +31,11 @@ public:
     // counter lets a frame loop idle in time the test controls. An empty reader
     // restores the monotonic clock; an empty sleeper sleeps for real.
     static void SetCounterSource(std::function<int64_t()> reader, int64_t frequency,
-                                 std::function<void(int milliseconds)> sleeper = nullptr);
-    // Sleeps for the given milliseconds on the clock the counter reads.
+                                 std::function<void(int64_t microseconds)> sleeper = nullptr);
+    // Sleep for the given time on the clock the counter reads; 0 yields the
+    // processor.
     static void Sleep(int milliseconds);
+    static void SleepMicroseconds(int64_t microseconds);
 
 private:
     int64_t _start = 0;

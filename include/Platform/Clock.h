@@ -13,6 +13,8 @@ int64_t MonotonicCounterFrequency();
 
 // Sleeps for the given milliseconds; 0 only yields the processor.
 void SleepMilliseconds(int milliseconds);
+// Sleeps for the given microseconds; 0 or less only yields the processor.
+void SleepMicroseconds(int64_t microseconds);
 
 // Outcome of pinning the calling thread to one processor.
 enum class PinResult {

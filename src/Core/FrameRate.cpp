@@ -1,6 +1,8 @@
 // Frame timing rules and the frame limiter.
 #include "Core/FrameRate.h"
 
+#include <cmath>
+
 namespace Core {
 
 void FrameCounter::Reset() {
@@ -48,7 +50,11 @@ void LimitFrameRate(const Timer& frameTimer, float fpsDivisor, float& lastFrameT
     float waited = 0.0f;
     do {
         if (!hooks.hasPendingJob()) {
-            hooks.sleep(static_cast<int>((wait - waited) * 1000.0f));
+            // The rest of the period to the microsecond: a whole-millisecond sleep
+            // would leave the last fraction of a millisecond to be spun away in
+            // yields, about a hundred of them a frame.
+            const double rest = std::ceil(static_cast<double>(wait - waited) * 1e6);
+            hooks.sleep(rest >= 1.0 ? static_cast<int64_t>(rest) : 1);
         } else {
             hooks.loadingStep();
         }

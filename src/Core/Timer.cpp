@@ -14,7 +14,7 @@ namespace {
 struct CounterSource {
     std::function<int64_t()> reader;
     int64_t frequency = 0;
-    std::function<void(int)> sleeper;
+    std::function<void(int64_t)> sleeper;
 };
 
 CounterSource& Source() {
@@ -28,7 +28,7 @@ std::atomic<float> secondsPerTick{1.0f / 1000000000.0f};
 }  // namespace
 
 void Timer::SetCounterSource(std::function<int64_t()> reader, int64_t frequency,
-                             std::function<void(int)> sleeper) {
+                             std::function<void(int64_t)> sleeper) {
     Source().reader = std::move(reader);
     Source().frequency = frequency;
     Source().sleeper = std::move(sleeper);
@@ -36,11 +36,15 @@ void Timer::SetCounterSource(std::function<int64_t()> reader, int64_t frequency,
 }
 
 void Timer::Sleep(int milliseconds) {
+    SleepMicroseconds(int64_t{milliseconds} * 1000);
+}
+
+void Timer::SleepMicroseconds(int64_t microseconds) {
     const CounterSource& source = Source();
     if (source.sleeper) {
-        source.sleeper(milliseconds);
+        source.sleeper(microseconds);
     } else {
-        Platform::SleepMilliseconds(milliseconds);
+        Platform::SleepMicroseconds(microseconds);
     }
 }
 

@@ -18,11 +18,16 @@ int64_t MonotonicCounterFrequency() {
 }
 
 void SleepMilliseconds(int milliseconds) {
-    if (milliseconds <= 0) {
+    SleepMicroseconds(int64_t{milliseconds} * 1000);
+}
+
+void SleepMicroseconds(int64_t microseconds) {
+    if (microseconds <= 0) {
         sched_yield();
         return;
     }
-    timespec wait{milliseconds / 1000, static_cast<long>(milliseconds % 1000) * 1000000};
+    timespec wait{static_cast<time_t>(microseconds / 1000000),
+                  static_cast<long>(microseconds % 1000000) * 1000};
     // A signal cuts the sleep short; the rest is slept.
     while (nanosleep(&wait, &wait) != 0) {
     }

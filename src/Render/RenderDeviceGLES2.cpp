@@ -11,6 +11,7 @@
 
 #include "Core/Log.h"
 #include "BuiltInShaders.h"
+#include "Platform/ServerImageBuffers.h"
 #include "Platform/Window.h"
 #include "Render/ImageLoader.h"
 #include "Render/RenderFunc.h"
@@ -46,6 +47,18 @@ EGLDisplay PlatformDisplay(EGLenum platform, void* nativeDisplay) {
         return EGL_NO_DISPLAY;
     }
     return getPlatformDisplay(platform, nativeDisplay, nullptr);
+}
+
+// Mesa's CPU rasterizers name themselves in the renderer string.
+bool IsSoftwareRenderer() {
+    const GLubyte* text = glGetString(GL_RENDERER);
+    if (text == nullptr) {
+        return false;
+    }
+    const char* renderer = reinterpret_cast<const char*>(text);
+    return std::strstr(renderer, "llvmpipe") != nullptr ||
+           std::strstr(renderer, "softpipe") != nullptr ||
+           std::strstr(renderer, "swrast") != nullptr;
 }
 
 const EGLint kContextAttributes[] = {EGL_CONTEXT_CLIENT_VERSION, 2, EGL_NONE};
@@ -94,6 +107,10 @@ void RenderDeviceGLES2::BindWindowGL(const Platform::Window* window, int width, 
         }
     }
     Bind(display, Surface::Window, handle, width, height);
+    // A software rasterizer sends every frame to the X server as one image request.
+    if (IsBound() && IsSoftwareRenderer()) {
+        Platform::PrepareServerForFrameImages(nativeDisplay);
+    }
 }
 
 void RenderDeviceGLES2::BindHeadlessGL(int width, int height) {

@@ -227,9 +227,8 @@ public:
     static constexpr int64_t kTicksPerReading = 1000;
 
     SteppingClock() {
-        Core::Timer::SetCounterSource(
-            [this] { return now_ += kTicksPerReading; }, kTicksPerSecond,
-            [this](int milliseconds) { now_ += int64_t{milliseconds} * 1000; });
+        Core::Timer::SetCounterSource([this] { return now_ += kTicksPerReading; }, kTicksPerSecond,
+                                      [this](int64_t microseconds) { now_ += microseconds; });
     }
     ~SteppingClock() { Core::Timer::SetCounterSource(nullptr, 0); }
     SteppingClock(const SteppingClock&) = delete;
@@ -328,10 +327,12 @@ TEST(Application, RunsFramesAtSixtyAndShutsDownInOrderOnTheQuitMessage) {
     EXPECT_FALSE(delegate.quitTakenAfterLoop);
 
     // The limiter holds the frames to 1/60 s of the test's clock, and the counter
-    // counts them: never more than 60 a second, and only the clock's granularity
-    // (a reading is a millisecond) below it.
+    // counts them: never more than 60 a second, and below it only by the clock's
+    // granularity: the idle pass sleeps exactly to the deadline, and its two
+    // readings after the sleep (a millisecond each here) land past it, which makes
+    // a frame 1/60 s + 2 ms of this clock (53.6 a second).
     EXPECT_LE(delegate.framesPerSecond, 60);
-    EXPECT_GE(delegate.framesPerSecond, 55);
+    EXPECT_GE(delegate.framesPerSecond, 53);
 
     std::vector<std::string> lines;
     for (const auto& line : testsupport::LogRecorder::Instance().Lines())

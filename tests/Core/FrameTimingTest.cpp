@@ -146,7 +146,7 @@ TEST(FrameCounter, FramesPerSecondIsRecountedOnceASecond) {
 }
 
 struct LimiterRun {
-    std::vector<int> sleeps;
+    std::vector<int64_t> sleeps;
     int loadingSteps = 0;
 };
 
@@ -163,7 +163,7 @@ TEST(FrameLimiter, WithAJobPendingOnlyInQueueZeroItRunsLoadingStepsAndNeverSleep
         ++run.loadingSteps;
         clock.Advance(0.001);
     };
-    hooks.sleep = [&](int ms) { run.sleeps.push_back(ms); };
+    hooks.sleep = [&](int64_t microseconds) { run.sleeps.push_back(microseconds); };
     float lastFrameTime = 0.010f;
     float idleTime = 0.0f;
     Core::LimitFrameRate(timer, 1.0f, lastFrameTime, idleTime, hooks);
@@ -183,20 +183,66 @@ TEST(FrameLimiter, WithoutJobsItSleepsTheRestOfThePeriod) {
     Core::FrameLimiterHooks hooks;
     hooks.hasPendingJob = [] { return false; };
     hooks.loadingStep = [&] { ++run.loadingSteps; };
-    hooks.sleep = [&](int ms) {
-        run.sleeps.push_back(ms);
-        clock.Advance(ms / 1000.0 + 0.0002);  // a sleep overshoots a little
+    hooks.sleep = [&](int64_t microseconds) {
+        run.sleeps.push_back(microseconds);
+        clock.Advance(microseconds / 1e6 + 0.0002);  // a sleep overshoots a little
     };
     // The previous frame: 0.020 s measured of which 0.012 s idle, so 8 ms of work.
     float lastFrameTime = 0.020f;
     float idleTime = 0.012f;
     Core::LimitFrameRate(timer, 2.0f, lastFrameTime, idleTime, hooks);  // 30 fps
     EXPECT_EQ(run.loadingSteps, 0);
-    // 1/30 - 0.008 = 25.33 ms: 25 ms, then the remaining fraction as 0 (a yield).
-    ASSERT_EQ(run.sleeps.size(), 2u);
-    EXPECT_EQ(run.sleeps[0], 25);
-    EXPECT_EQ(run.sleeps[1], 0);
-    EXPECT_NEAR(idleTime, 0.0254f, 1e-5f);
+    // 1/30 - 0.008 = 25.333 ms, slept in one piece to the microsecond (rounded up).
+    ASSERT_EQ(run.sleeps.size(), 1u);
+    EXPECT_NEAR(double(run.sleeps[0]), 25334.0, 1.0);
+    EXPECT_NEAR(idleTime, 0.025534f, 2e-6f);
+}
+
+// The application's limiter sleeps through the timer, on the clock the counter
+// source gives: every call is a real sleep (none a bare yield), and a sleep that
+// ends early is followed by one for the rest, until the deadline has passed.
+TEST(FrameLimiter, SleepsOnTheCounterSourceToTheDeadlineWithoutYielding) {
+    int64_t now = 7000000;  // microseconds
+    std::vector<int64_t> sleeps;
+    int64_t wokenEarlyBy = 0;
+    Core::Timer::SetCounterSource([&now] { return now; }, 1000000,
+                                  [&](int64_t microseconds) {
+                                      sleeps.push_back(microseconds);
+                                      // Sleeps over 2 ms may be cut short by a
+                                      // signal; shorter ones overshoot by 40 us.
+                                      now += microseconds > 2000 ? microseconds - wokenEarlyBy
+                                                                 : microseconds + 40;
+                                  });
+    struct RestoreClock {
+        ~RestoreClock() { Core::Timer::SetCounterSource(nullptr, 0); }
+    } restoreClock;
+    Core::FrameLimiterHooks hooks;
+    hooks.hasPendingJob = [] { return false; };
+    hooks.loadingStep = [] {};
+    hooks.sleep = Core::Timer::SleepMicroseconds;
+    const struct {
+        int64_t wokenEarlyBy;
+        size_t sleeps;
+    } cases[] = {{0, 1}, {1000, 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.wokenEarlyBy);
+        wokenEarlyBy = c.wokenEarlyBy;
+        sleeps.clear();
+        Core::Timer timer;
+        timer.Restart();
+        now += 3000;                   // this frame's work so far
+        float lastFrameTime = 0.005f;  // the previous frame: 5 ms of work, no idle pass
+        float idleTime = 0.0f;
+        Core::LimitFrameRate(timer, 1.0f, lastFrameTime, idleTime, hooks);
+        ASSERT_EQ(sleeps.size(), c.sleeps);
+        for (int64_t microseconds : sleeps) {
+            EXPECT_GT(microseconds, 0);
+        }
+        // 1/60 - 0.005 s = 11.667 ms: the pass ends at the deadline or just after it.
+        EXPECT_GE(idleTime, 0.011666f);
+        EXPECT_LT(idleTime, 0.01175f);
+        EXPECT_FLOAT_EQ(lastFrameTime, 0.003f);
+    }
 }
 
 TEST(FrameLimiter, WorkLongerThanThePeriodDoesNotWait) {
@@ -207,7 +253,7 @@ TEST(FrameLimiter, WorkLongerThanThePeriodDoesNotWait) {
     Core::FrameLimiterHooks hooks;
     hooks.hasPendingJob = [&] { return ++calls, false; };
     hooks.loadingStep = [&] { ++calls; };
-    hooks.sleep = [&](int) { ++calls; };
+    hooks.sleep = [&](int64_t) { ++calls; };
     for (float work : {0.02f, 0.0f}) {
         float lastFrameTime = work;
         float idleTime = 0.0f;

@@ -135,7 +135,13 @@ std::vector<Rule> EngineLayerMap() {
     return {
         IncludeRule("only the platform layer speaks to X11",
                     {"include/", "src/", "game/", "rivo/", "tests/", "bench/"},
-                    {"include/Platform/", "src/Platform/", "tests/Platform/"}, {"<X11/"}, {}),
+                    {"include/Platform/", "src/Platform/", "tests/Platform/"}, {"<X11/"},
+                    {{"bench/soak/game_soak.cpp", "X11/",
+                      "clicks in the game's window from outside, as the game's end-to-end test "
+                      "does"},
+                     {"bench/game_frames.cpp", "X11/",
+                      "the minimal reference loop opens its window with Xlib, without the "
+                      "engine"}}),
         IncludeRule("the platform layer stands alone: it includes no engine header",
                     {"include/Platform/", "src/Platform/"}, {},
                     Join({{"Core/", "Utils/", "Spline/", "AsyncWorkingQueue/", "RefCounter.h",

@@ -175,7 +175,7 @@ void ApplicationBase::LimitFrameRate() {
         return queue.HasPending(0) != 0 || queue.HasPending(1) != 0;
     };
     hooks.loadingStep = [this] { AsyncStep(); };
-    hooks.sleep = Timer::Sleep;
+    hooks.sleep = Timer::SleepMicroseconds;
     Core::LimitFrameRate(_frameTimer, Delegate().GetFpsDivisor(), _lastFrameTime, _idleTime, hooks);
 }
 
