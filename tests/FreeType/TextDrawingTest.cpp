@@ -525,7 +525,7 @@ TEST_F(TextDrawingTest, RepeatedDrawsReuseGlyphQuadsUntilSomethingChanges) {
         return Ink();
     };
     auto kept = [] {
-        return freetype::GetCachedText("Ab", Render::FreeTypeTexts::_fonts["Body"].style)
+        return freetype::GetCachedText("Ab", fonttest::RegisteredFont("Body").style)
             ->GetGlyphQuadCache()
             .valid;
     };
@@ -547,7 +547,7 @@ TEST_F(TextDrawingTest, RepeatedDrawsReuseGlyphQuadsUntilSomethingChanges) {
         }
     }
 
-    freetype::_glyphAtlas->Reset();
+    freetype::GetGlyphAtlas()->Reset();
     EXPECT_EQ(draw(10), first);
     EXPECT_TRUE(kept());
 }
