@@ -36,6 +36,10 @@ namespace luaApi {
 // "timeMachine" and "luaThreadManager".
 void RegisterCore(lua_State* L);
 
+// Settings shared by the widgets of a kind (LuaApiGui.cpp): the free function
+// "SetSmoothButtonEnableTime".
+void RegisterWidgetSettings(lua_State* L);
+
 // The screen, layers and widgets (LuaApiGui.cpp): "ScreenImpl", "GUIManager",
 // "Widget", "Layer", and the globals "GUI" and "Screen".
 void RegisterGui(lua_State* L);
