@@ -181,9 +181,25 @@ TEST_F(EffectRegistryTest, TreesThatStopOrKillThemselvesNeverRecurse) {
             EXPECT_EQ(std::count(Journal().begin(), Journal().end(), "stop other"),
                       otherStopped ? 1 : 0);
             EXPECT_EQ(Running() + Pending(), otherStopped ? 0u : 1u);
+            EXPECT_EQ(Registry().nextId(), otherStopped ? 0 : 2);
             StopFX(bystander);
         }
     }
+}
+
+TEST_F(EffectRegistryTest, TreesStartedDuringStopAllWaitWithIdsFromOne) {
+    HookFX* starter = new HookFX("starter");
+    int startedId = -1;
+    starter->onStop = [&] { startedId = FX(Timer("started", 1.0f)); };
+    FX(Timer("a", 1.0f));
+    FX(P(starter));
+    fx::UpdateEffects(0.5f);
+    StopAllFX();
+    EXPECT_EQ(startedId, 1);
+    EXPECT_EQ(Running(), 0u);
+    ASSERT_EQ(Pending(), 1u);
+    EXPECT_EQ(Registry().pending().front().id, 1);
+    EXPECT_EQ(FX(Timer("next", 1.0f)), 2);
 }
 
 TEST_F(EffectRegistryTest, ATreeThatThrowsFromItsUpdateIsLoggedAndDropped) {
