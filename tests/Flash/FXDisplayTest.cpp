@@ -216,6 +216,23 @@ TEST_F(FXLayerGuardTest, AGuardWhoseInnerEndedNoLongerFollowsTheLayer) {
     EXPECT_EQ(Journal(), (std::vector<std::string>{"update t 1.000 of 0.500"}));
 }
 
+// The guard follows its layer by name: a layer unloaded under a running guard is
+// never touched again, and a clone looks the name up afresh.
+TEST_F(FXLayerGuardTest, AGuardOutlivesItsUnloadedLayer) {
+    FXPtr guard(new fx::FlashFXLayerGuard("fxlayer", Timer("t", 5.0f)));
+    Core::GUIManager::Instance().UnloadAll();
+    layer = nullptr;
+    testsupport::LogRecorder::Instance().Clear();
+    FXPtr copy = guard->clone();
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(testsupport::LogRecorder::Instance().Take(Log::ERROR),
+              (std::vector<std::string>{"Layer fxlayer not found!"}));
+    float dt = 1.0f;
+    EXPECT_FALSE(copy->update(dt));
+    EXPECT_EQ(guard->update(dt), guard);
+    EXPECT_EQ(Journal(), (std::vector<std::string>{"clone t 5.000", "update t 1.000 of 5.000"}));
+}
+
 TEST_F(FXLayerGuardTest, AnUnknownLayerEndsTheGuardAtItsFirstUpdate) {
     testsupport::LogRecorder::Instance().Clear();
     FXPtr guard(new fx::FlashFXLayerGuard("nolayer", Timer("t", 5.0f, true)));
