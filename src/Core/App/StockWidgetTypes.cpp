@@ -5,8 +5,11 @@
 
 #include "Core/Application.h"
 #include "Core/WidgetFactory.h"
+#include "GUI/DelegateWidget.h"
+#include "GUI/MessageWidget.h"
 #include "GUI/Panel.h"
 #include "GUI/ProgressBar.h"
+#include "GUI/Slideshow.h"
 #include "GUI/SolidRect.h"
 #include "GUI/StaticText.h"
 #include "GUI/StretchBoxPanel.h"
@@ -32,7 +35,10 @@ const StockWidgetType kStockWidgetTypes[] = {
     {"Panel", &CreateStockWidget<GUI::Panel>},
     {"Text", &CreateStockWidget<GUI::StaticText>},
     {"SolidRect", &CreateStockWidget<GUI::SolidRect>},
+    {"Slideshow", &CreateStockWidget<GUI::Slideshow>},
+    {"MessageWidget", &CreateStockWidget<GUI::MessageWidget>},
     {"ProgressBar", &CreateStockWidget<GUI::ProgressBar>},
+    {"DelegateWidget", &CreateStockWidget<GUI::DelegateWidget>},
     {"StretchBoxPanel", &CreateStockWidget<GUI::StretchBoxPanel>},
 };
 
