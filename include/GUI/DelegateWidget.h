@@ -8,7 +8,8 @@
 // or "false" decides whether the press is taken.
 //
 // The target is looked up at the first event, so its layer may be loaded after
-// the delegate's; once found it is held counted. While the layer or the widget is
+// the delegate's; once found it is held counted (unless it is the delegate itself,
+// which is then looked up at each event). While the layer or the widget is
 // missing, each event reports that, does nothing else and the next event looks
 // again.
 //

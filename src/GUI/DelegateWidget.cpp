@@ -47,7 +47,12 @@ Widget* DelegateWidget::GetDelegate() {
         if (!layer) {
             return NULL;
         }
-        _cachedWidget = layer->getWidget(_widgetName);
+        Widget* found = layer->getWidget(_widgetName);
+        if (found == this) {
+            // Aimed at itself: a counted reference would keep it alive for ever.
+            return found;
+        }
+        _cachedWidget = found;
         Assert(_cachedWidget != NULL);
     }
     return _cachedWidget.get();

@@ -199,4 +199,23 @@ TEST_F(DelegateWidgetTest, HeldTargetOutlivesItsLayer) {
     EXPECT_EQ(target->TakeReceived(), "?p.MouseDown ?p.MouseDown p.MouseWheel/-2");
 }
 
+// A delegate aimed at itself holds no counted reference to itself, so its layer
+// still releases it (the leak checker would see it otherwise); its own empty answer
+// to the press question is a failed check.
+TEST_F(DelegateWidgetTest, DelegateAimedAtItselfIsReleasedWithItsLayer) {
+    LoadLayers(
+        "<Layers><Layer name='self'><Controls><DelegateWidget name='proxy' layer='self' "
+        "widget='proxy' messagePrefix='s.' MouseDown='true'/></Controls></Layer></Layers>");
+    Layer* layer = Core::GUIManager::Instance().getLayer("self");
+    ASSERT_NE(layer, nullptr);
+    GUI::Widget::HardPtr delegate(layer->getWidget("proxy"));
+    ASSERT_NE(delegate, nullptr);
+    testsupport::ReportRecorder reports;
+    EXPECT_FALSE(delegate->MouseDownTree(IPoint(0, 0)));
+    EXPECT_EQ(reports.Count(), 1u);
+    EXPECT_EQ(delegate->counter_, 2);
+    Core::GUIManager::Instance().UnloadAll();
+    EXPECT_EQ(delegate->counter_, 1);
+}
+
 }  // namespace
