@@ -141,7 +141,11 @@ TEST_F(SlideshowTest, ShowMessages) {
     show->AcceptMessage(Message("Shown", "2"));
     EXPECT_EQ(show->GetNext(), 1);
 
-    // A number restarts the change at time 0.
+    // A number restarts the change at time 0, also towards the same slide.
+    show->AcceptMessage(Message("Show", "1"));
+    EXPECT_EQ(show->GetNext(), 1);
+    EXPECT_EQ(show->GetTime(), 0.0f);
+    EXPECT_TRUE(show->IsChanging());
     show->UpdateTree(0.25f);
     show->AcceptMessage(Message("Show", "2"));
     EXPECT_EQ(show->GetNext(), 2);
