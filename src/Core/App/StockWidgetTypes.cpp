@@ -7,8 +7,11 @@
 #include "Core/WidgetFactory.h"
 #include "GUI/Button.h"
 #include "GUI/CheckButton.h"
+#include "GUI/DelegateWidget.h"
+#include "GUI/MessageWidget.h"
 #include "GUI/Panel.h"
 #include "GUI/ProgressBar.h"
+#include "GUI/Slideshow.h"
 #include "GUI/SmoothButton.h"
 #include "GUI/SolidRect.h"
 #include "GUI/StaticText.h"
@@ -38,7 +41,10 @@ const StockWidgetType kStockWidgetTypes[] = {
     {"Panel", &CreateStockWidget<GUI::Panel>},
     {"Text", &CreateStockWidget<GUI::StaticText>},
     {"SolidRect", &CreateStockWidget<GUI::SolidRect>},
+    {"Slideshow", &CreateStockWidget<GUI::Slideshow>},
+    {"MessageWidget", &CreateStockWidget<GUI::MessageWidget>},
     {"ProgressBar", &CreateStockWidget<GUI::ProgressBar>},
+    {"DelegateWidget", &CreateStockWidget<GUI::DelegateWidget>},
     {"StretchBoxPanel", &CreateStockWidget<GUI::StretchBoxPanel>},
 };
 
