@@ -86,8 +86,9 @@ public:
     // and the delegate's own registration, which cannot replace them.
     void RegisterWidgetTypes() override {
         bool stock = true;
-        for (const char* type : {"Panel", "Text", "SolidRect", "Slideshow", "MessageWidget",
-                                 "ProgressBar", "DelegateWidget", "StretchBoxPanel"}) {
+        for (const char* type :
+             {"Button", "OldButton", "CheckBox", "Panel", "Text", "SolidRect", "Slideshow",
+              "MessageWidget", "ProgressBar", "DelegateWidget", "StretchBoxPanel"}) {
             stock = stock && WidgetFactory::Instance().Find(type) != nullptr;
         }
         Hear(stock ? "RegisterWidgetTypes after the stock types" : "RegisterWidgetTypes");
