@@ -26,7 +26,9 @@
 #include "Render/ImageInfoTable.h"
 #include "Render/RenderDeviceGLES2.h"
 #include "File/Locale.h"
+#include "Flash/bindings/FlashResourceManager.h"
 #include "Flash/core/FlashMarkSweep.h"
+#include "Flash/swl/SwlSymbolFactories.h"
 #include "IO/VirtualFileSystem.h"
 #include "MM/AudioManager.h"
 #include "Particles/EffectPresets.h"
@@ -57,6 +59,9 @@ void SetUpGlobalObjects() {
     EffectPresets::Instance();
     Render::ImageInfoTable::IsLoaded();  // builds the image information table
     FlashMarkSweep::setUpLists();
+    Flash::FlashResourceManager::Instance();  // no libraries
+    Swl2SymbolFactories();
+    Swl3SymbolFactories();
 }
 
 namespace {
