@@ -220,6 +220,18 @@ TEST_F(FlashResourceManagerTest, CleanupKeepsLibrariesInUseAndUnloadsTheOthers) 
                                        " freed)"});
 }
 
+TEST_F(FlashResourceManagerTest, TheEngineRegistryIsBuiltEmptyAndRunsAsACleanable) {
+    Flash::FlashResourceManager& engine = Flash::FlashResourceManager::Instance();
+    EXPECT_EQ(engine.getBytesInUse(), 0);
+    EXPECT_EQ(engine.getLibrary("menu"), nullptr);
+    LogRecorder::Instance().Clear();
+    // The clean-up pass runs both registries; each starts its own cleanup there.
+    CleanupAllCleanables();
+    const std::vector<std::string> info = LogRecorder::Instance().Take(Log::INFO);
+    EXPECT_EQ(Matching(info, "Resouce manager cleanup (0 bytes in use)").size(), 4u);
+    EXPECT_EQ(Matching(info, "After cleanup: 0 bytes in use (0 freed)").size(), 4u);
+}
+
 // A cleanable that starts a cleanup of the registry from inside the clean-up pass.
 class NestedCleanup : public ICleanable {
 public:
