@@ -20,8 +20,8 @@ namespace {
 
 using testsupport::LogRecorder;
 
-SwlFileSpec Library(uint32_t version, std::vector<std::string> symbols,
-                    std::vector<std::string> textures = {}) {
+SwlFileSpec TestLibrarySpec(uint32_t version, std::vector<std::string> symbols,
+                            std::vector<std::string> textures = {}) {
     SwlFileSpec spec;
     spec.version = version;
     for (const std::string& name : symbols) {
@@ -34,7 +34,8 @@ SwlFileSpec Library(uint32_t version, std::vector<std::string> symbols,
     return spec;
 }
 
-std::vector<std::string> Matching(const std::vector<std::string>& lines, const std::string& part) {
+std::vector<std::string> LinesContaining(const std::vector<std::string>& lines,
+                                         const std::string& part) {
     std::vector<std::string> found;
     for (const std::string& line : lines) {
         if (line.find(part) != std::string::npos) {
@@ -75,7 +76,7 @@ TEST_F(FlashResourceManagerTest, SourcesAndSourceFoldersNameTheLibraryFiles) {
     EXPECT_EQ(_manager->getLibrary("hud"), nullptr);
     EXPECT_EQ(_manager->findRecord("hud"), nullptr);
 
-    Write("ui/hud.swl", Library(3, {"button", "b.c"}));
+    Write("ui/hud.swl", TestLibrarySpec(3, {"button", "b.c"}));
     Write("ui/hud.png", SmallPng(4, 2));
     for (const std::string& folder : {std::string("ui"), std::string("ui/")}) {
         SCOPED_TRACE(folder);
@@ -96,7 +97,7 @@ TEST_F(FlashResourceManagerTest, SourcesAndSourceFoldersNameTheLibraryFiles) {
 }
 
 TEST_F(FlashResourceManagerTest, APathWithoutADotFailsItsCheckAndGoesOn) {
-    Write("whole.swl", Library(3, {"whole"}));
+    Write("whole.swl", TestLibrarySpec(3, {"whole"}));
     _manager->addSource("whole", "whole");
     testsupport::ReportRecorder reports;
     // The whole path is library and symbol name.
@@ -115,25 +116,25 @@ TEST_F(FlashResourceManagerTest, APathWithoutADotFailsItsCheckAndGoesOn) {
 TEST_F(FlashResourceManagerTest, AMissingLibraryFileIsAnErrorAndNull) {
     _manager->addSource("nowhere/ghost", "ghost");
     EXPECT_EQ(_manager->getLibrary("ghost"), nullptr);
-    EXPECT_EQ(
-        Matching(LogRecorder::Instance().Take(Log::ERROR), "File not found: nowhere/ghost.swl")
-            .size(),
-        1u);
+    EXPECT_EQ(LinesContaining(LogRecorder::Instance().Take(Log::ERROR),
+                              "File not found: nowhere/ghost.swl")
+                  .size(),
+              1u);
     ASSERT_NE(_manager->findRecord("ghost"), nullptr);
     EXPECT_EQ(_manager->findRecord("ghost")->getLibrary(), nullptr);
     EXPECT_EQ(_manager->createObject("ghost.thing"), nullptr);
     EXPECT_EQ(LogRecorder::Instance().Take(Log::ERROR).size(), 1u);
 
     // The record tries again once the file is there.
-    Write("nowhere/ghost.swl", Library(3, {"thing"}));
+    Write("nowhere/ghost.swl", TestLibrarySpec(3, {"thing"}));
     EXPECT_NE(_manager->createObject("ghost.thing"), nullptr);
     // An unknown version is null without a message, and is tried again too.
-    SwlFileSpec v9 = Library(3, {});
+    SwlFileSpec v9 = TestLibrarySpec(3, {});
     v9.version = 9;
     Write("nine.swl", v9);
     _manager->addSource("nine", "nine");
     EXPECT_EQ(_manager->getLibrary("nine"), nullptr);
-    Write("nine.swl", Library(2, {"x"}));
+    Write("nine.swl", TestLibrarySpec(2, {"x"}));
     Write("nine.png", SmallPng(2, 2));
     EXPECT_NE(_manager->getLibrary("nine"), nullptr);
     EXPECT_TRUE(LogRecorder::Instance().Take(Log::ERROR).empty());
@@ -141,8 +142,8 @@ TEST_F(FlashResourceManagerTest, AMissingLibraryFileIsAnErrorAndNull) {
 
 TEST_F(FlashResourceManagerTest, LibrariesShareTexturesAndEachHoldsAUse) {
     Write("art/common.png", SmallPng(8, 4));
-    Write("art/x.swl", Library(3, {"a"}, {"common.png"}));
-    Write("art/y.swl", Library(3, {"b"}, {"common.png", "common.png"}));
+    Write("art/x.swl", TestLibrarySpec(3, {"a"}, {"common.png"}));
+    Write("art/y.swl", TestLibrarySpec(3, {"b"}, {"common.png", "common.png"}));
     _manager->addSource("art/x", "x");
     _manager->addSource("art/y", "y");
 
@@ -187,7 +188,7 @@ TEST_F(FlashResourceManagerTest, LibrariesShareTexturesAndEachHoldsAUse) {
 }
 
 TEST_F(FlashResourceManagerTest, CleanupKeepsLibrariesInUseAndUnloadsTheOthers) {
-    Write("game.swl", Library(2, {"ship"}));
+    Write("game.swl", TestLibrarySpec(2, {"ship"}));
     Write("game.png", SmallPng(4, 2));
     _manager->addSource("game", "game");
     IFlashDisplayObject* ship = _manager->createObject("game.ship");
@@ -200,10 +201,10 @@ TEST_F(FlashResourceManagerTest, CleanupKeepsLibrariesInUseAndUnloadsTheOthers) 
     _manager->cleanup();
     EXPECT_EQ(_manager->getBytesInUse(), memory);
     std::vector<std::string> info = LogRecorder::Instance().Take(Log::INFO);
-    EXPECT_EQ(Matching(info, "Resouce manager cleanup"),
+    EXPECT_EQ(LinesContaining(info, "Resouce manager cleanup"),
               std::vector<std::string>{"Resouce manager cleanup (0 bytes in use)"});
-    EXPECT_TRUE(Matching(info, "unload swllib").empty());
-    EXPECT_EQ(Matching(info, "After cleanup"),
+    EXPECT_TRUE(LinesContaining(info, "unload swllib").empty());
+    EXPECT_EQ(LinesContaining(info, "After cleanup"),
               std::vector<std::string>{"After cleanup: " + std::to_string(memory) +
                                        " bytes in use (" + std::to_string(-memory) + " freed)"});
 
@@ -211,11 +212,12 @@ TEST_F(FlashResourceManagerTest, CleanupKeepsLibrariesInUseAndUnloadsTheOthers) 
     _manager->cleanup();
     EXPECT_EQ(_manager->getBytesInUse(), 0);
     info = LogRecorder::Instance().Take(Log::INFO);
-    EXPECT_EQ(Matching(info, "Resouce manager cleanup"),
+    EXPECT_EQ(LinesContaining(info, "Resouce manager cleanup"),
               std::vector<std::string>{"Resouce manager cleanup (" + std::to_string(memory) +
                                        " bytes in use)"});
-    EXPECT_EQ(Matching(info, "unload swllib"), std::vector<std::string>{"unload swllib: game"});
-    EXPECT_EQ(Matching(info, "After cleanup"),
+    EXPECT_EQ(LinesContaining(info, "unload swllib"),
+              std::vector<std::string>{"unload swllib: game"});
+    EXPECT_EQ(LinesContaining(info, "After cleanup"),
               std::vector<std::string>{"After cleanup: 0 bytes in use (" + std::to_string(memory) +
                                        " freed)"});
 }
@@ -228,8 +230,8 @@ TEST_F(FlashResourceManagerTest, TheEngineRegistryIsBuiltEmptyAndRunsAsACleanabl
     // The clean-up pass runs both registries; each starts its own cleanup there.
     CleanupAllCleanables();
     const std::vector<std::string> info = LogRecorder::Instance().Take(Log::INFO);
-    EXPECT_EQ(Matching(info, "Resouce manager cleanup (0 bytes in use)").size(), 4u);
-    EXPECT_EQ(Matching(info, "After cleanup: 0 bytes in use (0 freed)").size(), 4u);
+    EXPECT_EQ(LinesContaining(info, "Resouce manager cleanup (0 bytes in use)").size(), 4u);
+    EXPECT_EQ(LinesContaining(info, "After cleanup: 0 bytes in use (0 freed)").size(), 4u);
 }
 
 // A cleanable that starts a cleanup of the registry from inside the clean-up pass.
@@ -253,8 +255,8 @@ TEST_F(FlashResourceManagerTest, ACleanupStartedInsideACleanupReturnsAtOnce) {
     EXPECT_EQ(nested.calls, 2);  // once after each collection
     const std::vector<std::string> info = LogRecorder::Instance().Take(Log::INFO);
     // The registry itself, the engine's registry and the nested call log nothing more.
-    EXPECT_EQ(Matching(info, "Resouce manager cleanup").size(), 1u);
-    EXPECT_EQ(Matching(info, "After cleanup").size(), 1u);
+    EXPECT_EQ(LinesContaining(info, "Resouce manager cleanup").size(), 1u);
+    EXPECT_EQ(LinesContaining(info, "After cleanup").size(), 1u);
 }
 
 TEST_F(FlashResourceManagerTest, TexturesThatCannotLoadKeepAnEntryAndNeverLeaveTheRoots) {
@@ -266,8 +268,9 @@ TEST_F(FlashResourceManagerTest, TexturesThatCannotLoadKeepAnEntryAndNeverLeaveT
     const std::string climbing = "../" + outsideName + "/pic.png";
     const std::string absolute = outside / "pic.png";
     Write("inside/sub/pic.png", SmallPng(2, 2));
-    Write("inside/evil.swl", Library(3, {"s"}, {"../" + climbing, "sub\\pic.png", "missing.png"}));
-    Write("root.swl", Library(3, {"s"}, {absolute}));
+    Write("inside/evil.swl",
+          TestLibrarySpec(3, {"s"}, {"../" + climbing, "sub\\pic.png", "missing.png"}));
+    Write("root.swl", TestLibrarySpec(3, {"s"}, {absolute}));
     _manager->addSource("inside/evil", "evil");
     _manager->addSource("root", "root");
 

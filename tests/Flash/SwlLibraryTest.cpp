@@ -14,18 +14,19 @@ namespace {
 
 using testsupport::LogRecorder;
 
-SwlSymbolSpec Symbol(const std::string& name, uint32_t width, const std::string& label = "") {
+SwlSymbolSpec TestSymbolSpec(const std::string& name, uint32_t width,
+                             const std::string& label = "") {
     SwlSymbolSpec symbol;
     symbol.name = name;
     symbol.record = TestSymbolRecord(width, label.empty() ? name : label);
     return symbol;
 }
 
-SwlLibrary* AsLibrary(const boost::intrusive_ptr<ISwlLibrary>& library) {
+SwlLibrary* AsSwlLibrary(const boost::intrusive_ptr<ISwlLibrary>& library) {
     return dynamic_cast<SwlLibrary*>(library.get());
 }
 
-bool ContainsLine(const std::vector<std::string>& lines, const std::string& part) {
+bool AnyLineContains(const std::vector<std::string>& lines, const std::string& part) {
     return std::any_of(lines.begin(), lines.end(), [&](const std::string& line) {
         return line.find(part) != std::string::npos;
     });
@@ -40,7 +41,7 @@ TEST_F(SwlLibraryTest, AVersionTwoDirectoryWithOnlyDynamicOpensEmptyAndLoadsItsP
     boost::intrusive_ptr<ISwlLibrary> library = Open("ui/only.swl");
     ASSERT_NE(library, nullptr);
     EXPECT_EQ(library->getRefCount(), 1);
-    EXPECT_TRUE(AsLibrary(library)->getDirectory().empty());
+    EXPECT_TRUE(AsSwlLibrary(library)->getDirectory().empty());
     EXPECT_EQ(_texturePaths, std::vector<std::string>{"ui/only.png"});
     auto* v2 = dynamic_cast<CSwlLibrary2*>(library.get());
     ASSERT_NE(v2, nullptr);
@@ -51,11 +52,12 @@ TEST_F(SwlLibraryTest, AVersionTwoDirectoryWithOnlyDynamicOpensEmptyAndLoadsItsP
 TEST_F(SwlLibraryTest, VersionTwoDirectoriesReadTheirSymbolsUnlessTheFirstNameIsNotDynamic) {
     SwlFileSpec spec;
     spec.version = 2;
-    spec.symbols = {Symbol("button", 5), Symbol("dup", 1), Symbol("dup", 2), Symbol("a.b", 3)};
+    spec.symbols = {TestSymbolSpec("button", 5), TestSymbolSpec("dup", 1), TestSymbolSpec("dup", 2),
+                    TestSymbolSpec("a.b", 3)};
     Write("lib.swl", spec);
     boost::intrusive_ptr<ISwlLibrary> library = Open("lib.swl");
     ASSERT_NE(library, nullptr);
-    EXPECT_EQ(AsLibrary(library)->getDirectory().size(), 3u);
+    EXPECT_EQ(AsSwlLibrary(library)->getDirectory().size(), 3u);
     EXPECT_TRUE(library->hasSymbol("button"));
     EXPECT_TRUE(library->hasSymbol("a.b"));
     EXPECT_FALSE(library->hasSymbol("missing"));
@@ -72,14 +74,14 @@ TEST_F(SwlLibraryTest, VersionTwoDirectoriesReadTheirSymbolsUnlessTheFirstNameIs
         Write("other.swl", spec);
         boost::intrusive_ptr<ISwlLibrary> other = Open("other.swl");
         ASSERT_NE(other, nullptr);
-        EXPECT_TRUE(AsLibrary(other)->getDirectory().empty());
+        EXPECT_TRUE(AsSwlLibrary(other)->getDirectory().empty());
         EXPECT_EQ(other->createObject("button"), nullptr);
     }
 }
 
 TEST_F(SwlLibraryTest, VersionThreeTexturesJoinTheLibraryFolder) {
     SwlFileSpec spec;
-    spec.symbols = {Symbol("clip", 4)};
+    spec.symbols = {TestSymbolSpec("clip", 4)};
     Write("ui/none.swl", spec);
     boost::intrusive_ptr<ISwlLibrary> none = Open("ui/none.swl");
     ASSERT_NE(none, nullptr);
@@ -132,15 +134,15 @@ TEST_F(SwlLibraryTest, UnknownVersionsAndDamagedHeadersGiveNoLibrary) {
     EXPECT_TRUE(LogRecorder::Instance().Take(Log::ERROR).empty());  // no message
     Write("short.swl", {1, 2, 3, 4, 3, 0});
     EXPECT_EQ(Open("short.swl"), nullptr);
-    EXPECT_TRUE(ContainsLine(LogRecorder::Instance().Take(Log::ERROR), "short.swl"));
+    EXPECT_TRUE(AnyLineContains(LogRecorder::Instance().Take(Log::ERROR), "short.swl"));
     EXPECT_TRUE(_texturePaths.empty());
 }
 
 TEST_F(SwlLibraryTest, ARecordEndingOnAMultipleOfFourHasNoPadding) {
     SwlFileSpec spec;
     // Width and "abc" with its 0 end on a multiple of 4; "abcd" needs three bytes.
-    spec.symbols = {Symbol("aligned", 1, "abc"), Symbol("padded", 2, "abcd"),
-                    Symbol("empty", 3, std::string(7, 'x'))};
+    spec.symbols = {TestSymbolSpec("aligned", 1, "abc"), TestSymbolSpec("padded", 2, "abcd"),
+                    TestSymbolSpec("empty", 3, std::string(7, 'x'))};
     for (uint32_t version : {2u, 3u}) {
         SCOPED_TRACE(version);
         spec.version = version;
@@ -159,7 +161,8 @@ TEST_F(SwlLibraryTest, ARecordEndingOnAMultipleOfFourHasNoPadding) {
 
 TEST_F(SwlLibraryTest, UnknownTagsAndOverlongRecordsGiveNoPrototype) {
     SwlFileSpec spec;
-    spec.symbols = {Symbol("good", 4), Symbol("strange", 4), Symbol("long", 4)};
+    spec.symbols = {TestSymbolSpec("good", 4), TestSymbolSpec("strange", 4),
+                    TestSymbolSpec("long", 4)};
     spec.symbols[1].tag = std::string("\x01XY ", 4);
     // The directory says the record is shorter than the factory reads.
     spec.symbols[2].length = 4;
@@ -168,14 +171,14 @@ TEST_F(SwlLibraryTest, UnknownTagsAndOverlongRecordsGiveNoPrototype) {
     ASSERT_NE(library, nullptr);
 
     EXPECT_EQ(library->createObject("strange"), nullptr);
-    EXPECT_TRUE(ContainsLine(LogRecorder::Instance().Take(Log::WARN),
-                             "symbol 'strange': unknown tag '?XY '"));
+    EXPECT_TRUE(AnyLineContains(LogRecorder::Instance().Take(Log::WARN),
+                                "symbol 'strange': unknown tag '?XY '"));
 
     EXPECT_EQ(library->createObject("long"), nullptr);
     const std::vector<std::string> errors = LogRecorder::Instance().Take(Log::ERROR);
-    EXPECT_TRUE(ContainsLine(errors, "odd.swl, symbol 'long'"));
+    EXPECT_TRUE(AnyLineContains(errors, "odd.swl, symbol 'long'"));
     // The prototype read too far was destroyed and left its slot empty.
-    EXPECT_EQ(AsLibrary(library)->getDirectory().at("long").prototype, nullptr);
+    EXPECT_EQ(AsSwlLibrary(library)->getDirectory().at("long").prototype, nullptr);
     EXPECT_EQ(library->getRefCount(), 1);
     EXPECT_EQ(library->getMemoryUsage(), 0);
     EXPECT_NE(library->createObject("good"), nullptr);
@@ -183,8 +186,8 @@ TEST_F(SwlLibraryTest, UnknownTagsAndOverlongRecordsGiveNoPrototype) {
 
 TEST_F(SwlLibraryTest, APrototypeIsReadOnceWhileItLivesAndKeepsTheLibrary) {
     SwlFileSpec spec;
-    spec.symbols = {Symbol("ship", 6, "shipLabel"), Symbol("$hidden", 2, "h"),
-                    Symbol("rock", 3, "r")};
+    spec.symbols = {TestSymbolSpec("ship", 6, "shipLabel"), TestSymbolSpec("$hidden", 2, "h"),
+                    TestSymbolSpec("rock", 3, "r")};
     Write("game.swl", spec);
     boost::intrusive_ptr<ISwlLibrary> library = Open("game.swl");
     ASSERT_NE(library, nullptr);
@@ -207,7 +210,7 @@ TEST_F(SwlLibraryTest, APrototypeIsReadOnceWhileItLivesAndKeepsTheLibrary) {
     IFlashDisplayObject* clone = first->asPrototype()->createInstance()->asDisplayObject();
     clone->getPosition(x, y);
     EXPECT_EQ(x, 5.0f);
-    IPrototype* prototype = AsLibrary(library)->getDirectory().at("ship").prototype;
+    IPrototype* prototype = AsSwlLibrary(library)->getDirectory().at("ship").prototype;
     ASSERT_NE(prototype, nullptr);
     EXPECT_EQ(prototype->getRefCount(), 3);
     EXPECT_EQ(dynamic_cast<CPrototype<flashtest::TestLeaf>*>(clone)->getOwner(),
@@ -233,7 +236,7 @@ TEST_F(SwlLibraryTest, APrototypeIsReadOnceWhileItLivesAndKeepsTheLibrary) {
 
 TEST_F(SwlLibraryTest, ACollectedPrototypeIsReadAgainAndReleasesTheLibrary) {
     SwlFileSpec spec;
-    spec.symbols = {Symbol("ship", 6)};
+    spec.symbols = {TestSymbolSpec("ship", 6)};
     Write("game.swl", spec);
     boost::intrusive_ptr<ISwlLibrary> library = Open("game.swl");
     ASSERT_NE(library, nullptr);
@@ -245,7 +248,7 @@ TEST_F(SwlLibraryTest, ACollectedPrototypeIsReadAgainAndReleasesTheLibrary) {
     // Nothing roots the object: a collection takes it, its prototype and the
     // prototype's hold on the library.
     FlashMarkSweep::collect();
-    const SwlDirectoryEntry& entry = AsLibrary(library)->getDirectory().at("ship");
+    const SwlDirectoryEntry& entry = AsSwlLibrary(library)->getDirectory().at("ship");
     EXPECT_EQ(entry.prototype, nullptr);
     EXPECT_EQ(library->getRefCount(), 1);
     EXPECT_EQ(library->getMemoryUsage(), 0);
@@ -266,8 +269,8 @@ TEST_F(SwlLibraryTest, TruncatedAndCorruptFilesNeverCrashOrOverrun) {
     for (uint32_t version : {2u, 3u}) {
         SwlFileSpec base;
         base.version = version;
-        base.symbols = {Symbol("one", 1, "abc"), Symbol("two", 2, "padded label"),
-                        Symbol("three", 3)};
+        base.symbols = {TestSymbolSpec("one", 1, "abc"), TestSymbolSpec("two", 2, "padded label"),
+                        TestSymbolSpec("three", 3)};
         base.symbols[2].tag = "ZZZZ";
         if (version == 3) {
             base.textures = {"t0.png", "t1.png"};
