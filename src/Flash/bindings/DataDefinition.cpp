@@ -1,7 +1,11 @@
+// The readers of data-definition files (the Flash source lists) and the reporter of
+// their format errors.
 #include "Flash/bindings/DataDefinition.h"
 
 #include "Utils/Checks.h"
 
+// Every format error is reported from this one place, so that the reports of all
+// readers name the same file and line.
 void DataDefinitionHalt(const std::string& message) {
     Halt(message);
 }
