@@ -234,7 +234,10 @@ std::vector<Rule> EngineLayerMap() {
                           kScripting,
                           {"Core/Screen.h", "Core/GUIManager.h", "Core/InputState.h"},
                           kApplication}),
-                    {}),
+                    {{"src/GUI/PointerState.cpp", "Core/InputState.h",
+                      "buttons refuse presses while the right button is held and fit their "
+                      "look to the pointer; this one file reads the input state for all "
+                      "widgets"}}),
         IncludeRule(
             "a layer includes no header of the screen", {"include/Layer/", "src/Layer/"}, {},
             {"Core/Screen.h", "Core/GUIManager.h", "Core/InputState.h", "Core/ControllerManager.h"},

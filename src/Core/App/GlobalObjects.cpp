@@ -28,6 +28,8 @@
 #include "File/Locale.h"
 #include "Flash/bindings/FlashResourceManager.h"
 #include "Flash/core/FlashMarkSweep.h"
+#include "Flash/fx/EffectRegistry.h"
+#include "Flash/fx/FXCombinators.h"
 #include "Flash/swl/SwlSymbolFactories.h"
 #include "IO/VirtualFileSystem.h"
 #include "MM/AudioManager.h"
@@ -58,6 +60,9 @@ void SetUpGlobalObjects() {
     GlobalTimeMachine();
     EffectPresets::Instance();
     Render::ImageInfoTable::IsLoaded();  // builds the image information table
+    fx::GlobalFXZero();
+    fx::GlobalFXOne();
+    fx::EffectRegistry::Instance();
     FlashMarkSweep::setUpLists();
     Flash::FlashResourceManager::Instance();  // no libraries
     Swl2SymbolFactories();

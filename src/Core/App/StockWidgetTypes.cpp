@@ -5,8 +5,11 @@
 
 #include "Core/Application.h"
 #include "Core/WidgetFactory.h"
+#include "GUI/Button.h"
+#include "GUI/CheckButton.h"
 #include "GUI/Panel.h"
 #include "GUI/ProgressBar.h"
+#include "GUI/SmoothButton.h"
 #include "GUI/SolidRect.h"
 #include "GUI/StaticText.h"
 #include "GUI/StretchBoxPanel.h"
@@ -29,6 +32,9 @@ struct StockWidgetType {
 // The registration order of the stock types; types of other widget classes take
 // their places between these.
 const StockWidgetType kStockWidgetTypes[] = {
+    {"Button", &CreateStockWidget<GUI::SmoothButton>},
+    {"OldButton", &CreateStockWidget<GUI::Button>},
+    {"CheckBox", &CreateStockWidget<GUI::CheckButton>},
     {"Panel", &CreateStockWidget<GUI::Panel>},
     {"Text", &CreateStockWidget<GUI::StaticText>},
     {"SolidRect", &CreateStockWidget<GUI::SolidRect>},
