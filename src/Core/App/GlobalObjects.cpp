@@ -26,9 +26,11 @@
 #include "Render/ImageInfoTable.h"
 #include "Render/RenderDeviceGLES2.h"
 #include "File/Locale.h"
+#include "Flash/bindings/FlashResourceManager.h"
 #include "Flash/core/FlashMarkSweep.h"
 #include "Flash/fx/EffectRegistry.h"
 #include "Flash/fx/FXCombinators.h"
+#include "Flash/swl/SwlSymbolFactories.h"
 #include "IO/VirtualFileSystem.h"
 #include "MM/AudioManager.h"
 #include "Particles/EffectPresets.h"
@@ -62,6 +64,9 @@ void SetUpGlobalObjects() {
     fx::GlobalFXOne();
     fx::EffectRegistry::Instance();
     FlashMarkSweep::setUpLists();
+    Flash::FlashResourceManager::Instance();  // no libraries
+    Swl2SymbolFactories();
+    Swl3SymbolFactories();
 }
 
 namespace {
