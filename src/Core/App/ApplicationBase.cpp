@@ -19,8 +19,9 @@
 #include "Core/Script.h"
 #include "Core/TimeFactor.h"
 #include "Core/TimeMachine.h"
+#include "Flash/bindings/FlashEngineRender.h"
+#include "Flash/bindings/FlashStageWidget.h"
 #include "Flash/core/FlashMarkSweep.h"
-#include "FreeType/TextRenderCache.h"
 #include "MM/AudioManager.h"
 #include "Render/ImageLoader.h"
 #include "Render/RenderDeviceInterface.h"
@@ -100,6 +101,7 @@ void ApplicationBase::RegisterLuaApi() {
     lua_State* L = Script::GetMainState();
     std::lock_guard<std::recursive_mutex> lock(Script::LuaLock());
     RegisterMainLuaApi(L);
+    BindFlashStageWidget(L);
 }
 
 void ApplicationBase::ReadKeyMap() {
@@ -115,7 +117,7 @@ void ApplicationBase::OnStarted() {
     RegisterLuaApi();
     RegisterTypes();
     Delegate().RegisterWidgetTypes();
-    freetype::InitTextRenderCache();
+    CreateFlashRenderer();
     ReadKeyMap();
 }
 

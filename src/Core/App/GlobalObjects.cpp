@@ -26,6 +26,7 @@
 #include "Render/ImageInfoTable.h"
 #include "Render/RenderDeviceGLES2.h"
 #include "File/Locale.h"
+#include "Flash/bindings/FlashEngineRender.h"
 #include "Flash/core/FlashMarkSweep.h"
 #include "IO/VirtualFileSystem.h"
 #include "MM/AudioManager.h"
@@ -57,6 +58,7 @@ void SetUpGlobalObjects() {
     EffectPresets::Instance();
     Render::ImageInfoTable::IsLoaded();  // builds the image information table
     FlashMarkSweep::setUpLists();
+    FlashTextFlags::setUpStacks();
 }
 
 namespace {

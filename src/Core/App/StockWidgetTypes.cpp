@@ -5,6 +5,7 @@
 
 #include "Core/Application.h"
 #include "Core/WidgetFactory.h"
+#include "Flash/bindings/FlashStageWidget.h"
 #include "GUI/Panel.h"
 #include "GUI/ProgressBar.h"
 #include "GUI/SolidRect.h"
@@ -34,6 +35,7 @@ const StockWidgetType kStockWidgetTypes[] = {
     {"SolidRect", &CreateStockWidget<GUI::SolidRect>},
     {"ProgressBar", &CreateStockWidget<GUI::ProgressBar>},
     {"StretchBoxPanel", &CreateStockWidget<GUI::StretchBoxPanel>},
+    {"FlashWidget", &CreateStockWidget<FlashStageWidget>},
 };
 
 }  // namespace
