@@ -53,7 +53,8 @@ private:
     void ConvertPoint(const IPoint& point);
     void Initialize();
     void Deinitialize();
-    bool MouseDownUnguarded(const IPoint& point);
+    // Converts the point; whether a press there is the stage's.
+    bool ClaimsPress(const IPoint& point);
     // Calls the Lua global with the stage (and before it this widget when
     // withWidget), logging the warning first when there is one; false when the
     // global is nil or false.

@@ -148,6 +148,12 @@ FlashStageWidget::FlashStageWidget(const std::string& name, rapidxml::xml_node<c
 }
 
 FlashStageWidget::~FlashStageWidget() {
+    // The touch records count the objects under the touches, the stage itself
+    // among them when nothing else is hit: let go of them, or the stage would keep
+    // itself alive.
+    if (_stage != nullptr && _stage->getMark() != IGCRef::kDeadMark) {
+        _stage->resetTouches();
+    }
     ReleaseIfAlive(static_cast<IFlashDisplayObject*>(_stage));
     _stage = nullptr;
     DestroyMembers();
@@ -171,31 +177,34 @@ void FlashStageWidget::ConvertPoint(const IPoint& point) {
 }
 
 bool FlashStageWidget::MouseDown(const IPoint& point) {
-    bool taken = false;
-    RunStageGuarded(name, "touchBegin", [&] { taken = MouseDownUnguarded(point); });
-    return taken;
-}
-
-bool FlashStageWidget::MouseDownUnguarded(const IPoint& point) {
     if (IsStatic()) {
         return false;
     }
-    ConvertPoint(point);
-    if (!_interceptAllTouches) {
-        StageHitNote note;
-        static_cast<IFlashDisplayObject*>(_stage)->hitTest(_pointerX, _pointerY, &note);
-        if (!note.hit) {
-            return false;
+    bool taken = false;
+    RunStageGuarded(name, "hitTest", [&] { taken = ClaimsPress(point); });
+    if (!taken) {
+        return false;
+    }
+    RunStageGuarded(name, "touchBegin", [&] {
+        _stage->touchMove(0, _pointerX, _pointerY);
+        const int32_t id = _stage->touchBegin(_pointerX, _pointerY);
+        if (id != 0) {
+            _stage->touchCancel(id);
+            _stage->touchCancel(0);
+            _stage->touchBegin(_pointerX, _pointerY);
         }
-    }
-    _stage->touchMove(0, _pointerX, _pointerY);
-    const int32_t id = _stage->touchBegin(_pointerX, _pointerY);
-    if (id != 0) {
-        _stage->touchCancel(id);
-        _stage->touchCancel(0);
-        _stage->touchBegin(_pointerX, _pointerY);
-    }
+    });
     return true;
+}
+
+bool FlashStageWidget::ClaimsPress(const IPoint& point) {
+    ConvertPoint(point);
+    if (_interceptAllTouches) {
+        return true;
+    }
+    StageHitNote note;
+    static_cast<IFlashDisplayObject*>(_stage)->hitTest(_pointerX, _pointerY, &note);
+    return note.hit;
 }
 
 void FlashStageWidget::MouseUp(const IPoint& point) {
