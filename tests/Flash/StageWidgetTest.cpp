@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <lua.hpp>
+#include <luabind/luabind.hpp>
 
 #include "Core/Log.h"
 #include "Core/Script.h"
@@ -289,6 +290,36 @@ TEST_F(StageWidgetTest, ALayerFadedInWhileOnTheStackIsDeinitialisedAndStartsAgai
     EXPECT_TRUE(widget->IsInitialized());
     EXPECT_EQ(LuaNumber("calls"), 2.0);
     RunLua("onKeptInitialized = nil");
+}
+
+TEST_F(StageWidgetTest, TheStageCrossesIntoLuaAsASpriteWithoutACount) {
+    auto widget = ScreenStage("Lua");
+    IFlashSprite* stage = widget->DisplayObject();
+    stage->setName("lua stage");
+    IFlashDisplayObject* child = NewLeaf("child");
+    stage->addChild(child);
+    const int count = stage->getRefCount();
+    {
+        lua_State* L = Script::GetMainState();
+        std::lock_guard<std::recursive_mutex> lock(Script::LuaLock());
+        luabind::globals(L)["theWidget"] = widget.get();
+    }
+    RunLua("local s = theWidget:DisplayObject()\n"
+           "local c = s:getChildAt(0)\n"
+           "results = { s:getName(), tostring(theWidget:isVisible()),\n"
+           "  tostring(c:getParent() == s), tostring(s:Sprite() == s), tostring(c == s),\n"
+           "  tostring(s:getParent() == nil), tostring(s:getChildByName('none') == nil),\n"
+           "  tostring(c:getCommonAncestor(nil) == nil), tostring(s:getChildrenCount()),\n"
+           "  tostring(c:getChildAt(0) == nil) }\n"
+           "c:setPosition(3, 4)\n"
+           "local x, y = c:getPosition()\n"
+           "results[#results + 1] = x .. ',' .. y\n"
+           "theWidget = nil");
+    EXPECT_EQ(LuaString("table.concat(results, ' ')"),
+              "lua stage true true true false true true true 1 true 3,4");
+    Script::CollectGarbage();
+    EXPECT_EQ(stage->getRefCount(), count);
+    RunLua("results = nil");
 }
 
 }  // namespace
