@@ -304,17 +304,18 @@ TEST_F(StageWidgetTest, TheStageCrossesIntoLuaAsASpriteWithoutACount) {
         std::lock_guard<std::recursive_mutex> lock(Script::LuaLock());
         luabind::globals(L)["theWidget"] = widget.get();
     }
-    RunLua("local s = theWidget:DisplayObject()\n"
-           "local c = s:getChildAt(0)\n"
-           "results = { s:getName(), tostring(theWidget:isVisible()),\n"
-           "  tostring(c:getParent() == s), tostring(s:Sprite() == s), tostring(c == s),\n"
-           "  tostring(s:getParent() == nil), tostring(s:getChildByName('none') == nil),\n"
-           "  tostring(c:getCommonAncestor(nil) == nil), tostring(s:getChildrenCount()),\n"
-           "  tostring(c:getChildAt(0) == nil) }\n"
-           "c:setPosition(3, 4)\n"
-           "local x, y = c:getPosition()\n"
-           "results[#results + 1] = x .. ',' .. y\n"
-           "theWidget = nil");
+    RunLua(
+        "local s = theWidget:DisplayObject()\n"
+        "local c = s:getChildAt(0)\n"
+        "results = { s:getName(), tostring(theWidget:isVisible()),\n"
+        "  tostring(c:getParent() == s), tostring(s:Sprite() == s), tostring(c == s),\n"
+        "  tostring(s:getParent() == nil), tostring(s:getChildByName('none') == nil),\n"
+        "  tostring(c:getCommonAncestor(nil) == nil), tostring(s:getChildrenCount()),\n"
+        "  tostring(c:getChildAt(0) == nil) }\n"
+        "c:setPosition(3, 4)\n"
+        "local x, y = c:getPosition()\n"
+        "results[#results + 1] = x .. ',' .. y\n"
+        "theWidget = nil");
     EXPECT_EQ(LuaString("table.concat(results, ' ')"),
               "lua stage true true true false true true true 1 true 3,4");
     Script::CollectGarbage();
