@@ -315,9 +315,11 @@ TEST_F(StageWidgetTest, TheStageCrossesIntoLuaAsASpriteWithoutACount) {
         "c:setPosition(3, 4)\n"
         "local x, y = c:getPosition()\n"
         "results[#results + 1] = x .. ',' .. y\n"
+        "results[#results + 1] = table.concat({c:getBounds(nil)}, ',')\n"
+        "results[#results + 1] = table.concat({c:getBounds(s)}, ',')\n"
         "theWidget = nil");
     EXPECT_EQ(LuaString("table.concat(results, ' ')"),
-              "lua stage true true true false true true true 1 true 3,4");
+              "lua stage true true true false true true true 1 true 3,4 0,0,10,10 3,4,13,14");
     Script::CollectGarbage();
     EXPECT_EQ(stage->getRefCount(), count);
     RunLua("results = nil");

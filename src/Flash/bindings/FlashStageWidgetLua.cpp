@@ -30,6 +30,13 @@ IFlashDisplayObject* FlashChildAt(IFlashDisplayObject* object, int index) {
     return sprite != nullptr ? sprite->getChildAt(index) : nullptr;
 }
 
+// The bounds into the target's space (nil: the object's own); the answer whether
+// there was anything to bound is dropped.
+void FlashBounds(IFlashDisplayObject* object, float& x1, float& y1, float& x2, float& y2,
+                 IFlashDisplayObject* target) {
+    object->getBounds(x1, y1, x2, y2, target);
+}
+
 IFlashSprite* FlashAsSprite(IFlashDisplayObject* object) {
     return object->asSprite();
 }
@@ -49,16 +56,27 @@ void BindFlashDisplayObjects(lua_State* L) {
                      .def("getCommonAncestor", &D::getCommonAncestor)
                      .def("getChildByName", &FlashChildByName)
                      .def("getChildAt", &FlashChildAt)
+                     .def("applyTransform", &D::applyTransform)
+                     .def("setHitTestTransparent", &D::setHitTestTransparent)
+                     .def("getHitTestTransparent", &D::getHitTestTransparent)
+                     .def("setHitTestDispatcher", &D::setHitTestDispatcher)
                      .def("setPosition", &D::setPosition)
                      .def("getPosition", &D::getPosition, pure_out_value(_2) + pure_out_value(_3))
                      .def("setRotation", &D::setRotation)
                      .def("getRotation", &D::getRotation)
+                     .def("getBounds", &FlashBounds,
+                          pure_out_value(_2) + pure_out_value(_3) + pure_out_value(_4) +
+                              pure_out_value(_5))
+                     .def("setShear", &D::setShear)
+                     .def("getShear", &D::getShear)
                      .def("setScale", &D::setScale)
                      .def("getScale", &D::getScale, pure_out_value(_2) + pure_out_value(_3))
                      .def("setVisible", &D::setVisible)
                      .def("getVisible", &D::getVisible)
                      .def("setAlpha", &D::setAlpha)
                      .def("getAlpha", &D::getAlpha)
+                     .def("setUpdateRate", &D::setUpdateRate)
+                     .def("getUpdateRate", &D::getUpdateRate)
                      .def("setName", &D::setName)
                      .def("getName", &D::getName)
                      .def("Sprite", &FlashAsSprite),
