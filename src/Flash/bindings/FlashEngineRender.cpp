@@ -200,8 +200,7 @@ FlashRendererPair& TheFlashRendererPair() {
 // exception, and the batch is closed.
 class FlashObjectDrawScope {
 public:
-    FlashObjectDrawScope(FlashRender& render, IFlashDisplayObject* object)
-        : _render(render), _object(object) {
+    FlashObjectDrawScope(FlashRender& render, IFlashDisplayObject* object) : _render(render) {
         _render.beginBatch();
         const Color color = Render::device->GetCurrentColor() * object->getColor();
         _color = _render.setColor(color);
@@ -218,7 +217,6 @@ public:
 
 private:
     FlashRender& _render;
-    IFlashDisplayObject* _object;
     FlashMatrix _matrix;
     Color _color;
 };
