@@ -41,7 +41,8 @@ TestLeaf::TestLeaf(const TestLeaf& source)
       FlashDisplayObject<IFlashDisplayObject>(source),
       _width(source._width),
       _height(source._height),
-      _needsUpdate(source._needsUpdate) {
+      _needsUpdate(source._needsUpdate),
+      _paints(source._paints) {
     if (failConstruction || copiesAllowed == 0) {
         throw std::runtime_error("copy refused");
     }
@@ -59,6 +60,15 @@ TestLeaf::~TestLeaf() {
 
 void TestLeaf::draw(FlashRender& render) {
     TheJournal().draws.push_back(DrawRecord{getName(), render.getMatrix(), render.getColor()});
+    if (_paints) {
+        FPoint corners[4] = {FPoint(0, 0), FPoint(_width, 0), FPoint(_width, _height),
+                             FPoint(0, _height)};
+        const FlashMatrix matrix = render.getMatrix();
+        for (FPoint& corner : corners) {
+            matrix.transform(corner.x, corner.y);
+        }
+        render.drawQuad(corners, render.getColor(), FRect(0, 0, 0, 0));
+    }
 }
 
 bool TestLeaf::hitTest(float x, float y, IHitTestDelegate* delegate) {

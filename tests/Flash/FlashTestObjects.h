@@ -3,7 +3,8 @@
 //
 // TestLeaf is a prototype leaf: a w × h rectangle at its origin that records its
 // draws (with the renderer's matrix and colour at that moment), hit tests and
-// updates in a shared journal, and notes its destruction. The other classes give
+// updates in a shared journal, and notes its destruction; it may also paint its
+// rectangle. The other classes give
 // the remaining interface-id lists to the cast tests.
 #pragma once
 
@@ -63,6 +64,9 @@ public:
 
     // Only before the leaf is attached: the parents count it when it joins them.
     void setNeedsUpdate(bool needs) { _needsUpdate = needs; }
+    // A painting leaf also draws its rectangle as an untextured quad in the
+    // renderer's colour.
+    void setPaints(bool paints) { _paints = paints; }
 
     // While set, constructing or copying a TestLeaf throws.
     static bool failConstruction;
@@ -73,6 +77,7 @@ private:
     float _width;
     float _height;
     bool _needsUpdate = false;
+    bool _paints = false;
 };
 
 using LiveLeaf = CPrototype<TestLeaf>;

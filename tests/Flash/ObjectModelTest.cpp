@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "FlashTestObjects.h"
+#include "Flash/core/FlashStage.h"
 #include "Flash/core/IFlashMovieClip.h"
 #include "Flash/core/IFlashParticleEffect.h"
 #include "Flash/core/IFlashRasterSprite.h"
@@ -121,6 +122,7 @@ TEST_F(ObjectModelTest, CastsAnswerExactlyTheListedInterfaces) {
     auto* clip = CreateStandAloneObject<CPrototype<MovieClipLike>>();
     auto* container = CreateStandAloneObject<CFlashUnknown<PlainContainer>>();
     LiveLeaf* leaf = NewLeaf("leaf");
+    auto* stage = CreateStandAloneObject<LiveFlashStage>();
 
     const CastRow rows[] = {
         {"sprite", static_cast<IPrototype*>(sprite), "PD--S---"},
@@ -130,6 +132,7 @@ TEST_F(ObjectModelTest, CastsAnswerExactlyTheListedInterfaces) {
         {"movie clip", static_cast<IPrototype*>(clip), "PD--SM--"},
         {"plain container", container, "-D--S---"},
         {"prototype leaf", static_cast<IPrototype*>(leaf), "PD------"},
+        {"stage", stage, "-D--S---"},
     };
     for (const CastRow& row : rows) {
         SCOPED_TRACE(row.what);
@@ -149,8 +152,8 @@ TEST_F(ObjectModelTest, CastsAnswerExactlyTheListedInterfaces) {
     EXPECT_EQ(D(sprite)->asPrototype(), static_cast<IPrototype*>(sprite));
     EXPECT_EQ(clip->asSprite()->asMovieClip(), static_cast<IFlashMovieClip*>(clip));
 
-    for (IGCRef* counted :
-         {GCRefOf(text), GCRefOf(raster), GCRefOf(particle), GCRefOf(clip), GCRefOf(container)}) {
+    for (IGCRef* counted : {GCRefOf(text), GCRefOf(raster), GCRefOf(particle), GCRefOf(clip),
+                            GCRefOf(container), GCRefOf(stage)}) {
         counted->release();
     }
 }

@@ -19,9 +19,10 @@
 #include "Core/Script.h"
 #include "Core/TimeFactor.h"
 #include "Core/TimeMachine.h"
+#include "Flash/bindings/FlashEngineRender.h"
+#include "Flash/bindings/FlashStageWidget.h"
 #include "Flash/core/FlashMarkSweep.h"
 #include "Flash/fx/EffectRegistry.h"
-#include "FreeType/TextRenderCache.h"
 #include "MM/AudioManager.h"
 #include "Render/ImageLoader.h"
 #include "Render/RenderDeviceInterface.h"
@@ -101,6 +102,7 @@ void ApplicationBase::RegisterLuaApi() {
     lua_State* L = Script::GetMainState();
     std::lock_guard<std::recursive_mutex> lock(Script::LuaLock());
     RegisterMainLuaApi(L);
+    BindFlashStageWidget(L);
 }
 
 void ApplicationBase::ReadKeyMap() {
@@ -116,7 +118,7 @@ void ApplicationBase::OnStarted() {
     RegisterLuaApi();
     RegisterTypes();
     Delegate().RegisterWidgetTypes();
-    freetype::InitTextRenderCache();
+    CreateFlashRenderer();
     ReadKeyMap();
 }
 

@@ -26,6 +26,7 @@
 #include "Render/ImageInfoTable.h"
 #include "Render/RenderDeviceGLES2.h"
 #include "File/Locale.h"
+#include "Flash/bindings/FlashEngineRender.h"
 #include "Flash/bindings/FlashResourceManager.h"
 #include "Flash/core/FlashMarkSweep.h"
 #include "Flash/fx/EffectRegistry.h"
@@ -63,6 +64,7 @@ void SetUpGlobalObjects() {
     fx::GlobalFXZero();
     fx::GlobalFXOne();
     fx::EffectRegistry::Instance();
+    FlashTextFlags::setUpStacks();
     FlashMarkSweep::setUpLists();
     Flash::FlashResourceManager::Instance();  // no libraries
     Swl2SymbolFactories();

@@ -9,6 +9,7 @@
 #include "GUI/CheckButton.h"
 #include "GUI/DelegateWidget.h"
 #include "GUI/MessageWidget.h"
+#include "Flash/bindings/FlashStageWidget.h"
 #include "GUI/Panel.h"
 #include "GUI/ProgressBar.h"
 #include "GUI/Slideshow.h"
@@ -46,6 +47,7 @@ const StockWidgetType kStockWidgetTypes[] = {
     {"ProgressBar", &CreateStockWidget<GUI::ProgressBar>},
     {"DelegateWidget", &CreateStockWidget<GUI::DelegateWidget>},
     {"StretchBoxPanel", &CreateStockWidget<GUI::StretchBoxPanel>},
+    {"FlashWidget", &CreateStockWidget<FlashStageWidget>},
 };
 
 }  // namespace
