@@ -58,11 +58,21 @@ double Psnr(const ByteImage& image, const std::vector<pvrtctest::Pixel>& decoded
 // Every pixel decodes to exactly the candidate the packer chose for it, and the
 // packer's error is the error of the decoded block.
 TEST(Pack, PackedBlocksDecodeToTheChosenCandidates) {
-    const struct { int bpp, variant; } cases[] = {{4, 0}, {2, 0}, {4, 1}, {2, 1}};
+    // One- and two-channel layouts: 4 bpp in modes 4-7 (under the variant) and in
+    // modes 0 and 1, 2 bpp with the group codes of direct blocks and the extra bits of
+    // interpolated ones.
+    const struct {
+        int bpp, variant, channels;
+    } cases[] = {
+        {4, 0, 4}, {2, 0, 4}, {4, 1, 4}, {2, 1, 4}, {4, 1, 1},
+        {4, 1, 2}, {4, 0, 1}, {2, 0, 2}, {2, 1, 1}, {2, 1, 2},
+    };
     for (const auto& c : cases) {
         const int bpp = c.bpp;
-        SCOPED_TRACE(testing::Message() << bpp << " bpp, variant " << c.variant);
-        TestLevel level(32, 16, bpp, c.variant);
+        SCOPED_TRACE(testing::Message()
+                     << bpp << " bpp, variant " << c.variant << ", " << c.channels << " channels");
+        const bool channelLayout = c.channels != 4;
+        TestLevel level(32, 16, bpp, c.variant, c.channels);
         level.Fill(Mixed);
         level.Analyse();
         // Under the variant, a pass with the hard modes (the last, without trials).
@@ -72,13 +82,18 @@ TEST(Pack, PackedBlocksDecodeToTheChosenCandidates) {
             RunOptimisationSweep(level.params, sweep & 1, *level.image, sweep >> 1, sweep + 1, 4,
                                  level.records);
         }
-        if (c.variant) {
-            // Every hard mode shows somewhere, whatever the sweeps chose.
-            const int first = bpp == 4 ? kModeHard : 12;
-            const int last = bpp == 4 ? kModeHardPunchThrough : 15;
+        if (c.variant || channelLayout) {
+            // Every hard mode shows somewhere, whatever the sweeps chose (in the one-
+            // and two-channel layouts every mode of the level).
+            int first = bpp == 4 ? kModeHard : 12;
+            int last = bpp == 4 ? kModeHardPunchThrough : 15;
+            if (channelLayout) {
+                first = bpp == 4 ? (c.variant ? 4 : 0) : 8;
+                last = bpp == 4 ? (c.variant ? 7 : 1) : 15;
+            }
             for (int mode = first; mode <= last; ++mode) {
-                level.records.At(mode % 4, (mode * 3) % level.params.blocksAcross).chosenMode =
-                    mode;
+                const int col = channelLayout ? mode / 4 : mode * 3;
+                level.records.At(mode % 4, col % level.params.blocksAcross).chosenMode = mode;
             }
         }
         const int across = level.params.blocksAcross;
@@ -106,7 +121,8 @@ TEST(Pack, PackedBlocksDecodeToTheChosenCandidates) {
         if (bpp == 4 && !c.variant) {
             EXPECT_TRUE(modes[kModeStandard] && modes[kModePunchThrough]);
         }
-        const auto decoded = pvrtctest::DecodeGeneral(data, c.variant, 4, bpp, 32, 16, 1, 1);
+        const auto decoded =
+            pvrtctest::DecodeGeneral(data, c.variant, c.channels, bpp, 32, 16, 1, 1);
         for (int row = 0; row < down; ++row) {
             for (int col = 0; col < across; ++col) {
                 int64_t error = 0;
