@@ -46,6 +46,19 @@ const int kPaletteBlock[8] = {0, 0, 4, 4, 1, 1, 3, 3};
 const uint8_t kStandardWeights[4] = {0, 3, 5, 8};
 const uint8_t kPunchWeights[4] = {0, 4, 4, 8};
 
+// One- and two-channel layouts: every value has three bits. Weights by value
+// without and with the colour word's mode bit; with it, values 2, 6 and 7 show a
+// constant (codes 1-3) instead of a blend.
+const uint8_t kChannelWeights[2][8] = {{0, 3, 5, 8, 1, 2, 6, 7}, {0, 4, 4, 8, 2, 6, 6, 8}};
+const uint8_t kChannelCodes[8] = {0, 0, 1, 0, 0, 0, 2, 3};
+const uint8_t kChannelConstant[4] = {0, 0, 128, 255};
+// Their hard palette by value: 0-7 a colour as above, 8-14 colours 0 and 1 blended
+// by kChannelPaletteWeight, 15-17 the constants 0, 128 and 255.
+const uint8_t kChannelPaletteCentreColumn[8] = {8, 9, 10, 11, 0, 1, 6, 7};  // x mod 4 = 2
+const uint8_t kChannelPaletteCentreRow[8] = {8, 9, 10, 11, 0, 1, 4, 5};     // y mod 4 = 2
+const uint8_t kChannelPaletteOther[8] = {0, 1, 4, 5, 6, 7, 2, 3};
+const uint8_t kChannelPaletteWeight[7] = {0, 3, 5, 8, 2, 4, 6};
+
 [[noreturn]] void RefuseOneBitPerPixel(const char* message) {
     std::fputs(message, stderr);
     std::fflush(stderr);
@@ -144,10 +157,12 @@ void CreateBlendingAndUpdateWeights(const Neighbourhood& nb, BlendingRecord* rec
     const uint8_t* hardX = four ? kHard4 : kHard2;
     const uint8_t* ownX = four ? kOwn4 : kOwn2;
     const uint8_t* hardOwnX = four ? kHardOwn4 : kHardOwn2;
-    // The hard flag only exists in the variant's layouts.
+    // The one- and two-channel layouts give every value a third bit.
+    const bool channelLayout = params.channels == 1 || params.channels == 2;
+    // The hard flag only exists in the variant's and the one- and two-channel layouts.
     bool hard[9];
     for (int k = 0; k < 9; ++k) {
-        hard[k] = params.variant && IsHardMode(nb.mode[k]);
+        hard[k] = (params.variant || channelLayout) && IsHardMode(nb.mode[k]);
     }
 
     // Importance kernels: each axis by the states of the blocks on its two sides
@@ -182,13 +197,45 @@ void CreateBlendingAndUpdateWeights(const Neighbourhood& nb, BlendingRecord* rec
             r.punchThrough = 0;
             r.kind2bpp = kKindStored;
             r.candidateCount = 4;
+            r.channels = uint8_t(channelLayout ? params.channels : 4);
+            r.hard = hardHere;
             for (int v = 0; v < 8; ++v) {
-                r.valueOf[v] = uint8_t(v & 3);
+                r.valueOf[v] = uint8_t(channelLayout ? v : v & 3);
                 r.clearMask[v] = 0;
+                r.code[v] = 0;
             }
             r.neighbourWeight = hardHere ? hardOwnX[i] * kHardOwn4[j] : ownX[i] * kOwn4[j];
 
-            if (four) {
+            if (four && channelLayout) {
+                // Values 4-7 are further candidates: more blends, the constants of
+                // the punch-through weights, or more palette colours.
+                const bool centre = xb == 2 && yb == 2;
+                const bool punchThrough = IsPunchThroughMode(holderMode);
+                r.candidateCount = 8;
+                if (hardHere && !centre && punchThrough) {
+                    r.palette = 1;
+                    r.extraKind = 2;
+                    r.neighbourWeight = 64;
+                    const uint8_t* table = xb == 2   ? kChannelPaletteCentreColumn
+                                           : yb == 2 ? kChannelPaletteCentreRow
+                                                     : kChannelPaletteOther;
+                    for (int v = 0; v < 8; ++v) {
+                        const int entry = table[v];
+                        r.paletteEntry[v] = uint8_t(entry);
+                        r.weight[v] = entry < 8    ? ((entry & 1) ? 8 : 0)
+                                      : entry < 15 ? kChannelPaletteWeight[entry - 8]
+                                                   : 0;
+                    }
+                } else {
+                    // A hard centre blends by the weights of mode bit 0.
+                    const int withModeBit = punchThrough && !hardHere ? 1 : 0;
+                    r.extraKind = 1;
+                    for (int v = 0; v < 8; ++v) {
+                        r.weight[v] = kChannelWeights[withModeBit][v];
+                        r.code[v] = withModeBit ? kChannelCodes[v] : 0;
+                    }
+                }
+            } else if (four) {
                 const bool centre = xb == 2 && yb == 2;
                 if (hardHere && !centre && IsPunchThroughMode(holderMode)) {
                     r.palette = 1;
@@ -214,10 +261,21 @@ void CreateBlendingAndUpdateWeights(const Neighbourhood& nb, BlendingRecord* rec
                 }
                 const int interpolation = Interpolation(holderMode);
                 if (interpolation == 0) {
+                    // Direct: 0 or 3, or in the one- and two-channel layouts any of
+                    // eight values (as their groups of 2 x 2 pixels allow).
                     r.kind2bpp = kKindOneBit;
+                    if (channelLayout) {
+                        r.candidateCount = 8;
+                        r.extraKind = 1;
+                        for (int v = 0; v < 8; ++v) {
+                            r.weight[v] = kChannelWeights[0][v];
+                        }
+                    }
                 } else if (((xb + yb) & 1) == 0) {
+                    // The one- and two-channel layouts store two full bits everywhere.
                     const bool oneBit =
-                        (xb == 0 && yb == 0) || (xb == 4 && yb == 2 && interpolation != 1);
+                        !channelLayout &&
+                        ((xb == 0 && yb == 0) || (xb == 4 && yb == 2 && interpolation != 1));
                     r.kind2bpp = oneBit ? kKindOneBit : kKindStored;
                 } else {
                     r.kind2bpp = interpolation == 1   ? kKindFourAverage
@@ -252,11 +310,48 @@ void CreateBlendingAndUpdateWeights(const Neighbourhood& nb, BlendingRecord* rec
 
 namespace {
 
+// A soft mix of the one- and two-channel layouts: the channels beyond the layout's
+// are 0 and alpha is 255.
+constexpr uint64_t kAlphaLane255 = uint64_t(255) << 48;
+constexpr uint64_t kChannelLanes[3] = {0, 0x000000000000FFFFull, 0x00000000FFFFFFFFull};
+
 void MixLanes(const BlendingRecord& record, const Neighbourhood& nb, uint64_t* mixA,
               uint64_t* mixB) {
     const uint64_t own = record.ownWeight64;
     *mixA = WidenMixLanes(record.fixedA + own * (ToLanes(nb.a[4]) & kMixPrecisionMask));
     *mixB = WidenMixLanes(record.fixedB + own * (ToLanes(nb.b[4]) & kMixPrecisionMask));
+    if (record.channels < 4 && !record.hard) {
+        *mixA = (*mixA & kChannelLanes[record.channels]) | kAlphaLane255;
+        *mixB = (*mixB & kChannelLanes[record.channels]) | kAlphaLane255;
+    }
+}
+
+// The palette colours of the one- and two-channel layouts: channel 0 (and 1) of a
+// colour, a blend of colours 0 and 1 or a constant; channel 2 is 0, and alpha 0
+// with two channels, 255 with one (channel 1 then 0).
+void ChannelPaletteColours(const BlendingRecord& record, ByteColour candidates[8],
+                           const Neighbourhood& nb) {
+    const ByteColour first = Widened(nb.a[record.quadrant]);
+    const ByteColour second = Widened(nb.b[record.quadrant]);
+    const bool two = record.channels == 2;
+    for (int v = 0; v < 8; ++v) {
+        const int entry = record.paletteEntry[v];
+        int c[2];
+        if (entry < 8) {
+            const int block = record.quadrant + kPaletteBlock[entry];
+            const ByteColour colour = Widened((entry & 1) ? nb.b[block] : nb.a[block]);
+            c[0] = colour.c[0];
+            c[1] = colour.c[1];
+        } else if (entry < 15) {
+            const int w = kChannelPaletteWeight[entry - 8];
+            for (int ch = 0; ch < 2; ++ch) {
+                c[ch] = (first.c[ch] * 8 + (second.c[ch] - first.c[ch]) * w) >> 3;
+            }
+        } else {
+            c[0] = c[1] = kChannelConstant[entry - 14];
+        }
+        candidates[v] = {{uint8_t(c[0]), uint8_t(two ? c[1] : 0), 0, uint8_t(two ? 0 : 255)}};
+    }
 }
 
 }  // namespace
@@ -272,6 +367,10 @@ void MixedColours(const BlendingRecord& record, const Neighbourhood& nb, ByteCol
 
 bool CandidateColours(const BlendingRecord& record, ByteColour candidates[8],
                       const Neighbourhood& nb) {
+    if (record.palette && record.channels < 4) {
+        ChannelPaletteColours(record, candidates, nb);
+        return true;
+    }
     if (record.palette) {
         for (int v = 0; v < 4; ++v) {
             const int entry = record.paletteEntry[v];
@@ -284,6 +383,11 @@ bool CandidateColours(const BlendingRecord& record, ByteColour candidates[8],
     uint64_t mixB;
     MixLanes(record, nb, &mixA, &mixB);
     for (int v = 0; v < record.candidateCount; ++v) {
+        if (record.code[v]) {
+            const uint8_t k = kChannelConstant[record.code[v]];
+            candidates[v] = {{k, k, 0, 255}};
+            continue;
+        }
         uint64_t c = BlendLanes(mixA, mixB, record.weight[v]);
         if (record.clearMask[v]) {
             for (int ch = 0; ch < 4; ++ch) {

@@ -43,14 +43,20 @@ enum TwoBppKind : int {
 struct BlendingRecord {
     uint8_t outer;         // on the window's outer ring
     uint8_t palette;       // shows colours of the hard punch-through palette
-    uint16_t extraKind;    // 0: no extra candidates
+    uint16_t extraKind;    // 0: no extra candidates; 1 further blends or constants;
+                           // 2 further palette entries
     uint8_t punchThrough;  // value 2 is punched through
     uint8_t quadrant;      // neighbourhood index of the top-left block P of the four
     uint8_t fx;            // fractions in eighths (soft, or the hard nearest block)
     uint8_t fy;
-    uint8_t paletteEntry[4];  // palette pixels: the colour of each value (0 A of P, 1 B
+    uint8_t paletteEntry[8];  // palette pixels: the colour of each value (0 A of P, 1 B
                               // of P, 2 A of S, 3 B of S, 4 A of Q, 5 B of Q, 6 A of R,
-                              // 7 B of R)
+                              // 7 B of R; in the one- and two-channel layouts also 8-14
+                              // colours 0 and 1 blended, 15-17 the constants 0, 128, 255)
+    uint8_t channels;         // 4, or 1 or 2 for the one- and two-channel layouts
+    uint8_t hard;             // the top-left block P of the four carries the hard flag
+    uint8_t code[8];          // one- and two-channel punch-through values showing a
+                              // constant in channels 0 and 1: 1 for 0, 2 for 128, 3 for 255
     int kind2bpp;             // TwoBppKind
     uint8_t weight[8];        // weight in eighths of each candidate
     uint8_t clearMask[8];     // channels (bit 3 alpha) a punched-through candidate clears
@@ -79,7 +85,8 @@ void CreateBlendingAndUpdateWeights(const Neighbourhood& nb, BlendingRecord* rec
 bool CandidateColours(const BlendingRecord& record, ByteColour candidates[8],
                       const Neighbourhood& nb);
 
-// The soft mixes of colours A and B at the record's place.
+// The mixes of colours A and B at the record's place (in the one- and two-channel
+// layouts, a soft mix shows 0 in the channels beyond the layout's and alpha 255).
 void MixedColours(const BlendingRecord& record, const Neighbourhood& nb, ByteColour* mixA,
                   ByteColour* mixB);
 

@@ -28,7 +28,8 @@
 //              minimum of 8 x 8 at 4 bpp or 16 x 8 at 2 bpp at that minimum, the
 //              picture repeated), so the buffer must hold every level so laid out
 //   punchThrough  prepare the top level's transparent pixels
-//   channels   4
+//   channels   4; 1 or 2 pack the decoder's one- and two-channel layouts (read
+//              back with the same channel count)
 //   bpp        4, 2 (1 ends the process in the block compressor)
 //   variant    the codec's variant flag
 //   linear     blocks row by row instead of twiddled

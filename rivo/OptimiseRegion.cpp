@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "Quantise.h"
 #include "Refine.h"
 
 int PassCount(int effort) {
@@ -130,6 +131,13 @@ bool OptimiseRegion(int row, OptimiseScratch& scratch, const ByteImage& image,
         for (int trial = 0; trial < trials; ++trial) {
             Neighbourhood nb;
             GatherNeighbourhood(records, row, col, mode, trial, entry->reps[0], nb);
+            if (params.channels == 1 || params.channels == 2) {
+                // The neighbours as the one- or two-channel layout will hold them.
+                for (int k = 0; k < 9; ++k) {
+                    MakePairRepresentableInLayout(&nb.a[k], &nb.b[k], params.channels,
+                                                  params.variant);
+                }
+            }
             CreateBlendingAndUpdateWeights(nb, scratch.blending.data(), mode, trial, params);
             const RefineContext context{&params,
                                         scratch.window.data(),

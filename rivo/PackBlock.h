@@ -13,8 +13,11 @@
 
 // The colour word of a pair in a mode: colours A and B in the opaque form when
 // their alpha is 255, else translucent (under the variant flag both translucent
-// unless both are opaque), then the mode's bits.
-uint32_t PackColourWord(ByteColour a, ByteColour b, int mode, const LevelParams& params);
+// unless both are opaque), then the mode's bits. In the one- and two-channel
+// layouts the colours' fields and the 16 extra modulation bits `extra` (the third
+// bit of each 4 bpp value in row order, or the 2 bpp codes and choices) instead.
+uint32_t PackColourWord(ByteColour a, ByteColour b, int mode, const LevelParams& params,
+                        uint32_t extra = 0);
 
 // Packs block (row, col) into `block` (modulation word, then colour word,
 // little-endian) and returns the squared error over its own pixels. `shown`, when

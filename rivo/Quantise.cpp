@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 const int kPairCaseWeight[8] = {0, 3, 4, 5, 8, 3, 4, 5};
 
@@ -121,6 +122,32 @@ void MakePairRepresentable(ByteColour* a, ByteColour* b, int variant) {
     }
     *a = MakeRepresentable(*a, false, opaqueA, variant);
     *b = MakeRepresentable(*b, true, opaqueB, variant);
+}
+
+void MakePairRepresentableInLayout(ByteColour* a, ByteColour* b, int channels, int variant) {
+    if (channels == 1) {
+        // The shared channel 1: the even 5-bit value nearest the two colours' mean.
+        const int mean = (a->c[1] + b->c[1] + 1) / 2;
+        int shared = 0;
+        for (int code = 1; code < 16; ++code) {
+            const int v = WidenCode(2 * code, 5);
+            if (std::abs(v - mean) < std::abs(WidenCode(2 * shared, 5) - mean)) {
+                shared = code;
+            }
+        }
+        const uint8_t one = uint8_t(WidenCode(2 * shared, 5));
+        *a = {{uint8_t(QuantiseChannel(a->c[0], 5, false)), one, 0, 255}};
+        *b = {{uint8_t(QuantiseChannel(b->c[0], 5, false)), one, 0, 255}};
+        return;
+    }
+    if (channels == 2) {
+        *a = {{uint8_t(QuantiseChannel(a->c[0], 3, false)),
+               uint8_t(QuantiseChannel(a->c[1], 3, false)), 0, 0}};
+        *b = {{uint8_t(QuantiseChannel(b->c[0], 4, false)),
+               uint8_t(QuantiseChannel(b->c[1], 4, false)), 0, 0}};
+        return;
+    }
+    MakePairRepresentable(a, b, variant);
 }
 
 namespace {

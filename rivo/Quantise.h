@@ -33,6 +33,12 @@ ByteColour MakeRepresentable(ByteColour colour, bool colourB, bool opaque, int v
 // is 255, except that under the variant flag both are translucent unless both are
 // opaque.
 void MakePairRepresentable(ByteColour* a, ByteColour* b, int variant);
+// A pair made representable in the layout of `channels`: four (and three) as above;
+// one channel holds channel 0 in 5 bits in each colour and one 4-bit channel 1 that
+// both share (the even 5-bit values), channel 2 is 0 and alpha 255; two channels
+// hold channels 0 and 1 in 3 bits in colour A and 4 bits in colour B, channels 2
+// and 3 are 0.
+void MakePairRepresentableInLayout(ByteColour* a, ByteColour* b, int channels, int variant);
 
 // Two float colours as a pair the format holds: the forms chosen by the alphas,
 // then one colour, an extended pair or each channel on its own, by the distance

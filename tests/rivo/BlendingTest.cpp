@@ -41,30 +41,65 @@ uint32_t TwoBppModulation(int mode, int value) {
     }
 }
 
-// 3 x 3 blocks of random colour words in `mode`, laid out row by row, and the
-// neighbourhood of the centre block made from them.
+// The colour-word bits that hold the 16 extra modulation bits of the one- and
+// two-channel layouts (extra bits 0-13 in bits 1-14, 14 and 15 in bits 16 and 17).
+constexpr uint32_t kExtraBitsOfWord = 0x00037FFEu;
+
+// 3 x 3 blocks of random colour words in `mode` (in the layout of `channels`), laid
+// out row by row, and the neighbourhood of the centre block made from them.
 struct ThreeByThree {
     uint32_t words[9];
     Neighbourhood nb;
+    int channels;
 
-    ThreeByThree(std::mt19937& random, int mode, int variant) {
+    ThreeByThree(std::mt19937& random, int mode, int variant, int channels = 4)
+        : channels(channels) {
         for (int k = 0; k < 9; ++k) {
             words[k] = (uint32_t(random()) & ~(1u | (1u << 15))) | ModeBits(mode);
-            ColoursOfWord(words[k], variant, &nb.a[k], &nb.b[k]);
+            if (channels == 4) {
+                ColoursOfWord(words[k], variant, &nb.a[k], &nb.b[k]);
+            } else {
+                words[k] &= ~kExtraBitsOfWord;
+                ColoursOfChannelWord(words[k], channels, &nb.a[k], &nb.b[k]);
+            }
             nb.mode[k] = mode;
             nb.self[k] = k == 4;
         }
     }
 
-    std::vector<pvrtctest::Pixel> Decode(int bpp, int variant, uint32_t modulation) const {
+    // Every block stores the modulation word and the 16 extra bits `extra`.
+    std::vector<pvrtctest::Pixel> Decode(int bpp, int variant, uint32_t modulation,
+                                         uint32_t extra = 0) const {
         std::vector<uint8_t> data(9 * 8);
+        const uint32_t extraInWord = ((extra & 0x3FFFu) << 1) | (((extra >> 14) & 3u) << 16);
         for (int k = 0; k < 9; ++k) {
-            pvrtctest::SetBlock(data, size_t(k), modulation, words[k]);
+            pvrtctest::SetBlock(data, size_t(k), modulation, words[k] | extraInWord);
         }
         const int bw = bpp == 4 ? 4 : 8;
-        return pvrtctest::DecodeGeneral(data, variant, 4, bpp, 3 * bw, 12, 1, 1);
+        return pvrtctest::DecodeGeneral(data, variant, channels, bpp, 3 * bw, 12, 1, 1);
     }
 };
+
+// The modulation word and the extra bits that show `value` at every stored pixel of
+// a block in `mode` of the one- and two-channel layouts: at 4 bpp the value's low
+// bits and its third bit at every pixel; at 2 bpp direct the group code of `value`
+// for all eight groups, interpolated the value at every stored pixel.
+void ChannelModulation(int bpp, int mode, int value, uint32_t* modulation, uint32_t* extra) {
+    if (bpp == 4) {
+        *modulation = uint32_t(value & 3) * 0x55555555u;
+        *extra = (value & 4) ? 0xFFFFu : 0u;
+    } else if (Interpolation(mode) == 0) {
+        uint64_t stream = 0;
+        for (int g = 0; g < 8; ++g) {
+            stream |= uint64_t(value << 3) << (6 * g);
+        }
+        *modulation = uint32_t(stream);
+        *extra = uint32_t(stream >> 32);
+    } else {
+        *modulation = uint32_t(value) * 0x55555555u;
+        *extra = 0;
+    }
+}
 
 }  // namespace
 
@@ -75,28 +110,44 @@ TEST(Blending, CandidatesEqualTheDecoder) {
     const struct {
         int bpp;
         int variant;
+        int channels;
         std::vector<int> modes;
     } cases[] = {
-        {4, 0, {0, 1}},
-        {4, 1, {0, 1, 2, 3}},
-        {2, 0, {8, 9, 10, 11}},
-        {2, 1, {12, 13, 14, 15}},
+        {4, 0, 4, {0, 1}},
+        {4, 1, 4, {0, 1, 2, 3}},
+        {2, 0, 4, {8, 9, 10, 11}},
+        {2, 1, 4, {12, 13, 14, 15}},
+        // The one- and two-channel layouts: eight values (three bits) at 4 bpp and in
+        // 2 bpp direct blocks; the hard flag without the variant too.
+        {4, 1, 1, {4, 5, 6, 7}},
+        {4, 1, 2, {4, 5, 6, 7}},
+        {4, 0, 2, {0, 1}},
+        {2, 0, 1, {8, 9, 12, 13}},
+        {2, 1, 2, {8, 10, 11, 12, 14, 15}},
     };
     for (const auto& c : cases) {
         const LevelParams params =
-            MakeLevelParams(4, c.bpp, c.variant, 3 * (c.bpp == 4 ? 4 : 8), 12);
+            MakeLevelParams(c.channels, c.bpp, c.variant, 3 * (c.bpp == 4 ? 4 : 8), 12);
+        const bool channelLayout = c.channels != 4;
         const int ww = params.windowWidth;
         std::vector<BlendingRecord> records(size_t(ww) * params.windowHeight);
         for (int mode : c.modes) {
             for (int round = 0; round < 3; ++round) {
-                SCOPED_TRACE(testing::Message() << c.bpp << " bpp, variant " << c.variant
-                                                << ", mode " << mode << ", round " << round);
-                const ThreeByThree blocks(random, mode, c.variant);
+                SCOPED_TRACE(testing::Message()
+                             << c.bpp << " bpp, variant " << c.variant << ", " << c.channels
+                             << " channels, mode " << mode << ", round " << round);
+                const ThreeByThree blocks(random, mode, c.variant, c.channels);
                 CreateBlendingAndUpdateWeights(blocks.nb, records.data(), mode, 0, params);
-                for (int value = 0; value < 4; ++value) {
-                    const uint32_t modulation =
+                const int values =
+                    channelLayout && (c.bpp == 4 || Interpolation(mode) == 0) ? 8 : 4;
+                for (int value = 0; value < values; ++value) {
+                    uint32_t modulation =
                         c.bpp == 4 ? uint32_t(value) * 0x55555555u : TwoBppModulation(mode, value);
-                    const auto pixels = blocks.Decode(c.bpp, c.variant, modulation);
+                    uint32_t extra = 0;
+                    if (channelLayout) {
+                        ChannelModulation(c.bpp, mode, value, &modulation, &extra);
+                    }
+                    const auto pixels = blocks.Decode(c.bpp, c.variant, modulation, extra);
                     for (int j = 0; j < params.windowHeight; ++j) {
                         for (int i = 0; i < ww; ++i) {
                             const BlendingRecord& r = records[size_t(j) * ww + i];
@@ -105,17 +156,19 @@ TEST(Blending, CandidatesEqualTheDecoder) {
                             if (i == ww - 1 || j == params.windowHeight - 1) {
                                 continue;
                             }
-                            if (c.bpp == 2 && (r.kind2bpp > kKindOneBit ||
-                                               (r.kind2bpp == kKindOneBit && value % 3 != 0))) {
+                            if (c.bpp == 2 &&
+                                (r.kind2bpp > kKindOneBit ||
+                                 (r.kind2bpp == kKindOneBit && !channelLayout && value % 3 != 0))) {
                                 continue;
                             }
                             ByteColour candidates[8];
-                            CandidateColours(r, candidates, blocks.nb);
+                            const bool more = CandidateColours(r, candidates, blocks.nb);
+                            EXPECT_EQ(more, values == 8);
                             const int x = params.bw + params.bw / 2 - params.bw + i;
                             const int y = 4 + 2 - 4 + j;
                             const pvrtctest::Pixel& d = pixels[size_t(y) * 3 * params.bw + x];
                             int candidate = value;
-                            for (int k = 0; k < 4; ++k) {
+                            for (int k = 0; k < r.candidateCount; ++k) {
                                 if (r.valueOf[k] == value) {
                                     candidate = k;
                                 }

@@ -51,6 +51,23 @@ inline void ColoursOfWord(uint32_t c, int variant, ByteColour* a, ByteColour* b)
     }
 }
 
+// Colours A and B of a colour word of the one- (`channels` 1) or two-channel layout,
+// as 8-bit values: one channel holds channel 0 of each colour in bits 22-26 and
+// 27-31 and a shared channel 1 (a 4-bit field doubled) in bits 18-21, alpha 255;
+// two channels hold channels 0 and 1 of A in 3 bits (18-20, 21-23) and of B in 4
+// bits (24-27, 28-31), alpha 0.
+inline void ColoursOfChannelWord(uint32_t c, int channels, ByteColour* a, ByteColour* b) {
+    auto f = [c](int shift, int bits) { return int((c >> shift) & ((1u << bits) - 1)); };
+    if (channels == 1) {
+        const uint8_t shared = uint8_t(Widen5(f(18, 4) * 2));
+        *a = {{uint8_t(Widen5(f(22, 5))), shared, 0, 255}};
+        *b = {{uint8_t(Widen5(f(27, 5))), shared, 0, 255}};
+        return;
+    }
+    *a = {{uint8_t(Widen5(Widen3To5(f(18, 3)))), uint8_t(Widen5(Widen3To5(f(21, 3)))), 0, 0}};
+    *b = {{uint8_t(Widen5(Widen4To5(f(24, 4)))), uint8_t(Widen5(Widen4To5(f(28, 4)))), 0, 0}};
+}
+
 // A picture in the working image with the records of its level, analysed.
 struct TestLevel {
     ByteImage* image = AllocateByteImage();
@@ -58,10 +75,10 @@ struct TestLevel {
     BlockKernels kernels;
     BlockRecords records;
 
-    TestLevel(int width, int height, int bpp, int variant = 0) {
+    TestLevel(int width, int height, int bpp, int variant = 0, int channels = 4) {
         image->width = width;
         image->height = height;
-        params = MakeLevelParams(4, bpp, variant, width, height);
+        params = MakeLevelParams(channels, bpp, variant, width, height);
         BuildKernels(params, kernels);
         AllocateBlockRecords(records, params.blocksAcross, params.blocksDown);
     }

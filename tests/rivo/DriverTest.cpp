@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -312,4 +313,51 @@ TEST(Driver, OneBitPerPixelEndsTheProcess) {
     const auto pixels = Picture(16, 16);
     EXPECT_EXIT(Compress(pixels, 16, 16, 1, 0, 256), testing::ExitedWithCode(1),
                 "Exiting! 1bpp not yet implemented \\(OptimiseRegion\\)");
+}
+
+// The channel count reaches the block compressor: a picture compressed in the one-
+// or two-channel layout (with and without the variant's modes) decodes, read in the
+// same layout, close to the picture in its channels.
+TEST(Driver, OneAndTwoChannelLayouts) {
+    const int width = 32;
+    const int height = 32;
+    for (int channels : {1, 2}) {
+        for (int bpp : {4, 2}) {
+            for (int variant : {0, 1}) {
+                SCOPED_TRACE(testing::Message()
+                             << channels << " channels, " << bpp << " bpp, variant " << variant);
+                std::vector<uint8_t> pixels;
+                for (int y = 0; y < height; ++y) {
+                    for (int x = 0; x < width; ++x) {
+                        pixels.push_back(uint8_t(x * 7 + y * 2));
+                        pixels.push_back(uint8_t(channels == 2 ? 220 - y * 6 : 0));
+                        pixels.push_back(0);
+                        pixels.push_back(255);
+                    }
+                }
+                std::vector<uint8_t> data(size_t(width) * height * bpp / 8, 0xCD);
+                ASSERT_EQ(CompressTexture(pixels.data(), 1, width, height, 0, data.data(), 0, 0, 0,
+                                          0, channels, bpp, variant, 0, 0, 0, nullptr),
+                          0);
+                const auto decoded =
+                    pvrtctest::DecodeGeneral(data, variant, channels, bpp, width, height);
+                double sum = 0.0;
+                for (int i = 0; i < width * height; ++i) {
+                    for (int ch = 0; ch < channels; ++ch) {
+                        const double d =
+                            double(pixels[size_t(i) * 4 + ch]) - decoded[size_t(i)][ch];
+                        sum += d * d;
+                    }
+                }
+                const double mse = sum / (double(width) * height * channels);
+                const double psnr = mse == 0.0 ? 99.0 : 10.0 * std::log10(255.0 * 255.0 / mse);
+                // Floors a few dB under what the layouts reach (the picture's channel 0
+                // wraps around once; four channels reach 29 and 26 dB on its channels 0
+                // and 1 at 4 and 2 bpp).
+                const double floor =
+                    channels == 1 ? (bpp == 4 ? 38.0 : 29.0) : (bpp == 4 ? 27.0 : 23.0);
+                EXPECT_GT(psnr, floor);
+            }
+        }
+    }
 }

@@ -2,6 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <sstream>
+#include <string>
+#include <vector>
 
 #include "Compressor.h"
 #include "CompressorTestData.h"
@@ -9,6 +13,7 @@
 #include "OptimiseRegion.h"
 #include "PVRTCTestData.h"
 #include "PackBlock.h"
+#include "Words.h"
 #include "threadsupport.h"
 
 using namespace compressortest;
@@ -58,11 +63,21 @@ double Psnr(const ByteImage& image, const std::vector<pvrtctest::Pixel>& decoded
 // Every pixel decodes to exactly the candidate the packer chose for it, and the
 // packer's error is the error of the decoded block.
 TEST(Pack, PackedBlocksDecodeToTheChosenCandidates) {
-    const struct { int bpp, variant; } cases[] = {{4, 0}, {2, 0}, {4, 1}, {2, 1}};
+    // One- and two-channel layouts: 4 bpp in modes 4-7 (under the variant) and in
+    // modes 0 and 1, 2 bpp with the group codes of direct blocks and the extra bits of
+    // interpolated ones.
+    const struct {
+        int bpp, variant, channels;
+    } cases[] = {
+        {4, 0, 4}, {2, 0, 4}, {4, 1, 4}, {2, 1, 4}, {4, 1, 1},
+        {4, 1, 2}, {4, 0, 1}, {2, 0, 2}, {2, 1, 1}, {2, 1, 2},
+    };
     for (const auto& c : cases) {
         const int bpp = c.bpp;
-        SCOPED_TRACE(testing::Message() << bpp << " bpp, variant " << c.variant);
-        TestLevel level(32, 16, bpp, c.variant);
+        SCOPED_TRACE(testing::Message()
+                     << bpp << " bpp, variant " << c.variant << ", " << c.channels << " channels");
+        const bool channelLayout = c.channels != 4;
+        TestLevel level(32, 16, bpp, c.variant, c.channels);
         level.Fill(Mixed);
         level.Analyse();
         // Under the variant, a pass with the hard modes (the last, without trials).
@@ -72,13 +87,18 @@ TEST(Pack, PackedBlocksDecodeToTheChosenCandidates) {
             RunOptimisationSweep(level.params, sweep & 1, *level.image, sweep >> 1, sweep + 1, 4,
                                  level.records);
         }
-        if (c.variant) {
-            // Every hard mode shows somewhere, whatever the sweeps chose.
-            const int first = bpp == 4 ? kModeHard : 12;
-            const int last = bpp == 4 ? kModeHardPunchThrough : 15;
+        if (c.variant || channelLayout) {
+            // Every hard mode shows somewhere, whatever the sweeps chose (in the one-
+            // and two-channel layouts every mode of the level).
+            int first = bpp == 4 ? kModeHard : 12;
+            int last = bpp == 4 ? kModeHardPunchThrough : 15;
+            if (channelLayout) {
+                first = bpp == 4 ? (c.variant ? 4 : 0) : 8;
+                last = bpp == 4 ? (c.variant ? 7 : 1) : 15;
+            }
             for (int mode = first; mode <= last; ++mode) {
-                level.records.At(mode % 4, (mode * 3) % level.params.blocksAcross).chosenMode =
-                    mode;
+                const int col = channelLayout ? mode / 4 : mode * 3;
+                level.records.At(mode % 4, col % level.params.blocksAcross).chosenMode = mode;
             }
         }
         const int across = level.params.blocksAcross;
@@ -106,7 +126,8 @@ TEST(Pack, PackedBlocksDecodeToTheChosenCandidates) {
         if (bpp == 4 && !c.variant) {
             EXPECT_TRUE(modes[kModeStandard] && modes[kModePunchThrough]);
         }
-        const auto decoded = pvrtctest::DecodeGeneral(data, c.variant, 4, bpp, 32, 16, 1, 1);
+        const auto decoded =
+            pvrtctest::DecodeGeneral(data, c.variant, c.channels, bpp, 32, 16, 1, 1);
         for (int row = 0; row < down; ++row) {
             for (int col = 0; col < across; ++col) {
                 int64_t error = 0;
@@ -163,6 +184,71 @@ TEST(Pack, ModeBits) {
             EXPECT_EQ((modulation >> 20) & 1u, mode == kModeVertical ? 1u : 0u);
         }
     }
+}
+
+// A 2 bpp direct block of the two-channel layout writes one trace line per 2 x 2
+// group, in group order, and the codes it reports are the ones in its words: a
+// group whose pixels chose one value takes the uniform code of that value.
+TEST(Pack, ChannelLayoutGroupCodes) {
+    TestLevel level(32, 16, 2, 0, 2);
+    level.Fill([](int x, int y) {
+        // Columns alternating between two colours in the left half of the block.
+        if (x >= 8 && x < 12) {
+            return x % 2 ? C(250, 30, 0, 255) : C(20, 220, 0, 255);
+        }
+        return C(x * 7, 200 - y * 9, 0, 255);
+    });
+    level.Analyse();
+    level.records.At(1, 1).chosenMode = kModeDirect;
+    OptimiseScratch scratch(level.params);
+    uint8_t block[8];
+    testing::internal::CaptureStdout();
+    PackLocalBlock(scratch, block, *level.image, level.records, level.params, 1, 1);
+    const std::string trace = testing::internal::GetCapturedStdout();
+    const uint32_t modulation = LoadU32(block);
+    const uint32_t colour = LoadU32(block + 4);
+    const uint64_t stream =
+        uint64_t(modulation) | uint64_t(((colour >> 1) & 0x3FFFu) | (((colour >> 16) & 3u) << 14))
+                                   << 32;
+    std::istringstream lines(trace);
+    std::string line;
+    int group = 0;
+    bool mixed = false;
+    for (; std::getline(lines, line); ++group) {
+        SCOPED_TRACE(line);
+        int v[4];
+        int code;
+        ASSERT_EQ(std::sscanf(line.c_str(), ">>> partitionModVals( {%d, %d, %d, %d}, returning %d",
+                              &v[0], &v[1], &v[2], &v[3], &code),
+                  5);
+        ASSERT_LT(group, 8);
+        EXPECT_EQ(uint64_t(code), (stream >> (6 * group)) & 63u);
+        if (v[0] == v[1] && v[0] == v[2] && v[0] == v[3]) {
+            EXPECT_EQ(code, v[0] << 3);
+        }
+        // Values that lie on one of the pairs {0, 3}, {0, 2}, {1, 3}, {1, 2} are
+        // reproduced exactly by the code the decoder reads.
+        static const int kPairs[8][2] = {{0, 3}, {0, 2}, {1, 3}, {1, 2},
+                                         {3, 0}, {2, 0}, {3, 1}, {2, 1}};
+        const int i = code >> 3;
+        int decoded[4];
+        for (int k = 0; k < 4; ++k) {
+            const bool second = k > 0 && ((code >> (k - 1)) & 1);
+            decoded[k] = (code & 7) == 0 ? i : kPairs[i][second ? 1 : 0];
+        }
+        for (int p = 0; p < 4; ++p) {
+            bool onPair = true;
+            for (int k = 0; k < 4; ++k) {
+                onPair = onPair && (v[k] == kPairs[p][0] || v[k] == kPairs[p][1]);
+            }
+            if (onPair) {
+                EXPECT_EQ(std::vector<int>(decoded, decoded + 4), std::vector<int>(v, v + 4));
+            }
+        }
+        mixed = mixed || (code & 7) != 0;
+    }
+    EXPECT_EQ(group, 8);
+    EXPECT_TRUE(mixed);  // the alternating columns take a mixed code
 }
 
 TEST(Pack, OutputIsTheSameForAnyThreadCount) {

@@ -124,11 +124,15 @@ TEST(Quantise, PairTablesHoldTheBestPairOfEachCase) {
         const bool sameDepth = countA == countB;
         for (int which = 0; which < 8; ++which) {
             const int w = kPairCaseWeight[which];
-            for (int t = 0; t < 256; t += 3) {
+            for (int t = 0; t < 256; ++t) {
                 const PairCase& pc = PairTableCase(kind, t, which);
                 const int decoded = (pc.a * (8 - w) + pc.b * w) >> 3;
                 const int error = (decoded - t) * (decoded - t);
                 ASSERT_EQ(pc.error, std::min(error, 255)) << kind << " " << which << " " << t;
+                // The least error of every pair the case allows.
+                int best = 1 << 30;
+                int bestA = -1;
+                int bestB = -1;
                 for (int ia = 0; ia < countA; ++ia) {
                     for (int ib = 0; ib < countB; ++ib) {
                         if (which >= 5 &&
@@ -136,11 +140,15 @@ TEST(Quantise, PairTablesHoldTheBestPairOfEachCase) {
                             continue;
                         }
                         const int d = (valuesA[ia] * (8 - w) + valuesB[ib] * w) >> 3;
-                        ASSERT_GE((d - t) * (d - t), error)
-                            << kind << " " << which << " " << t << ": " << valuesA[ia] << ","
-                            << valuesB[ib];
+                        if ((d - t) * (d - t) < best) {
+                            best = (d - t) * (d - t);
+                            bestA = valuesA[ia];
+                            bestB = valuesB[ib];
+                        }
                     }
                 }
+                ASSERT_GE(best, error)
+                    << kind << " " << which << " " << t << ": " << bestA << "," << bestB;
             }
         }
     }
