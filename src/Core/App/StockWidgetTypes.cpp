@@ -7,6 +7,8 @@
 #include "Core/WidgetFactory.h"
 #include "GUI/Panel.h"
 #include "GUI/ProgressBar.h"
+#include "GUI/RoundButton.h"
+#include "GUI/Slider.h"
 #include "GUI/SolidRect.h"
 #include "GUI/StaticText.h"
 #include "GUI/StretchBoxPanel.h"
@@ -30,7 +32,9 @@ struct StockWidgetType {
 // their places between these.
 const StockWidgetType kStockWidgetTypes[] = {
     {"Panel", &CreateStockWidget<GUI::Panel>},
+    {"Slider", &CreateStockWidget<GUI::Slider>},
     {"Text", &CreateStockWidget<GUI::StaticText>},
+    {"RoundButton", &CreateStockWidget<GUI::RoundButton>},
     {"SolidRect", &CreateStockWidget<GUI::SolidRect>},
     {"ProgressBar", &CreateStockWidget<GUI::ProgressBar>},
     {"StretchBoxPanel", &CreateStockWidget<GUI::StretchBoxPanel>},
