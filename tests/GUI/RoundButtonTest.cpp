@@ -19,6 +19,7 @@
 #include "Support/ReportRecorder.h"
 #include "Support/SampleKit.h"
 #include "Support/WidgetKit.h"
+#include "Utils/Math.h"
 
 namespace {
 
@@ -41,6 +42,8 @@ protected:
 
     void SetUp() override {
         testsupport::WidgetKit::SetUp();
+        // The caption's phase starts at a random angle.
+        math::SetRandomSeed(2024);
         AddTexture("ball100", 100, 100, kRed);
         AddTexture("clear", 8, 8, kClear);
     }
@@ -382,6 +385,31 @@ TEST_F(RoundButtonTest, EffectsPlayAtTheBallCentreAndTheActiveOneFollowsTheHover
     Steps(*active, 16);
     DrawWidgets({active.get()});
     EXPECT_TRUE(HasColor(40, 40, magenta));
+}
+
+// Hovering swells the caption about its centre and adds its glow over it.
+TEST_F(RoundButtonTest, HoverSwellsAndLightsTheCaption) {
+    AddTexture("red40", 40, 40, kRed);
+    AddTexture("caption", 20, 10, kGrey);
+    auto b = Make<GUI::RoundButton>(
+        "<RoundButton name='rb'><position x='20' y='20'/><textOffset x='50' y='0'/>"
+        "<pressOffset x='4' y='-6'/><ball core='red40' text='caption' shadowText='clear'/>"
+        "<shadow normal='clear'/><shadow pressed='clear'/></RoundButton>");
+    DrawWidgets({b.get()});
+    EXPECT_EQ(CountColor(IRect(60, 10, 40, 30), kGrey), 20 * 10);
+    EXPECT_TRUE(HasColor(69, 25, kBlack));
+
+    b->MouseMove(IPoint(40, 40));
+    Steps(*b, 16);
+    ASSERT_EQ(b->GetHover(), 1.0f);
+    EXPECT_GT(b->GetCaptionScale(), 1.07f);
+    DrawWidgets({b.get()});
+    // At least 1.08 times as wide: a column more on each side; the glow adds at
+    // least 0.4 of the caption's colour.
+    EXPECT_GT(CountInk(IRect(69, 25, 1, 1)), 0);
+    EXPECT_GT(CountInk(IRect(90, 25, 1, 1)), 0);
+    EXPECT_GE(Pixel(80, 25).red, 138);
+    EXPECT_EQ(Pixel(80, 25).red, Pixel(80, 25).blue);
 }
 
 // Unknown names are reported once, while the element is read; the button then

@@ -335,6 +335,25 @@ TEST_F(SliderTest, LengthZeroStaysAtZero) {
     EXPECT_TRUE(HasColor(8, 45, kRed));
 }
 
+// Scripts can set any value: the slider keeps it within int and still presses, drags
+// and draws (clean under the sanitizers).
+TEST_F(SliderTest, ExtremeValuesStayWithinInt) {
+    auto slider = MakeSlider(false, State(false) + "<limitOffsets min='10' max='210'/>");
+    slider->AcceptMessage(Message("SetPos", "2147483647"));
+    EXPECT_EQ(slider->GetPos(), 2147483647);
+    EXPECT_EQ(slider->QueryState(Message("GetPos")).getData(), "1073741824");
+    EXPECT_EQ(slider->ManipulatorRect().x, 2147483647);
+    EXPECT_TRUE(slider->MouseDown(IPoint(60, 45)));
+    EXPECT_EQ(slider->GetPos(), 44);
+    slider->MouseUp(IPoint(60, 45));
+    slider->AcceptMessage(Message("SetPos", "-2147483647"));
+    EXPECT_EQ(slider->GetPos(), -2147483647 - 1);
+    EXPECT_FALSE(slider->MouseDown(IPoint(300, 45)));
+    DrawWidgets({slider.get()});
+    EXPECT_TRUE(HasColor(16, 45, kRed));
+    EXPECT_EQ(TakeSliderMessages(), "s//22");
+}
+
 // Ids the registry lacks are reported and left out: no length and no manipulator.
 TEST_F(SliderTest, UnknownTexturesAreLeftOut) {
     testsupport::ReportRecorder reports;
