@@ -18,7 +18,6 @@
 #include "Utils/Math.h"
 #include "Utils/Vector3.h"
 #include "Utils/Xml.h"
-#include "Utils/utils.h"
 
 namespace GUI {
 
