@@ -100,9 +100,8 @@ TEST_F(RoundButtonSliderEndToEnd, MenuFromLua) {
     Frame();
     // The ball, its effect at the centre, the caption, the track and the manipulator.
     EXPECT_TRUE(HasColor(14, 14, kRed));
-    // The effect's green at the centre (the red ball beneath may show through).
-    EXPECT_EQ(Pixel(30, 30).green, 255);
-    EXPECT_EQ(Pixel(14, 14).green, 0);
+    // The effect's particle adds its green onto the red ball (additive by default).
+    EXPECT_TRUE(HasColor(30, 30, Color(255, 255, 0, 255)));
     EXPECT_TRUE(HasColor(26, 16, kGold));
     EXPECT_TRUE(HasColor(60, 102, kGrey));
     EXPECT_TRUE(HasColor(6, 104, kGold));

@@ -90,7 +90,7 @@ protected:
         };
         WriteFile("fx/ball.xml",
                   "<Effects version='2'><Effect name='Spot'><ParticleSystem name='s' "
-                  "texture='dot' lifeInitial='100' isEqualCreateTime='true' "
+                  "texture='dot' additive='false' lifeInitial='100' isEqualCreateTime='true' "
                   "numOfParticles='1'>" +
                       flat("size", "3") + flat("red", "255") + flat("green", "0") +
                       flat("blue", "255") + flat("alpha", "255") +
