@@ -9,8 +9,8 @@
 // The base's XML is not read: the element gives its own "position". Textures the
 // registry lacks are reported and left out (their quads are not drawn); without a
 // "core" ball the button has no circle and is never over or hit.
-// Main thread only. Depends on Widget, textures, the resource registry, the input
-// state (right button, pointer), the message queue, sound samples, the effects
+// Main thread only. Depends on Widget, textures, the resource registry, the pointer
+// state (right button, pointer position), the message queue, sound samples, the effects
 // container and the render device's matrix stack and blend mode.
 #pragma once
 

@@ -6,9 +6,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "Core/InputState.h"
 #include "Core/MessageManager.h"
 #include "Core/ResourceManager.h"
+#include "GUI/PointerState.h"
 #include "MM/AudioManager.h"
 #include "Render/RenderDeviceInterface.h"
 #include "Render/RenderFunc.h"
@@ -272,7 +272,7 @@ void RoundButton::MouseMove(const IPoint& point) {
 }
 
 bool RoundButton::MouseDown(const IPoint& point) {
-    if (InputState::Instance().IsRightButtonDown() || _static) {
+    if (IsRightButtonHeld() || _static) {
         return false;
     }
     if (_active && _mouseOver && !_pressed) {
@@ -426,7 +426,7 @@ void RoundButton::AcceptMessage(const Message& message) {
         }
         if (becomesActive) {
             // The pointer's screen position, as it is.
-            MouseMove(InputState::Instance().GetMousePosition());
+            MouseMove(PointerPosition());
         }
     } else if (message.is("BlendFactor")) {
         _blendFactor = static_cast<float>(message.getIntegerParam()) / 255.0f;

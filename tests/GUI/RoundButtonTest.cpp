@@ -9,11 +9,11 @@
 
 #include <png.h>
 
-#include "Core/MessageManager.h"
 #include "Core/ResourceGroup.h"
 #include "Core/ResourceManager.h"
 #include "GUI/RoundButton.h"
 #include "Particles/EffectPresets.h"
+#include "QueuedMessages.h"
 #include "Support/HeadlessGL.h"
 #include "Support/PngEncoder.h"
 #include "Support/ReportRecorder.h"
@@ -25,16 +25,7 @@ namespace {
 
 using testsupport::Picture;
 
-// Every message on the main queue as "publisher/data", taken off it.
-std::string TakeRoundButtonMessages() {
-    Core::MessageManagerImpl& messages = Core::GlobalMessageManager();
-    std::string text;
-    while (messages.HasMessages()) {
-        const Message m = messages.PopMessage();
-        text += (text.empty() ? "" : " ") + m.getPublisher() + "/" + m.getData();
-    }
-    return text;
-}
+using guitest::TakeQueuedMessages;
 
 class RoundButtonTest : public testsupport::WidgetKit {
 protected:
@@ -146,13 +137,13 @@ TEST_F(RoundButtonTest, OverOnlyInsideTheCircle) {
         EXPECT_EQ(b->IsMouseOver(), c.over);
     }
     sounds.Clear();
-    TakeRoundButtonMessages();
+    TakeQueuedMessages();
 
     b->MouseMove(IPoint(50, 100));
     EXPECT_EQ(sounds.Played(), std::vector<std::string>{"RoundButtonOnMouse"});
     EXPECT_FALSE(b->MouseDown(IPoint(50, 100)));
     EXPECT_FALSE(b->IsPressed());
-    EXPECT_EQ(TakeRoundButtonMessages(), "rb/down");
+    EXPECT_EQ(TakeQueuedMessages(), "rb/down");
     EXPECT_EQ(sounds.Played(),
               (std::vector<std::string>{"RoundButtonOnMouse", "RoundButtonClick"}));
 
@@ -161,9 +152,9 @@ TEST_F(RoundButtonTest, OverOnlyInsideTheCircle) {
     EXPECT_TRUE(b->MouseDown(IPoint(50, 50)));
     EXPECT_TRUE(b->IsPressed());
     b->MouseDown(IPoint(50, 50));
-    EXPECT_EQ(TakeRoundButtonMessages(), "rb/down");
+    EXPECT_EQ(TakeQueuedMessages(), "rb/down");
     b->MouseUp(IPoint(50, 50));
-    EXPECT_EQ(TakeRoundButtonMessages(), "rb/press");
+    EXPECT_EQ(TakeQueuedMessages(), "rb/press");
 
     // A press in the square's corner, outside the circle, is taken but the button is
     // not over: no "down" and, at the release, no "press".
@@ -171,14 +162,14 @@ TEST_F(RoundButtonTest, OverOnlyInsideTheCircle) {
     EXPECT_TRUE(b->MouseDown(IPoint(2, 2)));
     EXPECT_FALSE(b->IsMouseOver());
     b->MouseUp(IPoint(2, 2));
-    EXPECT_EQ(TakeRoundButtonMessages(), "");
+    EXPECT_EQ(TakeQueuedMessages(), "");
 
     // With the right button down nothing is pressed.
     RightDown();
     b->MouseMove(IPoint(50, 50));
     EXPECT_FALSE(b->MouseDown(IPoint(50, 50)));
     RightUp();
-    EXPECT_EQ(TakeRoundButtonMessages(), "");
+    EXPECT_EQ(TakeQueuedMessages(), "");
 }
 
 TEST_F(RoundButtonTest, StaticOrInactiveButtonsAreNeverOverAndStillDraw) {
@@ -201,7 +192,7 @@ TEST_F(RoundButtonTest, StaticOrInactiveButtonsAreNeverOverAndStillDraw) {
         EXPECT_EQ(b->GetPressProgress(), 0.0f);
         EXPECT_EQ(b->GetHover(), 0.0f);
         b->MouseUp(IPoint(50, 60));
-        EXPECT_EQ(TakeRoundButtonMessages(), "");
+        EXPECT_EQ(TakeQueuedMessages(), "");
         EXPECT_TRUE(sounds.Played().empty());
         DrawWidgets({b});
         EXPECT_TRUE(HasColor(50, 60, kRed));
@@ -219,7 +210,7 @@ TEST_F(RoundButtonTest, PressSpringBackAndHoverTimeline) {
     auto b = Button("core='ball100'");
     b->MouseMove(IPoint(50, 50));
     ASSERT_TRUE(b->MouseDown(IPoint(50, 50)));
-    TakeRoundButtonMessages();
+    TakeQueuedMessages();
     // A held press sinks fully in 0.2 s; the hover rises in the same time.
     Steps(*b, 15);
     EXPECT_LT(b->GetPressProgress(), 1.0f);
@@ -235,7 +226,7 @@ TEST_F(RoundButtonTest, PressSpringBackAndHoverTimeline) {
 
     // The release over it: "press" once, the progress runs on to 2 within 0.2 s.
     b->MouseUp(IPoint(50, 50));
-    EXPECT_EQ(TakeRoundButtonMessages(), "rb/press");
+    EXPECT_EQ(TakeQueuedMessages(), "rb/press");
     EXPECT_TRUE(b->IsReleasing());
     Steps(*b, 8);
     EXPECT_EQ(b->GetPressProgress(), 1.5f);
@@ -247,7 +238,7 @@ TEST_F(RoundButtonTest, PressSpringBackAndHoverTimeline) {
     EXPECT_EQ(b->GetPressProgress(), 0.0f);
     EXPECT_EQ(b->GetPressAlpha(), 0);
     b->MouseUp(IPoint(50, 50));
-    EXPECT_EQ(TakeRoundButtonMessages(), "");
+    EXPECT_EQ(TakeQueuedMessages(), "");
 
     // Leaving while pressed, and releasing away, let it rise at the pressing speed.
     for (bool releaseAway : {false, true}) {
@@ -265,7 +256,7 @@ TEST_F(RoundButtonTest, PressSpringBackAndHoverTimeline) {
         Steps(*b, 1);
         EXPECT_EQ(b->GetPressProgress(), 0.0f);
         b->MouseUp(IPoint(120, 120));
-        EXPECT_EQ(TakeRoundButtonMessages(), "rb/down");
+        EXPECT_EQ(TakeQueuedMessages(), "rb/down");
     }
 
     // Away, the hover falls in 0.4 s.
@@ -461,7 +452,7 @@ TEST_F(RoundButtonTest, WithoutACoreNothingIsOverOrHit) {
     EXPECT_FALSE(b->MouseDown(IPoint(20, 20)));
     Steps(*b, 4);
     DrawWidgets({b.get()});
-    EXPECT_EQ(TakeRoundButtonMessages(), "");
+    EXPECT_EQ(TakeQueuedMessages(), "");
     EXPECT_EQ(reports.Count(), 0u);
 }
 

@@ -234,10 +234,10 @@ std::vector<Rule> EngineLayerMap() {
                           kScripting,
                           {"Core/Screen.h", "Core/GUIManager.h", "Core/InputState.h"},
                           kApplication}),
-                    {{"src/GUI/RoundButton.cpp", "Core/InputState.h",
-                      "the round button refuses presses while the right button is down and, "
-                      "when made active again, tests the pointer where it is: it reads the "
-                      "input state"}}),
+                    {{"src/GUI/PointerState.cpp", "Core/InputState.h",
+                      "buttons refuse presses while the right button is held and fit their "
+                      "look to the pointer; this one file reads the input state for all "
+                      "widgets"}}),
         IncludeRule(
             "a layer includes no header of the screen", {"include/Layer/", "src/Layer/"}, {},
             {"Core/Screen.h", "Core/GUIManager.h", "Core/InputState.h", "Core/ControllerManager.h"},

@@ -1,4 +1,4 @@
-#include "Support/OggVorbis.h"
+#include "OggVorbis.h"
 
 #include <algorithm>
 

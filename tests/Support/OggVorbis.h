@@ -1,5 +1,4 @@
-// Ogg Vorbis files made with libvorbisenc, for the tests' sound resources.
-// Depends on libvorbisenc, libogg and the support's tone.
+// Ogg Vorbis files made by the tests, for sound resources and their decoders.
 #pragma once
 
 #include <cstdint>
@@ -7,8 +6,7 @@
 
 namespace testsupport {
 
-// The interleaved 16-bit PCM as an Ogg Vorbis file; empty when the encoder refuses
-// the format.
+// The interleaved 16-bit PCM as an Ogg Vorbis file.
 std::vector<uint8_t> EncodeOgg(int channels, int rate, const std::vector<int16_t>& pcm);
 // A 440 Hz tone of the given length encoded as Ogg Vorbis.
 std::vector<uint8_t> OggTone(int channels, int rate, float seconds, float amplitude = 0.5f);

@@ -27,6 +27,8 @@
 #include "Render/RenderDeviceGLES2.h"
 #include "File/Locale.h"
 #include "Flash/core/FlashMarkSweep.h"
+#include "Flash/fx/EffectRegistry.h"
+#include "Flash/fx/FXCombinators.h"
 #include "IO/VirtualFileSystem.h"
 #include "MM/AudioManager.h"
 #include "Particles/EffectPresets.h"
@@ -56,6 +58,9 @@ void SetUpGlobalObjects() {
     GlobalTimeMachine();
     EffectPresets::Instance();
     Render::ImageInfoTable::IsLoaded();  // builds the image information table
+    fx::GlobalFXZero();
+    fx::GlobalFXOne();
+    fx::EffectRegistry::Instance();
     FlashMarkSweep::setUpLists();
 }
 

@@ -5,10 +5,13 @@
 
 #include "Core/Application.h"
 #include "Core/WidgetFactory.h"
+#include "GUI/Button.h"
+#include "GUI/CheckButton.h"
 #include "GUI/Panel.h"
 #include "GUI/ProgressBar.h"
 #include "GUI/RoundButton.h"
 #include "GUI/Slider.h"
+#include "GUI/SmoothButton.h"
 #include "GUI/SolidRect.h"
 #include "GUI/StaticText.h"
 #include "GUI/StretchBoxPanel.h"
@@ -31,6 +34,9 @@ struct StockWidgetType {
 // The registration order of the stock types; types of other widget classes take
 // their places between these.
 const StockWidgetType kStockWidgetTypes[] = {
+    {"Button", &CreateStockWidget<GUI::SmoothButton>},
+    {"OldButton", &CreateStockWidget<GUI::Button>},
+    {"CheckBox", &CreateStockWidget<GUI::CheckButton>},
     {"Panel", &CreateStockWidget<GUI::Panel>},
     {"Slider", &CreateStockWidget<GUI::Slider>},
     {"Text", &CreateStockWidget<GUI::StaticText>},

@@ -1,6 +1,7 @@
 // The main Lua API's part of the screen, layers and widgets: the screen
 // ("ScreenImpl"), the layer registry ("GUIManager"), the widget base ("Widget") and
-// layers ("Layer"), and the globals "GUI" and "Screen". Lua holds plain pointers to
+// layers ("Layer"), the globals "GUI" and "Screen", and the smooth buttons' shared
+// lock-out time ("SetSmoothButtonEnableTime"). Lua holds plain pointers to
 // all of them: the engine owns them.
 #include <luabind/luabind.hpp>
 
@@ -8,6 +9,7 @@
 #include "Core/LuaApi.h"
 #include "Core/Message.h"
 #include "Core/Screen.h"
+#include "GUI/SmoothButton.h"
 #include "GUI/Widget.h"
 #include "Layer/Layer.h"
 
@@ -124,6 +126,10 @@ void BindGui(lua_State* L) {
 }
 
 }  // namespace
+
+void RegisterWidgetSettings(lua_State* L) {
+    luabind::module(L)[luabind::def("SetSmoothButtonEnableTime", &GUI::SetSmoothButtonEnableTime)];
+}
 
 void RegisterGui(lua_State* L) {
     BindScreen(L);
