@@ -5,13 +5,15 @@
 
 #include "Core/Application.h"
 #include "Core/WidgetFactory.h"
+#include "Flash/bindings/FlashStageWidget.h"
 #include "GUI/Button.h"
 #include "GUI/CheckButton.h"
 #include "GUI/DelegateWidget.h"
 #include "GUI/MessageWidget.h"
-#include "Flash/bindings/FlashStageWidget.h"
 #include "GUI/Panel.h"
 #include "GUI/ProgressBar.h"
+#include "GUI/RoundButton.h"
+#include "GUI/Slider.h"
 #include "GUI/Slideshow.h"
 #include "GUI/SmoothButton.h"
 #include "GUI/SolidRect.h"
@@ -40,7 +42,9 @@ const StockWidgetType kStockWidgetTypes[] = {
     {"OldButton", &CreateStockWidget<GUI::Button>},
     {"CheckBox", &CreateStockWidget<GUI::CheckButton>},
     {"Panel", &CreateStockWidget<GUI::Panel>},
+    {"Slider", &CreateStockWidget<GUI::Slider>},
     {"Text", &CreateStockWidget<GUI::StaticText>},
+    {"RoundButton", &CreateStockWidget<GUI::RoundButton>},
     {"SolidRect", &CreateStockWidget<GUI::SolidRect>},
     {"Slideshow", &CreateStockWidget<GUI::Slideshow>},
     {"MessageWidget", &CreateStockWidget<GUI::MessageWidget>},
