@@ -27,6 +27,7 @@
 #include "Render/RenderDeviceGLES2.h"
 #include "File/Locale.h"
 #include "Flash/core/FlashMarkSweep.h"
+#include "GUI/TextList.h"
 #include "IO/VirtualFileSystem.h"
 #include "MM/AudioManager.h"
 #include "Particles/EffectPresets.h"
@@ -57,6 +58,8 @@ void SetUpGlobalObjects() {
     EffectPresets::Instance();
     Render::ImageInfoTable::IsLoaded();  // builds the image information table
     FlashMarkSweep::setUpLists();
+    // The text lists' shared glow: null until the first "Set" to a list.
+    GUI::TextList::ActiveItemController();
 }
 
 namespace {

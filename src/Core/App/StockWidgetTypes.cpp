@@ -5,11 +5,13 @@
 
 #include "Core/Application.h"
 #include "Core/WidgetFactory.h"
+#include "GUI/EditBox.h"
 #include "GUI/Panel.h"
 #include "GUI/ProgressBar.h"
 #include "GUI/SolidRect.h"
 #include "GUI/StaticText.h"
 #include "GUI/StretchBoxPanel.h"
+#include "GUI/TextList.h"
 #include "Utils/Xml.h"
 
 namespace {
@@ -29,6 +31,8 @@ struct StockWidgetType {
 // The registration order of the stock types; types of other widget classes take
 // their places between these.
 const StockWidgetType kStockWidgetTypes[] = {
+    {"EditBoxFT", &CreateStockWidget<GUI::FTEditBox>},
+    {"ListBox", &CreateStockWidget<GUI::TextList>},
     {"Panel", &CreateStockWidget<GUI::Panel>},
     {"Text", &CreateStockWidget<GUI::StaticText>},
     {"SolidRect", &CreateStockWidget<GUI::SolidRect>},
