@@ -77,6 +77,22 @@ bool NextEditBoxCodePoint(const std::string& text, std::size_t& i, uint32_t& c) 
     return true;
 }
 
+// The text as markup that shows it as typed: printing reads markup, in which braces,
+// percent signs, backslashes and entities would otherwise be taken as tags,
+// substitutions and escapes (and an unmatched one hides the whole text). A
+// backslash before a character other than a space stands for that character.
+std::string EditBoxTextAsMarkup(const std::string& text) {
+    std::string markup;
+    markup.reserve(text.size());
+    for (char c : text) {
+        if (c == '\\' || c == '{' || c == '}' || c == '%' || c == '&') {
+            markup += '\\';
+        }
+        markup += c;
+    }
+    return markup;
+}
+
 std::locale MakeEditBoxCaseLocale() {
     try {
         return std::locale("C.UTF-8");
@@ -282,7 +298,7 @@ void FTEditBox::Draw() {
     if (_centered) {
         p.x = static_cast<int>(static_cast<float>(p.x) - 0.5f * static_cast<float>(width));
     }
-    Render::FreeTypeTexts::PrintAt(p, text, scale, 0, 4);
+    Render::FreeTypeTexts::PrintAt(p, EditBoxTextAsMarkup(text), scale, 0, 4);
     Render::PushAlphaMultiplier(CaretAlpha());
     const std::string beforeCaret = Utf8::Substr(text, 0, _cursor);
     const int x = math::Round(Render::FreeTypeTexts::GetStringWidth(beforeCaret) * scale);

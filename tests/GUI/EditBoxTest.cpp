@@ -306,6 +306,28 @@ TEST_F(EditBoxTest, WideTextIsShrunkToTheAdjustWidthWithItsCaret) {
     EXPECT_GT(CountInk(IRect(120, 40, 8, 14)), 0);
 }
 
+// Printing reads markup; the box shows its text as typed, braces, percent signs,
+// backslashes and entities included, over the width the text measures.
+TEST_F(EditBoxTest, TextIsDrawnAsTypedNotAsMarkup) {
+    UseKitFont();
+    Render::FreeTypeTexts::BindFont(kFontStyle);
+    auto box = Make<GUI::FTEditBox>(
+        "<EditBoxFT><position x='4' y='40'/><font name='KitSans'/></EditBoxFT>");
+    box->AcceptMessage(Message("Enable"));
+    box->UpdateTree(kEditBoxPi / 7.0f);
+    for (const char* text : {"100%", "{font}x", "a&lt;b", "x\\{y\\ z"}) {
+        SCOPED_TRACE(text);
+        box->AcceptMessage(Message("Set", text));
+        ASSERT_EQ(box->GetTextUtf8(), text);
+        const int end =
+            4 + static_cast<int>(std::lround(Render::FreeTypeTexts::GetStringWidth(text)));
+        DrawWidgets({box.get()});
+        EXPECT_EQ(CountInk(IRect(0, 0, 4, kScreenHeight)), 0);
+        EXPECT_EQ(CountInk(IRect(end + 1, 0, kScreenWidth, kScreenHeight)), 0);
+        EXPECT_GT(CountInk(IRect(end - 5, 30, 5, 25)), 0);
+    }
+}
+
 TEST_F(EditBoxTest, PressRectangleComesFromAdjustAndTwiceTheLineHeight) {
     UseKitFont();
     const int h = static_cast<int>(2.0f * Render::FreeTypeTexts::GetFontHeight(kFontStyle));

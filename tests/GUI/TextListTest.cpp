@@ -148,10 +148,40 @@ TEST_F(TextListTest, ScrollUpRaisesCurrentAtOnceAndLowersTopAtTheEnd) {
     EXPECT_EQ(TextListCurrentItem(*list), "e");
 }
 
+// A list released or emptied while it scrolls: the scroll holds the list until it
+// ends, and a list cleared during a scroll up keeps its top at 0.
+TEST_F(TextListTest, ScrollsOutliveTheirListsOwnerAndAClear) {
+    UseKitFont();
+    auto released = Make<GUI::TextList>(kFiveItems);
+    released->AcceptMessage(Message("ScrollDown"));
+    GUI::TextList* watched = released.get();
+    released.reset();
+    Update(1.0f / 60.0f);
+    EXPECT_EQ(watched->GetScrollOffset(), 1);
+    Frames(13, 1.0f / 60.0f);
+    EXPECT_EQ(Core::ControllerManager::Instance().ActiveCount(), 0u);
+
+    auto list = Make<GUI::TextList>(kFiveItems);
+    list->AcceptMessage(Message("Set", "e"));
+    list->AcceptMessage(Message("ScrollUp"));
+    Update(1.0f / 60.0f);
+    list->AcceptMessage(Message("Clear"));
+    DrawWidgets({list.get()});
+    Frames(13, 1.0f / 60.0f);
+    EXPECT_FALSE(list->IsScrolling());
+    EXPECT_EQ(list->GetTopIndex(), 0);
+    EXPECT_EQ(TextListCurrentIndex(*list), -1);
+    EXPECT_EQ(TextListCurrentItem(*list), "");
+    list->AcceptMessage(Message("Add", "z"));
+    DrawWidgets({list.get()});
+    EXPECT_GT(CountInk(IRect(0, 0, kScreenWidth, kScreenHeight)), 0);
+}
+
 // The scroll widgets hear "Active" from "Add", "Set", "Delete", accepted scrolls
 // and finished scrolls; refused scrolls, "Clear", "UpdateCurrentItem" and
 // "DeleteFromIndex" tell them nothing.
 TEST_F(TextListTest, ScrollWidgetsAreToldWhatTheListCanDo) {
+    UseKitFont();
     testsupport::ActiveRecorderWidget::Register();
     Layer* layer = ShowLayer(
         "<Layer name='menu'><Controls><ActiveRecorder name='up'/><ActiveRecorder name='down'/>"
