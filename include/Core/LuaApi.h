@@ -26,6 +26,10 @@ void RegisterMainLuaApi(lua_State* L);
 
 namespace luaApi {
 
+// Settings shared by the widgets of a kind (LuaApiGui.cpp): the free function
+// "SetSmoothButtonEnableTime".
+void RegisterWidgetSettings(lua_State* L);
+
 // The scripting core, the application and the log (LuaApiCore.cpp): the controller
 // classes "ControllerManager", "TControllerFactory" and "IController", "Message" and
 // "VariableSet", the free functions of the core ("DbgServerSend", "LuaBreak",

@@ -21,6 +21,8 @@ unsigned int ToInt(const char* str);
 std::uint8_t ParseByte(const char* str);
 // True for "true" or "yes" in any letter case, or exactly "1"; false otherwise.
 bool ParseBool(const char* str);
+// Exactly "true" or "false"; any other text (or null) fails a check and is false.
+bool ParseBoolStrict(const char* str);
 
 namespace detail {
 // The address in upper-case hexadecimal at full pointer width (16 digits on a

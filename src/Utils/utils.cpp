@@ -58,6 +58,20 @@ bool ParseBool(const char* str) {
     return EqualsLower(str, "true") || EqualsLower(str, "yes") || std::strcmp(str, "1") == 0;
 }
 
+bool ParseBoolStrict(const char* str) {
+    Assert(str != NULL);
+    if (!str) {
+        return false;
+    }
+    if (std::strcmp(str, "true") == 0) {
+        return true;
+    }
+    if (std::strcmp(str, "false") != 0) {
+        Assert(false);
+    }
+    return false;
+}
+
 namespace detail {
 
 std::string PointerToString(const void* p) {

@@ -86,7 +86,10 @@ public:
     // and the delegate's own registration, which cannot replace them.
     void RegisterWidgetTypes() override {
         bool stock = true;
-        for (const char* type : {"Panel", "Text", "SolidRect", "ProgressBar", "StretchBoxPanel"}) {
+        for (const char* type :
+             {"Button", "OldButton", "EditBoxFT", "ListBox", "CheckBox", "Panel", "Text",
+              "SolidRect", "Slideshow", "MessageWidget", "ProgressBar", "DelegateWidget",
+              "StretchBoxPanel"}) {
             stock = stock && WidgetFactory::Instance().Find(type) != nullptr;
         }
         Hear(stock ? "RegisterWidgetTypes after the stock types" : "RegisterWidgetTypes");

@@ -10,6 +10,7 @@
 
 #include "FlashTestObjects.h"
 #include "Core/Script.h"
+#include "Flash/bindings/FlashResourceManager.h"
 #include "Support/LogRecorder.h"
 #include "Support/ReportRecorder.h"
 
@@ -236,6 +237,14 @@ TEST_F(MarkSweepTest, TheDriverCollectsLuaThenCleansTwiceEachAfterACollection) {
     Script::DoString(
         "collected = false\n"
         "do local p = newproxy(true); getmetatable(p).__gc = function() collected = true end end");
+
+    // The engine's library registry is a cleanable from static set-up on; its cleanup
+    // starts a pass of its own, so it stays out of this count.
+    struct EngineRegistryAside {
+        ICleanable* registry = &Flash::FlashResourceManager::Instance();
+        EngineRegistryAside() { UnregisterCleanable(registry); }
+        ~EngineRegistryAside() { RegisterCleanable(registry); }
+    } aside;
 
     Strings log;
     auto* a = new DriverTestCleanable(log, "a");

@@ -9,6 +9,7 @@
 #include <AL/alc.h>
 
 #include "Core/Log.h"
+#include "Support/OggVorbis.h"
 #include "Support/Tone.h"
 #include "Utils/Xml.h"
 
@@ -16,10 +17,8 @@ namespace soundtest {
 
 using testsupport::Tone;
 
-// The PCM as an Ogg Vorbis file.
-std::vector<uint8_t> EncodeOgg(int channels, int rate, const std::vector<int16_t>& pcm);
-// A mono tone of the given length encoded as Ogg Vorbis.
-std::vector<uint8_t> OggTone(int channels, int rate, float seconds, float amplitude = 0.5f);
+using testsupport::EncodeOgg;
+using testsupport::OggTone;
 
 // Writes a file into the folder mounted as a base path of the virtual file system
 // (for the whole test run) and returns its engine path.

@@ -124,6 +124,11 @@ const char* const kLoaderFillsItsKind =
     "a loader reads the files of its own kind of resource, which in turn names the loader "
     "that loads it";
 
+const char* const kDelegateFindsTarget =
+    "the delegate widget finds its target by layer and widget name through the GUI "
+    "manager and forwards only while the screen is unlocked; only its source file is "
+    "tied, not its header";
+
 const char* const kTransitionsEase =
     "the screen's layer transitions run on the easing curves of the display list's "
     "tweens, which depend on the base only";
@@ -234,7 +239,13 @@ std::vector<Rule> EngineLayerMap() {
                           kScripting,
                           {"Core/Screen.h", "Core/GUIManager.h", "Core/InputState.h"},
                           kApplication}),
-                    {}),
+                    {{"src/GUI/PointerState.cpp", "Core/InputState.h",
+                      "buttons refuse presses while the right button is held and fit their "
+                      "look to the pointer; this one file reads the input state for all "
+                      "widgets"},
+                     {"src/GUI/DelegateWidget.cpp", "Core/GUIManager.h", kDelegateFindsTarget},
+                     {"src/GUI/DelegateWidget.cpp", "Layer/Layer.h", kDelegateFindsTarget},
+                     {"src/GUI/DelegateWidget.cpp", "Core/Screen.h", kDelegateFindsTarget}}),
         IncludeRule(
             "a layer includes no header of the screen", {"include/Layer/", "src/Layer/"}, {},
             {"Core/Screen.h", "Core/GUIManager.h", "Core/InputState.h", "Core/ControllerManager.h"},

@@ -414,6 +414,21 @@ int WidgetKit::ProcessMessages() {
     return count;
 }
 
+std::string WidgetKit::TakeQueuedText() {
+    Core::MessageManagerImpl& messages = Core::GlobalMessageManager();
+    std::string text;
+    while (messages.HasMessages()) {
+        const Message m = messages.PopMessage();
+        RecordedMessage recorded;
+        recorded.publisher = m.getPublisher();
+        recorded.data = m.getData();
+        recorded.param = m.getIntegerParam();
+        recorded.target = m.getTargetLayer();
+        text += (text.empty() ? "" : " ") + recorded.ToString();
+    }
+    return text;
+}
+
 void WidgetKit::Update(float dt) {
     Core::ControllerManager& controllers = Core::ControllerManager::Instance();
     controllers.AddPending();

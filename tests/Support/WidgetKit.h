@@ -170,6 +170,9 @@ protected:
     // Takes every message off the main queue, oldest first, and routes each
     // through the screen; the number routed. Nothing else empties the queue.
     int ProcessMessages();
+    // Takes every message off the main queue without routing it, as ToString texts
+    // of RecordedMessage joined by blanks (for widgets tested without a layer).
+    std::string TakeQueuedText();
     // Controllers' pending additions, the screen's update, the controllers' update.
     void Update(float dt);
     // A scene with the screen drawn into it, as the frame draws.

@@ -23,6 +23,29 @@ TEST(UtilsConvert, ParseBoolAcceptsTrueYesAndOne) {
     }
 }
 
+// Only the exact words are booleans; anything else is a failed check and false.
+TEST(UtilsConvert, ParseBoolStrictTakesExactlyTrueAndFalse) {
+    const struct {
+        const char* text;
+        bool value;
+        size_t reports;
+    } cases[] = {
+        {"true", true, 0},   {"false", false, 0}, {"", false, 1},
+        {"yes", false, 1},   {"1", false, 1},     {"TRUE", false, 1},
+        {"False", false, 1}, {"true ", false, 1}, {nullptr, false, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text ? c.text : "null");
+        testsupport::ReportRecorder rec;
+        EXPECT_EQ(utils::ParseBoolStrict(c.text), c.value);
+        ASSERT_EQ(rec.Count(), c.reports);
+        if (c.reports != 0) {
+            EXPECT_EQ(rec.Last().title, "Assersion failed");
+            EXPECT_EQ(rec.Last().message, c.text ? "false" : "str != NULL");
+        }
+    }
+}
+
 TEST(UtilsConvert, IntegerConvertersKeepTheLowBits) {
     EXPECT_EQ(utils::ParseInt("42abc"), 42);
     EXPECT_EQ(utils::ParseInt(" 7"), 0);

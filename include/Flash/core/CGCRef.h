@@ -5,7 +5,9 @@
 //   CPrototype<T>      instancing (IPrototype::createInstance) and the owner
 //                      reference that instances keep alive;
 //   CPrototypeWeak<T>  a prototype whose instances hold the prototype itself as
-//                      their owner.
+//                      their owner; one read from an SWL library symbol registers
+//                      itself in the symbol's directory entry and holds the
+//                      library.
 //
 // T derives from one display interface (through FlashDisplayObject<I>) and, when it
 // is a prototype class, from IPrototype too. Such an object has two interface
@@ -18,8 +20,8 @@
 // The count starts at 0; registration with the collector takes the first
 // reference. Release to 0 destroys the object through T's virtual destructor. A
 // constructor that throws registers nothing (registration comes after it).
-// Main thread only. Depends on IGCRef, IFlashUnknown, the display interfaces and
-// FlashMarkSweep.
+// Main thread only. Depends on IGCRef, IFlashUnknown, the display interfaces,
+// ISwlLibrary and FlashMarkSweep.
 #pragma once
 
 #include <cstdint>
@@ -36,6 +38,7 @@
 #include "Flash/core/IFlashText.h"
 #include "Flash/core/IFlashUnknown.h"
 #include "Flash/core/IScrollingContainer.h"
+#include "Flash/swl/ISwlLibrary.h"
 
 // The IGCRef of an object. A prototype class has two (its IPrototype part and its
 // display part); the display part stands for the object.
@@ -125,10 +128,38 @@ private:
     boost::intrusive_ptr<IGCRef> _owner;
 };
 
+// The symbol a prototype is read from: its library and the prototype field of its
+// directory entry.
+struct SwlSymbolBinding {
+    ISwlLibrary* library = nullptr;
+    IPrototype** slot = nullptr;
+};
+
 template <class T>
 class CPrototypeWeak : public CPrototype<T> {
 public:
+    // A prototype of no library (nothing to register in, nothing to hold).
     using CPrototype<T>::CPrototype;
+
+    // A prototype read from a library symbol: it writes itself into the slot and
+    // holds the library, so that the library outlives it.
+    template <class... Args>
+    explicit CPrototypeWeak(SwlSymbolBinding symbol, Args&&... args)
+        : CPrototype<T>(std::forward<Args>(args)...), _slot(symbol.slot), _library(symbol.library) {
+        if (_slot != nullptr) {
+            *_slot = static_cast<IPrototype*>(this);
+        }
+    }
+
+    // Clears the slot and releases the library before the T part goes.
+    ~CPrototypeWeak() override {
+        if (_slot != nullptr) {
+            *_slot = nullptr;
+        }
+        _library.reset();
+    }
+
+    ISwlLibrary* getLibrary() const { return _library.get(); }
 
     // A plain CPrototype<T> copied from this prototype, holding the prototype itself
     // as its owner (and through it the prototype's own owner), registered.
@@ -138,6 +169,10 @@ public:
         FlashMarkSweep::registerObject(GCRefOf(copy));
         return static_cast<IPrototype*>(copy);
     }
+
+private:
+    IPrototype** _slot = nullptr;
+    boost::intrusive_ptr<ISwlLibrary> _library;
 };
 
 // A stand-alone object (not made from a prototype): constructs Object (a

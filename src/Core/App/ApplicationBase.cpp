@@ -20,6 +20,7 @@
 #include "Core/TimeFactor.h"
 #include "Core/TimeMachine.h"
 #include "Flash/core/FlashMarkSweep.h"
+#include "Flash/fx/EffectRegistry.h"
 #include "FreeType/TextRenderCache.h"
 #include "MM/AudioManager.h"
 #include "Render/ImageLoader.h"
@@ -134,6 +135,7 @@ void ApplicationBase::Update() {
     _frameTimer.Restart();
 
     AsyncStep();
+    fx::UpdateEffects(dt);
     delegate.Update(dt);
     ScreenImpl::Instance().Update(dt);
     controllers.Update(dt);
@@ -183,6 +185,7 @@ void ApplicationBase::Shutdown() {
     WriteMessage("Application shutdown!");
     AsyncWorkingQueue::Instance().Stop();
     ControllerManager::Instance().Clear();
+    fx::ReleaseAllEffects();
     GlobalTimeMachine().Clear();
     MM::AudioManager::Instance().Shutdown();
     GUIManager::Instance().UnloadAll();

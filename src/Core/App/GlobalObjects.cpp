@@ -26,7 +26,11 @@
 #include "Render/ImageInfoTable.h"
 #include "Render/RenderDeviceGLES2.h"
 #include "File/Locale.h"
+#include "Flash/bindings/FlashResourceManager.h"
 #include "Flash/core/FlashMarkSweep.h"
+#include "Flash/fx/EffectRegistry.h"
+#include "Flash/fx/FXCombinators.h"
+#include "Flash/swl/SwlSymbolFactories.h"
 #include "GUI/TextList.h"
 #include "IO/VirtualFileSystem.h"
 #include "MM/AudioManager.h"
@@ -57,9 +61,15 @@ void SetUpGlobalObjects() {
     GlobalTimeMachine();
     EffectPresets::Instance();
     Render::ImageInfoTable::IsLoaded();  // builds the image information table
+    fx::GlobalFXZero();
+    fx::GlobalFXOne();
+    fx::EffectRegistry::Instance();
     FlashMarkSweep::setUpLists();
     // The text lists' shared glow: null until the first "Set" to a list.
     GUI::TextList::ActiveItemController();
+    Flash::FlashResourceManager::Instance();  // no libraries
+    Swl2SymbolFactories();
+    Swl3SymbolFactories();
 }
 
 namespace {

@@ -5,9 +5,15 @@
 
 #include "Core/Application.h"
 #include "Core/WidgetFactory.h"
+#include "GUI/Button.h"
+#include "GUI/CheckButton.h"
+#include "GUI/DelegateWidget.h"
 #include "GUI/EditBox.h"
+#include "GUI/MessageWidget.h"
 #include "GUI/Panel.h"
 #include "GUI/ProgressBar.h"
+#include "GUI/Slideshow.h"
+#include "GUI/SmoothButton.h"
 #include "GUI/SolidRect.h"
 #include "GUI/StaticText.h"
 #include "GUI/StretchBoxPanel.h"
@@ -31,12 +37,18 @@ struct StockWidgetType {
 // The registration order of the stock types; types of other widget classes take
 // their places between these.
 const StockWidgetType kStockWidgetTypes[] = {
+    {"Button", &CreateStockWidget<GUI::SmoothButton>},
+    {"OldButton", &CreateStockWidget<GUI::Button>},
     {"EditBoxFT", &CreateStockWidget<GUI::FTEditBox>},
     {"ListBox", &CreateStockWidget<GUI::TextList>},
+    {"CheckBox", &CreateStockWidget<GUI::CheckButton>},
     {"Panel", &CreateStockWidget<GUI::Panel>},
     {"Text", &CreateStockWidget<GUI::StaticText>},
     {"SolidRect", &CreateStockWidget<GUI::SolidRect>},
+    {"Slideshow", &CreateStockWidget<GUI::Slideshow>},
+    {"MessageWidget", &CreateStockWidget<GUI::MessageWidget>},
     {"ProgressBar", &CreateStockWidget<GUI::ProgressBar>},
+    {"DelegateWidget", &CreateStockWidget<GUI::DelegateWidget>},
     {"StretchBoxPanel", &CreateStockWidget<GUI::StretchBoxPanel>},
 };
 

@@ -5,6 +5,7 @@
 namespace Core {
 
 void RegisterMainLuaApi(lua_State* L) {
+    luaApi::RegisterWidgetSettings(L);
     luaApi::RegisterCore(L);
     luaApi::RegisterGui(L);
     luaApi::RegisterParticles(L);

@@ -1,7 +1,8 @@
 // The main Lua API's part of the screen, layers and widgets: the screen
 // ("ScreenImpl"), the layer registry ("GUIManager"), the widget base ("Widget") and
-// layers ("Layer"), the edit box ("FTEditBox"), and the globals "GUI" and "Screen".
-// Lua holds plain pointers to all of them: the engine owns them.
+// layers ("Layer"), the edit box ("FTEditBox"), the globals "GUI" and "Screen", and
+// the smooth buttons' shared lock-out time ("SetSmoothButtonEnableTime"). Lua holds
+// plain pointers to all of them: the engine owns them.
 #include <mutex>
 
 #include <luabind/lua_include.hpp>
@@ -14,6 +15,7 @@
 #include "Core/Screen.h"
 #include "Core/Script.h"
 #include "GUI/EditBox.h"
+#include "GUI/SmoothButton.h"
 #include "GUI/Widget.h"
 #include "Layer/Layer.h"
 
@@ -166,6 +168,10 @@ void BindGui(lua_State* L) {
 }
 
 }  // namespace
+
+void RegisterWidgetSettings(lua_State* L) {
+    luabind::module(L)[luabind::def("SetSmoothButtonEnableTime", &GUI::SetSmoothButtonEnableTime)];
+}
 
 void RegisterGui(lua_State* L) {
     BindScreen(L);

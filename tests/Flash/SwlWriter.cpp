@@ -1,0 +1,123 @@
+#include "SwlWriter.h"
+
+#include <png.h>
+
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+
+#include "Support/PngEncoder.h"
+
+namespace swltest {
+
+namespace {
+
+void PutU16(std::vector<uint8_t>& out, uint32_t value) {
+    out.push_back(static_cast<uint8_t>(value));
+    out.push_back(static_cast<uint8_t>(value >> 8));
+}
+
+void PutU32(std::vector<uint8_t>& out, uint32_t value) {
+    PutU16(out, value & 0xffff);
+    PutU16(out, value >> 16);
+}
+
+void PutText(std::vector<uint8_t>& out, const std::string& text) {
+    out.insert(out.end(), text.begin(), text.end());
+}
+
+void PadTo4(std::vector<uint8_t>& out) {
+    while (out.size() % 4 != 0) {
+        out.push_back(0xee);
+    }
+}
+
+}  // namespace
+
+std::vector<uint8_t> WriteSwl(const SwlFileSpec& spec) {
+    std::vector<uint8_t> out;
+    PutU32(out, 0x4c575321);
+    PutU32(out, spec.version);
+    const bool v2 = spec.version == 2;
+    PutU32(out, spec.symbolCount ? *spec.symbolCount
+                                 : static_cast<uint32_t>(spec.symbols.size() + (v2 ? 1 : 0)));
+    if (v2) {
+        PutU16(out, static_cast<uint32_t>(spec.firstName.size()));
+        PutText(out, spec.firstName);
+    }
+    // The directory's size is known before the data offsets are.
+    size_t directoryEnd = out.size();
+    for (const SwlSymbolSpec& symbol : spec.symbols) {
+        directoryEnd += 2 + symbol.name.size() + 8;
+    }
+    if (!v2) {
+        directoryEnd += 2;
+        for (const std::string& texture : spec.textures) {
+            directoryEnd += 4 + texture.size();
+        }
+    }
+    std::vector<uint8_t> data;
+    size_t dataStart = (directoryEnd + 3) / 4 * 4;
+    std::vector<uint32_t> offsets;
+    for (const SwlSymbolSpec& symbol : spec.symbols) {
+        offsets.push_back(static_cast<uint32_t>(dataStart + data.size()));
+        PutText(data, symbol.tag);
+        data.insert(data.end(), symbol.record.begin(), symbol.record.end());
+        PadTo4(data);
+    }
+    for (size_t i = 0; i < spec.symbols.size(); ++i) {
+        const SwlSymbolSpec& symbol = spec.symbols[i];
+        PutU16(out, symbol.recordLength ? *symbol.recordLength
+                                        : static_cast<uint32_t>(symbol.name.size() + 8));
+        PutText(out, symbol.name);
+        PutU32(out, symbol.offset ? *symbol.offset : offsets[i]);
+        PutU32(out, symbol.length ? *symbol.length : static_cast<uint32_t>(symbol.record.size()));
+    }
+    if (!v2) {
+        PutU16(out, spec.textureCount ? *spec.textureCount
+                                      : static_cast<uint32_t>(spec.textures.size()));
+        for (const std::string& texture : spec.textures) {
+            PutU16(out, 0x7777);
+            PutU16(out, static_cast<uint32_t>(texture.size()));
+            PutText(out, texture);
+        }
+    }
+    PadTo4(out);
+    out.insert(out.end(), data.begin(), data.end());
+    out.insert(out.end(), spec.extra.begin(), spec.extra.end());
+    return out;
+}
+
+std::vector<uint8_t> TestSymbolRecord(uint32_t width, const std::string& label) {
+    std::vector<uint8_t> out;
+    PutU32(out, width);
+    PutText(out, label);
+    out.push_back(0);
+    PadTo4(out);
+    PutU32(out, 0x4d41524b);
+    return out;
+}
+
+std::vector<uint8_t> SmallPng(int width, int height) {
+    testsupport::PngPicture picture;
+    picture.width = width;
+    picture.height = height;
+    picture.colorType = PNG_COLOR_TYPE_RGBA;
+    picture.rows.assign(static_cast<size_t>(width) * height * 4, 0xff);
+    return testsupport::EncodePng(picture);
+}
+
+void WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
+    const std::filesystem::path file(path);
+    if (file.has_parent_path()) {
+        std::filesystem::create_directories(file.parent_path());
+    }
+    std::ofstream stream(path, std::ios::binary | std::ios::trunc);
+    stream.write(reinterpret_cast<const char*>(bytes.data()),
+                 static_cast<std::streamsize>(bytes.size()));
+    if (!stream) {
+        throw std::runtime_error("cannot write " + path);
+    }
+}
+
+}  // namespace swltest
