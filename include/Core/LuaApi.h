@@ -33,15 +33,16 @@ void RegisterWidgetSettings(lua_State* L);
 // The scripting core, the application and the log (LuaApiCore.cpp): the controller
 // classes "ControllerManager", "TControllerFactory" and "IController", "Message" and
 // "VariableSet", the free functions of the core ("DbgServerSend", "LuaBreak",
-// "getPeriod", "lerp", "ease", the window-mode switches, "StopApplication", the log
-// writers, "Assert"), "MessageManager", "TimeMachine", the script threads
-// ("LuaThreadManager", "RunLuaThread", "SpawnLuaThread", "Thread", "LuaThread"),
-// "Include", and the globals "controlFactory", "kernel", "messageManager",
-// "timeMachine" and "luaThreadManager".
+// "GetFTEditBox", "getPeriod", "lerp", "ease", the window-mode switches,
+// "StopApplication", the log writers, "Assert"), "MessageManager", "TimeMachine",
+// the script threads ("LuaThreadManager", "RunLuaThread", "SpawnLuaThread",
+// "Thread", "LuaThread"), "Include", and the globals "controlFactory", "kernel",
+// "messageManager", "timeMachine" and "luaThreadManager".
 void RegisterCore(lua_State* L);
 
 // The screen, layers and widgets (LuaApiGui.cpp): "ScreenImpl", "GUIManager",
-// "Widget", "Layer", and the globals "GUI" and "Screen".
+// "Widget", "Layer", "FTEditBox" (after its base "Widget"), and the globals "GUI"
+// and "Screen".
 void RegisterGui(lua_State* L);
 
 // Particle effects (LuaApiParticles.cpp): the class "Effect" and the effect-library

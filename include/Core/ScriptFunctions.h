@@ -1,9 +1,10 @@
 // The engine side of the free functions that scripts call: numeric helpers, resource
-// uploads and releases, checks raised by scripts, and queueing the job that a
-// loading function makes the calling script thread wait for.
+// uploads and releases, checks raised by scripts, finding an edit box, and queueing
+// the job that a loading function makes the calling script thread wait for.
 //
 // Main thread only. Depends on the checks, the log, the application services, the
-// resource manager, the script threads and their time machines; free of luabind, so
+// resource manager, the layer registry, the script threads and their time machines;
+// free of luabind, so
 // that the bodies can be called and tested without the bindings. Work that may take
 // long pauses the application's frame timer, so that it does not count as the next
 // frame's step. The window-mode toggle and StopApplication are the application's own
@@ -13,6 +14,10 @@
 #include <string>
 
 #include "Core/JobBase.h"
+
+namespace GUI {
+class FTEditBox;
+}
 
 namespace LuaC {
 
@@ -46,6 +51,11 @@ void ReleaseResourceGroup(const std::string& name);
 // message when it gives one; the report's message is "expr".
 void ScriptAssert(bool expr);
 void ScriptAssert(bool expr, const std::string& message);
+
+// The edit box of that name in the loaded layer of that name; null when the layer
+// (reported by the layer registry) or the widget is missing, or the widget is of
+// another class.
+GUI::FTEditBox* GetFTEditBox(const std::string& layerName, const std::string& widgetName);
 
 // Queues the job in the time machine of the calling script thread, which runs it
 // right after the thread has suspended; the script goes on at the thread's next

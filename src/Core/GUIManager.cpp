@@ -7,14 +7,29 @@
 #include "Core/Log.h"
 #include "Core/Script.h"
 #include "File/FileMethods.h"
+#include "GUI/LayerWidgets.h"
 #include "Layer/Layer.h"
 #include "Utils/Xml.h"
 
 namespace Core {
 
-GUIManager::GUIManager() = default;
+namespace {
+
+// The widgets' way to their layer's other widgets.
+GUI::Widget* FindWidgetOfRegisteredLayer(const std::string& layerName,
+                                         const std::string& widgetName) {
+    Layer* layer = GUIManager::Instance().getLayer(layerName);
+    return layer != nullptr ? layer->getWidget(widgetName) : nullptr;
+}
+
+}  // namespace
+
+GUIManager::GUIManager() {
+    GUI::SetLayerWidgetFinder(&FindWidgetOfRegisteredLayer);
+}
 
 GUIManager::~GUIManager() {
+    GUI::SetLayerWidgetFinder(nullptr);
     UnloadAll();
 }
 

@@ -87,8 +87,9 @@ public:
     void RegisterWidgetTypes() override {
         bool stock = true;
         for (const char* type :
-             {"Button", "OldButton", "CheckBox", "Panel", "Text", "SolidRect", "Slideshow",
-              "MessageWidget", "ProgressBar", "DelegateWidget", "StretchBoxPanel"}) {
+             {"Button", "OldButton", "EditBoxFT", "ListBox", "CheckBox", "Panel", "Text",
+              "SolidRect", "Slideshow", "MessageWidget", "ProgressBar", "DelegateWidget",
+              "StretchBoxPanel"}) {
             stock = stock && WidgetFactory::Instance().Find(type) != nullptr;
         }
         Hear(stock ? "RegisterWidgetTypes after the stock types" : "RegisterWidgetTypes");

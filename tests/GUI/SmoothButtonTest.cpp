@@ -3,6 +3,7 @@
 // there is none), "Active", "Disable", "Enable", "GetIsActive", and its element.
 #include <gtest/gtest.h>
 
+#include "Core/ResourceManager.h"
 #include "GUI/SmoothButton.h"
 #include "QueuedMessages.h"
 #include "Render/Texture.h"

@@ -229,6 +229,21 @@ void WidgetKit::EnsureText() {
     textReady_ = true;
 }
 
+void WidgetKit::UseKitFont() {
+    EnsureText();
+}
+
+void WidgetKit::AddFontStyle(const std::string& style, const std::string& dejaVuFile, float size) {
+    EnsureText();
+    dir_.Write("font/" + style + ".ttf", ReadDejaVu(dejaVuFile));
+    if (!Render::FreeTypeTexts::IsFontLoaded(style)) {
+        FontDescription description;
+        description.style.face = style;
+        description.style.size = size;
+        Render::FreeTypeTexts::AddFont(style, description);
+    }
+}
+
 Render::Text* WidgetKit::AddText(const std::string& id, const std::string& markup,
                                  const std::string& style) {
     EnsureText();

@@ -100,6 +100,12 @@ protected:
     // A text resource in the kit's style, or in the given style string ("font=...").
     Render::Text* AddText(const std::string& id, const std::string& markup,
                           const std::string& style = "");
+    // Registers the kit's style and makes text ready to print and measure, as
+    // AddText does.
+    void UseKitFont();
+    // A further text style (once per process) of the size in one of the system's
+    // DejaVu faces ("DejaVuSansMono.ttf"), its font file written for this test.
+    void AddFontStyle(const std::string& style, const std::string& dejaVuFile, float size = 16.0f);
 
     // --- Widgets built from XML text through the widget-type factory, with no layer.
 

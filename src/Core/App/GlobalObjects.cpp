@@ -32,6 +32,7 @@
 #include "Flash/fx/EffectRegistry.h"
 #include "Flash/fx/FXCombinators.h"
 #include "Flash/swl/SwlSymbolFactories.h"
+#include "GUI/TextList.h"
 #include "IO/VirtualFileSystem.h"
 #include "MM/AudioManager.h"
 #include "Particles/EffectPresets.h"
@@ -66,6 +67,8 @@ void SetUpGlobalObjects() {
     fx::EffectRegistry::Instance();
     FlashTextFlags::setUpStacks();
     FlashMarkSweep::setUpLists();
+    // The text lists' shared glow: null until the first "Set" to a list.
+    GUI::TextList::ActiveItemController();
     Flash::FlashResourceManager::Instance();  // no libraries
     Swl2SymbolFactories();
     Swl3SymbolFactories();

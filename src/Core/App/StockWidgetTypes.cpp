@@ -9,6 +9,7 @@
 #include "GUI/Button.h"
 #include "GUI/CheckButton.h"
 #include "GUI/DelegateWidget.h"
+#include "GUI/EditBox.h"
 #include "GUI/MessageWidget.h"
 #include "GUI/Panel.h"
 #include "GUI/ProgressBar.h"
@@ -19,6 +20,7 @@
 #include "GUI/SolidRect.h"
 #include "GUI/StaticText.h"
 #include "GUI/StretchBoxPanel.h"
+#include "GUI/TextList.h"
 #include "Utils/Xml.h"
 
 namespace {
@@ -40,6 +42,8 @@ struct StockWidgetType {
 const StockWidgetType kStockWidgetTypes[] = {
     {"Button", &CreateStockWidget<GUI::SmoothButton>},
     {"OldButton", &CreateStockWidget<GUI::Button>},
+    {"EditBoxFT", &CreateStockWidget<GUI::FTEditBox>},
+    {"ListBox", &CreateStockWidget<GUI::TextList>},
     {"CheckBox", &CreateStockWidget<GUI::CheckButton>},
     {"Panel", &CreateStockWidget<GUI::Panel>},
     {"Slider", &CreateStockWidget<GUI::Slider>},

@@ -16,6 +16,7 @@
 #include "Core/ScriptFunctions.h"
 #include "Core/TimeMachine.h"
 #include "Core/VarlistObjectFactory.h"
+#include "GUI/EditBox.h"
 #include "GUI/Widget.h"
 
 namespace Core {
@@ -153,8 +154,9 @@ void BindMessages(lua_State* L) {
 void BindFunctions(lua_State* L) {
     using namespace luabind;
     module(L)[def("DbgServerSend", &DbgServerSend), def("LuaBreak", &LuaBreak),
-              def("getPeriod", &LuaC::getPeriod), def("lerp", &LuaC::lerp),
-              def("ease", &LuaC::ease), def("SetWindowedMode", &LuaC::ToggleWindowMode),
+              def("GetFTEditBox", &LuaC::GetFTEditBox), def("getPeriod", &LuaC::getPeriod),
+              def("lerp", &LuaC::lerp), def("ease", &LuaC::ease),
+              def("SetWindowedMode", &LuaC::ToggleWindowMode),
               def("SetFullscreenMode", &LuaC::ToggleWindowMode),
               def("StopApplication", &LuaC::StopApplication), def("WriteMessage", &::WriteMessage),
               def("WriteDebugMessage", &::WriteDebugMessage), def("WriteError", &::WriteError),

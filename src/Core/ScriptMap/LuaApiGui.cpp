@@ -1,14 +1,20 @@
 // The main Lua API's part of the screen, layers and widgets: the screen
 // ("ScreenImpl"), the layer registry ("GUIManager"), the widget base ("Widget") and
-// layers ("Layer"), the globals "GUI" and "Screen", and the smooth buttons' shared
-// lock-out time ("SetSmoothButtonEnableTime"). Lua holds plain pointers to
-// all of them: the engine owns them.
+// layers ("Layer"), the edit box ("FTEditBox"), the globals "GUI" and "Screen", and
+// the smooth buttons' shared lock-out time ("SetSmoothButtonEnableTime"). Lua holds
+// plain pointers to all of them: the engine owns them.
+#include <mutex>
+
+#include <luabind/lua_include.hpp>
 #include <luabind/luabind.hpp>
 
 #include "Core/GUIManager.h"
 #include "Core/LuaApi.h"
+#include "Core/LuaRef.h"
 #include "Core/Message.h"
 #include "Core/Screen.h"
+#include "Core/Script.h"
+#include "GUI/EditBox.h"
 #include "GUI/SmoothButton.h"
 #include "GUI/Widget.h"
 #include "Layer/Layer.h"
@@ -24,6 +30,40 @@ IPoint GetInitPosition(const GUI::Widget& widget) {
 
 void SetInitPosition(GUI::Widget& widget, const IPoint& p) {
     widget.initPosition = p;
+}
+
+// Calls an edit box's change callback with the new text on the current Lua state
+// (the running script thread's coroutine, else the main state): the state the
+// callback was registered from may be a coroutine that has ended since. A value
+// that is not a function is not called; a Lua error is reported as the errors of
+// layer handlers are and the text stands.
+void CallEditBoxChangeCallback(const LuaRef& callback, const std::string& text) {
+    std::lock_guard<std::recursive_mutex> lock(Script::LuaLock());
+    lua_State* L = Script::GetCurrentState();
+    if (L == nullptr) {
+        return;
+    }
+    const int top = lua_gettop(L);
+    callback.Push(L);
+    if (lua_type(L, -1) != LUA_TFUNCTION) {
+        lua_settop(L, top);
+        return;
+    }
+    lua_pushlstring(L, text.data(), text.size());
+    if (lua_pcall(L, 1, 0, 0) != 0) {
+        const char* message = lua_tostring(L, -1);
+        Script::ReportLuaError(
+            L, std::string("LUA: Error in edit box change callback: ") + (message ? message : ""));
+    }
+    lua_settop(L, top);
+}
+
+// "SetChangeCallback": the box keeps the value through a counted registry
+// reference, which stays valid after the coroutine it came from is gone.
+void SetEditBoxChangeCallback(GUI::FTEditBox& box, const luabind::object& value) {
+    const LuaRef callback(value);
+    box.SetChangeCallback(
+        [callback](const std::string& text) { CallEditBoxChangeCallback(callback, text); });
 }
 
 void BindScreen(lua_State* L) {
@@ -122,7 +162,9 @@ void BindGui(lua_State* L) {
                   .def("SetAllowDeinit", &Layer::SetAllowDeinit)
                   .def("IsAllowDeinit", &Layer::IsAllowDeinit)
                   .def("SetFlags", &Layer::SetFlags)
-                  .def("GetFlags", &Layer::GetFlags)];
+                  .def("GetFlags", &Layer::GetFlags),
+              class_<GUI::FTEditBox, bases<GUI::Widget>>("FTEditBox")
+                  .def("SetChangeCallback", &SetEditBoxChangeCallback)];
 }
 
 }  // namespace

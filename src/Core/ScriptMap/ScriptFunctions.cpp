@@ -5,11 +5,14 @@
 #include <vector>
 
 #include "Core/ApplicationServices.h"
+#include "Core/GUIManager.h"
 #include "Core/LuaThread.h"
 #include "Core/ResourceFactory.h"
 #include "Core/ResourceGroup.h"
 #include "Core/ResourceManager.h"
 #include "Core/Script.h"
+#include "GUI/EditBox.h"
+#include "Layer/Layer.h"
 #include "Utils/Checks.h"
 
 namespace LuaC {
@@ -112,6 +115,14 @@ void ScriptAssert(bool expr, const std::string& message) {
     if (!expr) {
         ReportError(message, "expr", __FILE__, __LINE__);
     }
+}
+
+GUI::FTEditBox* GetFTEditBox(const std::string& layerName, const std::string& widgetName) {
+    Layer* layer = Core::GUIManager::Instance().getLayer(layerName);
+    if (layer == NULL) {
+        return NULL;
+    }
+    return dynamic_cast<GUI::FTEditBox*>(layer->getWidget(widgetName));
 }
 
 bool QueueScriptJob(const Core::JobPtr& job) {

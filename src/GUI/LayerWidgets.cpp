@@ -1,0 +1,21 @@
+// The installed finder of layer widgets.
+#include "GUI/LayerWidgets.h"
+
+namespace GUI {
+
+namespace {
+
+LayerWidgetFinder installedLayerWidgetFinder = nullptr;
+
+}  // namespace
+
+void SetLayerWidgetFinder(LayerWidgetFinder finder) {
+    installedLayerWidgetFinder = finder;
+}
+
+Widget* FindLayerWidget(const std::string& layerName, const std::string& widgetName) {
+    return installedLayerWidgetFinder != nullptr ? installedLayerWidgetFinder(layerName, widgetName)
+                                                 : nullptr;
+}
+
+}  // namespace GUI
