@@ -87,9 +87,9 @@ public:
     void RegisterWidgetTypes() override {
         bool stock = true;
         for (const char* type :
-             {"Button", "OldButton", "EditBoxFT", "ListBox", "CheckBox", "Panel", "Text",
-              "SolidRect", "Slideshow", "MessageWidget", "ProgressBar", "DelegateWidget",
-              "StretchBoxPanel"}) {
+             {"Button", "OldButton", "EditBoxFT", "ListBox", "CheckBox", "Panel", "Slider",
+              "Text", "RoundButton", "SolidRect", "Slideshow", "MessageWidget", "ProgressBar",
+              "DelegateWidget", "StretchBoxPanel", "FlashWidget"}) {
             stock = stock && WidgetFactory::Instance().Find(type) != nullptr;
         }
         Hear(stock ? "RegisterWidgetTypes after the stock types" : "RegisterWidgetTypes");
