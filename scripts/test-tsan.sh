@@ -12,4 +12,5 @@ jobs="${JOBS:-$(nproc)}"
 cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DENGINE_TSAN=ON
 cmake --build build/tsan -j "$jobs" --target test_rivo
 cd build/tsan/tests
-TSAN_OPTIONS="${TSAN_OPTIONS:-halt_on_error=1}" CI=true ./test_rivo --gtest_brief=1
+# The round-trip tests read the committed picture crop from the source tree.
+TSAN_OPTIONS="${TSAN_OPTIONS:-halt_on_error=1}" CI=true ENGINE_SOURCE_DIR="$here" ./test_rivo --gtest_brief=1
