@@ -106,9 +106,9 @@ TEST(Driver, MipLevelsOfASmallTexture) {
         ExpectLevelColour(run.data, 16, 16, 0, k + 2, codes[k]);
     }
 
-    // 24 x 24 is no power of two: a warning, and the top level only.
+    // 48 x 48 is no power of two: a warning, and the top level only.
     MessageCapture capture;
-    EXPECT_EQ(Compress(Picture(24, 24), 24, 24, 4, 1, size_t(PVRTCDataSize(24, 24, 0, 0))).result,
+    EXPECT_EQ(Compress(Picture(48, 48), 48, 48, 4, 1, size_t(PVRTCDataSize(48, 48, 0, 0))).result,
               0);
     EXPECT_NE(
         capture.Text().find("Warning: Size is not compatible with MIP mapping. Ignoring -m\n"),
@@ -133,10 +133,18 @@ TEST(Driver, MessagesInOrder) {
             "\nDoing Level 6 (8 x 8).....\n";
         EXPECT_EQ(capture.Text(), expected);
     }
-    // Nothing is written while the stream is null (ASan would see a write through
-    // a stale stream; here the stream is simply absent).
+    // Nothing is written while the stream is null: not to the standard streams
+    // either, which the messages are flushed with.
     EXPECT_EQ(MessageStream(), nullptr);
-    EXPECT_EQ(Compress(Picture(8, 8), 8, 8, 4, 0, 32).result, 0);
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    const int quiet =
+        Compress(Picture(64, 32), 64, 32, 4, 1, size_t(PVRTCDataSize(64, 32, 1, 0))).result;
+    const std::string out = testing::internal::GetCapturedStdout();
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(quiet, 0);
+    EXPECT_EQ(out, "");
+    EXPECT_EQ(err, "");
 }
 
 TEST(Driver, TinyTopLevelsAreStoredRepeated) {
