@@ -214,6 +214,15 @@ TEST_F(MeshTest, RefusedGeometryAndFailingReadsDrawNothingAndReportOnce) {
     EXPECT_TRUE(recorder_.drawnCounts.empty());
 }
 
+TEST_F(MeshTest, AMaterialWithoutTextureOrBindableBindsNothing) {
+    const GLuint marker = MakeTexture(0, 1, 1, {Color(1, 2, 3, 255)});
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, marker);
+    Device().ApplyMaterial(new Material());
+    Device().ApplyMaterial(nullptr);
+    EXPECT_EQ(testsupport::GlInteger(GL_TEXTURE_BINDING_2D), static_cast<int>(marker));
+}
+
 TEST_F(MeshTest, TexturedTriangleThroughACameraAndTheExtraBindable) {
     const Render::Texture::HardPtr texture(new Render::Texture(4, 4, 0x80));
     texture->SetAddressMode(Render::TextureAddress::Repeat);
