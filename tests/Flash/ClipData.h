@@ -132,6 +132,11 @@ inline Bytes AndrData(const std::vector<std::pair<float, float>>& divisors,
     return out;
 }
 
+// A stream of the end marker alone.
+inline Bytes StreamEnd() {
+    return Bytes{0x00};
+}
+
 // "dens" commands.
 inline void DensSetAlpha(Bytes& out, uint32_t child, uint8_t alpha) {
     PutU8(out, 0x04);

@@ -13,10 +13,10 @@
 #include "Flash/core/FlashUpdateQueue.h"
 #include "Flash/swl/ClipDecoders.h"
 
-using namespace cliptest;
-using namespace flashtest;
-
+namespace cliptest {
 namespace {
+
+using namespace flashtest;
 
 using LiveClip = CPrototype<FlashMovieClip>;
 
@@ -70,14 +70,10 @@ CAndrClipDecoder* NewAndr(const std::vector<std::pair<float, float>>& divisors, 
     return new CGCRef<CAndrClipDecoder>(ClipLabelTable{}, frames, divisors, keyCount, block);
 }
 
-Bytes EndOnly() {
-    return Bytes{0x00};
-}
-
 // A valid "dens" decoder of n frames with one empty key frame at 0 and empty
 // streams: a clip of n frames whose display list frame commands leave alone.
 IMovieClipDecoder* PlainDecoder(uint32_t n, ClipLabelTable labels = {}) {
-    std::vector<DensFrame> frames(n, DensFrame{EndOnly(), {}});
+    std::vector<DensFrame> frames(n, DensFrame{StreamEnd(), {}});
     IMovieClipDecoder* decoder = NewDens(DensData({{0, DensKeyList({})}}, frames), n, labels);
     return decoder;
 }
@@ -285,7 +281,7 @@ TEST_F(ClipDecoders, DensMatrixCodeWord) {
     DensEnd(stream);
     const FlashMatrix start(3, 4, 5, 6, 7, 8);
     boost::intrusive_ptr<IMovieClipDecoder> d(NewDens(
-        DensData({{0, DensKeyList({{0, 1, 1, 1, 255, start}})}}, {{stream, {}}, {EndOnly(), {}}}),
+        DensData({{0, DensKeyList({{0, 1, 1, 1, 255, start}})}}, {{stream, {}}, {StreamEnd(), {}}}),
         2));
     auto leaves = NewLeaves(1);
     LiveClip* clip = NewClip(leaves, d.get());
@@ -310,13 +306,13 @@ TEST_F(ClipDecoders, HostileData) {
     } dens[] = {
         {"no frames", DensData({{0, key0}}, {}), 0},
         {"key frame past the frames",
-         DensData({{0, key0}, {2, key0}}, {{EndOnly(), {}}, {EndOnly(), {}}}), 2},
-        {"no key frame at 0", DensData({{1, key0}}, {{EndOnly(), {}}, {EndOnly(), {}}}), 2},
+         DensData({{0, key0}, {2, key0}}, {{StreamEnd(), {}}, {StreamEnd(), {}}}), 2},
+        {"no key frame at 0", DensData({{1, key0}}, {{StreamEnd(), {}}, {StreamEnd(), {}}}), 2},
         {"stream without end", DensData({{0, key0}}, {{noEnd, {}}}), 1},
         {"operand past the stream", DensData({{0, key0}}, {{shortOperand, {}}}), 1},
-        {"key list without end", DensData({{0, unterminatedKey}}, {{EndOnly(), {}}}), 1},
-        {"a frame missing", DensData({{0, key0}}, {{EndOnly(), {}}}), 2},
-        {"huge frame count", DensData({{0, key0}}, {{EndOnly(), {}}}), 0xFFFFFFFFu},
+        {"key list without end", DensData({{0, unterminatedKey}}, {{StreamEnd(), {}}}), 1},
+        {"a frame missing", DensData({{0, key0}}, {{StreamEnd(), {}}}), 2},
+        {"huge frame count", DensData({{0, key0}}, {{StreamEnd(), {}}}), 0xFFFFFFFFu},
         {"huge key count", Bytes{0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0}, 1},
     };
     for (const auto& c : dens) {
@@ -325,7 +321,7 @@ TEST_F(ClipDecoders, HostileData) {
         EXPECT_FALSE(static_cast<CDensClipDecoder*>(d.get())->isValid());
     }
     // A stream whose length runs past the data.
-    Bytes longer = DensData({{0, key0}}, {{EndOnly(), {}}});
+    Bytes longer = DensData({{0, key0}}, {{StreamEnd(), {}}});
     longer[longer.size() - 5] = 9;
     boost::intrusive_ptr<IMovieClipDecoder> d(NewDens(longer, 1));
     EXPECT_FALSE(static_cast<CDensClipDecoder*>(d.get())->isValid());
@@ -347,7 +343,7 @@ TEST_F(ClipDecoders, HostileData) {
     DensInsert(s, {1, 1, 2, 3, 128, m}, 0);
     DensSetMatrix(s, 1, m);
     DensEnd(s);
-    const Bytes good = DensData({{0, key0}}, {{s, s}, {s, s}, {EndOnly(), EndOnly()}});
+    const Bytes good = DensData({{0, key0}}, {{s, s}, {s, s}, {StreamEnd(), StreamEnd()}});
     for (size_t n = 0; n < good.size(); ++n) {
         boost::intrusive_ptr<IMovieClipDecoder> t(
             NewDens(Bytes(good.begin(), good.begin() + n), 3));
@@ -392,7 +388,7 @@ TEST_F(MovieClipPlayback, TimeAccumulationCutsAtFrames) {
     auto leaves = NewLeaves(1);
     leaves[0]->setNeedsUpdate(true);
     const FlashMatrix m;
-    std::vector<DensFrame> frames(10, DensFrame{EndOnly(), {}});
+    std::vector<DensFrame> frames(10, DensFrame{StreamEnd(), {}});
     boost::intrusive_ptr<IMovieClipDecoder> d(
         NewDens(DensData({{0, DensKeyList({{0, 1, 1, 1, 255, m}})}}, frames), 10));
     LiveClip* clip = NewClip(leaves, d.get());
@@ -477,7 +473,7 @@ TEST_F(MovieClipPlayback, RemovedChildStaysAwayAndOffListChildrenSurvive) {
     std::vector<DensFrame> frames;
     for (uint32_t f = 0; f < 4; ++f) {
         keys.push_back({f, DensKeyList({{0, 1, 1, 1, 255, m}})});
-        frames.push_back({EndOnly(), {}});
+        frames.push_back({StreamEnd(), {}});
     }
     boost::intrusive_ptr<IMovieClipDecoder> d(NewDens(DensData(keys, frames), 4));
     LiveClip* clip = NewClip(leaves, d.get());
@@ -510,3 +506,4 @@ TEST_F(MovieClipPlayback, RemovedChildStaysAwayAndOffListChildrenSurvive) {
 }
 
 }  // namespace
+}  // namespace cliptest
