@@ -2,6 +2,7 @@
 // the seek plans, checks of hostile decoder data, and playback.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -503,6 +504,108 @@ TEST_F(MovieClipPlayback, RemovedChildStaysAwayAndOffListChildrenSurvive) {
     EXPECT_EQ(nullptr, clip->getTimelineChildren()[0]);
     clip->gotoFrame(3);
     EXPECT_EQ(0, clip->getChildrenCount());
+}
+
+}  // namespace
+}  // namespace cliptest
+
+namespace cliptest {
+namespace {
+
+// A frame of a table-built clip: its display list in order, each child with its
+// colour and matrix.
+using TableFrame = std::vector<KeyPlacement>;
+
+std::vector<TableFrame> ClipTable() {
+    std::vector<TableFrame> frames;
+    for (uint32_t f = 0; f < 9; ++f) {
+        TableFrame frame;
+        for (uint32_t c = 0; c < 4; ++c) {
+            if ((f + c) % 3 == 0) {
+                continue;  // child c is off the list in this frame
+            }
+            const uint32_t child = (c + f) % 4;
+            frame.push_back({child, static_cast<uint8_t>(10 * f), static_cast<uint8_t>(c),
+                             static_cast<uint8_t>(f + c), static_cast<uint8_t>(f % 2 ? 255 : 0),
+                             FlashMatrix(1.0f + f, 0.5f * c, 3.0f * f, -1.0f * c, 2.0f, 1.0f * f)});
+        }
+        frames.push_back(frame);
+    }
+    return frames;
+}
+
+// From one frame to the next: every child of the first removed, every child of
+// the second inserted in order.
+Bytes TableStream(const TableFrame& from, const TableFrame& to, bool andr) {
+    Bytes s;
+    for (uint32_t d = 0; d < from.size(); ++d) {
+        andr ? AndrRemove(s, from[d].child, d) : DensRemove(s, from[d].child, d);
+    }
+    for (uint32_t d = 0; d < to.size(); ++d) {
+        andr ? AndrInsert(s, to[d], d) : DensInsert(s, to[d], d);
+    }
+    andr ? AndrEnd(s) : DensEnd(s);
+    return s;
+}
+
+class ClipTables : public FlashTest {};
+
+TEST_F(ClipTables, EverySeekShowsTheTableFrame) {
+    const std::vector<TableFrame> table = ClipTable();
+    const uint32_t n = static_cast<uint32_t>(table.size());
+    const std::vector<uint32_t> keyFrames = {0, 4, 7};
+    for (int format = 0; format < 3; ++format) {
+        const bool andr = format == 2;
+        const bool backward = format == 1;
+        SCOPED_TRACE(format);
+        std::vector<std::pair<uint32_t, Bytes>> keys;
+        for (uint32_t k : keyFrames) {
+            keys.push_back({k, andr ? AndrKeyList(table[k]) : DensKeyList(table[k])});
+        }
+        IMovieClipDecoder* decoder;
+        if (andr) {
+            Bytes block;
+            for (const auto& key : keys) {
+                PutU32(block, key.first);
+                PutBlock(block, key.second);
+            }
+            for (uint32_t f = 0; f < n; ++f) {
+                if (std::find(keyFrames.begin(), keyFrames.end(), f) == keyFrames.end()) {
+                    PutBlock(block, TableStream(table[(f + n - 1) % n], table[f], true));
+                }
+            }
+            decoder = NewAndr({}, static_cast<uint32_t>(keys.size()), block, n);
+        } else {
+            std::vector<DensFrame> frames;
+            for (uint32_t i = 0; i < n; ++i) {
+                frames.push_back(
+                    {TableStream(table[i], table[(i + 1) % n], false),
+                     backward ? TableStream(table[(i + 1) % n], table[i], false) : Bytes{}});
+            }
+            decoder = NewDens(DensData(keys, frames), n);
+        }
+        boost::intrusive_ptr<IMovieClipDecoder> hold(decoder);
+        auto leaves = NewLeaves(4);
+        LiveClip* clip = NewClip(leaves, decoder);
+        int current = clip->getCurrentFrame();
+        for (uint32_t from = 0; from < n; ++from) {
+            for (uint32_t to = 0; to < n; ++to) {
+                SCOPED_TRACE(std::to_string(from) + " -> " + std::to_string(to));
+                decoder->seekFrame(current, static_cast<int>(from), *clip);
+                decoder->seekFrame(current, static_cast<int>(to), *clip);
+                ASSERT_EQ(static_cast<int>(to), current);
+                const TableFrame& want = table[to];
+                ASSERT_EQ(static_cast<int>(want.size()), clip->getChildrenCount());
+                for (size_t d = 0; d < want.size(); ++d) {
+                    IFlashDisplayObject* child = clip->getChildAt(static_cast<int>(d));
+                    EXPECT_EQ(leaves[want[d].child], child);
+                    EXPECT_EQ(Color(want[d].red, want[d].green, want[d].blue, want[d].alpha),
+                              child->getColor());
+                    EXPECT_EQ(want[d].matrix, child->getMatrix());
+                }
+            }
+        }
+    }
 }
 
 }  // namespace
