@@ -98,6 +98,30 @@ std::vector<uint8_t> TestSymbolRecord(uint32_t width, const std::string& label) 
     return out;
 }
 
+std::vector<uint8_t> ClipSymbolRecord(const ClipRecordSpec& clip) {
+    std::vector<uint8_t> out;
+    PutText(out, clip.word.substr(0, 4));
+    out.resize(4, ' ');
+    PutU32(out, clip.frames);
+    PutU32(out, clip.labelCount.value_or(static_cast<uint32_t>(clip.labels.size())));
+    for (const auto& label : clip.labels) {
+        PutU32(out, label.first);
+        PutText(out, label.second);
+        out.push_back(0);
+        PadTo4(out);
+    }
+    PutU32(out, clip.childCount.value_or(static_cast<uint32_t>(clip.children.size())));
+    for (const auto& child : clip.children) {
+        PutText(out, child.first);
+        out.push_back(0);
+        PutText(out, child.second);
+        out.push_back(0);
+        PadTo4(out);
+    }
+    out.insert(out.end(), clip.decoderData.begin(), clip.decoderData.end());
+    return out;
+}
+
 std::vector<uint8_t> SmallPng(int width, int height) {
     testsupport::PngPicture picture;
     picture.width = width;

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace swltest {
@@ -43,6 +44,22 @@ std::vector<uint8_t> WriteSwl(const SwlFileSpec& spec);
 // The record of the test tag (see SwlTestSymbols.h): the width, the label
 // NUL-terminated, padding to 4, the marker.
 std::vector<uint8_t> TestSymbolRecord(uint32_t width, const std::string& label);
+
+// A movie-clip ("MS  ") record: the 4-byte decoder word (version 3: the decoder
+// tag), the frame count, the labels (frame, name) and the children (symbol name,
+// instance name), each padded to 4 from the record's start (records start on a
+// multiple of 4), then the decoder data as given. labelCount and childCount, when
+// set, are written in place of the true counts.
+struct ClipRecordSpec {
+    std::string word = "dens";
+    uint32_t frames = 1;
+    std::vector<std::pair<uint32_t, std::string>> labels;
+    std::vector<std::pair<std::string, std::string>> children;
+    std::vector<uint8_t> decoderData;
+    std::optional<uint32_t> labelCount;
+    std::optional<uint32_t> childCount;
+};
+std::vector<uint8_t> ClipSymbolRecord(const ClipRecordSpec& clip);
 
 // A width x height opaque RGBA PNG.
 std::vector<uint8_t> SmallPng(int width, int height);

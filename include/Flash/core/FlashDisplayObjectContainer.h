@@ -332,6 +332,12 @@ public:
         }
     }
 
+protected:
+    // The child list itself, for subclasses that rearrange it without events (a
+    // movie clip's timeline).
+    std::vector<IFlashDisplayObject*>& childList() { return _children; }
+    const std::vector<IFlashDisplayObject*>& childList() const { return _children; }
+
 private:
     // Null, the container itself and its ancestors cannot become its children.
     bool acceptsChild(IFlashDisplayObject* child) {

@@ -1,0 +1,58 @@
+// Movie-clip symbols of SWL libraries: CFlashMovieClipPrototype, the prototype a
+// clip symbol is read into, and the "MS  " readers of both library versions.
+//
+// Clip record: the decoder tag (version 3; version 2 always "dens"), u32 frame
+// count, u32 label count, per label a u32 frame and a NUL-terminated name padded
+// to 4 (the first of two equal names counts), u32 child count, per child the
+// symbol name and the instance name, NUL-terminated, padded to 4; then the decoder
+// data (Flash/swl/ClipDecoders.h) up to the symbol's end. Counts are checked
+// against the bytes left before anything loops over them.
+//
+// A clip made from the prototype gets its children by creating each child record's
+// symbol from the same library; a record whose symbol cannot be created, or whose
+// symbol is a clip still being instanced further up (a clip listing itself, or
+// A -> B -> A), leaves its child number empty, the latter with an ERROR.
+// Main thread only. Depends on FlashMovieClip, ClipDecoders, the tag registries
+// and SwlLibrary.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <boost/intrusive_ptr.hpp>
+
+#include "Flash/core/CGCRef.h"
+#include "Flash/core/FlashMovieClip.h"
+#include "Flash/swl/ISwlLibrary.h"
+
+class CByteSequence;
+
+struct ClipChildRecord {
+    std::string instanceName;
+    std::string symbolName;
+};
+
+class CFlashMovieClipPrototype : public CPrototypeWeak<FlashMovieClip> {
+public:
+    CFlashMovieClipPrototype(SwlSymbolBinding symbol, std::string symbolName,
+                             std::vector<ClipChildRecord> children, IMovieClipDecoder* decoder);
+    ~CFlashMovieClipPrototype() override;
+
+    // A clip in its default state holding this prototype, with its children
+    // created from the library and the decoder attached (frame 0 shown).
+    IFlashUnknown* createInstance() override;
+
+    const std::vector<ClipChildRecord>& getChildren() const { return _children; }
+
+private:
+    std::string _symbolName;
+    std::vector<ClipChildRecord> _children;
+    boost::intrusive_ptr<IMovieClipDecoder> _decoder;
+};
+
+// The "MS  " factories (see Flash/swl/SwlSymbolFactories.h).
+IPrototype* ReadSwl2MovieClipSymbol(ISwlLibrary& library, CByteSequence& reader, uint32_t endOffset,
+                                    const std::string& name, SwlDirectoryEntry& entry);
+IPrototype* ReadSwl3MovieClipSymbol(ISwlLibrary& library, CByteSequence& reader, uint32_t endOffset,
+                                    const std::string& name, SwlDirectoryEntry& entry);
