@@ -140,7 +140,6 @@ private:
     // The scroll of one axis through the common path of both setters.
     void setAxisScroll(float scroll, bool horizontal);
     bool acceptsChild(IFlashDisplayObject* child);
-    void detachAll();
 
     int32_t _updatableCount = 0;
     std::vector<Entry*> _children;

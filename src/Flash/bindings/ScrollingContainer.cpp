@@ -433,6 +433,7 @@ void ScrollingContainer::setAxisScroll(float scroll, bool horizontal) {
     }
     setPosition(x, y);
     _visibleValid = false;
+    FlashMarkSweep::StackRoot self(this);
     FlashEvent event(FlashEventNames::Scroll, true);
     EventManager::getInstance().dispatchToTarget(this, event);
 }
