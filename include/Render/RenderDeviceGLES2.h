@@ -171,6 +171,7 @@ public:
     ShaderProgram* GetSpecShader() override { return _specShader; }
     void ClearSpecShader() { _specShader = nullptr; }
     bool IsSkinningShaderAvailable(int unused) override;
+    void ApplyMaterial(const boost::intrusive_ptr<SceneGraph::Material>& material) override;
     // A program that gives up its GL program or is destroyed is forgotten, so that
     // the next draw neither keeps a stale GL program nor touches a freed object.
     void OnShaderReleased(ShaderProgram* program);

@@ -12,6 +12,8 @@
 #include <set>
 #include <string>
 
+#include <boost/intrusive_ptr.hpp>
+
 #include "Render/VertexDeclaration.h"
 #include "Utils/ClipEdges.h"
 #include "Utils/Color.h"
@@ -22,6 +24,10 @@
 
 namespace Platform {
 class Window;
+}
+
+namespace SceneGraph {
+class Material;
 }
 
 class RestorableObject;
@@ -223,6 +229,9 @@ public:
     virtual void EndShader(ShaderProgram* program) = 0;
     virtual ShaderProgram* GetSpecShader() = 0;
     virtual bool IsSkinningShaderAvailable(int unused) = 0;
+    // Binds what a mesh's material draws with to channel 0: its extra bindable when
+    // set, otherwise its texture; a material with neither binds nothing.
+    virtual void ApplyMaterial(const boost::intrusive_ptr<SceneGraph::Material>& material) = 0;
 
     // Prepares a draw: clip planes, program, attributes and uniforms. Without a
     // client pointer the element offsets are offsets into the bound buffers.

@@ -27,8 +27,9 @@ Names Join(std::initializer_list<Names> groups) {
 // Included names of each layer.
 const Names kFileLayer = {"IO/", "File/", "ZipArchive.h"};
 const Names kLog = {"Core/Log.h", "Core/LogSinks.h"};
-const Names kMedia = {"Render/", "ImageLoader/",  "FreeType/", "Particles/",
-                      "MM/",     "theoraplayer/", "Flash/",    "SmoothTextureChanger.h"};
+const Names kMedia = {"Render/",    "ImageLoader/",  "FreeType/", "Particles/",
+                      "MM/",        "theoraplayer/", "Flash/",    "SmoothTextureChanger.h",
+                      "SceneGraph/"};
 const Names kResourceModel = {"Core/Resource.h",
                               "Core/ResourceManager.h",
                               "Core/ResourceGroup.h",
@@ -79,6 +80,8 @@ const Names kMediaFiles = {"include/Render/",
                            "src/MM/",
                            "include/theoraplayer/",
                            "src/theoraplayer/",
+                           "include/SceneGraph/",
+                           "src/SceneGraph/",
 
                            "include/SmoothTextureChanger.h",
                            "src/SmoothTextureChanger.cpp"};
@@ -123,6 +126,10 @@ const char* const kFactoryMakesEveryKind =
 const char* const kLoaderFillsItsKind =
     "a loader reads the files of its own kind of resource, which in turn names the loader "
     "that loads it";
+
+const char* const kDeviceAppliesMaterial =
+    "the render device applies a mesh's material (ApplyMaterial): one source file reads "
+    "the scene graph's material; no header is tied";
 
 const char* const kDelegateFindsTarget =
     "the delegate widget finds its target by layer and widget name through the GUI "
@@ -206,6 +213,16 @@ std::vector<Rule> EngineLayerMap() {
                      {"src/Render/FreeTypeTextImpl.cpp", "FreeType/", kRenderFacesText},
                      {"src/Render/RenderFunc.cpp", "FreeType/", kRenderFacesText},
                      {"src/Render/FontElementText.cpp", "FreeType/", kRenderFacesText}}),
+        IncludeRule("Render includes no header of the 3D scene graph (SceneGraph), which draws "
+                    "through it",
+                    {"include/Render/", "src/Render/"}, {}, {"SceneGraph/"},
+                    {{"src/Render/RenderDeviceMaterial.cpp", "SceneGraph/Material.h",
+                      kDeviceAppliesMaterial}}),
+        IncludeRule("the 3D scene graph (SceneGraph) includes no header of image decoding, "
+                    "text, particles, sound, video or the display list",
+                    {"include/SceneGraph/", "src/SceneGraph/"}, {},
+                    {"ImageLoader/", "FreeType/", "Particles/", "MM/", "theoraplayer/", "Flash/"},
+                    {}),
         IncludeRule("image decoding includes no header of text, particles, sound or the "
                     "resource model",
                     {"include/ImageLoader/", "src/ImageLoader/"}, {},
