@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "FlashTestObjects.h"
+#include "Flash/bindings/ScrollingContainer.h"
 #include "Flash/core/FlashStage.h"
 #include "Flash/core/IFlashMovieClip.h"
 #include "Flash/core/IFlashParticleEffect.h"
@@ -123,6 +124,7 @@ TEST_F(ObjectModelTest, CastsAnswerExactlyTheListedInterfaces) {
     auto* container = CreateStandAloneObject<CFlashUnknown<PlainContainer>>();
     LiveLeaf* leaf = NewLeaf("leaf");
     auto* stage = CreateStandAloneObject<LiveFlashStage>();
+    auto* scrolling = CreateScrollingContainer(false, true, 0, 0, 100, 100);
 
     const CastRow rows[] = {
         {"sprite", static_cast<IPrototype*>(sprite), "PD--S---"},
@@ -133,6 +135,7 @@ TEST_F(ObjectModelTest, CastsAnswerExactlyTheListedInterfaces) {
         {"plain container", container, "-D--S---"},
         {"prototype leaf", static_cast<IPrototype*>(leaf), "PD------"},
         {"stage", stage, "-D--S---"},
+        {"scrolling container", scrolling, "-D--S--C"},
     };
     for (const CastRow& row : rows) {
         SCOPED_TRACE(row.what);
@@ -153,7 +156,7 @@ TEST_F(ObjectModelTest, CastsAnswerExactlyTheListedInterfaces) {
     EXPECT_EQ(clip->asSprite()->asMovieClip(), static_cast<IFlashMovieClip*>(clip));
 
     for (IGCRef* counted : {GCRefOf(text), GCRefOf(raster), GCRefOf(particle), GCRefOf(clip),
-                            GCRefOf(container), GCRefOf(stage)}) {
+                            GCRefOf(container), GCRefOf(stage), GCRefOf(scrolling)}) {
         counted->release();
     }
 }

@@ -10,6 +10,7 @@
 #include "Core/Script.h"
 #include "FlashTestObjects.h"
 #include "Flash/bindings/FlashStageWidget.h"
+#include "Flash/bindings/ScrollingContainer.h"
 #include "Flash/core/FlashStage.h"
 #include "Support/LogRecorder.h"
 #include "Support/ReportRecorder.h"
@@ -154,6 +155,52 @@ TEST_F(StageWidgetTest, APressIsClaimedOnlyOverAnObjectUnlessAllAreIntercepted) 
     RecordBegins(catcher->DisplayObject());
     EXPECT_TRUE(catcher->MouseDown(IPoint(100, 28)));
     EXPECT_EQ(begins, (Strings{"catcher stage"}));
+}
+
+// Stage > outer (horizontal, 120 wide) > {wide leaf, inner (vertical, 50 wide)
+// > tall leaf}. The inner container's root handlers stand for both: a press on
+// the inner one releases only its scrollers; a later press on the outer one
+// outside the inner one releases the outer's.
+TEST_F(StageWidgetTest, NestedScrollingContainersReleaseAsTheirHandlerIdentitiesGive) {
+    auto widget = ScreenStage("w");
+    auto adopt = [](IFlashSprite* parent, LiveScrollingContainer* c) {
+        parent->addChild(c);
+        GCRefOf(c)->release();
+        return c;
+    };
+    LiveScrollingContainer* outer =
+        adopt(widget->GetStage(), CreateScrollingContainer(true, false, 0, 0, 120, 100));
+    outer->addChild(NewLeaf("wide", 400, 100));
+    LiveScrollingContainer* inner =
+        adopt(outer, CreateScrollingContainer(false, true, 0, 0, 50, 100));
+    inner->addChild(NewLeaf("tall", 50, 300));
+    IFlashDisplayObject* root = widget->DisplayObject();
+    auto rootHandlers = [root] {
+        EventManager& events = EventManager::getInstance();
+        return events.hasHandlers(root, FlashEventNames::TouchMove) ||
+               events.hasHandlers(root, FlashEventNames::TouchEnd) ||
+               events.hasHandlers(root, FlashEventNames::TouchCancel);
+    };
+
+    // Stage (25, 50) is screen (25, 78); the finger drags 20 up the stage.
+    EXPECT_TRUE(widget->MouseDown(IPoint(25, 78)));
+    EXPECT_TRUE(inner->getVerticalScroller()->isHeld());
+    EXPECT_TRUE(outer->getHorizontalScroller()->isHeld());
+    // The widget routes the pointer's moves with its frame update.
+    widget->MouseMove(IPoint(25, 98));
+    widget->Update(1.0f / 60.0f);
+    EXPECT_TRUE(inner->isDragging());
+    widget->MouseUp(IPoint(25, 98));
+    EXPECT_FALSE(inner->isDragging());
+    EXPECT_FALSE(inner->getVerticalScroller()->isHeld());
+    EXPECT_TRUE(outer->getHorizontalScroller()->isHeld());
+    EXPECT_FALSE(rootHandlers());
+
+    EXPECT_TRUE(widget->MouseDown(IPoint(90, 78)));
+    EXPECT_TRUE(rootHandlers());
+    widget->MouseUp(IPoint(90, 78));
+    EXPECT_FALSE(outer->getHorizontalScroller()->isHeld());
+    EXPECT_FALSE(rootHandlers());
 }
 
 TEST_F(StageWidgetTest, TheStageDrawsYDownFromTheTopOfTheScreen) {

@@ -31,6 +31,8 @@ constexpr char TouchEnterStage[] = "touchEnterStage";
 constexpr char Rollover[] = "rollover";
 constexpr char Rollout[] = "rollout";
 constexpr char GesturePinch[] = "gesturePinch";
+// A scrolling container's offset changed.
+constexpr char Scroll[] = "scroll";
 // A stage widget's layer started or ended (broadcast to its display list).
 constexpr char Initialize[] = "initialize";
 constexpr char Deinitialize[] = "deinitialize";
