@@ -1,7 +1,9 @@
 // A display list inside the running application: a layer's "FlashWidget" shows
 // its stage with the origin at the window's top left, the screen's mouse reaches
 // the display list as touches, the stock "FlashWidget" type cannot be replaced,
-// and the renderer is made once.
+// and the renderer is made once. The test runs on an X server of its own: on the
+// display the test runner shares, another test's window may take the focus,
+// which pauses the application and holds the press back.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -24,6 +26,7 @@
 #include "Platform/QuitMessage.h"
 #include "Render/RenderDeviceInterface.h"
 #include "Support/HeadlessGL.h"
+#include "Support/PrivateXServer.h"
 #include "Support/TempDir.h"
 
 namespace {
@@ -124,6 +127,8 @@ TEST(FlashStageApp, TheStageShowsAtTheTopLeftAndHearsTheMouse) {
     if (display == nullptr || *display == '\0') {
         GTEST_SKIP() << "needs an X display (run under xvfb-run)";
     }
+    testsupport::PrivateXServer server;
+    ASSERT_TRUE(server.Started()) << "Xvfb did not start";
     testsupport::TempDir dir;
     dir.Write("layers.xml",
               "<Layers><Layer name=\"Main\"><Controls><FlashWidget name=\"Stage\" "
