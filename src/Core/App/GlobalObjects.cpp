@@ -29,6 +29,7 @@
 #include "File/Locale.h"
 #include "Flash/bindings/FlashEngineRender.h"
 #include "Flash/bindings/FlashResourceManager.h"
+#include "Flash/bindings/InlinedFlashObject.h"
 #include "Flash/bindings/SwlFonts.h"
 #include "Flash/core/FlashMarkSweep.h"
 #include "Flash/fx/EffectRegistry.h"
@@ -74,6 +75,8 @@ void SetUpGlobalObjects() {
     Flash::FlashResourceManager::Instance();  // no libraries
     // The resource factory reads text styles from SWL clips through the display list.
     SetSwlFontsReader(&LoadFontsFromSwlClip);
+    // Texts inline display objects through the display list.
+    freetype::SetInlinedObjectMaker(&MakeInlinedFlashObject);
     Swl2SymbolFactories();
     Swl3SymbolFactories();
 }
