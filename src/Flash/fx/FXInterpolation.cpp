@@ -19,106 +19,106 @@ FXInterpolationBase::~FXInterpolationBase() {
 namespace {
 
 template <class Block>
-void FreeCurveBlock(void* data) {
+void FreeFxCurveBlock(void* data) {
     delete static_cast<Block*>(data);
 }
 
 template <class Block>
-const Block& CurveBlock(const void* data) {
+const Block& FxCurveBlockOf(const void* data) {
     return *static_cast<const Block*>(data);
 }
 
 // A curve that owns block and evaluates it with evaluator.
 template <class Block>
-FXCurvePtr MakeCurve(Block* block, FXInterpolationBase::Evaluator evaluator) {
-    return FXCurvePtr(new FXInterpolationBase(block, &FreeCurveBlock<Block>, evaluator));
+FXCurvePtr MakeFxCurve(Block* block, FXInterpolationBase::Evaluator evaluator) {
+    return FXCurvePtr(new FXInterpolationBase(block, &FreeFxCurveBlock<Block>, evaluator));
 }
 
-struct ConstantBlock {
+struct FxConstantCurveBlock {
     float v;
 };
 float EvalConstantCurve(const void* data, float) {
-    return CurveBlock<ConstantBlock>(data).v;
+    return FxCurveBlockOf<FxConstantCurveBlock>(data).v;
 }
 
-struct LinearBlock {
+struct FxLinearCurveBlock {
     float slope;  // b - a
     float a;
 };
 float EvalLinearCurve(const void* data, float t) {
-    const LinearBlock& b = CurveBlock<LinearBlock>(data);
+    const FxLinearCurveBlock& b = FxCurveBlockOf<FxLinearCurveBlock>(data);
     return b.slope * t + b.a;
 }
 
-struct QuadraticBlock {
+struct FxQuadraticCurveBlock {
     float p;  // 2c - 4b + 2a
     float q;  // 4b - 3a - c
     float a;
 };
 float EvalQuadraticCurve(const void* data, float t) {
-    const QuadraticBlock& b = CurveBlock<QuadraticBlock>(data);
+    const FxQuadraticCurveBlock& b = FxCurveBlockOf<FxQuadraticCurveBlock>(data);
     return (b.p * t + b.q) * t + b.a;
 }
 
-struct PairBlock {
+struct FxPairCurveBlock {
     FXCurvePtr f;
     FXCurvePtr g;
 };
 float EvalComposedCurve(const void* data, float t) {
-    const PairBlock& b = CurveBlock<PairBlock>(data);
+    const FxPairCurveBlock& b = FxCurveBlockOf<FxPairCurveBlock>(data);
     const float inner = b.g->eval(t);
     return b.f->eval(inner);
 }
 // Each operand is evaluated in its own statement: f before g.
 float EvalSumCurve(const void* data, float t) {
-    const PairBlock& b = CurveBlock<PairBlock>(data);
+    const FxPairCurveBlock& b = FxCurveBlockOf<FxPairCurveBlock>(data);
     const float f = b.f->eval(t);
     const float g = b.g->eval(t);
     return f + g;
 }
 float EvalDifferenceCurve(const void* data, float t) {
-    const PairBlock& b = CurveBlock<PairBlock>(data);
+    const FxPairCurveBlock& b = FxCurveBlockOf<FxPairCurveBlock>(data);
     const float f = b.f->eval(t);
     const float g = b.g->eval(t);
     return f - g;
 }
 float EvalProductCurve(const void* data, float t) {
-    const PairBlock& b = CurveBlock<PairBlock>(data);
+    const FxPairCurveBlock& b = FxCurveBlockOf<FxPairCurveBlock>(data);
     const float f = b.f->eval(t);
     const float g = b.g->eval(t);
     return f * g;
 }
 
-FXCurvePtr MakePairCurve(const FXCurvePtr& f, const FXCurvePtr& g,
-                         FXInterpolationBase::Evaluator evaluator) {
+FXCurvePtr MakeFxPairCurve(const FXCurvePtr& f, const FXCurvePtr& g,
+                           FXInterpolationBase::Evaluator evaluator) {
     Assert(f && g);
     if (!f || !g) {
         return FXCurvePtr();
     }
-    return MakeCurve(new PairBlock{f, g}, evaluator);
+    return MakeFxCurve(new FxPairCurveBlock{f, g}, evaluator);
 }
 
-struct Ease0Block {
+struct FxEase0CurveBlock {
     float (*ease)(float);
 };
 float EvalEase0Curve(const void* data, float t) {
-    return CurveBlock<Ease0Block>(data).ease(t);
+    return FxCurveBlockOf<FxEase0CurveBlock>(data).ease(t);
 }
-struct Ease1Block {
+struct FxEase1CurveBlock {
     float (*ease)(float, float);
     float p;
 };
 float EvalEase1Curve(const void* data, float t) {
-    const Ease1Block& b = CurveBlock<Ease1Block>(data);
+    const FxEase1CurveBlock& b = FxCurveBlockOf<FxEase1CurveBlock>(data);
     return b.ease(t, b.p);
 }
-struct Ease2Block {
+struct FxEase2CurveBlock {
     float (*ease)(float, float, float);
     float p;
     float q;
 };
 float EvalEase2Curve(const void* data, float t) {
-    const Ease2Block& b = CurveBlock<Ease2Block>(data);
+    const FxEase2CurveBlock& b = FxCurveBlockOf<FxEase2CurveBlock>(data);
     return b.ease(t, b.p, b.q);
 }
 
@@ -126,55 +126,55 @@ float EvalSineCurve(const void*, float t) {
     return math::Sin(t);
 }
 
-struct SplineBlock {
+struct FxSplineCurveBlock {
     std::shared_ptr<TimedSplinePath> path;
 };
 float EvalSplineCurve(const void* data, float t) {
-    return CurveBlock<SplineBlock>(data).path->GetValue(t);
+    return FxCurveBlockOf<FxSplineCurveBlock>(data).path->GetValue(t);
 }
 
 }  // namespace
 
 FXCurvePtr ConstantCurve(float v) {
-    return MakeCurve(new ConstantBlock{v}, &EvalConstantCurve);
+    return MakeFxCurve(new FxConstantCurveBlock{v}, &EvalConstantCurve);
 }
 
 FXCurvePtr LinearCurve(float a, float b) {
-    return MakeCurve(new LinearBlock{b - a, a}, &EvalLinearCurve);
+    return MakeFxCurve(new FxLinearCurveBlock{b - a, a}, &EvalLinearCurve);
 }
 
 FXCurvePtr QuadraticCurve(float a, float b, float c) {
     const float p = 2.0f * c - 4.0f * b + 2.0f * a;
     const float q = 4.0f * b - 3.0f * a - c;
-    return MakeCurve(new QuadraticBlock{p, q, a}, &EvalQuadraticCurve);
+    return MakeFxCurve(new FxQuadraticCurveBlock{p, q, a}, &EvalQuadraticCurve);
 }
 
 FXCurvePtr ComposedCurve(const FXCurvePtr& f, const FXCurvePtr& g) {
-    return MakePairCurve(f, g, &EvalComposedCurve);
+    return MakeFxPairCurve(f, g, &EvalComposedCurve);
 }
 
 FXCurvePtr SumCurve(const FXCurvePtr& f, const FXCurvePtr& g) {
-    return MakePairCurve(f, g, &EvalSumCurve);
+    return MakeFxPairCurve(f, g, &EvalSumCurve);
 }
 
 FXCurvePtr DifferenceCurve(const FXCurvePtr& f, const FXCurvePtr& g) {
-    return MakePairCurve(f, g, &EvalDifferenceCurve);
+    return MakeFxPairCurve(f, g, &EvalDifferenceCurve);
 }
 
 FXCurvePtr ProductCurve(const FXCurvePtr& f, const FXCurvePtr& g) {
-    return MakePairCurve(f, g, &EvalProductCurve);
+    return MakeFxPairCurve(f, g, &EvalProductCurve);
 }
 
 FXCurvePtr EasingCurve(float (*ease)(float x)) {
-    return MakeCurve(new Ease0Block{ease}, &EvalEase0Curve);
+    return MakeFxCurve(new FxEase0CurveBlock{ease}, &EvalEase0Curve);
 }
 
 FXCurvePtr EasingCurve(float (*ease)(float x, float p), float p) {
-    return MakeCurve(new Ease1Block{ease, p}, &EvalEase1Curve);
+    return MakeFxCurve(new FxEase1CurveBlock{ease, p}, &EvalEase1Curve);
 }
 
 FXCurvePtr EasingCurve(float (*ease)(float x, float p, float q), float p, float q) {
-    return MakeCurve(new Ease2Block{ease, p, q}, &EvalEase2Curve);
+    return MakeFxCurve(new FxEase2CurveBlock{ease, p, q}, &EvalEase2Curve);
 }
 
 FXCurvePtr SineCurve() {
@@ -183,8 +183,8 @@ FXCurvePtr SineCurve() {
 
 FXCurvePtr SplineCurve(const std::shared_ptr<TimedSplinePath>& path) {
     // No path at all behaves as a path without keys.
-    return MakeCurve(new SplineBlock{path ? path : std::make_shared<TimedSplinePath>()},
-                     &EvalSplineCurve);
+    return MakeFxCurve(new FxSplineCurveBlock{path ? path : std::make_shared<TimedSplinePath>()},
+                       &EvalSplineCurve);
 }
 
 }  // namespace fx

@@ -18,15 +18,39 @@ uint8_t ColorByteOf(float v) {
 
 namespace {
 
+// One of the two numbers of a pair the object reads and writes together (the
+// position, the scales): index 0 the first, 1 the second.
+using FxPropertyPairGetter = void (IFlashDisplayObject::*)(float&, float&) const;
+using FxPropertyPairSetter = void (IFlashDisplayObject::*)(float, float);
+
+float GetFxPropertyPairPart(IFlashDisplayObject* object, FxPropertyPairGetter get, int index) {
+    float pair[2] = {0.0f, 0.0f};
+    if (object != nullptr) {
+        (object->*get)(pair[0], pair[1]);
+    }
+    return pair[index];
+}
+
+void SetFxPropertyPairPart(IFlashDisplayObject* object, FxPropertyPairGetter get,
+                           FxPropertyPairSetter set, int index, float v) {
+    if (object == nullptr) {
+        return;
+    }
+    float pair[2];
+    (object->*get)(pair[0], pair[1]);
+    pair[index] = v;
+    (object->*set)(pair[0], pair[1]);
+}
+
 // The channel Channel of the object's colour, read as byte / 255 or
 // written from a value, leaving the other channels as they were.
 template <uint8_t Color::*Channel>
-float GetColorChannel(IFlashDisplayObject* object) {
+float GetFxColorChannel(IFlashDisplayObject* object) {
     return object != nullptr ? static_cast<float>(object->getColor().*Channel) / 255.0f : 0.0f;
 }
 
 template <uint8_t Color::*Channel>
-void SetColorChannel(IFlashDisplayObject* object, float v) {
+void SetFxColorChannel(IFlashDisplayObject* object, float v) {
     if (object == nullptr) {
         return;
     }
@@ -38,35 +62,21 @@ void SetColorChannel(IFlashDisplayObject* object, float v) {
 }  // namespace
 
 void PropertyX::setValue(float v) {
-    if (IFlashDisplayObject* o = object()) {
-        float x, y;
-        o->getPosition(x, y);
-        o->setPosition(v, y);
-    }
+    SetFxPropertyPairPart(object(), &IFlashDisplayObject::getPosition,
+                          &IFlashDisplayObject::setPosition, 0, v);
 }
 
 float PropertyX::getValue() {
-    float x = 0.0f, y = 0.0f;
-    if (IFlashDisplayObject* o = object()) {
-        o->getPosition(x, y);
-    }
-    return x;
+    return GetFxPropertyPairPart(object(), &IFlashDisplayObject::getPosition, 0);
 }
 
 void PropertyY::setValue(float v) {
-    if (IFlashDisplayObject* o = object()) {
-        float x, y;
-        o->getPosition(x, y);
-        o->setPosition(x, v);
-    }
+    SetFxPropertyPairPart(object(), &IFlashDisplayObject::getPosition,
+                          &IFlashDisplayObject::setPosition, 1, v);
 }
 
 float PropertyY::getValue() {
-    float x = 0.0f, y = 0.0f;
-    if (IFlashDisplayObject* o = object()) {
-        o->getPosition(x, y);
-    }
-    return y;
+    return GetFxPropertyPairPart(object(), &IFlashDisplayObject::getPosition, 1);
 }
 
 void PropertyRotation::setValue(float v) {
@@ -92,59 +102,45 @@ float PropertyAlpha::getValue() {
 }
 
 void PropertyColorR::setValue(float v) {
-    SetColorChannel<&Color::red>(object(), v);
+    SetFxColorChannel<&Color::red>(object(), v);
 }
 
 float PropertyColorR::getValue() {
-    return GetColorChannel<&Color::red>(object());
+    return GetFxColorChannel<&Color::red>(object());
 }
 
 void PropertyColorG::setValue(float v) {
-    SetColorChannel<&Color::green>(object(), v);
+    SetFxColorChannel<&Color::green>(object(), v);
 }
 
 float PropertyColorG::getValue() {
-    return GetColorChannel<&Color::green>(object());
+    return GetFxColorChannel<&Color::green>(object());
 }
 
 void PropertyColorB::setValue(float v) {
-    SetColorChannel<&Color::blue>(object(), v);
+    SetFxColorChannel<&Color::blue>(object(), v);
 }
 
 float PropertyColorB::getValue() {
-    return GetColorChannel<&Color::blue>(object());
+    return GetFxColorChannel<&Color::blue>(object());
 }
 
 void PropertyScaleX::setValue(float v) {
-    if (IFlashDisplayObject* o = object()) {
-        float sx, sy;
-        o->getScale(sx, sy);
-        o->setScale(v, sy);
-    }
+    SetFxPropertyPairPart(object(), &IFlashDisplayObject::getScale, &IFlashDisplayObject::setScale,
+                          0, v);
 }
 
 float PropertyScaleX::getValue() {
-    float sx = 0.0f, sy = 0.0f;
-    if (IFlashDisplayObject* o = object()) {
-        o->getScale(sx, sy);
-    }
-    return sx;
+    return GetFxPropertyPairPart(object(), &IFlashDisplayObject::getScale, 0);
 }
 
 void PropertyScaleY::setValue(float v) {
-    if (IFlashDisplayObject* o = object()) {
-        float sx, sy;
-        o->getScale(sx, sy);
-        o->setScale(sx, v);
-    }
+    SetFxPropertyPairPart(object(), &IFlashDisplayObject::getScale, &IFlashDisplayObject::setScale,
+                          1, v);
 }
 
 float PropertyScaleY::getValue() {
-    float sx = 0.0f, sy = 0.0f;
-    if (IFlashDisplayObject* o = object()) {
-        o->getScale(sx, sy);
-    }
-    return sy;
+    return GetFxPropertyPairPart(object(), &IFlashDisplayObject::getScale, 1);
 }
 
 void PropertyScale::setValue(float v) {
