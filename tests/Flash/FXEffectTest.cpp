@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "FlashTestObjects.h"
+#include "Flash/core/FlashRasterSprite.h"
 #include "Flash/fx/FXCombinators.h"
 #include "Flash/fx/FXEffects.h"
 
@@ -324,6 +325,75 @@ TEST_F(FXEffectTest, MultOnTheProportionalScaleDoublesIt) {
     D(sprite)->getScale(sx, sy);
     EXPECT_FLOAT_EQ(sx, 2.0f);
     EXPECT_FLOAT_EQ(sy, -6.0f);
+}
+
+using LiveRaster = CPrototype<FlashRasterSpriteHitMask2>;
+
+// A raster sprite 40 x 8 at (10, 20), counted by the collector alone.
+LiveRaster* NewRaster() {
+    LiveRaster* raster = new LiveRaster();
+    raster->setRect(10.0f, 20.0f, 40.0f, 8.0f);
+    FlashMarkSweep::registerObject(GCRefOf(raster));
+    return raster;
+}
+
+std::vector<float> CustomBoxOf(IFlashRasterSprite* raster) {
+    std::vector<float> box(4);
+    raster->getCustomBox(box[0], box[1], box[2], box[3]);
+    return box;
+}
+
+TEST_F(FXEffectTest, CustomBoxPropertiesMoveOneEdgeOfARasterSprite) {
+    struct EdgeCase {
+        const char* name;
+        std::function<FXPropertyPtr(IFlashDisplayObject*)> make;
+        float read;               // on a sprite without a box: (0, 0, 1, 1)
+        std::vector<float> box;   // after writing 0.5
+        std::vector<float> rect;  // x1, y1, x2, y2 then
+    };
+    const EdgeCase cases[] = {
+        {"start x", Make<fx::PropertyCustomBoxStartX>(), 0, {0.5f, 0, 1, 1}, {30, 20, 50, 28}},
+        {"start y", Make<fx::PropertyCustomBoxStartY>(), 0, {0, 0.5f, 1, 1}, {10, 24, 50, 28}},
+        {"end x", Make<fx::PropertyCustomBoxEndX>(), 1, {0, 0, 0.5f, 1}, {10, 20, 30, 28}},
+        {"end y", Make<fx::PropertyCustomBoxEndY>(), 1, {0, 0, 1, 0.5f}, {10, 20, 50, 24}},
+    };
+    for (const EdgeCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        LiveRaster* raster = NewRaster();
+        const FXPropertyPtr property = c.make(raster);
+        EXPECT_EQ(property->getValue(), c.read);
+        property->setValue(0.5f);
+        EXPECT_EQ(CustomBoxOf(raster), c.box);
+        std::vector<float> rect(4);
+        raster->getRect(rect[0], rect[1], rect[2], rect[3]);
+        EXPECT_EQ(rect, c.rect);
+
+        // On an object that is no raster sprite: 0, and nothing written.
+        LiveSprite* sprite = NewSprite("s");
+        Put(D(sprite), {3, 4, 0, 1, 1, Color()});
+        const FXPropertyPtr elsewhere = c.make(D(sprite));
+        EXPECT_EQ(elsewhere->getValue(), 0.0f);
+        elsewhere->setValue(0.5f);
+        ExpectState(D(sprite), {3, 4, 0, 1, 1, Color()});
+    }
+}
+
+TEST_F(FXEffectTest, AnAddOnACustomBoxEdgeClosesTheBoxOverARun) {
+    LiveRaster* raster = NewRaster();
+    const fx::FXPtr timed(new fx::FlashFXEffectorLocal(
+        FXEffectPtr(new fx::FlashFXEffectAddProperty(
+            FXPropertyPtr(new fx::PropertyCustomBoxEndX(raster)), fx::LinearCurve(0, -0.75f))),
+        2.0f));
+    const std::vector<std::pair<float, float>> steps = {
+        {0.0f, 1.0f}, {1.0f, 0.625f}, {1.0f, 0.25f}};
+    for (const auto& step : steps) {
+        float dt = step.first;
+        timed->update(dt);
+        EXPECT_FLOAT_EQ(CustomBoxOf(raster)[2], step.second);
+    }
+    float x1, y1, x2, y2;
+    raster->getRect(x1, y1, x2, y2);
+    EXPECT_FLOAT_EQ(x2 - x1, 10.0f);
 }
 
 // A property and curves that note every call in one journal.

@@ -1,6 +1,7 @@
 // fx::FlashFXPropertyCombinator: one number of one display object, which the tween
 // effects read and write, and the properties themselves: position, rotation,
-// alpha, the red, green and blue channels, the x, y and proportional scales.
+// alpha, the red, green and blue channels, the x, y and proportional scales, and
+// the four edges of a raster sprite's custom box.
 //
 // A property counts its object while it lives (AddRefIfAlive / ReleaseIfAlive), so
 // the object stays a root for the collector. It does not care whether the object is
@@ -13,7 +14,8 @@
 // 127, 1.5 wraps to 126); a product that is not a number or lies beyond a 64-bit
 // integer gives 0. The colour properties never touch the alpha byte.
 //
-// Main thread only. Depends on RefCounter, the display-object interfaces and the
+// Main thread only. Depends on RefCounter, the display-object and raster-sprite
+// interfaces and the
 // counted holder of the combinators (HeldDisplayObject).
 #pragma once
 
@@ -118,6 +120,37 @@ public:
 // of the two scales and makes their mean absolute value v; when both are 0, both
 // become v.
 class PropertyScale : public FlashFXPropertyCombinator {
+public:
+    using FlashFXPropertyCombinator::FlashFXPropertyCombinator;
+    void setValue(float v) override;
+    float getValue() override;
+};
+
+// One edge of a raster sprite's custom box (fractions of the sprite's first
+// geometry): writing one edge keeps the other three. On an object that is no raster
+// sprite they read 0 and write nothing.
+class PropertyCustomBoxStartX : public FlashFXPropertyCombinator {
+public:
+    using FlashFXPropertyCombinator::FlashFXPropertyCombinator;
+    void setValue(float v) override;
+    float getValue() override;
+};
+
+class PropertyCustomBoxStartY : public FlashFXPropertyCombinator {
+public:
+    using FlashFXPropertyCombinator::FlashFXPropertyCombinator;
+    void setValue(float v) override;
+    float getValue() override;
+};
+
+class PropertyCustomBoxEndX : public FlashFXPropertyCombinator {
+public:
+    using FlashFXPropertyCombinator::FlashFXPropertyCombinator;
+    void setValue(float v) override;
+    float getValue() override;
+};
+
+class PropertyCustomBoxEndY : public FlashFXPropertyCombinator {
 public:
     using FlashFXPropertyCombinator::FlashFXPropertyCombinator;
     void setValue(float v) override;

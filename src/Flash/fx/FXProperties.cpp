@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdint>
 
+#include "Flash/core/IFlashRasterSprite.h"
+
 namespace fx {
 
 uint8_t ColorByteOf(float v) {
@@ -57,6 +59,33 @@ void SetFxColorChannel(IFlashDisplayObject* object, float v) {
     Color color = object->getColor();
     color.*Channel = ColorByteOf(v);
     object->setColor(color);
+}
+
+// One edge of the custom box of a raster sprite, index 0 to 3: start x, start y,
+// end x, end y. An object that is no raster sprite has none.
+IFlashRasterSprite* FxCustomBoxOwner(IFlashDisplayObject* object) {
+    return object != nullptr ? object->asRasterSprite() : nullptr;
+}
+
+float GetFxCustomBoxEdge(IFlashDisplayObject* object, int index) {
+    IFlashRasterSprite* sprite = FxCustomBoxOwner(object);
+    if (sprite == nullptr) {
+        return 0.0f;
+    }
+    float box[4];
+    sprite->getCustomBox(box[0], box[1], box[2], box[3]);
+    return box[index];
+}
+
+void SetFxCustomBoxEdge(IFlashDisplayObject* object, int index, float v) {
+    IFlashRasterSprite* sprite = FxCustomBoxOwner(object);
+    if (sprite == nullptr) {
+        return;
+    }
+    float box[4];
+    sprite->getCustomBox(box[0], box[1], box[2], box[3]);
+    box[index] = v;
+    sprite->setCustomBox(box[0], box[1], box[2], box[3]);
 }
 
 }  // namespace
@@ -164,6 +193,38 @@ float PropertyScale::getValue() {
         o->getScale(sx, sy);
     }
     return (std::fabs(sx) + std::fabs(sy)) * 0.5f;
+}
+
+void PropertyCustomBoxStartX::setValue(float v) {
+    SetFxCustomBoxEdge(object(), 0, v);
+}
+
+float PropertyCustomBoxStartX::getValue() {
+    return GetFxCustomBoxEdge(object(), 0);
+}
+
+void PropertyCustomBoxStartY::setValue(float v) {
+    SetFxCustomBoxEdge(object(), 1, v);
+}
+
+float PropertyCustomBoxStartY::getValue() {
+    return GetFxCustomBoxEdge(object(), 1);
+}
+
+void PropertyCustomBoxEndX::setValue(float v) {
+    SetFxCustomBoxEdge(object(), 2, v);
+}
+
+float PropertyCustomBoxEndX::getValue() {
+    return GetFxCustomBoxEdge(object(), 2);
+}
+
+void PropertyCustomBoxEndY::setValue(float v) {
+    SetFxCustomBoxEdge(object(), 3, v);
+}
+
+float PropertyCustomBoxEndY::getValue() {
+    return GetFxCustomBoxEdge(object(), 3);
 }
 
 }  // namespace fx
