@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "Core/Log.h"
+#include "SceneGraph/ModelNode.h"
 #include "Utils/Checks.h"
 
 namespace SceneGraph {
@@ -73,6 +74,27 @@ void SkinnedMesh::SetBones(const Bones& bones) {
     // Tables of other bones are not this mesh's: they are built again.
     _tables = std::make_shared<SkinTables>();
     _prepared = false;
+}
+
+void SkinnedMesh::BindToModel(const ModelNode* model) {
+    for (const CBone::HardPtr& bone : *_bones) {
+        const SceneNode* node = model ? model->FindNode(bone->GetName()).get() : nullptr;
+        if (!node) {
+            WriteWarning("Bone '" + bone->GetName() + "' follows no node of model '" +
+                         (model ? model->GetName() : std::string()) +
+                         "'; its vertices stay at rest");
+        }
+        _boneNodes.push_back(node);
+    }
+}
+
+math::Matrix4 SkinnedMesh::GetBoneMatrix(size_t bone) const {
+    const SceneNode* node = bone < _boneNodes.size() ? _boneNodes[bone] : nullptr;
+    if (!node || bone >= _bones->size()) {
+        // A bone without its node: the rest pose.
+        return math::Matrix4::Identity;
+    }
+    return (*_bones)[bone]->GetOffset() * node->GetWorldTransform();
 }
 
 bool SkinnedMesh::HasWeightTables() const {

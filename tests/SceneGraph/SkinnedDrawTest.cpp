@@ -181,7 +181,8 @@ protected:
         RegisterSkinningDefault();
         const auto prototype = ReadModel<SkinnedMeshType>();
         SkinOf(*prototype)->Prepare();
-        const auto copy = prototype->Clone();
+        const SceneGraph::ModelNode::HardPtr copy(
+            static_cast<SceneGraph::ModelNode*>(prototype->Clone().get()));
         PoseNode(*copy, "arm", kArmPose);
         DrawOnBlack(*SkinOf(*copy));
         ExpectPosedArm();
@@ -197,7 +198,6 @@ protected:
 
     template <typename SkinnedMeshType>
     void CheckUncopiedModel() {
-        RegisterSkinningDefault();
         const auto model = ReadModel<SkinnedMeshType>();
         model->FindNode("arm")->SetTransform(kArmPose);
         model->Update(0);
@@ -221,6 +221,7 @@ TEST_F(SkinnedModelTest, ReleasedGpuCopySkinsFromRebuiltTables) {
 }
 
 TEST_F(SkinnedModelTest, UncopiedModelDrawsInBothPaths) {
+    RegisterSkinningDefault();
     CheckUncopiedModel<SoftwareSkinnedMesh>();
     CheckUncopiedModel<GPUSkinnedMesh>();
 }

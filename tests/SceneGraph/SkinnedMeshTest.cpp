@@ -77,7 +77,11 @@ TEST_F(SkinnedMeshTest, SoftwareSkinningBlendsEveryInfluenceAsStoredAndOnlyWhenA
     PoseNode(*model, "d", Matrix4::Translation(0, 0, 10));
     PoseNode(*model, "e", Matrix4::Translation(1, 1, 1));
 
+    Device().SetMatrixMode(MatrixMode::ModelView);
+    Device().LoadMatrix(Matrix4::Translation(1, 2, 3));
     mesh->Draw();
+    // The caller's model-view matrix is back.
+    EXPECT_EQ(Device().GetMatrix(MatrixMode::ModelView).m[3][2], 3);
     const std::vector<MeshVertex>& skinned = mesh->GetSkinnedVertices();
     ASSERT_EQ(skinned.size(), 3u);
     // a: (1,1,0) -> (2,1,0) -> (4,1,0); b: (1,3,0); half of each.
@@ -99,8 +103,6 @@ TEST_F(SkinnedMeshTest, SoftwareSkinningBlendsEveryInfluenceAsStoredAndOnlyWhenA
     PoseNode(*model, "e", Matrix4::Translation(1, 1, 1.0001f));
     mesh->Draw();
     EXPECT_EQ(mesh->GetVertexBuffer()->GetWriteCount(), writes + 1);
-    // The model-view matrix the caller had is back.
-    EXPECT_EQ(Device().GetMatrixStackSize(MatrixMode::ModelView), 1);
 
     // The GPU layout of the same bones keeps the first four influences.
     const auto gpu = MakeSkinnedMesh<GPUSkinnedMesh>(rest, {0, 1, 2}, bones);
@@ -156,9 +158,11 @@ TEST_F(SkinnedMeshTest, BoundsAndHitTestsFollowTheBones) {
     ExpectVector(box.GetMin(), 0, 0, 1);
     ExpectVector(box.GetMax(), 11, 1, 1);
 
-    // The skinned triangle runs from (10,0,0) and (11,0,0) to (0,1,0).
+    // The skinned triangle runs from (10,0,0) and (11,0,0) to (0,1,0): at x = 9 it
+    // spans y = 0.1 to 0.18.
     const Vector3 down(0, 0, -1);
-    EXPECT_TRUE(mesh->HitTest(Vector3(9, 0.05f, 1), down));
+    EXPECT_TRUE(mesh->HitTest(Vector3(9, 0.15f, 1), down));
+    EXPECT_FALSE(mesh->HitTest(Vector3(9, 0.05f, 1), down));
     EXPECT_FALSE(mesh->HitTest(Vector3(0.2f, 0.2f, 1), down)) << "the rest position";
     PoseNode(*model, "a", Matrix4::Identity);
     EXPECT_TRUE(mesh->HitTest(Vector3(0.2f, 0.2f, 1), down));
@@ -171,8 +175,7 @@ TEST_F(SkinnedMeshTest, BoneWithoutNodeLeavesItsVerticesAtRest) {
         {{"ghost", Matrix4::Translation(7, 7, 7), {{0, 1}}},
          {"a", Matrix4::Identity, {{1, 1}, {2, 1}}}});
     mesh->BindToModel(model.get());
-    const std::vector<std::string> warnings =
-        testsupport::LogRecorder::Instance().Take(Log::WARNING);
+    const std::vector<std::string> warnings = testsupport::LogRecorder::Instance().Take(Log::WARN);
     ASSERT_EQ(warnings.size(), 1u);
     EXPECT_NE(warnings[0].find("'ghost'"), std::string::npos) << warnings[0];
     ASSERT_EQ(mesh->GetBoneNodes().size(), 2u);
