@@ -17,6 +17,18 @@
 namespace SceneGraph {
 
 struct SkinnedVertex {
+    SkinnedVertex() = default;
+    // The rest vertex's position, normal and texture coordinates, no influence.
+    explicit SkinnedVertex(const MeshVertex& rest)
+        : x(rest.x),
+          y(rest.y),
+          z(rest.z),
+          nx(rest.nx),
+          ny(rest.ny),
+          nz(rest.nz),
+          tu(rest.tu),
+          tv(rest.tv) {}
+
     float x = 0.0f, y = 0.0f, z = 0.0f;
     float weights[4] = {0.0f, 0.0f, 0.0f, 0.0f};
     uint8_t indices[4] = {0, 0, 0, 0};

@@ -66,18 +66,10 @@ std::vector<SkinnedVertex> GPUSkinnedMesh::BuildSkinnedVertices() const {
     // Without tables that fit the vertices go up without influences; such a mesh
     // is not drawn, and uploads again once it has prepared.
     const bool weighted = HasWeightTables();
-    skinned.resize(rest.size());
+    skinned.reserve(rest.size());
     for (size_t j = 0; j < rest.size(); ++j) {
-        const MeshVertex& in = rest[j];
-        SkinnedVertex& out = skinned[j];
-        out.x = in.x;
-        out.y = in.y;
-        out.z = in.z;
-        out.nx = in.nx;
-        out.ny = in.ny;
-        out.nz = in.nz;
-        out.tu = in.tu;
-        out.tv = in.tv;
+        skinned.emplace_back(rest[j]);
+        SkinnedVertex& out = skinned.back();
         if (!weighted) {
             continue;
         }
