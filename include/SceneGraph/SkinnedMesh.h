@@ -75,24 +75,39 @@ protected:
     // Prepares when needed; whether the mesh can be drawn.
     bool PrepareSkin();
 
-    // s = the sum of weight x matrices[bone] over the influences, for the elements
-    // that math::Vector3::TransformCoord and TransformNormal read.
-    static void BlendBoneMatrices(const std::vector<CBone::Weight>& influences,
-                                  const math::Matrix4* matrices, math::Matrix4& s) {
-        float(&out)[4][4] = s.m;
-        for (int r = 0; r < 4; ++r) {
-            out[r][0] = out[r][1] = out[r][2] = 0.0f;
-        }
-        for (const CBone::Weight& influence : influences) {
-            const float(&b)[4][4] = matrices[influence.index].m;
-            const float w = influence.weight;
+    // The weighted sum of the bone matrices of one vertex's influences, kept as the
+    // twelve elements that move a point and a direction (row vectors; the fourth
+    // column is never read). Point and Direction compute what
+    // math::Vector3::TransformCoord and TransformNormal give with the sum, inline,
+    // since skinning runs them for every vertex.
+    struct BlendedBoneMatrix {
+        float m[4][3];
+
+        void Blend(const std::vector<CBone::Weight>& influences, const math::Matrix4* matrices) {
             for (int r = 0; r < 4; ++r) {
-                out[r][0] += w * b[r][0];
-                out[r][1] += w * b[r][1];
-                out[r][2] += w * b[r][2];
+                m[r][0] = m[r][1] = m[r][2] = 0.0f;
+            }
+            for (const CBone::Weight& influence : influences) {
+                const float(&b)[4][4] = matrices[influence.index].m;
+                const float w = influence.weight;
+                for (int r = 0; r < 4; ++r) {
+                    m[r][0] += w * b[r][0];
+                    m[r][1] += w * b[r][1];
+                    m[r][2] += w * b[r][2];
+                }
             }
         }
-    }
+        math::Vector3 Point(float x, float y, float z) const {
+            return math::Vector3(x * m[0][0] + y * m[1][0] + z * m[2][0] + m[3][0],
+                                 x * m[0][1] + y * m[1][1] + z * m[2][1] + m[3][1],
+                                 x * m[0][2] + y * m[1][2] + z * m[2][2] + m[3][2]);
+        }
+        math::Vector3 Direction(float x, float y, float z) const {
+            return math::Vector3(x * m[0][0] + y * m[1][0] + z * m[2][0],
+                                 x * m[0][1] + y * m[1][1] + z * m[2][1],
+                                 x * m[0][2] + y * m[1][2] + z * m[2][2]);
+        }
+    };
 
     std::shared_ptr<const Bones> _bones;
     std::shared_ptr<SkinTables> _tables;

@@ -179,10 +179,10 @@ bool SkinnedMesh::HitTest(const math::Vector3& origin, const math::Vector3& dire
     }
     const std::vector<MeshVertex>& vertices = _data->vertices;
     std::vector<math::Vector3> skinned(vertices.size());
-    math::Matrix4 s;
+    BlendedBoneMatrix s;
     for (size_t j = 0; j < vertices.size(); ++j) {
-        BlendBoneMatrices(_tables->vertexWeights[j], boneMatrices.data(), s);
-        skinned[j] = math::Vector3(vertices[j].x, vertices[j].y, vertices[j].z).TransformCoord(s);
+        s.Blend(_tables->vertexWeights[j], boneMatrices.data());
+        skinned[j] = s.Point(vertices[j].x, vertices[j].y, vertices[j].z);
     }
     const std::vector<uint16_t>& indices = _data->indices;
     if (indices.size() % 3 != 0) {

@@ -2,6 +2,8 @@
 // CPU blend of positions and normals.
 #include "SceneGraph/SoftwareSkinnedMesh.h"
 
+#include <cmath>
+
 #include "Render/RenderDeviceInterface.h"
 
 namespace SceneGraph {
@@ -69,14 +71,18 @@ void SoftwareSkinnedMesh::BeforeDraw() {
     }
     const std::vector<MeshVertex>& rest = _data->vertices;
     const VertexWeights& vertexWeights = _tables->vertexWeights;
-    math::Matrix4 s;
+    BlendedBoneMatrix s;
     for (size_t j = 0; j < rest.size(); ++j) {
-        BlendBoneMatrices(vertexWeights[j], _boneMatrices.data(), s);
+        s.Blend(vertexWeights[j], _boneMatrices.data());
         const MeshVertex& in = rest[j];
         MeshVertex& out = _skinnedVertices[j];
-        const math::Vector3 position = math::Vector3(in.x, in.y, in.z).TransformCoord(s);
-        math::Vector3 normal = math::Vector3(in.nx, in.ny, in.nz).TransformNormal(s);
-        normal.Normalize();
+        const math::Vector3 position = s.Point(in.x, in.y, in.z);
+        math::Vector3 normal = s.Direction(in.nx, in.ny, in.nz);
+        // As math::Vector3::Normalize: the zero normal stays zero.
+        const float lengthSquared = normal.Dot(normal);
+        if (lengthSquared > 0.0f) {
+            normal = normal * (1.0f / std::sqrt(lengthSquared));
+        }
         out.x = position.x;
         out.y = position.y;
         out.z = position.z;
