@@ -5,7 +5,8 @@
 // A model is made by a reader, which calls IndexNodes once the tree is complete,
 // and copied with Clone, which gives the copy its own nodes, meshes (sharing
 // buffers and data), animations and lists.
-// Main thread only. Depends on the scene and mesh nodes and the animation.
+// Main thread only. Depends on the scene and mesh nodes, the animation and the
+// pool of lazy animations.
 #pragma once
 
 #include <map>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "SceneGraph/Animation.h"
+#include "SceneGraph/LazyKeyFramedAnimationPool.h"
 #include "SceneGraph/MeshNode.h"
 #include "SceneGraph/SceneNode.h"
 
@@ -68,18 +70,22 @@ public:
     const MeshNodes& GetMeshNodes() const { return _meshNodes; }
     const Nodes& GetNodes() const { return _nodes; }
     const Animations& GetAnimations() const { return _animations; }
+    // The pool of the model's lazy animations, made on the first request when the
+    // capacity is above 1; none otherwise. A copy starts without one.
+    LazyKeyFramedAnimationPool::HardPtr GetAnimationPool();
     int GetAnimationPoolCapacity() const { return _animationPoolCapacity; }
     void SetAnimationPoolCapacity(int capacity) { _animationPoolCapacity = capacity; }
 
 protected:
     // Copies the tree, the mesh-node entries (still the source's nodes), the
-    // animations (still the source's) and the pool capacity.
+    // animations (still the source's) and the pool capacity, but not the pool.
     ModelNode(const ModelNode& other);
 
     MeshNodes _meshNodes;
     NodeIndex _nodeIndex;
     Nodes _nodes;
     Animations _animations;
+    LazyKeyFramedAnimationPool::HardPtr _animationPool;
     int _animationPoolCapacity = kDefaultAnimationPoolCapacity;
 
 private:

@@ -135,6 +135,13 @@ void ModelNode::AddAnimation(const Animation::HardPtr& animation) {
     _animations[animation->GetName()] = animation;
 }
 
+LazyKeyFramedAnimationPool::HardPtr ModelNode::GetAnimationPool() {
+    if (!_animationPool && _animationPoolCapacity > 1) {
+        _animationPool = new LazyKeyFramedAnimationPool(_animationPoolCapacity);
+    }
+    return _animationPool;
+}
+
 SceneNode::HardPtr ModelNode::FindNode(const std::string& name) const {
     const auto found = _nodeIndex.find(name);
     return found == _nodeIndex.end() ? SceneNode::HardPtr() : found->second;
