@@ -22,7 +22,6 @@
 #include <memory>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "Support/PrivateXServer.h"
@@ -39,13 +38,6 @@ struct Shot {
 
     const unsigned char* At(int x, int y) const { return &rgb[(size_t(y) * width + x) * 3]; }
 };
-
-// A pause between two looks at the screen.
-void Sleep(double seconds) {
-    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
-}
-
-using testsupport::Deadline;
 
 ::Window FindWindow(Display* d, ::Window w, const char* title) {
     char* name = nullptr;
@@ -230,10 +222,12 @@ protected:
         XSetErrorHandler(NoteXError);
         // Every wait below is for something the program shows, each with a generous
         // deadline: a busy machine makes the test slower, never red.
-        for (Deadline deadline; !w_ && !deadline.Passed();) {
-            Sleep(0.1);
-            w_ = FindWindow(d_, DefaultRootWindow(d_), "Fizzor Game");
-        }
+        testsupport::WaitUntil(
+            [&] {
+                w_ = FindWindow(d_, DefaultRootWindow(d_), "Fizzor Game");
+                return w_ != 0;
+            },
+            kPatienceSeconds, std::chrono::milliseconds(100));
         ASSERT_NE(w_, 0u) << "no window titled Fizzor Game";
 
         // The round is on once its targets are drawn: orange across the window.
@@ -245,17 +239,16 @@ protected:
     // Waits until the whole window shows the targets' orange (present) or shows
     // almost none of it (not present); the last shot taken is left in shot.
     bool WaitForOrange(bool present, double seconds, Shot& shot) {
-        for (Deadline deadline(seconds); !deadline.Passed();) {
-            shot = Capture(d_, w_);
-            if (!shot.rgb.empty()) {
-                const int orange = OrangeAround(shot, shot.width / 2, shot.height / 2, shot.width);
-                if (present ? orange > 2000 : orange < 300) {
-                    return true;
+        return testsupport::WaitUntil(
+            [&] {
+                shot = Capture(d_, w_);
+                if (shot.rgb.empty()) {
+                    return false;
                 }
-            }
-            Sleep(0.05);
-        }
-        return false;
+                const int orange = OrangeAround(shot, shot.width / 2, shot.height / 2, shot.width);
+                return present ? orange > 2000 : orange < 300;
+            },
+            seconds, std::chrono::milliseconds(50));
     }
 
     // The program runs, and its log has no warning, error or fatal entry (each has
@@ -299,17 +292,20 @@ TEST_F(GameEndToEnd, ClickSetsOffAGrowingBlastAndTheGameRunsOn) {
     Click(d_, w_, cx, cy, Button1);
     Shot early, grown;
     int b = -1, c = -1;
-    for (Deadline deadline; c < 0 && !deadline.Passed();) {
-        const Shot shot = Capture(d_, w_);
-        const int orange = OrangeAround(shot, cx, cy, 110);
-        if (b < 0 && orange > a + 1500) {
-            early = shot;
-            b = orange;
-        } else if (b >= 0 && orange > b + 1500) {
-            grown = shot;
-            c = orange;
-        }
-    }
+    testsupport::WaitUntil(
+        [&] {
+            const Shot shot = Capture(d_, w_);
+            const int orange = OrangeAround(shot, cx, cy, 110);
+            if (b < 0 && orange > a + 1500) {
+                early = shot;
+                b = orange;
+            } else if (b >= 0 && orange > b + 1500) {
+                grown = shot;
+                c = orange;
+            }
+            return c >= 0;
+        },
+        kPatienceSeconds, std::chrono::microseconds(0));
     SavePpm(early, "fizzor_e2e_2_early.ppm");
     SavePpm(grown, "fizzor_e2e_3_grown.ppm");
     EXPECT_GE(b, 0) << "no blast around the click; orange before it: " << a;
@@ -320,12 +316,9 @@ TEST_F(GameEndToEnd, ClickSetsOffAGrowingBlastAndTheGameRunsOn) {
     // last one seen is drawn after the click reached the program's queue.
     Click(d_, w_, cx, cy, Button3);
     const Shot last = Capture(d_, w_);
-    bool drawsOn = false;
-    for (Deadline deadline; !drawsOn && !deadline.Passed();) {
-        Sleep(0.05);
-        drawsOn = Capture(d_, w_).rgb != last.rgb;
-    }
-    EXPECT_TRUE(drawsOn) << "no new frame after the right click";
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return Capture(d_, w_).rgb != last.rgb; },
+                                       kPatienceSeconds, std::chrono::milliseconds(50)))
+        << "no new frame after the right click";
     ExpectRunningWithACleanLog();
 }
 
