@@ -1,6 +1,6 @@
-// Driving a program's window from outside through X, for the game's end-to-end
-// test and the soak run (bench/soak): finding the window by its title and sending
-// it mouse clicks as X events.
+// Driving a program's window from outside through X, for the platform tests that
+// click in a window and the soak run (bench/soak): finding the window by its title
+// and sending it mouse clicks as X events.
 //
 // Depends on: Xlib only (no test framework: the soak run builds this too).
 #pragma once
