@@ -196,9 +196,18 @@ TEST_F(MMPlayerTest, VideoWithSoundFinishesWithItsStreamWhenNoSoundDeviceIsOpen)
     ASSERT_TRUE(MM::AudioManager::Instance().IsContextMissing());
     MMPlayer player(AddTenFrames("v.ogv", 1.0f), false, false, false);
     ASSERT_NE(player.GetClip()->getAudioInterface(), nullptr);
+    auto* track = dynamic_cast<OpenALAudioInterface*>(player.GetClip()->getAudioInterface());
+    ASSERT_NE(track, nullptr);
     player.SetPaused(false);
     EXPECT_TRUE(UpdateUntil(player, 0.1f, [&] { return player.IsFinished(); }));
     EXPECT_TRUE(player.GetClip()->isDone());
+    EXPECT_GT(track->GetSource()->QueuedBytes(), 0u);
+
+    // Rewinding drops the sound of the old pass and starts the track over.
+    player.Rewind();
+    EXPECT_EQ(track->GetSource()->QueuedBytes(), 0u);
+    EXPECT_FALSE(player.IsFinished());
+    EXPECT_TRUE(UpdateUntil(player, 0.1f, [&] { return player.IsFinished(); }));
 }
 
 }  // namespace
