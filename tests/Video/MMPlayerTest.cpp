@@ -178,8 +178,8 @@ protected:
 
 TEST_F(MMPlayerSoundTest, VideoWithSoundFinishesOnceTheSoundHasPlayedOut) {
     // The frames take a second of video time, which the test runs through at once;
-    // the tone plays for a second of real time on the null device.
-    MMPlayer player(AddTenFrames("v.ogv", 1.0f), false, false, false);
+    // the tone plays for three seconds of real time on the null device.
+    MMPlayer player(AddTenFrames("v.ogv", 3.0f), false, false, false);
     auto* track = dynamic_cast<OpenALAudioInterface*>(player.GetClip()->getAudioInterface());
     ASSERT_NE(track, nullptr);
     EXPECT_EQ(player.GetClip()->getTimer(), track);

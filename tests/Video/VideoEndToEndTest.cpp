@@ -109,7 +109,7 @@ TEST_F(VideoEndToEnd, LayerPlaysVideoWithItsToneAndAnnouncesTheEnd) {
     RunLua("GUI:getLayer('main'):getWidget('movie'):AcceptMessage(Message('Play'))");
     std::vector<int> shown;
     ASSERT_TRUE(testsupport::WaitUntil([&] {
-        Frame(0.05f);
+        Frame(0.025f);
         const int frame = ScreenFrame();
         if (frame >= 0 && (shown.empty() || shown.back() != frame)) {
             shown.push_back(frame);

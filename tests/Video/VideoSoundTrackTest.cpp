@@ -85,7 +85,7 @@ protected:
 
 TEST_F(VideoSoundTrackPlaying, RunsDryPlaysAgainWhenSoundArrivesAndFinishesOnceEnded) {
     OpenALAudioInterface track(nullptr, 1, 22050);
-    std::vector<float> tenth(2205, 0.25f);
+    std::vector<float> half(11025, 0.25f);
     auto alState = [&] {
         ALint state = AL_INITIAL;
         alGetSourcei(track.GetSample()->GetALSource(), AL_SOURCE_STATE, &state);
@@ -98,16 +98,16 @@ TEST_F(VideoSoundTrackPlaying, RunsDryPlaysAgainWhenSoundArrivesAndFinishesOnceE
         });
     };
 
-    track.insertData(tenth.data(), static_cast<int>(tenth.size()));
+    track.insertData(half.data(), static_cast<int>(half.size()));
     track.play();
     ASSERT_TRUE(updateUntil(AL_PLAYING));
-    // The decoder is behind: the tenth of a second plays out and nothing follows.
+    // The decoder is behind: the half second plays out and nothing follows.
     ASSERT_TRUE(updateUntil(AL_STOPPED));
     track.update(0.01f);
     EXPECT_TRUE(track.GetSample()->IsPlaying());
     EXPECT_FALSE(track.IsSoundFinished());
 
-    track.insertData(tenth.data(), static_cast<int>(tenth.size()));
+    track.insertData(half.data(), static_cast<int>(half.size()));
     EXPECT_TRUE(updateUntil(AL_PLAYING));
 
     track.SetSoundEnded(true);
