@@ -63,7 +63,11 @@ private:
     void ReadFaces(const Element* faces, std::vector<uint16_t>& out) const;
     Material::HardPtr ReadMaterial(const Element* e) const;
     Animation::HardPtr ReadAnimation(const Element* e, const ModelNode& model) const;
+    // The keys of the first list of each kind.
     void ReadKeys(const Element* channelElement, KeyFramedAnimationChannel& channel) const;
+    using AddVectorKey = void (KeyFramedAnimationChannel::*)(float, const math::Vector3&);
+    void ReadVectorKeys(const Element* channelElement, const char* listName, const char* keyName,
+                        KeyFramedAnimationChannel& channel, AddVectorKey add) const;
 
     const std::string& _path;
     const Element* _modelElement;
@@ -315,17 +319,25 @@ Animation::HardPtr XmlModelReader::ReadAnimation(const Element* e, const ModelNo
     return animation;
 }
 
-void XmlModelReader::ReadKeys(const Element* channelElement,
-                              KeyFramedAnimationChannel& channel) const {
-    if (const Element* list = channelElement->first_node("positions")) {
-        for (const Element* key : XmlModelChildren(list, "position")) {
-            if (HasAttributes(key, {"time", "x", "y", "z"})) {
-                channel.AddPositionKey(
-                    Float(key, "time"),
-                    math::Vector3(Float(key, "x"), Float(key, "y"), Float(key, "z")));
-            }
+void XmlModelReader::ReadVectorKeys(const Element* channelElement, const char* listName,
+                                    const char* keyName, KeyFramedAnimationChannel& channel,
+                                    AddVectorKey add) const {
+    const Element* list = channelElement->first_node(listName);
+    if (list == nullptr) {
+        return;
+    }
+    for (const Element* key : XmlModelChildren(list, keyName)) {
+        if (HasAttributes(key, {"time", "x", "y", "z"})) {
+            (channel.*add)(Float(key, "time"),
+                           math::Vector3(Float(key, "x"), Float(key, "y"), Float(key, "z")));
         }
     }
+}
+
+void XmlModelReader::ReadKeys(const Element* channelElement,
+                              KeyFramedAnimationChannel& channel) const {
+    ReadVectorKeys(channelElement, "positions", "position", channel,
+                   &KeyFramedAnimationChannel::AddPositionKey);
     if (const Element* list = channelElement->first_node("rotations")) {
         for (const Element* key : XmlModelChildren(list, "rotation")) {
             if (HasAttributes(key, {"time", "x", "y", "z", "w"})) {
@@ -335,15 +347,8 @@ void XmlModelReader::ReadKeys(const Element* channelElement,
             }
         }
     }
-    if (const Element* list = channelElement->first_node("scalings")) {
-        for (const Element* key : XmlModelChildren(list, "scaling")) {
-            if (HasAttributes(key, {"time", "x", "y", "z"})) {
-                channel.AddScalingKey(
-                    Float(key, "time"),
-                    math::Vector3(Float(key, "x"), Float(key, "y"), Float(key, "z")));
-            }
-        }
-    }
+    ReadVectorKeys(channelElement, "scalings", "scaling", channel,
+                   &KeyFramedAnimationChannel::AddScalingKey);
     if (const Element* list = channelElement->first_node("transforms")) {
         for (const Element* key : XmlModelChildren(list, "transform")) {
             math::Matrix4 transform;
