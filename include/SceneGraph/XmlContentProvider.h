@@ -2,7 +2,8 @@
 // "model" element holds the top-level "node"s, and optionally the "meshes" they
 // refer to, the "materials" of the meshes and the "animations".
 //
-// Meshes are held in memory. A missing file or a text that is not XML is reported
+// Meshes are held in memory; a mesh with bones is skinned on the GPU when the
+// device has a skinning program, in software otherwise. A missing file or a text that is not XML is reported
 // and gives no model; a file without "model" gives none without a report. Within
 // the model, an element that lacks a required attribute or element (a node without
 // "name", a mesh without "vertices", a key without "time", ...) is reported and

@@ -6,11 +6,14 @@
 #include <vector>
 
 #include "File/FileMethods.h"
+#include "Render/RenderDeviceInterface.h"
+#include "SceneGraph/GPUSkinnedMesh.h"
 #include "SceneGraph/KeyFramedAnimation.h"
 #include "SceneGraph/MaterialRecord.h"
 #include "SceneGraph/Mesh.h"
 #include "SceneGraph/MeshData.h"
 #include "SceneGraph/MeshNode.h"
+#include "SceneGraph/SoftwareSkinnedMesh.h"
 #include "Utils/Checks.h"
 #include "Utils/Xml.h"
 
@@ -58,6 +61,10 @@ private:
     SceneNode::HardPtr ReadNode(const Element* e, SceneNode* parent) const;
     void AppendMeshNodes(ModelNode& model, const SceneNode::HardPtr& node) const;
     Mesh::HardPtr ReadMesh(const Element* e) const;
+    // A plain mesh, or a skinned one of the kind the device allows with its bones
+    // when "bones" has a "count" above 0.
+    Mesh::HardPtr MakeMesh(const Element* e) const;
+    SkinnedMesh::Bones ReadBones(const Element* bonesElement) const;
     const Element* FindById(const char* section, const char* element, const std::string& id) const;
     void ReadVertices(const Element* vertices, std::vector<MeshVertex>& out) const;
     void ReadFaces(const Element* faces, std::vector<uint16_t>& out) const;
@@ -212,7 +219,7 @@ Mesh::HardPtr XmlModelReader::ReadMesh(const Element* e) const {
         !HasAttributes(verticesElement, {"count"}) || !HasAttributes(facesElement, {"count"})) {
         return Mesh::HardPtr();
     }
-    const Mesh::HardPtr mesh(new Mesh());
+    const Mesh::HardPtr mesh = MakeMesh(e);
     std::vector<MeshVertex> vertices;
     std::vector<uint16_t> indices;
     ReadVertices(verticesElement, vertices);
@@ -229,6 +236,44 @@ Mesh::HardPtr XmlModelReader::ReadMesh(const Element* e) const {
         }
     }
     return mesh;
+}
+
+Mesh::HardPtr XmlModelReader::MakeMesh(const Element* e) const {
+    const Element* bonesElement = e->first_node("bones");
+    if (bonesElement == nullptr || !HasAttributes(bonesElement, {"count"})) {
+        return Mesh::HardPtr(new Mesh());
+    }
+    const int boneCount = Xml::GetIntAttribute(bonesElement, "count");
+    if (boneCount <= 0) {
+        return Mesh::HardPtr(new Mesh());
+    }
+    SkinnedMesh::HardPtr mesh;
+    if (Render::device->IsSkinningShaderAvailable(boneCount)) {
+        mesh.reset(new GPUSkinnedMesh());
+    } else {
+        mesh.reset(new SoftwareSkinnedMesh());
+    }
+    mesh->SetBones(ReadBones(bonesElement));
+    return mesh;
+}
+
+SkinnedMesh::Bones XmlModelReader::ReadBones(const Element* bonesElement) const {
+    SkinnedMesh::Bones bones;
+    for (const Element* e : XmlModelChildren(bonesElement, "bone")) {
+        if (!HasAttributes(e, {"node"})) {
+            continue;
+        }
+        const CBone::HardPtr bone(new CBone(Xml::GetStringAttribute(e, "node"), FirstMatrix(e)));
+        // A vertex beyond the mesh is refused by the mesh when it builds its tables.
+        for (const Element* weight : XmlModelChildren(e, "weight")) {
+            if (HasAttributes(weight, {"vertex", "weight"})) {
+                bone->AddWeight(static_cast<uint32_t>(Xml::GetIntAttribute(weight, "vertex")),
+                                Float(weight, "weight"));
+            }
+        }
+        bones.push_back(bone);
+    }
+    return bones;
 }
 
 // "count" only reserved room in the format: the room is what the file holds.

@@ -10,9 +10,12 @@
 
 #include "Core/ResourceManager.h"
 #include "IO/VirtualFileSystem.h"
+#include "Render/ShaderProgramGLES2.h"
+#include "SceneGraph/GPUSkinnedMesh.h"
 #include "SceneGraph/KeyFramedAnimation.h"
 #include "SceneGraph/XmlContentProvider.h"
 #include "SceneGraph/ModelNode.h"
+#include "SceneGraph/SoftwareSkinnedMesh.h"
 #include "SceneGraph/SceneGraphTestKit.h"
 #include "Support/DrawFixture.h"
 #include "Support/LogRecorder.h"
@@ -117,6 +120,9 @@ TEST_F(XmlModelTest, ReadsTheTreeMeshesMaterialsAndAnimationsOfTheFile) {
   <node name="alpha"><mesh>)" +
         manyVertices +
         R"(<faces count="-1"><face a="0" b="70000" c="2"/></faces></mesh></node>
+  <node name="beta"><mesh>)" +
+        XmlModelTriangle("3", "1", R"(<face a="0" b="1" c="70000"/>)") +
+        R"(</mesh></node>
   <meshes>
     <mesh id="wid"/>
     <mesh id="wide" material="shiny">)" +
@@ -160,7 +166,7 @@ TEST_F(XmlModelTest, ReadsTheTreeMeshesMaterialsAndAnimationsOfTheFile) {
     for (const MeshNode::HardPtr& node : model->GetMeshNodes()) {
         meshNodeNames.push_back(node->GetName());
     }
-    EXPECT_EQ(meshNodeNames, (std::vector<std::string>{"body", "zeta", "alpha"}));
+    EXPECT_EQ(meshNodeNames, (std::vector<std::string>{"body", "zeta", "alpha", "beta"}));
 
     const SceneNode::HardPtr body = model->FindNode("body");
     const MeshNode* bodyMeshes = AsMeshNode(body);
@@ -218,6 +224,14 @@ TEST_F(XmlModelTest, ReadsTheTreeMeshesMaterialsAndAnimationsOfTheFile) {
     EXPECT_EQ(alpha->GetMeshes()[0]->GetData()->vertices.size(), 4465u);
     EXPECT_EQ(alpha->GetMeshes()[0]->GetData()->indices, (std::vector<uint16_t>{0, 4464, 2}));
     EXPECT_FALSE(alpha->GetMeshes()[0]->GetMaterial());
+    // ... and refused by the mesh data when the mesh has fewer vertices.
+    const MeshNode* beta = AsMeshNode(model->FindNode("beta"));
+    ASSERT_NE(beta, nullptr);
+    ASSERT_EQ(beta->GetMeshes().size(), 1u);
+    EXPECT_TRUE(beta->GetMeshes()[0]->GetData()->indices.empty());
+    const std::vector<std::string> errors = testsupport::LogRecorder::Instance().Take(Log::ERROR);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("4464"), std::string::npos) << errors[0];
 
     // The animation: the first list of each kind, sorted; unknown nodes skipped.
     ASSERT_EQ(model->GetAnimations().count("wave"), 1u);
@@ -271,6 +285,63 @@ TEST_F(XmlModelTest, AnAnimationReadFromTheFileMovesItsNodeWhenPlayed) {
     ExpectRgb(23, 10, 255, 0, 0);
 }
 
+TEST_F(XmlModelTest, BonesMakeASkinnedMeshOfTheKindTheDeviceAllowsBoundToTheModelsNodes) {
+    const std::string text = std::string(R"(<model>
+  <node name="hip"/>
+  <node name="skin"><mesh>)") +
+                             XmlModelTriangle() +
+                             R"(<bones count="2">
+      <bone node="hip">
+        <matrix _11="1" _12="0" _13="0" _14="0" _21="0" _22="1" _23="0" _24="0"
+                _31="0" _32="0" _33="1" _34="0" _41="5" _42="0" _43="0" _44="1"/>
+        <weight vertex="0" weight="1"/><weight vertex="2" weight="0.5"/>
+      </bone>
+      <bone node="knee"><weight vertex="1" weight="1"/></bone>
+    </bones></mesh></node>
+</model>)";
+    struct Case {
+        const char* label;
+        bool skinningProgram;
+    };
+    for (const Case c : {Case{"no skinning program: software", false},
+                         Case{"\"SkinningDefault\" registered: GPU", true}}) {
+        SCOPED_TRACE(c.label);
+        ResourceManager::Instance().RemoveAll();
+        if (c.skinningProgram) {
+            ResourceManager::Instance().Add<Render::ShaderProgram>(
+                new Render::ShaderProgramGLES2("SkinningDefault"));
+        }
+        testsupport::LogRecorder::Instance().Clear();
+        const ModelNode::HardPtr model = Load(text);
+        ASSERT_TRUE(model);
+        // "knee" names no node of the model: its bone follows nothing, with a warning.
+        EXPECT_EQ(testsupport::LogRecorder::Instance().Take(Log::WARN).size(), 1u);
+        const MeshNode* skin = AsMeshNode(model->FindNode("skin"));
+        ASSERT_NE(skin, nullptr);
+        ASSERT_EQ(skin->GetMeshes().size(), 1u);
+        const Mesh* mesh = skin->GetMeshes()[0].get();
+        if (c.skinningProgram) {
+            EXPECT_EQ(typeid(*mesh), typeid(SceneGraph::GPUSkinnedMesh));
+        } else {
+            EXPECT_EQ(typeid(*mesh), typeid(SceneGraph::SoftwareSkinnedMesh));
+        }
+        const auto* skinned = dynamic_cast<const SceneGraph::SkinnedMesh*>(mesh);
+        ASSERT_NE(skinned, nullptr);
+        ASSERT_EQ(skinned->GetBones().size(), 2u);
+        const SceneGraph::CBone& hip = *skinned->GetBones()[0];
+        EXPECT_EQ(hip.GetName(), "hip");
+        scenegraphtest::ExpectMatrixNear(hip.GetOffset(), math::Matrix4::Translation(5, 0, 0));
+        ASSERT_EQ(hip.GetWeights().size(), 2u);
+        EXPECT_EQ(hip.GetWeights()[1].index, 2u);
+        EXPECT_FLOAT_EQ(hip.GetWeights()[1].weight, 0.5f);
+        scenegraphtest::ExpectMatrixNear(skinned->GetBones()[1]->GetOffset(),
+                                         math::Matrix4::Identity);
+        // Bound by the model's index: the bones follow the model's own nodes.
+        EXPECT_EQ(skinned->GetBoneNodes(),
+                  (std::vector<const SceneNode*>{model->FindNode("hip").get(), nullptr}));
+    }
+}
+
 TEST_F(XmlModelTest, MalformedFilesAreReportedAndTheRestIsReadCopiedAndDrawn) {
     const std::string triangle = XmlModelTriangle();
     struct Case {
@@ -278,7 +349,8 @@ TEST_F(XmlModelTest, MalformedFilesAreReportedAndTheRestIsReadCopiedAndDrawn) {
         std::string text;                  // empty: no file
         std::vector<std::string> reports;  // a part of each report's message, in order
         bool givesModel;
-        size_t drawnMeshes;  // meshes of the copy's mesh nodes
+        size_t drawnMeshes;               // meshes of the copy's mesh nodes
+        const char* drawError = nullptr;  // a part of the error logged at the first draw
     };
     const std::vector<Case> cases = {
         {"missing file", "", {"File not found: model.xml"}, false, 0},
@@ -337,6 +409,21 @@ TEST_F(XmlModelTest, MalformedFilesAreReportedAndTheRestIsReadCopiedAndDrawn) {
          {},
          true,
          1},
+        {"bone without node",
+         "<model><node name='a'/><node name='b'><mesh>" + triangle +
+             "<bones count='2'><bone><weight vertex='0' weight='1'/></bone>"
+             "<bone node='a'><weight vertex='1' weight='1'/></bone></bones></mesh></node></model>",
+         {"'bone' without attribute 'node'"},
+         true,
+         1},
+        {"bone weight of a vertex beyond the mesh",
+         "<model><node name='a'/><node name='b'><mesh>" + triangle +
+             "<bones count='1'><bone node='a'><weight vertex='3' weight='1'/>"
+             "<weight vertex='-1' weight='1'/></bone></bones></mesh></node></model>",
+         {},
+         true,
+         1,
+         "beyond the"},
         {"two top-level nodes of one name, the second a mesh node",
          "<model><node name='a'/><node name='a'><mesh>" + triangle + "</mesh></node></model>",
          {"a second top-level node named 'a'"},
@@ -384,6 +471,14 @@ TEST_F(XmlModelTest, MalformedFilesAreReportedAndTheRestIsReadCopiedAndDrawn) {
         }
         EXPECT_EQ(meshes, c.drawnMeshes);
         DrawInWhite(*copy);
+        const std::vector<std::string> errors =
+            testsupport::LogRecorder::Instance().Take(Log::ERROR);
+        if (c.drawError == nullptr) {
+            EXPECT_TRUE(errors.empty());
+        } else {
+            ASSERT_EQ(errors.size(), 1u);
+            EXPECT_NE(errors[0].find(c.drawError), std::string::npos) << errors[0];
+        }
     }
 }
 
