@@ -16,13 +16,44 @@ constexpr uint32_t kAndrKeyRecordSize = 30;
 constexpr uint32_t kDensKeyListEnd = 0x7FFFFFFF;
 constexpr uint32_t kNoStream = 0;
 
+// The values both cursors below build from their own u16 and u32 reads.
+template <class Cursor>
+class ClipCursorValues {
+public:
+    int16_t s16() { return static_cast<int16_t>(cursor().u16()); }
+    float f32() {
+        const uint32_t bits = cursor().u32();
+        float value;
+        std::memcpy(&value, &bits, sizeof(value));
+        return value;
+    }
+
+protected:
+    FlashMatrix matrixByValues() {
+        FlashMatrix m;
+        for (float& value : m.m) {
+            value = f32();
+        }
+        return m;
+    }
+
+private:
+    Cursor& cursor() { return static_cast<Cursor&>(*this); }
+};
+
+uint16_t LoadClipU16(const uint8_t* at) {
+    return static_cast<uint16_t>(at[0] | (at[1] << 8));
+}
+uint32_t LoadClipU32(const uint8_t* at) {
+    return static_cast<uint32_t>(at[0]) | (static_cast<uint32_t>(at[1]) << 8) |
+           (static_cast<uint32_t>(at[2]) << 16) | (static_cast<uint32_t>(at[3]) << 24);
+}
+
 // Little-endian reads within one span of a decoder block. A read past the span's
 // end sets failed and yields zeros, so that a check after each command suffices.
 // This is the reader of the checks made while a decoder is built.
-class ClipDataCursor {
+class ClipDataCursor : public ClipCursorValues<ClipDataCursor> {
 public:
-    static constexpr bool kChecked = true;
-
     ClipDataCursor(const std::vector<uint8_t>& block, ClipStreamSpan span)
         : _data(block.data()), _position(span.begin), _end(span.end) {}
 
@@ -38,20 +69,12 @@ public:
     uint16_t u16() {
         uint8_t bytes[2] = {};
         take(bytes, 2);
-        return static_cast<uint16_t>(bytes[0] | (bytes[1] << 8));
+        return LoadClipU16(bytes);
     }
-    int16_t s16() { return static_cast<int16_t>(u16()); }
     uint32_t u32() {
         uint8_t bytes[4] = {};
         take(bytes, 4);
-        return static_cast<uint32_t>(bytes[0]) | (static_cast<uint32_t>(bytes[1]) << 8) |
-               (static_cast<uint32_t>(bytes[2]) << 16) | (static_cast<uint32_t>(bytes[3]) << 24);
-    }
-    float f32() {
-        const uint32_t bits = u32();
-        float value;
-        std::memcpy(&value, &bits, sizeof(value));
-        return value;
+        return LoadClipU32(bytes);
     }
     void skip(uint32_t n) {
         if (left() < n) {
@@ -60,13 +83,7 @@ public:
         }
         _position += n;
     }
-    FlashMatrix matrix() {
-        FlashMatrix m;
-        for (float& value : m.m) {
-            value = f32();
-        }
-        return m;
-    }
+    FlashMatrix matrix() { return matrixByValues(); }
 
 private:
     void take(uint8_t* out, uint32_t n) {
@@ -88,10 +105,8 @@ private:
 // walked whole when the decoder was built: the replay parses exactly as the check
 // did (the same code, instantiated for this reader), so every read stays inside the
 // span. Debug builds still assert it.
-class ClipTrustedCursor {
+class ClipTrustedCursor : public ClipCursorValues<ClipTrustedCursor> {
 public:
-    static constexpr bool kChecked = false;
-
     ClipTrustedCursor(const std::vector<uint8_t>& block, ClipStreamSpan span)
         : _at(block.data() + span.begin), _end(block.data() + span.end) {}
 
@@ -103,23 +118,14 @@ public:
     }
     uint16_t u16() {
         assert(_end - _at >= 2);
-        const uint16_t value = static_cast<uint16_t>(_at[0] | (_at[1] << 8));
+        const uint16_t value = LoadClipU16(_at);
         _at += 2;
         return value;
     }
-    int16_t s16() { return static_cast<int16_t>(u16()); }
     uint32_t u32() {
         assert(_end - _at >= 4);
-        const uint32_t value =
-            static_cast<uint32_t>(_at[0]) | (static_cast<uint32_t>(_at[1]) << 8) |
-            (static_cast<uint32_t>(_at[2]) << 16) | (static_cast<uint32_t>(_at[3]) << 24);
+        const uint32_t value = LoadClipU32(_at);
         _at += 4;
-        return value;
-    }
-    float f32() {
-        const uint32_t bits = u32();
-        float value;
-        std::memcpy(&value, &bits, sizeof(value));
         return value;
     }
     void skip(uint32_t n) {
@@ -127,20 +133,18 @@ public:
         _at += n;
     }
     FlashMatrix matrix() {
-        FlashMatrix m;
 #if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
         // The stored floats are the matrix's own bytes: one copy, and whole-matrix
         // stores that a following whole-matrix load can take straight from.
+        FlashMatrix m;
         static_assert(sizeof(m.m) == 24, "six packed floats");
         assert(_end - _at >= 24);
         std::memcpy(m.m, _at, sizeof(m.m));
         _at += sizeof(m.m);
-#else
-        for (float& value : m.m) {
-            value = f32();
-        }
-#endif
         return m;
+#else
+        return matrixByValues();
+#endif
     }
 
 private:
