@@ -80,6 +80,19 @@ private:
     bool _paints = false;
 };
 
+// A leaf of display interface I that draws nothing, is never hit and has nothing
+// to bound; classes of the other interfaces derive from it.
+template <class I>
+class NullLeaf : public FlashDisplayObject<I> {
+public:
+    void draw(FlashRender&) override {}
+    bool hitTest(float, float, IHitTestDelegate*) override { return false; }
+    bool getBounds(float& x1, float& y1, float& x2, float& y2, IFlashDisplayObject*) override {
+        x1 = y1 = x2 = y2 = 0.0f;
+        return false;
+    }
+};
+
 using LiveLeaf = CPrototype<TestLeaf>;
 using LiveSprite = CPrototype<FlashSprite>;
 

@@ -19,16 +19,6 @@ namespace {
 
 // Leaves of the other display interfaces, with bodies that do nothing: they only
 // carry the identifier lists of the display classes to the cast table.
-template <class I>
-class NullLeaf : public FlashDisplayObject<I> {
-public:
-    void draw(FlashRender&) override {}
-    bool hitTest(float, float, IHitTestDelegate*) override { return false; }
-    bool getBounds(float& x1, float& y1, float& x2, float& y2, IFlashDisplayObject*) override {
-        x1 = y1 = x2 = y2 = 0.0f;
-        return false;
-    }
-};
 
 class TextLike : public IPrototype, public NullLeaf<IFlashText> {
 public:
