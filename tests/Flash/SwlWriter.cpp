@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <cstring>
 #include <stdexcept>
 
 #include "Support/PngEncoder.h"
@@ -24,6 +25,12 @@ void PutU32(std::vector<uint8_t>& out, uint32_t value) {
 
 void PutText(std::vector<uint8_t>& out, const std::string& text) {
     out.insert(out.end(), text.begin(), text.end());
+}
+
+void PutF32(std::vector<uint8_t>& out, float value) {
+    uint32_t bits = 0;
+    std::memcpy(&bits, &value, sizeof(bits));
+    PutU32(out, bits);
 }
 
 void PadTo4(std::vector<uint8_t>& out) {
@@ -122,12 +129,90 @@ std::vector<uint8_t> ClipSymbolRecord(const ClipRecordSpec& clip) {
     return out;
 }
 
+std::vector<uint8_t> RasterSymbolRecord(const RasterRecordSpec& raster, uint32_t version) {
+    std::vector<uint8_t> out;
+    if (version == 2) {
+        PutU32(out, raster.gridKind);
+    } else {
+        PutU16(out, static_cast<uint16_t>(raster.texture));
+    }
+    for (float value : raster.region) {
+        PutF32(out, value);
+    }
+    for (float value : raster.rect) {
+        PutF32(out, value);
+    }
+    if (version == 2) {
+        PutU16(out, raster.maskWidth);
+        PutU16(out, raster.maskHeight);
+    }
+    if (version != 2 || raster.gridKind == 2) {
+        PutU32(out, raster.gridEnabled);
+        for (float value : raster.grid) {
+            PutF32(out, value);
+        }
+    }
+    if (version != 2) {
+        PutU16(out, raster.maskLength.value_or(static_cast<uint16_t>(raster.mask.size())));
+    }
+    out.insert(out.end(), raster.mask.begin(), raster.mask.end());
+    return out;
+}
+
+std::vector<uint8_t> TextSymbolRecord(const TextRecordSpec& text) {
+    std::vector<uint8_t> out;
+    PutU32(out, static_cast<uint32_t>(text.kind));
+    PutF32(out, text.width);
+    PutF32(out, text.height);
+    PutU16(out, text.fontLength.value_or(static_cast<uint16_t>(text.font.size())));
+    PutU16(out, text.align);
+    PutF32(out, text.size);
+    PutU32(out, text.colour);
+    if (text.kind >= 2) {
+        PutF32(out, text.letterSpacing);
+    }
+    if (text.kind >= 3) {
+        PutF32(out, text.lineInterval);
+    }
+    PutText(out, text.font);
+    out.push_back(0);
+    PutText(out, text.text);
+    out.push_back(0);
+    PadTo4(out);
+    PutU32(out, text.effectCount.value_or(static_cast<uint32_t>(text.effects.size())));
+    for (const std::string& effect : text.effects) {
+        PutU32(out, text.effectLength.value_or(static_cast<uint32_t>(effect.size())));
+        PutText(out, effect);
+        PadTo4(out);
+    }
+    return out;
+}
+
+std::vector<uint8_t> OpacityMaskBytes(uint16_t width, const std::vector<OpacityMaskRow>& rows) {
+    std::vector<uint8_t> out;
+    PutU16(out, width);
+    PutU16(out, static_cast<uint32_t>(rows.size()));
+    for (const OpacityMaskRow& row : rows) {
+        PutU16(out, static_cast<uint32_t>(row.size()));
+        for (const auto& run : row) {
+            PutU16(out, run.first);
+            PutU16(out, run.second);
+        }
+    }
+    return out;
+}
+
 std::vector<uint8_t> SmallPng(int width, int height) {
+    return RgbaPng(width, height,
+                   std::vector<uint8_t>(static_cast<size_t>(width) * height * 4, 0xff));
+}
+
+std::vector<uint8_t> RgbaPng(int width, int height, const std::vector<uint8_t>& pixels) {
     testsupport::PngPicture picture;
     picture.width = width;
     picture.height = height;
     picture.colorType = PNG_COLOR_TYPE_RGBA;
-    picture.rows.assign(static_cast<size_t>(width) * height * 4, 0xff);
+    picture.rows = pixels;
     return testsupport::EncodePng(picture);
 }
 
