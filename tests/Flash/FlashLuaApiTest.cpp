@@ -12,11 +12,16 @@
 
 #include "Core/LuaApi.h"
 #include "Core/Script.h"
+#include "Flash/bindings/FlashEngineRender.h"
 #include "Flash/bindings/FlashStageWidget.h"
+#include "Flash/bindings/FlashText.h"
 #include "Flash/core/FlashMovieClip.h"
 #include "FlashLua.h"
 #include "FlashTestObjects.h"
+#include "FreeType/Text.h"
+#include "QuadRecorder.h"
 #include "Render/Texture.h"
+#include "Support/WidgetKit.h"
 
 namespace flashtest {
 namespace {
@@ -264,6 +269,96 @@ TEST_F(FlashLuaApi, HardPtrValuesKeepTheirObjectAndPlainValuesDoNot) {
     EXPECT_EQ(held->getRefCount(), 1);
     FlashMarkSweep::collect();
     EXPECT_EQ(TheJournal().calls, (std::vector<std::string>{"destroyed plain", "destroyed held"}));
+}
+
+// Text fields of the engine on the real device, with the kit's font.
+class FlashLuaTextBounds : public testsupport::WidgetKit {
+protected:
+    void SetUp() override {
+        WidgetKit::SetUp();
+        FlashLuaState();
+        CreateFlashRenderer();
+    }
+    void TearDown() override {
+        RunFlashLua("field = nil; frame = nil");
+        Script::CollectGarbage();
+        FlashMarkSweep::shutdown();
+        WidgetKit::TearDown();
+    }
+
+    // The results of the call in Lua, as numbers.
+    std::vector<float> LuaBox(const std::string& call) {
+        RunFlashLua("flashBox = {" + call + "}");
+        lua_State* L = FlashLuaState();
+        std::lock_guard<std::recursive_mutex> lock(Script::LuaLock());
+        std::vector<float> values;
+        lua_getglobal(L, "flashBox");
+        for (int i = 1; lua_istable(L, -1) && i <= static_cast<int>(lua_objlen(L, -1)); ++i) {
+            lua_rawgeti(L, -1, i);
+            values.push_back(static_cast<float>(lua_tonumber(L, -1)));
+            lua_pop(L, 1);
+        }
+        lua_pop(L, 1);
+        lua_pushnil(L);
+        lua_setglobal(L, "flashBox");
+        return values;
+    }
+    static void ExpectBox(const std::vector<float>& box, float x1, float y1, float x2, float y2) {
+        ASSERT_EQ(box.size(), 4u);
+        EXPECT_NEAR(box[0], x1, 1e-3f);
+        EXPECT_NEAR(box[1], y1, 1e-3f);
+        EXPECT_NEAR(box[2], x2, 1e-3f);
+        EXPECT_NEAR(box[3], y2, 1e-3f);
+    }
+};
+
+TEST_F(FlashLuaTextBounds, RealBoundsAreTheMeasuredTextBox) {
+    UseKitFont();
+    LiveSprite* frame = NewSprite("frame");
+    auto* field = NewRegistered<CPrototype<FlashText>>();
+    frame->addChild(static_cast<IFlashText*>(field));
+    field->getStyle().face = kFontStyle;
+    field->getStyle().size = 16.0f;
+    field->setText("Ink Ink Ink");
+    field->setWidth(48.0f);
+    field->setHeight(60.0f);
+    {
+        lua_State* L = FlashLuaState();
+        std::lock_guard<std::recursive_mutex> lock(Script::LuaLock());
+        luabind::globals(L)["field"] = static_cast<IFlashText*>(field);
+        luabind::globals(L)["frame"] = static_cast<IFlashSprite*>(frame);
+    }
+
+    // The layout the renderer draws, measured at the field's width: wrapped into
+    // lines no wider than the field, and not the field's own box.
+    field->updateTextParams();
+    auto* device = dynamic_cast<FlashEngineRenderDevice*>(GetFlashRender()->getDevice());
+    ASSERT_NE(device, nullptr);
+    const freetype::TextBox box = device->getTextLayout(field->getTextParams())->Measure(48.0f);
+    ASSERT_GT(box.width, 0.0f);
+    ASSERT_LE(box.width, 48.0f);
+    ASSERT_GT(box.height, 16.0f);
+    ASSERT_NE(box.height, 60.0f);
+    const float right = box.left + box.width;
+    const float bottom = box.top + box.height;
+    ExpectBox(LuaBox("field:getRealBounds(nil)"), box.left, box.top, right, bottom);
+
+    // Turned half round at (40, 50) in the frame: the box around the four mapped
+    // corners, whose first corner is now the far one.
+    field->setPosition(40.0f, 50.0f);
+    field->setRotation(3.14159265f);
+    ExpectBox(LuaBox("field:getRealBounds(frame)"), 40.0f - right, 50.0f - bottom, 40.0f - box.left,
+              50.0f - box.top);
+
+    // Without the engine's renderer, the field's own box.
+    field->setRotation(0.0f);
+    IDeviceRender* engine = GetFlashRender()->getDevice();
+    QuadRecorder recorder;
+    GetFlashRender()->setDevice(&recorder);
+    EXPECT_EQ(LuaBox("field:getRealBounds(nil)"), LuaBox("field:getBounds(nil)"));
+    ExpectBox(LuaBox("field:getRealBounds(nil)"), 0.0f, 0.0f, 48.0f, 60.0f);
+    ExpectBox(LuaBox("field:getRealBounds(frame)"), 40.0f, 50.0f, 88.0f, 110.0f);
+    GetFlashRender()->setDevice(engine);
 }
 
 TEST(FlashLuaRegistrations, DisplayObjectsComeBeforeTheWidgetClass) {

@@ -12,13 +12,17 @@
 // colours cross as 0xRRGGBB. The conversions ("Sprite", "MovieClip", ... and the
 // fields "sprite" and "movieClip") keep the value they were called on alive as
 // long as their result.
+#include <algorithm>
+
 #include <lua.hpp>
 #include <luabind/dependency_policy.hpp>
 #include <luabind/intrusive_ptr_converter.hpp>
 #include <luabind/luabind.hpp>
 #include <luabind/out_value_policy.hpp>
 
+#include "Flash/bindings/FlashEngineRender.h"
 #include "Flash/bindings/FlashStageWidget.h"
+#include "Flash/bindings/FlashText.h"
 #include "Flash/core/IFlashDisplayObject.h"
 #include "Flash/core/IFlashMovieClip.h"
 #include "Flash/core/IFlashParticleEffect.h"
@@ -26,6 +30,7 @@
 #include "Flash/core/IFlashText.h"
 #include "Flash/core/IScrollingContainer.h"
 #include "Flash/fquery/fquery.h"
+#include "FreeType/Text.h"
 
 namespace {
 
@@ -134,6 +139,48 @@ void FlashSetFieldColor(IFlashDisplayObject* object, int rgb) {
     object->setColor(Color(static_cast<uint8_t>(rgb >> 16 & 255),
                            static_cast<uint8_t>(rgb >> 8 & 255), static_cast<uint8_t>(rgb & 255),
                            object->getColor().alpha));
+}
+
+// The box the field's text really covers, in the target's space (nil: the
+// field's own): the text laid out by the engine's renderer as it draws it,
+// measured with the field's width as the wrap width. Without the engine's
+// renderer the field's own box; four zeros for a text that is not the engine's
+// field.
+void FlashTextRealBounds(IFlashText* text, IFlashDisplayObject* target, float& x1, float& y1,
+                         float& x2, float& y2) {
+    x1 = y1 = x2 = y2 = 0.0f;
+    auto* field = dynamic_cast<FlashText*>(text);
+    if (field == nullptr) {
+        return;
+    }
+    FlashRender* render = GetFlashRender();
+    auto* device =
+        render != nullptr ? dynamic_cast<FlashEngineRenderDevice*>(render->getDevice()) : nullptr;
+    if (device == nullptr) {
+        text->getBounds(x1, y1, x2, y2, target);
+        return;
+    }
+    field->updateTextParams();
+    freetype::TextBox box;
+    if (freetype::Text* layout = device->getTextLayout(field->getTextParams())) {
+        box = layout->Measure(field->getWidth());
+    }
+    if (target == nullptr) {
+        x1 = box.left;
+        y1 = box.top;
+        x2 = box.left + box.width;
+        y2 = box.top + box.height;
+        return;
+    }
+    float xs[4] = {box.left, box.left + box.width, box.left, box.left + box.width};
+    float ys[4] = {box.top, box.top, box.top + box.height, box.top + box.height};
+    for (int i = 0; i < 4; ++i) {
+        text->localToTarget(xs[i], ys[i], target);
+    }
+    x1 = *std::min_element(xs, xs + 4);
+    x2 = *std::max_element(xs, xs + 4);
+    y1 = *std::min_element(ys, ys + 4);
+    y2 = *std::max_element(ys, ys + 4);
 }
 
 // The texture as a light user value that scripts can only hand on; nil without
@@ -269,6 +316,8 @@ luabind::scope FlashTextClass() {
         .def("setSeparateEffects", &T::setSeparateEffects)
         .def("getSnapToPixels", &T::getSnapToPixels)
         .def("getSeparateEffects", &T::getSeparateEffects)
+        .def("getRealBounds", &FlashTextRealBounds,
+             pure_out_value(_3) + pure_out_value(_4) + pure_out_value(_5) + pure_out_value(_6))
         .property("width", &T::getWidth, &T::setWidth)
         .property("height", &T::getHeight, &T::setHeight)
         .property("text", &T::getText, &T::setText)

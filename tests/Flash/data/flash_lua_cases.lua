@@ -223,6 +223,11 @@ local cases = {
         return out .. " " .. join(text:getText(), nativeCalls())
     end, "hello,hello,40,12,2,false,true bye,setText hello, setText bye"},
 
+    {"real bounds of a text that is not the engine's field", function()
+        text:setWidth(40)
+        return join(text:getRealBounds(nil)) .. " " .. join(text:getRealBounds(root))
+    end, "0,0,0,0 0,0,0,0"},
+
     -- "RasterSprite"
     {"RasterSprite methods", function()
         raster:setCustomBox(0.25, 0.5, 0.75, 1)
