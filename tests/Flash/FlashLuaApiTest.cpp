@@ -15,6 +15,7 @@
 #include "Flash/bindings/FlashEngineRender.h"
 #include "Flash/bindings/FlashStageWidget.h"
 #include "Flash/bindings/FlashText.h"
+#include "Flash/core/FlashClipContainer.h"
 #include "Flash/core/FlashMovieClip.h"
 #include "FlashLua.h"
 #include "FlashTestObjects.h"
@@ -174,9 +175,9 @@ protected:
         {
             lua_State* L = FlashLuaState();
             std::lock_guard<std::recursive_mutex> lock(Script::LuaLock());
-            for (const char* name :
-                 {"root", "leaf", "c", "tinted", "mirror", "clip", "text", "raster", "bare",
-                  "effect", "drawOp", "failures", "casesRun", "nativeCalls", "held", "plain"}) {
+            for (const char* name : {"root", "leaf", "c", "tinted", "mirror", "clip", "text",
+                                     "raster", "bare", "effect", "drawOp", "failures", "casesRun",
+                                     "nativeCalls", "held", "plain", "clipBox", "clipSprite"}) {
                 lua_pushnil(L);
                 lua_setglobal(L, name);
             }
@@ -220,6 +221,8 @@ TEST_F(FlashLuaApi, CaseTable) {
     auto* raster = NewRegistered<CFlashUnknown<RecordingRaster>>(&texture);
     auto* bare = NewRegistered<CFlashUnknown<RecordingRaster>>(nullptr);
     auto* effect = NewRegistered<CFlashUnknown<RecordingEffect>>();
+    auto* clipBox = CreateFlashClipContainer(0, 0, 0, 0);
+    boost::intrusive_ptr<IGCRef> keepClipBox(GCRefOf(clipBox), false);
     auto* drawOp = new CGCRef<NoDrawOperation>();
     boost::intrusive_ptr<IGCRef> keepDrawOp(drawOp);
 
@@ -234,6 +237,8 @@ TEST_F(FlashLuaApi, CaseTable) {
     SetGlobal<IFlashRasterSprite>("bare", bare);
     SetGlobal<IFlashParticleEffect>("effect", effect);
     SetGlobal<IFlashCustomDrawOperation>("drawOp", drawOp);
+    SetGlobal<FlashClipContainer>("clipBox", clipBox);
+    SetGlobal<IFlashSprite>("clipSprite", clipBox);
 
     const char* source = std::getenv("ENGINE_SOURCE_DIR");
     ASSERT_NE(source, nullptr);

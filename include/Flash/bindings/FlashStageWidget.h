@@ -76,7 +76,7 @@ struct lua_State;
 void BindFlashStageWidget(lua_State* L);
 // The display-object classes of the module table "flash": "DisplayObject",
 // "Sprite", "MovieClip", "Text", "RasterSprite", "ParticleEffect",
-// "CustomDrawOperation".
+// "CustomDrawOperation", "FlashClipContainer".
 void BindFlashDisplayObjects(lua_State* L);
 
 // Told the name of each registration BindFlashStageWidget runs, before it runs

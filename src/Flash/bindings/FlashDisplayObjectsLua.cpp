@@ -1,7 +1,7 @@
 // The display list's Lua classes in the module table "flash": "DisplayObject",
-// "Sprite", "MovieClip", "Text", "RasterSprite", "ParticleEffect" and
-// "CustomDrawOperation". None has a constructor: objects come from libraries and
-// from native code.
+// "Sprite", "MovieClip", "Text", "RasterSprite", "ParticleEffect",
+// "CustomDrawOperation" and "FlashClipContainer". None has a constructor: objects
+// come from libraries and from native code.
 //
 // A display-object value refers to its object without holding a count: it stays
 // valid while the display list keeps the object alive. Only "hardPtr" gives a
@@ -23,6 +23,7 @@
 #include "Flash/bindings/FlashEngineRender.h"
 #include "Flash/bindings/FlashStageWidget.h"
 #include "Flash/bindings/FlashText.h"
+#include "Flash/core/FlashClipContainer.h"
 #include "Flash/core/IFlashDisplayObject.h"
 #include "Flash/core/IFlashMovieClip.h"
 #include "Flash/core/IFlashParticleEffect.h"
@@ -345,11 +346,23 @@ luabind::scope FlashParticleEffectClass() {
         .def("continue", &P::continue_);
 }
 
+luabind::scope FlashClipContainerClass() {
+    using namespace luabind;
+    typedef FlashClipContainer C;
+    return class_<C, IFlashSprite>("FlashClipContainer")
+        .def("setClipRect", &C::setClipRect)
+        .def("getClipRect", &C::getClipRect,
+             pure_out_value(_2) + pure_out_value(_3) + pure_out_value(_4) + pure_out_value(_5))
+        .def("setClipping", &C::setClipping)
+        .def("getClipping", &C::getClipping);
+}
+
 }  // namespace
 
 void BindFlashDisplayObjects(lua_State* L) {
     using namespace luabind;
     module(L, "flash")[FlashDisplayObjectClass(), FlashSpriteClass(), FlashMovieClipClass(),
                        FlashTextClass(), FlashRasterSpriteClass(), FlashParticleEffectClass(),
-                       class_<IFlashCustomDrawOperation>("CustomDrawOperation")];
+                       class_<IFlashCustomDrawOperation>("CustomDrawOperation"),
+                       FlashClipContainerClass()];
 }

@@ -12,6 +12,7 @@
 --   clip     a MovieClip of 10 frames, label "go" at frame 4
 --   text     a Text field, raster and bare RasterSprites (raster has a texture),
 --   effect   a ParticleEffect; drawOp a CustomDrawOperation
+--   clipBox  a FlashClipContainer, clipSprite the same object as a Sprite value
 -- nativeCalls() answers the calls the test objects recorded since the last call,
 -- joined by ", ".
 
@@ -236,6 +237,18 @@ local cases = {
         return join(type(data), bare:getTextureData(), nativeCalls())
     end, "userdata,nil,customBox 0.25 0.5 0.75 1, slice9Grid 1 2 3 4"},
     {"texture data is only handed on", function() return raster:getTextureData():foo() end, error = ""},
+
+    -- "FlashClipContainer"
+    {"FlashClipContainer methods", function()
+        clipBox:setClipRect(1, 2, 30, 40)
+        clipBox:setClipping(5)
+        return join(clipBox:getClipRect()) .. " " .. clipBox:getClipping() .. " " ..
+               join(clipBox:getBounds(nil)) .. " " .. clipBox:getChildrenCount()
+    end, "1,2,30,40 5 1,2,31,42 0"},
+    {"a Sprite value of a clip container converts down", function()
+        return join(clipSprite == clipBox, clipBox.getClipping(clipSprite),
+                    (pcall(clipBox.getClipping, root)))
+    end, "true,5,false"},
 
     -- "ParticleEffect"
     {"ParticleEffect methods", function()
