@@ -12,8 +12,6 @@
 // colours cross as 0xRRGGBB. The conversions ("Sprite", "MovieClip", ... and the
 // fields "sprite" and "movieClip") keep the value they were called on alive as
 // long as their result.
-#include <algorithm>
-
 #include <lua.hpp>
 #include <luabind/dependency_policy.hpp>
 #include <luabind/intrusive_ptr_converter.hpp>
@@ -24,6 +22,7 @@
 #include "Flash/bindings/FlashStageWidget.h"
 #include "Flash/bindings/FlashText.h"
 #include "Flash/core/FlashClipContainer.h"
+#include "Flash/core/FlashDisplayTree.h"
 #include "Flash/core/IFlashDisplayObject.h"
 #include "Flash/core/IFlashMovieClip.h"
 #include "Flash/core/IFlashParticleEffect.h"
@@ -166,22 +165,13 @@ void FlashTextRealBounds(IFlashText* text, IFlashDisplayObject* target, float& x
     if (freetype::Text* layout = device->getTextLayout(field->getTextParams())) {
         box = layout->Measure(field->getWidth());
     }
-    if (target == nullptr) {
-        x1 = box.left;
-        y1 = box.top;
-        x2 = box.left + box.width;
-        y2 = box.top + box.height;
-        return;
+    x1 = box.left;
+    y1 = box.top;
+    x2 = box.left + box.width;
+    y2 = box.top + box.height;
+    if (target != nullptr) {
+        FlashDisplayTree::RectToTarget(text, target, x1, y1, x2, y2);
     }
-    float xs[4] = {box.left, box.left + box.width, box.left, box.left + box.width};
-    float ys[4] = {box.top, box.top, box.top + box.height, box.top + box.height};
-    for (int i = 0; i < 4; ++i) {
-        text->localToTarget(xs[i], ys[i], target);
-    }
-    x1 = *std::min_element(xs, xs + 4);
-    x2 = *std::max_element(xs, xs + 4);
-    y1 = *std::min_element(ys, ys + 4);
-    y2 = *std::max_element(ys, ys + 4);
 }
 
 // The texture as a light user value that scripts can only hand on; nil without
