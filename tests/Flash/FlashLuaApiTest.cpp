@@ -27,11 +27,11 @@
 namespace flashtest {
 namespace {
 
-void Record(const std::string& line) {
+void RecordNativeCall(const std::string& line) {
     TheJournal().calls.push_back(line);
 }
 
-std::string Numbers(const std::string& what, float a, float b, float c, float d) {
+std::string NativeCallWithNumbers(const std::string& what, float a, float b, float c, float d) {
     std::ostringstream out;
     out << what << " " << a << " " << b << " " << c << " " << d;
     return out.str();
@@ -44,7 +44,7 @@ public:
                                                 IFlashDisplayObject::kInterfaceId, 0};
 
     void setText(const std::string& text) override {
-        Record("setText " + text);
+        RecordNativeCall("setText " + text);
         _text = text;
     }
     std::string getText() override { return _text; }
@@ -85,11 +85,11 @@ public:
 
     Render::Texture* getTextureData() override { return _texture; }
     void setCustomBox(float left, float top, float right, float bottom) override {
-        Record(Numbers("customBox", left, top, right, bottom));
+        RecordNativeCall(NativeCallWithNumbers("customBox", left, top, right, bottom));
     }
     void getCustomBox(float&, float&, float&, float&) override {}
     void setSlice9Grid(float left, float top, float right, float bottom) override {
-        Record(Numbers("slice9Grid", left, top, right, bottom));
+        RecordNativeCall(NativeCallWithNumbers("slice9Grid", left, top, right, bottom));
     }
     void getTexCoords(float&, float&, float&, float&) override {}
     void getRect(float&, float&, float&, float&) override {}
@@ -106,33 +106,33 @@ public:
                                                 IFlashDisplayObject::kInterfaceId, 0};
 
     bool isEnd() override {
-        Record("isEnd");
+        RecordNativeCall("isEnd");
         return _ended;
     }
-    void reset() override { Record("reset"); }
+    void reset() override { RecordNativeCall("reset"); }
     void finish() override {
-        Record("finish");
+        RecordNativeCall("finish");
         _ended = true;
     }
-    void pause() override { Record("pause"); }
-    void continue_() override { Record("continue"); }
+    void pause() override { RecordNativeCall("pause"); }
+    void continue_() override { RecordNativeCall("continue"); }
 
 private:
     bool _ended = false;
 };
 
-class NoDrawOperation : public IFlashCustomDrawOperation {
+class LuaTestDrawOperation : public IFlashCustomDrawOperation {
 public:
-    virtual ~NoDrawOperation() {}
+    virtual ~LuaTestDrawOperation() {}
     bool beforeDraw(IFlashDisplayObject*, FlashRender&) override { return true; }
     void afterDraw(IFlashDisplayObject*, FlashRender&) override {}
     void markChildren() override {}
 };
 
 // Ten frames that seek anywhere; the label "go" is frame 4.
-class TenFrames : public IMovieClipDecoder {
+class TenFrameDecoder : public IMovieClipDecoder {
 public:
-    virtual ~TenFrames() {}
+    virtual ~TenFrameDecoder() {}
     int getFrameCount() override { return 10; }
     bool seekFrame(int& current, int target, FlashMovieClip&) override {
         if (target < 0 || target >= 10) {
@@ -146,7 +146,7 @@ public:
 };
 
 template <class Object, class... Args>
-Object* NewRegistered(Args&&... args) {
+Object* NewRegisteredFlashObject(Args&&... args) {
     Object* object = new Object(std::forward<Args>(args)...);
     FlashMarkSweep::registerObject(GCRefOf(object));
     return object;
@@ -214,16 +214,16 @@ TEST_F(FlashLuaApi, CaseTable) {
     flip.m[4] = -1.0f;
     mirror->setMatrix(flip);
 
-    auto* clip = NewRegistered<CPrototype<FlashMovieClip>>();
-    clip->setDecoder(new CGCRef<TenFrames>());
+    auto* clip = NewRegisteredFlashObject<CPrototype<FlashMovieClip>>();
+    clip->setDecoder(new CGCRef<TenFrameDecoder>());
     Render::Texture texture(1, 1, 0);
-    auto* text = NewRegistered<CFlashUnknown<RecordingText>>();
-    auto* raster = NewRegistered<CFlashUnknown<RecordingRaster>>(&texture);
-    auto* bare = NewRegistered<CFlashUnknown<RecordingRaster>>(nullptr);
-    auto* effect = NewRegistered<CFlashUnknown<RecordingEffect>>();
+    auto* text = NewRegisteredFlashObject<CFlashUnknown<RecordingText>>();
+    auto* raster = NewRegisteredFlashObject<CFlashUnknown<RecordingRaster>>(&texture);
+    auto* bare = NewRegisteredFlashObject<CFlashUnknown<RecordingRaster>>(nullptr);
+    auto* effect = NewRegisteredFlashObject<CFlashUnknown<RecordingEffect>>();
     auto* clipBox = CreateFlashClipContainer(0, 0, 0, 0);
     boost::intrusive_ptr<IGCRef> keepClipBox(GCRefOf(clipBox), false);
-    auto* drawOp = new CGCRef<NoDrawOperation>();
+    auto* drawOp = new CGCRef<LuaTestDrawOperation>();
     boost::intrusive_ptr<IGCRef> keepDrawOp(drawOp);
 
     SetGlobal<IFlashSprite>("root", root);
@@ -320,7 +320,7 @@ protected:
 TEST_F(FlashLuaTextBounds, RealBoundsAreTheMeasuredTextBox) {
     UseKitFont();
     LiveSprite* frame = NewSprite("frame");
-    auto* field = NewRegistered<CPrototype<FlashText>>();
+    auto* field = NewRegisteredFlashObject<CPrototype<FlashText>>();
     frame->addChild(static_cast<IFlashText*>(field));
     field->getStyle().face = kFontStyle;
     field->getStyle().size = 16.0f;
