@@ -131,10 +131,9 @@ const char* const kDeviceAppliesMaterial =
     "the render device applies a mesh's material (ApplyMaterial): one source file reads "
     "the scene graph's material; no header is tied";
 
-const char* const kDelegateFindsTarget =
-    "the delegate widget finds its target by layer and widget name through the GUI "
-    "manager and forwards only while the screen is unlocked; only its source file is "
-    "tied, not its header";
+const char* const kDelegateReadsScreenLock =
+    "the delegate widget forwards only while the screen is unlocked; only its source "
+    "file is tied, not its header";
 
 const char* const kTransitionsEase =
     "the screen's layer transitions run on the easing curves of the display list's "
@@ -260,9 +259,7 @@ std::vector<Rule> EngineLayerMap() {
                       "buttons refuse presses while the right button is held and fit their "
                       "look to the pointer; this one file reads the input state for all "
                       "widgets"},
-                     {"src/GUI/DelegateWidget.cpp", "Core/GUIManager.h", kDelegateFindsTarget},
-                     {"src/GUI/DelegateWidget.cpp", "Layer/Layer.h", kDelegateFindsTarget},
-                     {"src/GUI/DelegateWidget.cpp", "Core/Screen.h", kDelegateFindsTarget}}),
+                     {"src/GUI/DelegateWidget.cpp", "Core/Screen.h", kDelegateReadsScreenLock}}),
         IncludeRule(
             "a layer includes no header of the screen", {"include/Layer/", "src/Layer/"}, {},
             {"Core/Screen.h", "Core/GUIManager.h", "Core/InputState.h", "Core/ControllerManager.h"},
