@@ -38,11 +38,8 @@ std::string NativeCallWithNumbers(const std::string& what, float a, float b, flo
 }
 
 // A text field that keeps its values and records setText.
-class RecordingText : public NullLeaf<IFlashText> {
+class RecordingText : public NullText {
 public:
-    static constexpr int32_t kInterfaceIds[] = {IFlashText::kInterfaceId,
-                                                IFlashDisplayObject::kInterfaceId, 0};
-
     void setText(const std::string& text) override {
         RecordNativeCall("setText " + text);
         _text = text;
@@ -58,12 +55,6 @@ public:
     void setSeparateEffects(bool separate) override { _separate = separate; }
     bool getSnapToPixels() override { return _snap; }
     bool getSeparateEffects() override { return _separate; }
-    void setStyle(const TextStyle& style) override { _style = style; }
-    TextStyle& getStyle() override { return _style; }
-    void setUseRenderCache(bool) override {}
-    bool getUseRenderCache() override { return false; }
-    void setFitToBox(bool) override {}
-    bool getFitToBox() override { return false; }
 
 private:
     std::string _text;
@@ -72,7 +63,6 @@ private:
     float _prescale = 1.0f;
     bool _snap = true;
     bool _separate = false;
-    TextStyle _style;
 };
 
 // A raster sprite that records its box and grid and answers a texture when given.
@@ -217,7 +207,7 @@ TEST_F(FlashLuaApi, CaseTable) {
     auto* clip = NewRegisteredFlashObject<CPrototype<FlashMovieClip>>();
     clip->setDecoder(new CGCRef<TenFrameDecoder>());
     Render::Texture texture(1, 1, 0);
-    auto* text = NewRegisteredFlashObject<CFlashUnknown<RecordingText>>();
+    auto* text = NewRegisteredFlashObject<CPrototype<RecordingText>>();
     auto* raster = NewRegisteredFlashObject<CFlashUnknown<RecordingRaster>>(&texture);
     auto* bare = NewRegisteredFlashObject<CFlashUnknown<RecordingRaster>>(nullptr);
     auto* effect = NewRegisteredFlashObject<CFlashUnknown<RecordingEffect>>();
