@@ -12,6 +12,7 @@
 #include "Flash/bindings/FlashStageWidget.h"
 #include "Flash/bindings/ScrollingContainer.h"
 #include "Flash/core/FlashStage.h"
+#include "Render/RenderDeviceInterface.h"
 #include "Support/LogRecorder.h"
 #include "Support/ReportRecorder.h"
 #include "Support/WidgetKit.h"

@@ -10,6 +10,7 @@
 #include <luabind/luabind.hpp>
 #include <luabind/out_value_policy.hpp>
 
+#include "Flash/bindings/FlashFXLua.h"
 #include "Flash/bindings/FlashStageWidget.h"
 #include "Flash/core/IFlashDisplayObject.h"
 #include "GUI/Widget.h"
@@ -95,6 +96,8 @@ void BindFlashDisplayObjects(lua_State* L) {
 void BindFlashStageWidget(lua_State* L) {
     using namespace luabind;
     BindFlashDisplayObjects(L);
+    BindFlashFX(L);
+    BindFlashFXSplines(L);
     module(L)[class_<FlashStageWidget, GUI::Widget>("FlashWidget")
                   .def("DisplayObject", &FlashStageWidget::DisplayObject)];
 }
