@@ -1,0 +1,98 @@
+// The scene-graph tests' kit: a matrix comparison, and recording stand-ins: a mesh
+// that records its draws (with the model-view matrix then current) and the
+// matrices its box is asked for, a channel that records what it is applied to, and
+// an animation that runs a test's action in its update. Copies record into the
+// record of what they copy.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "Render/RenderDeviceInterface.h"
+#include "SceneGraph/Animation.h"
+#include "SceneGraph/Mesh.h"
+#include "SceneGraph/SceneNode.h"
+
+namespace scenegraphtest {
+
+inline void ExpectMatrixNear(const math::Matrix4& actual, const math::Matrix4& expected,
+                             float tolerance = 1e-5f) {
+    for (int r = 0; r < 4; ++r) {
+        for (int c = 0; c < 4; ++c) {
+            EXPECT_NEAR(actual.m[r][c], expected.m[r][c], tolerance) << "at " << r << "," << c;
+        }
+    }
+}
+
+struct MeshRecord {
+    std::vector<std::string> draws;
+    std::vector<math::Matrix4> drawModelViews;
+    std::vector<math::Matrix4> boundsMatrices;
+};
+
+class RecordingMesh : public SceneGraph::Mesh {
+public:
+    RecordingMesh(
+        std::string label, std::shared_ptr<MeshRecord> record,
+        const SceneGraph::AxisAlignedBoundingBox& box = SceneGraph::AxisAlignedBoundingBox())
+        : _label(std::move(label)), _record(std::move(record)), _box(box) {}
+
+    SceneGraph::Mesh::HardPtr Clone() override {
+        return SceneGraph::Mesh::HardPtr(new RecordingMesh(_label, _record, _box));
+    }
+    void Draw() override {
+        _record->draws.push_back(_label);
+        _record->drawModelViews.push_back(Render::device->GetMatrix(MatrixMode::ModelView));
+    }
+    void GetBounds(SceneGraph::AxisAlignedBoundingBox& box,
+                   const math::Matrix4& matrix) const override {
+        _record->boundsMatrices.push_back(matrix);
+        box = _box;
+    }
+
+private:
+    std::string _label;
+    std::shared_ptr<MeshRecord> _record;
+    SceneGraph::AxisAlignedBoundingBox _box;
+};
+
+struct ChannelApplication {
+    std::string channel;
+    SceneGraph::SceneNode* node;
+    float timeStep;
+};
+
+class RecordingChannel : public SceneGraph::AnimationChannel {
+public:
+    RecordingChannel(const std::string& name,
+                     std::shared_ptr<std::vector<ChannelApplication>> record)
+        : SceneGraph::AnimationChannel(name), _record(std::move(record)) {}
+
+    SceneGraph::AnimationChannel::HardPtr Clone() override {
+        return SceneGraph::AnimationChannel::HardPtr(new RecordingChannel(_name, _record));
+    }
+    void Apply(SceneGraph::SceneNode* node, float timeStep) override {
+        _record->push_back({_name, node, timeStep});
+    }
+
+private:
+    std::shared_ptr<std::vector<ChannelApplication>> _record;
+};
+
+// An animation whose update runs the given action (its base update is not run).
+class ActionAnimation : public SceneGraph::Animation {
+public:
+    ActionAnimation(const std::string& name, std::function<void(float)> action)
+        : SceneGraph::Animation(name), _action(std::move(action)) {}
+    void Update(float timeStep) override { _action(timeStep); }
+
+private:
+    std::function<void(float)> _action;
+};
+
+}  // namespace scenegraphtest
