@@ -10,7 +10,6 @@
 #include <lua.hpp>
 #include <luabind/luabind.hpp>
 
-#include "Core/LuaApi.h"
 #include "Core/Script.h"
 #include "Core/ScriptFunctions.h"
 #include "FlashTestObjects.h"
@@ -19,6 +18,7 @@
 #include "Flash/fx/EffectRegistry.h"
 #include "Flash/fx/FXCombinators.h"
 #include "Support/LogRecorder.h"
+#include "Support/LuaGlobals.h"
 #include "Support/ReportRecorder.h"
 
 namespace {
@@ -30,18 +30,12 @@ constexpr float kStep = 0.25f;
 // The engine's Lua state with the main API and the display list's (fx included),
 // registered once per process in the application's order.
 lua_State* FxLuaState() {
-    Script::Init();
-    lua_State* L = Script::GetMainState();
+    lua_State* L = testsupport::MainLuaWithApi();
     std::lock_guard<std::recursive_mutex> lock(Script::LuaLock());
-    lua_getglobal(L, "GUI");
-    const bool mainApi = !lua_isnil(L, -1);
     lua_getglobal(L, "flash");
-    const bool flashApi = !lua_isnil(L, -1);
-    lua_pop(L, 2);
-    if (!mainApi) {
-        Core::RegisterMainLuaApi(L);
-    }
-    if (!flashApi) {
+    const bool bound = !lua_isnil(L, -1);
+    lua_pop(L, 1);
+    if (!bound) {
         BindFlashStageWidget(L);
     }
     return L;

@@ -27,32 +27,44 @@
 
 namespace fx {
 
-class FlashFXLuaCall : public FlashFXCombinator {
+// What the two steps share: each update and each stop runs the step once (unless it
+// is running already), takes no time and ends it; the clone is the step itself.
+class FlashFXLuaStep : public FlashFXCombinator {
 public:
-    explicit FlashFXLuaCall(const std::string& code);
     FXPtr update(float& dt) override;
     FXPtr stop() override;
     FXPtr clone() override;
 
+protected:
+    // Runs the step's Lua under the Lua lock.
+    virtual void call() = 0;
+
 private:
     void run();
 
-    std::string _code;
     bool _running = false;
 };
 
-class FlashFXLuaObjectCall : public FlashFXCombinator {
+class FlashFXLuaCall : public FlashFXLuaStep {
 public:
-    explicit FlashFXLuaObjectCall(const Core::LuaValueHolder::Ptr& value);
-    FXPtr update(float& dt) override;
-    FXPtr stop() override;
-    FXPtr clone() override;
+    explicit FlashFXLuaCall(const std::string& code);
+
+protected:
+    void call() override;
 
 private:
-    void run();
+    std::string _code;
+};
 
+class FlashFXLuaObjectCall : public FlashFXLuaStep {
+public:
+    explicit FlashFXLuaObjectCall(const Core::LuaValueHolder::Ptr& value);
+
+protected:
+    void call() override;
+
+private:
     Core::LuaValueHolder::Ptr _value;
-    bool _running = false;
 };
 
 // A Lua error raised by the value a FlashFXLuaObjectCall called. what() is the error

@@ -42,30 +42,34 @@ void PushFxLuaCallError(lua_State* L, const LuaCallError& error) {
 
 }  // namespace
 
-FlashFXLuaCall::FlashFXLuaCall(const std::string& code) : _code(code) {}
-
-FXPtr FlashFXLuaCall::update(float&) {
+FXPtr FlashFXLuaStep::update(float&) {
     run();
     return FXPtr();
 }
 
-FXPtr FlashFXLuaCall::stop() {
+FXPtr FlashFXLuaStep::stop() {
     run();
     return FXPtr();
 }
 
-FXPtr FlashFXLuaCall::clone() {
+FXPtr FlashFXLuaStep::clone() {
     return FXPtr(this);
 }
 
-void FlashFXLuaCall::run() {
-    // Stopped from inside its own call: the code is running already.
+void FlashFXLuaStep::run() {
+    // Stopped from inside its own call: the step is running already.
     if (_running) {
         return;
     }
     const FXPtr self(this);
     FxLuaCallRunning running(_running);
     std::lock_guard<std::recursive_mutex> lock(Script::LuaLock());
+    call();
+}
+
+FlashFXLuaCall::FlashFXLuaCall(const std::string& code) : _code(code) {}
+
+void FlashFXLuaCall::call() {
     LuaStackGuard guard(false);
     Script::DoString(_code);
 }
@@ -73,29 +77,9 @@ void FlashFXLuaCall::run() {
 FlashFXLuaObjectCall::FlashFXLuaObjectCall(const Core::LuaValueHolder::Ptr& value)
     : _value(value) {}
 
-FXPtr FlashFXLuaObjectCall::update(float&) {
-    run();
-    return FXPtr();
-}
-
-FXPtr FlashFXLuaObjectCall::stop() {
-    run();
-    return FXPtr();
-}
-
-FXPtr FlashFXLuaObjectCall::clone() {
-    return FXPtr(this);
-}
-
-void FlashFXLuaObjectCall::run() {
-    if (_running || !_value) {
-        return;
-    }
-    const FXPtr self(this);
-    FxLuaCallRunning running(_running);
-    std::lock_guard<std::recursive_mutex> lock(Script::LuaLock());
+void FlashFXLuaObjectCall::call() {
     lua_State* L = Script::GetCurrentState();
-    if (L == nullptr) {
+    if (L == nullptr || !_value) {
         return;
     }
     bool failed = false;
