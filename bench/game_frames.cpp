@@ -33,7 +33,7 @@
 #include "Particles/ParticleSystem.h"
 #include "Platform/QuitMessage.h"
 #include "TestAppDelegate.h"
-#include "support/PrivateXServer.h"
+#include "Support/PrivateXServer.h"
 
 namespace fs = std::filesystem;
 
@@ -251,27 +251,25 @@ bool RunMinimalLoop(const std::string& display, FrameFigures& figures) {
 }
 
 void BM_GameFramesBeforeInput(benchmark::State& state) {
-    pid_t server = -1;
-    const std::string display = benchsupport::StartPrivateXServer(server);
-    if (display.empty()) {
+    // Named in DISPLAY while it lives, for the game's window.
+    testsupport::PrivateXServer server;
+    if (!server.Started()) {
         state.SkipWithError("Xvfb did not start");
         for (auto _ : state) {
         }
         return;
     }
-    setenv("DISPLAY", display.c_str(), 1);
     setenv("ALSOFT_DRIVERS", "null", 1);
     FrameFigures game;
     FrameFigures minimal;
     for (auto _ : state) {
         const double start = ClockSeconds(CLOCK_MONOTONIC);
         RunGame(game);
-        if (!RunMinimalLoop(display, minimal)) {
+        if (!RunMinimalLoop(server.Display(), minimal)) {
             state.SkipWithError("the minimal GL loop could not start");
         }
         state.SetIterationTime(ClockSeconds(CLOCK_MONOTONIC) - start);
     }
-    benchsupport::StopChild(server, SIGTERM);
     const double ms = 1e3;
     state.counters["frames"] = double(game.work.size());
     state.counters["p50_ms"] = game.Percentile(game.work, 0.5) * ms;

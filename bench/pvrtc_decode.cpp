@@ -18,11 +18,12 @@
 #include <chrono>
 #include <cstdint>
 #include <cstring>
-#include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "PVRTC.h"
+#include "Support/PngEncoder.h"
 
 namespace {
 
@@ -38,9 +39,15 @@ std::vector<uint8_t> PseudoRandomBytes(size_t count) {
     return bytes;
 }
 
-void AppendToVector(png_structp png, png_bytep data, png_size_t length) {
-    auto* out = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(png));
-    out->insert(out->end(), data, data + length);
+// A square of RGBA pixels (rows from the top) as a PNG file in memory, with the
+// tests' encoder (default compression and filters).
+std::vector<uint8_t> EncodeRgbaPng(std::vector<uint8_t> pixels, int side) {
+    testsupport::PngPicture picture;
+    picture.width = side;
+    picture.height = side;
+    picture.colorType = PNG_COLOR_TYPE_RGBA;
+    picture.rows = std::move(pixels);
+    return testsupport::EncodePng(picture);
 }
 
 // A 1024 x 1024 RGBA gradient as a PNG file in memory.
@@ -55,23 +62,7 @@ std::vector<uint8_t> MakeGradientPng() {
             p[3] = uint8_t(255 - y / 8);
         }
     }
-    std::vector<uint8_t> file;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        throw std::runtime_error("PNG encoding failed");
-    }
-    png_set_write_fn(png, &file, AppendToVector, nullptr);
-    png_set_IHDR(png, info, kSide, kSide, 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    for (int y = 0; y < kSide; ++y) {
-        png_write_row(png, &pixels[size_t(y) * kSide * 4]);
-    }
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    return file;
+    return EncodeRgbaPng(std::move(pixels), kSide);
 }
 
 struct MemoryReader {
@@ -142,27 +133,6 @@ std::vector<uint8_t> GradientPictureData(int side, int mode) {
     return data;
 }
 
-// RGBA pixels as a PNG file in memory (default compression and filters).
-std::vector<uint8_t> EncodePng(const std::vector<uint8_t>& pixels, int side) {
-    std::vector<uint8_t> file;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        throw std::runtime_error("PNG encoding failed");
-    }
-    png_set_write_fn(png, &file, AppendToVector, nullptr);
-    png_set_IHDR(png, info, side, side, 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    for (int y = 0; y < side; ++y) {
-        png_write_row(png, &pixels[size_t(y) * side * 4]);
-    }
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    return file;
-}
-
 void SetPixelRate(benchmark::State& state) {
     state.counters["MP/s"] = benchmark::Counter(
         double(kSide) * kSide * double(state.iterations()) / 1e6, benchmark::Counter::kIsRate);
@@ -206,7 +176,7 @@ void BM_PVRTCAgainstPNG(benchmark::State& state) {
     const std::vector<uint8_t> data = GradientPictureData(side, mode);
     std::vector<uint8_t> rgba(size_t(side) * side * 4);
     PVRTCDecompressChecked(rgba.data(), data.data(), data.size(), side, side, 0, mode);
-    const std::vector<uint8_t> file = EncodePng(rgba, side);
+    const std::vector<uint8_t> file = EncodeRgbaPng(rgba, side);
     std::vector<uint8_t> fromPng;
     double pvrtcSeconds = 0.0;
     double pngSeconds = 0.0;

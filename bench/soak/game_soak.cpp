@@ -18,16 +18,18 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <random>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "../support/PrivateXServer.h"
+#include "Platform/XWindowDriver.h"
+#include "Support/PrivateXServer.h"
+#include "Support/Wait.h"
 
 namespace fs = std::filesystem;
 
@@ -35,49 +37,23 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-::Window FindGameWindow(Display* d, ::Window w) {
-    char* name = nullptr;
-    if (XFetchName(d, w, &name) && name != nullptr) {
-        const bool match = std::strcmp(name, "Fizzor Game") == 0;
-        XFree(name);
-        if (match) {
-            return w;
-        }
-    }
-    ::Window root, parent, *children = nullptr;
-    unsigned count = 0;
-    ::Window found = 0;
-    if (XQueryTree(d, w, &root, &parent, &children, &count)) {
-        for (unsigned i = 0; i < count && !found; ++i) {
-            found = FindGameWindow(d, children[i]);
-        }
-        if (children) {
-            XFree(children);
-        }
-    }
-    return found;
+bool ChildRunning(pid_t pid) {
+    int status = 0;
+    return waitpid(pid, &status, WNOHANG) == 0;
 }
 
-int IgnoreXError(Display*, XErrorEvent*) {
-    return 0;
-}
-
-void SendClick(Display* d, ::Window w, int x, int y, unsigned button) {
-    for (int type : {ButtonPress, ButtonRelease}) {
-        XEvent e{};
-        e.xbutton.type = type;
-        e.xbutton.display = d;
-        e.xbutton.window = w;
-        e.xbutton.root = DefaultRootWindow(d);
-        e.xbutton.x = x;
-        e.xbutton.y = y;
-        e.xbutton.button = button;
-        e.xbutton.state =
-            type == ButtonRelease ? (button == Button1 ? Button1Mask : Button3Mask) : 0;
-        e.xbutton.same_screen = True;
-        XSendEvent(d, w, False, 0, &e);
+// Asks a child to end with `signal`, and kills it after 20 s.
+void StopChild(pid_t pid, int signal) {
+    if (pid <= 0) {
+        return;
     }
-    XFlush(d);
+    kill(pid, signal);
+    if (!testsupport::WaitUntil([pid] { return !ChildRunning(pid); }, 20.0,
+                                std::chrono::milliseconds(50))) {
+        kill(pid, SIGKILL);
+        int status = 0;
+        waitpid(pid, &status, 0);
+    }
 }
 
 // VmRSS and VmHWM of a process, in KiB.
@@ -129,13 +105,12 @@ int main(int argc, char** argv) {
     fs::copy(source / "game" / "base_p", folder / "base_p", fs::copy_options::recursive);
     fs::copy_file(source / "game" / "input.txt", folder / "input.txt");
 
-    pid_t server = -1;
-    const std::string display = benchsupport::StartPrivateXServer(server);
-    if (display.empty()) {
+    // A fresh server for each run, named in DISPLAY for the game.
+    std::unique_ptr<testsupport::PrivateXServer> server(new testsupport::PrivateXServer);
+    if (!server->Started()) {
         std::fprintf(stderr, "Xvfb did not start\n");
         return 1;
     }
-    setenv("DISPLAY", display.c_str(), 1);
     setenv("ALSOFT_DRIVERS", "null", 1);
     const pid_t game = fork();
     if (game == 0) {
@@ -148,13 +123,13 @@ int main(int argc, char** argv) {
         _exit(127);
     }
 
-    XSetErrorHandler(IgnoreXError);
-    Display* d = XOpenDisplay(display.c_str());
+    XSetErrorHandler(testsupport::IgnoreXError);
+    Display* d = XOpenDisplay(server->Display().c_str());
     ::Window window = 0;
     const auto start = Clock::now();
     while (d != nullptr && window == 0 && Clock::now() - start < std::chrono::seconds(60) &&
-           benchsupport::ChildRunning(game)) {
-        window = FindGameWindow(d, DefaultRootWindow(d));
+           ChildRunning(game)) {
+        window = testsupport::FindWindowTitled(d, DefaultRootWindow(d), "Fizzor Game");
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     int result = 0;
@@ -172,7 +147,7 @@ int main(int argc, char** argv) {
         long clicks = 0;
         for (;;) {
             const double now = std::chrono::duration<double>(Clock::now() - start).count();
-            if (!benchsupport::ChildRunning(game)) {
+            if (!ChildRunning(game)) {
                 std::fprintf(stderr, "the game ended after %.0f s\n", now);
                 result = 1;
                 break;
@@ -188,7 +163,8 @@ int main(int argc, char** argv) {
             if (now >= total) {
                 break;
             }
-            SendClick(d, window, xs(random), ys(random), kind(random) < 8 ? Button1 : Button3);
+            testsupport::SendClick(d, window, xs(random), ys(random),
+                                   kind(random) < 8 ? Button1 : Button3);
             ++clicks;
             std::this_thread::sleep_for(std::chrono::milliseconds(pause(random)));
         }
@@ -197,10 +173,10 @@ int main(int argc, char** argv) {
     if (d != nullptr) {
         XCloseDisplay(d);
     }
-    if (benchsupport::ChildRunning(game)) {
-        benchsupport::StopChild(game, SIGTERM);
+    if (ChildRunning(game)) {
+        StopChild(game, SIGTERM);
     }
-    benchsupport::StopChild(server, SIGTERM);
+    server.reset();
 
     int fatal = 0;
     std::ifstream log(folder / "write_directory" / "log.htm");

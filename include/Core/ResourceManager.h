@@ -34,7 +34,8 @@ public:
     static ResourceManager& Instance();
 
     // Registers res under (type, its name) and returns res. A taken name is refused
-    // with a warning; the resource registered first stays.
+    // with a warning; the resource registered first stays, and the refused one is
+    // left to whoever holds it (the registry takes no reference to it).
     Resource* AddResource(const std::type_info& type, Resource* res);
     Resource* Find(const std::type_info& type, const std::string& name) const;
     // Like Find, but a missing resource halts.

@@ -1,16 +1,18 @@
 // What the stock buttons and the check box share: the textures of their looks read
 // from a "state" element, the quarter turn of an "orient" element, captions and
 // points read from their child elements, the change of a cross-fader to a look,
-// and their sounds.
+// and their sounds; and what the two push buttons (OldButton and Button) share: the
+// reading of their "state" element and the making of their cross-fader.
 //
 // A texture or text named in an element that the resource registry lacks halts
 // while the element is read and then counts as not given: the field keeps what it
 // had, and no size is taken from it.
 //
-// Main thread only. Depends on the resource registry, textures, text resources,
-// the smooth texture changer and the sound system.
+// Main thread only. Depends on Widget, the resource registry, textures, text
+// resources, the smooth texture changer and the sound system.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include <rapidxml/rapidxml.hpp>
@@ -26,6 +28,8 @@ class Texture;
 
 namespace GUI {
 
+class Widget;
+
 // The images of a button's four looks; not counted (the registry owns textures).
 struct ButtonTextures {
     Render::Texture* normal = nullptr;
@@ -38,6 +42,20 @@ struct ButtonTextures {
 // element. True, with the size of the last found of normal, active and pressed (in
 // that order), when one of those three was found.
 bool ReadButtonTextures(rapidxml::xml_node<char>* state, ButtonTextures& textures, IPoint& size);
+
+// A push button's "state" element: its textures (ReadButtonTextures); when they give
+// a size, the button's client rect takes that size at its place and the caption is
+// centred on it.
+void ReadPushButtonState(rapidxml::xml_node<char>* state, Widget& button, ButtonTextures& textures,
+                         IPoint& textPosition);
+
+// A push button's cross-fader, made once its element is read: it starts on the
+// normal image and, with a caption, on the caption at the text position. Without a
+// pressed caption the caption serves when pressed too.
+std::unique_ptr<SmoothTextureChanger> MakePushButtonChanger(Render::Texture* normal,
+                                                            const Render::Text::HardPtr& text,
+                                                            Render::Text::HardPtr& pressedText,
+                                                            const IPoint& textPosition);
 
 // The texture named by the attribute, when the element has it and the registry
 // holds it; otherwise the texture is left as it was.

@@ -13,8 +13,8 @@
 // missing, each event reports that, does nothing else and the next event looks
 // again.
 //
-// Main thread only. Depends on Widget and Message here; the source reaches the GUI
-// manager, the target's layer and the screen's lock.
+// Main thread only. Depends on Widget and Message here; the source finds the target
+// through the layer-widget finder (GUI/LayerWidgets.h) and reads the screen's lock.
 #pragma once
 
 #include <string>

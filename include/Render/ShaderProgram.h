@@ -37,6 +37,9 @@ public:
     // The GL program name; 0 while none is built.
     virtual unsigned GetHandle() const = 0;
     virtual bool HasUniform(const std::string& name) const = 0;
+    // The number of elements of the uniform's array (1 for a uniform that is not
+    // an array); 0 when the program has no such uniform.
+    virtual int GetUniformArraySize(const std::string& name) const = 0;
     // Sets a uniform (or an array of them) from n values; a name the program does
     // not have is ignored.
     virtual void SetUniformInts(const std::string& name, const int32_t* values, int n) = 0;

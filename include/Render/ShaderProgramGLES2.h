@@ -31,6 +31,7 @@ public:
     bool Build(const std::string& vertexSource, const std::string& fragmentSource) override;
     unsigned GetHandle() const override { return _program; }
     bool HasUniform(const std::string& name) const override;
+    int GetUniformArraySize(const std::string& name) const override;
     void SetUniformInts(const std::string& name, const int32_t* values, int n) override;
     void SetUniformFloats(const std::string& name, const float* values, int n) override;
     void Release() override;

@@ -33,11 +33,14 @@ public:
 
     unsigned GetHandle() const { return _buffer; }
     int GetSize() const { return _size; }
+    // How many times SetData and SetSubData have written vertices.
+    uint32_t GetWriteCount() const { return _writes; }
     VertexDeclaration GetDeclaration() const { return decl; }
 
 private:
     unsigned _buffer = 0;
     int32_t _size = 0;
+    uint32_t _writes = 0;
     VertexDeclaration decl = nullptr;
 };
 

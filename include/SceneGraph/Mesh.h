@@ -62,6 +62,10 @@ protected:
         uint32_t indices = 0;
     };
 
+    // Gives the copy this mesh's buffers, data and prepared state and a clone of
+    // the material, preparing the geometry first when it is not.
+    void CopyMeshPartTo(Mesh& copy);
+
     std::shared_ptr<Render::VertexBuffer> _vertexBuffer;
     std::shared_ptr<Render::IndexBuffer> _indexBuffer;
     std::shared_ptr<UploadedFills> _uploaded;

@@ -55,6 +55,8 @@ public:
     // name order, each node before its children; the first node of a name is the
     // one indexed), then matches every mesh-node entry to the node of its name.
     // An entry whose name names no mesh node of the tree is reported and left out.
+    // Every skinned mesh of the listed mesh nodes is then bound to this model's
+    // nodes; run once per model (a binding is appended, not replaced).
     void IndexNodes();
 
     // Binds the animation to this model, then keeps it under its name, replacing

@@ -16,10 +16,14 @@ namespace Core {
 namespace {
 
 // The widgets' way to their layer's other widgets.
-GUI::Widget* FindWidgetOfRegisteredLayer(const std::string& layerName,
-                                         const std::string& widgetName) {
-    Layer* layer = GUIManager::Instance().getLayer(layerName);
-    return layer != nullptr ? layer->getWidget(widgetName) : nullptr;
+GUI::LayerWidgetLookup FindWidgetOfRegisteredLayer(const std::string& layerName,
+                                                   const std::string& widgetName) {
+    GUI::LayerWidgetLookup found;
+    found.layer = GUIManager::Instance().getLayer(layerName);
+    if (found.layer != nullptr) {
+        found.widget = found.layer->getWidget(widgetName);
+    }
+    return found;
 }
 
 }  // namespace

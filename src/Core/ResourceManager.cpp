@@ -37,11 +37,17 @@ Resource* ResourceManager::AddResource(const std::type_info& type, Resource* res
         Halt("Argument 'res' is null");
         return NULL;
     }
-    const std::string& name = res->GetName();
+    const std::string name = res->GetName();
     bool added = false;
     {
+        // A refused resource is not adopted: a reference taken and dropped here would
+        // free a resource that nobody else holds while the caller still has it.
         std::lock_guard<std::recursive_mutex> guard(_lock);
-        added = _byType[std::type_index(type)].emplace(name, Resource::HardPtr(res)).second;
+        ByName& byName = _byType[std::type_index(type)];
+        if (byName.find(name) == byName.end()) {
+            byName.emplace(name, Resource::HardPtr(res));
+            added = true;
+        }
     }
     if (!added) {
         WriteWarning("Resource '" + name + "' of type '" + ReadableTypeName(type) +

@@ -28,13 +28,7 @@ Button::Button(const std::string& name, rapidxml::xml_node<char>* elem)
     if (!_clientRectGiven) {
         setClientRect(clientRect);
     }
-    _changer.reset(new SmoothTextureChanger(_textures.normal));
-    if (_text) {
-        if (!_pressedText) {
-            _pressedText = _text;
-        }
-        _changer->SetCurrentItem(_text.get(), _textPosition);
-    }
+    _changer = MakePushButtonChanger(_textures.normal, _text, _pressedText, _textPosition);
 }
 
 Button::~Button() {
@@ -74,11 +68,7 @@ void Button::ReadChildren(rapidxml::xml_node<char>* elem) {
         } else if (childName == "textPosition") {
             _textPosition = Xml::ReadIPoint(child);
         } else if (childName == "state") {
-            IPoint size;
-            if (ReadButtonTextures(child, _textures, size)) {
-                setClientRect(IRect(position, size.x, size.y));
-                _textPosition = IPoint(size.x / 2, size.y / 2);
-            }
+            ReadPushButtonState(child, *this, _textures, _textPosition);
         } else if (childName == "rectangle") {
             const IRect rect = Xml::ReadIRect(child);
             // The rectangle is the button's place and size in parent space.

@@ -2,6 +2,7 @@
 #include "GUI/ButtonParts.h"
 
 #include "Core/ResourceManager.h"
+#include "GUI/Widget.h"
 #include "MM/AudioManager.h"
 #include "Render/Texture.h"
 #include "SmoothTextureChanger.h"
@@ -42,6 +43,29 @@ bool ReadButtonTextures(rapidxml::xml_node<char>* state, ButtonTextures& texture
     }
     ReadTextureAttribute(state, "deactive", textures.deactive);
     return sized;
+}
+
+void ReadPushButtonState(rapidxml::xml_node<char>* state, Widget& button, ButtonTextures& textures,
+                         IPoint& textPosition) {
+    IPoint size;
+    if (ReadButtonTextures(state, textures, size)) {
+        button.setClientRect(IRect(button.position, size.x, size.y));
+        textPosition = IPoint(size.x / 2, size.y / 2);
+    }
+}
+
+std::unique_ptr<SmoothTextureChanger> MakePushButtonChanger(Render::Texture* normal,
+                                                            const Render::Text::HardPtr& text,
+                                                            Render::Text::HardPtr& pressedText,
+                                                            const IPoint& textPosition) {
+    std::unique_ptr<SmoothTextureChanger> changer(new SmoothTextureChanger(normal));
+    if (text) {
+        if (!pressedText) {
+            pressedText = text;
+        }
+        changer->SetCurrentItem(text.get(), textPosition);
+    }
+    return changer;
 }
 
 void ReadCaption(rapidxml::xml_node<char>* elem, Render::Text::HardPtr& caption) {

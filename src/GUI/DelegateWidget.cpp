@@ -2,9 +2,8 @@
 // it while the screen is unlocked.
 #include "GUI/DelegateWidget.h"
 
-#include "Core/GUIManager.h"
 #include "Core/Screen.h"
-#include "Layer/Layer.h"
+#include "GUI/LayerWidgets.h"
 #include "Utils/Checks.h"
 #include "Utils/Xml.h"
 #include "Utils/utils.h"
@@ -42,12 +41,13 @@ DelegateWidget::~DelegateWidget() {
 
 Widget* DelegateWidget::GetDelegate() {
     if (!_cachedWidget) {
-        Layer* layer = Core::GUIManager::Instance().getLayer(_targetLayerName);
+        const LayerWidgetLookup lookup = LookUpLayerWidget(_targetLayerName, _widgetName);
+        Layer* layer = lookup.layer;
         Assert(layer != NULL);
         if (!layer) {
             return NULL;
         }
-        Widget* found = layer->getWidget(_widgetName);
+        Widget* found = lookup.widget;
         if (found == this) {
             // Aimed at itself: a counted reference would keep it alive for ever.
             return found;

@@ -13,9 +13,13 @@ void SetLayerWidgetFinder(LayerWidgetFinder finder) {
     installedLayerWidgetFinder = finder;
 }
 
-Widget* FindLayerWidget(const std::string& layerName, const std::string& widgetName) {
+LayerWidgetLookup LookUpLayerWidget(const std::string& layerName, const std::string& widgetName) {
     return installedLayerWidgetFinder != nullptr ? installedLayerWidgetFinder(layerName, widgetName)
-                                                 : nullptr;
+                                                 : LayerWidgetLookup();
+}
+
+Widget* FindLayerWidget(const std::string& layerName, const std::string& widgetName) {
+    return LookUpLayerWidget(layerName, widgetName).widget;
 }
 
 }  // namespace GUI

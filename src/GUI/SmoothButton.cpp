@@ -36,13 +36,7 @@ SmoothButton::SmoothButton(const std::string& name, rapidxml::xml_node<char>* el
     IRect rect = clientRect;
     rect.ApplyOrientation(_orient);
     setClientRect(rect);
-    _changer.reset(new SmoothTextureChanger(_textures.normal));
-    if (_text) {
-        if (!_pressedText) {
-            _pressedText = _text;
-        }
-        _changer->SetCurrentItem(_text.get(), _textPosition);
-    }
+    _changer = MakePushButtonChanger(_textures.normal, _text, _pressedText, _textPosition);
 }
 
 SmoothButton::~SmoothButton() {
@@ -66,11 +60,7 @@ void SmoothButton::ReadChildren(rapidxml::xml_node<char>* elem) {
         } else if (childName == "textPosition") {
             ReadFirstChildPoint(child, _textPosition);
         } else if (childName == "state") {
-            IPoint size;
-            if (ReadButtonTextures(child, _textures, size)) {
-                setClientRect(IRect(position, size.x, size.y));
-                _textPosition = IPoint(size.x / 2, size.y / 2);
-            }
+            ReadPushButtonState(child, *this, _textures, _textPosition);
         } else if (childName == "rectangle") {
             const IRect rect = Xml::ReadIRect(child);
             setClientRect(rect.MovedBy(position));

@@ -225,6 +225,11 @@ bool ShaderProgramGLES2::HasUniform(const std::string& name) const {
     return FindUniform(name) != nullptr;
 }
 
+int ShaderProgramGLES2::GetUniformArraySize(const std::string& name) const {
+    const Entry* uniform = FindUniform(name);
+    return uniform != nullptr ? uniform->size : 0;
+}
+
 // The uniform of that name and how many of its elements n values fill; 0 when
 // there is no such uniform, its type is unknown, or n fills no whole element.
 int ShaderProgramGLES2::UniformCount(const std::string& name, int n, const Entry*& uniform) const {

@@ -38,6 +38,7 @@ void VertexBuffer::SetData(int count, const void* data, bool dynamic) {
     }
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(count) * stride, data,
                  dynamic ? GL_STREAM_DRAW : GL_STATIC_DRAW);
+    ++_writes;
 }
 
 void VertexBuffer::SetSubData(int first, int count, const void* data) {
@@ -50,6 +51,7 @@ void VertexBuffer::SetSubData(int first, int count, const void* data) {
     }
     glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(first) * stride,
                     static_cast<GLsizeiptr>(count) * stride, data);
+    ++_writes;
 }
 
 void VertexBuffer::Bind() {

@@ -13,20 +13,24 @@ Mesh::Mesh()
       _uploaded(std::make_shared<UploadedFills>()) {}
 
 Mesh::HardPtr Mesh::Clone() {
+    HardPtr copy(new Mesh());
+    CopyMeshPartTo(*copy);
+    return copy;
+}
+
+void Mesh::CopyMeshPartTo(Mesh& copy) {
     if (!IsPrepared()) {
         LoadGeometry();
     }
-    HardPtr copy(new Mesh());
-    copy->_vertexBuffer = _vertexBuffer;
-    copy->_indexBuffer = _indexBuffer;
-    copy->_uploaded = _uploaded;
-    copy->_data = _data;
-    copy->_prepared = _prepared;
-    copy->_preparedAtRelease = _preparedAtRelease;
+    copy._vertexBuffer = _vertexBuffer;
+    copy._indexBuffer = _indexBuffer;
+    copy._uploaded = _uploaded;
+    copy._data = _data;
+    copy._prepared = _prepared;
+    copy._preparedAtRelease = _preparedAtRelease;
     if (_material) {
-        copy->_material = _material->Clone();
+        copy._material = _material->Clone();
     }
-    return copy;
 }
 
 int Mesh::GetMemoryInUse() const {

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "Core/Log.h"
+#include "SceneGraph/SkinnedMesh.h"
 
 namespace SceneGraph {
 
@@ -63,6 +64,14 @@ void ModelNode::IndexNodes() {
         matched.emplace_back(meshNode);
     }
     _meshNodes.swap(matched);
+    // Each skinned mesh follows the nodes of this model.
+    for (const MeshNode::HardPtr& meshNode : _meshNodes) {
+        for (const Mesh::HardPtr& mesh : meshNode->GetMeshes()) {
+            if (auto* skinned = dynamic_cast<SkinnedMesh*>(mesh.get())) {
+                skinned->BindToModel(this);
+            }
+        }
+    }
 }
 
 int ModelNode::GetMemoryInUse() const {

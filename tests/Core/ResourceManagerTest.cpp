@@ -84,6 +84,15 @@ TEST(ResourceManager, DuplicateRegistrationWarnsAndKeepsTheFirst) {
     std::vector<Resource*> all;
     manager.GetAllOfType(typeid(TestResource), all);
     EXPECT_EQ(all, std::vector<Resource*>{first.get()});
+
+    // A refused resource that nobody holds yet survives the call, so the warning
+    // and the caller can still read it; the caller then owns it.
+    Resource* unheld = manager.Add<TestResource>(new TestResource("logo"));
+    ASSERT_NE(unheld, nullptr);
+    EXPECT_EQ(unheld->GetName(), "logo");
+    EXPECT_EQ(WarningSink::Instance().Take().size(), 1u);
+    Resource::HardPtr owned(unheld);
+    EXPECT_EQ(manager.Get<TestResource>("logo"), first.get());
 }
 
 TEST(ResourceManager, MissingResourceHaltsWithItsNameAndTypeAndCallerGoesOn) {

@@ -22,11 +22,11 @@
 #include <memory>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "Support/PrivateXServer.h"
 #include "Support/Wait.h"
+#include "XWindowDriver.h"
 
 namespace fs = std::filesystem;
 
@@ -39,42 +39,6 @@ struct Shot {
 
     const unsigned char* At(int x, int y) const { return &rgb[(size_t(y) * width + x) * 3]; }
 };
-
-// A pause between two looks at the screen.
-void Sleep(double seconds) {
-    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
-}
-
-using testsupport::Deadline;
-
-::Window FindWindow(Display* d, ::Window w, const char* title) {
-    char* name = nullptr;
-    if (XFetchName(d, w, &name) && name != nullptr) {
-        const bool match = std::string(name) == title;
-        XFree(name);
-        if (match) {
-            return w;
-        }
-    }
-    ::Window root, parent, *children = nullptr;
-    unsigned count = 0;
-    ::Window found = 0;
-    if (XQueryTree(d, w, &root, &parent, &children, &count)) {
-        for (unsigned i = 0; i < count && !found; ++i) {
-            found = FindWindow(d, children[i], title);
-        }
-        if (children) {
-            XFree(children);
-        }
-    }
-    return found;
-}
-
-// Xlib's default handler ends the process on any error, which would leave the
-// program and its X server running: errors are only noted.
-int NoteXError(Display*, XErrorEvent*) {
-    return 0;
-}
 
 // An empty shot while the window is not (yet) viewable.
 Shot Capture(Display* d, ::Window w) {
@@ -119,24 +83,6 @@ int OrangeAround(const Shot& s, int cx, int cy, int half) {
         }
     }
     return n;
-}
-
-void Click(Display* d, ::Window w, int x, int y, unsigned button) {
-    for (int type : {ButtonPress, ButtonRelease}) {
-        XEvent e{};
-        e.xbutton.type = type;
-        e.xbutton.display = d;
-        e.xbutton.window = w;
-        e.xbutton.root = DefaultRootWindow(d);
-        e.xbutton.x = x;
-        e.xbutton.y = y;
-        e.xbutton.button = button;
-        e.xbutton.state =
-            type == ButtonRelease ? (button == Button1 ? Button1Mask : Button3Mask) : 0;
-        e.xbutton.same_screen = True;
-        XSendEvent(d, w, False, 0, &e);
-    }
-    XFlush(d);
 }
 
 // Ends the program on every way out of the test, failed assertions included, so
@@ -227,13 +173,15 @@ protected:
 
         d_ = XOpenDisplay(nullptr);
         ASSERT_NE(d_, nullptr);
-        XSetErrorHandler(NoteXError);
+        XSetErrorHandler(testsupport::IgnoreXError);
         // Every wait below is for something the program shows, each with a generous
         // deadline: a busy machine makes the test slower, never red.
-        for (Deadline deadline; !w_ && !deadline.Passed();) {
-            Sleep(0.1);
-            w_ = FindWindow(d_, DefaultRootWindow(d_), "Fizzor Game");
-        }
+        testsupport::WaitUntil(
+            [&] {
+                w_ = testsupport::FindWindowTitled(d_, DefaultRootWindow(d_), "Fizzor Game");
+                return w_ != 0;
+            },
+            kPatienceSeconds, std::chrono::milliseconds(100));
         ASSERT_NE(w_, 0u) << "no window titled Fizzor Game";
 
         // The round is on once its targets are drawn: orange across the window.
@@ -245,17 +193,16 @@ protected:
     // Waits until the whole window shows the targets' orange (present) or shows
     // almost none of it (not present); the last shot taken is left in shot.
     bool WaitForOrange(bool present, double seconds, Shot& shot) {
-        for (Deadline deadline(seconds); !deadline.Passed();) {
-            shot = Capture(d_, w_);
-            if (!shot.rgb.empty()) {
-                const int orange = OrangeAround(shot, shot.width / 2, shot.height / 2, shot.width);
-                if (present ? orange > 2000 : orange < 300) {
-                    return true;
+        return testsupport::WaitUntil(
+            [&] {
+                shot = Capture(d_, w_);
+                if (shot.rgb.empty()) {
+                    return false;
                 }
-            }
-            Sleep(0.05);
-        }
-        return false;
+                const int orange = OrangeAround(shot, shot.width / 2, shot.height / 2, shot.width);
+                return present ? orange > 2000 : orange < 300;
+            },
+            seconds, std::chrono::milliseconds(50));
     }
 
     // The program runs, and its log has no warning, error or fatal entry (each has
@@ -296,20 +243,23 @@ TEST_F(GameEndToEnd, ClickSetsOffAGrowingBlastAndTheGameRunsOn) {
     // disc is seen on its way up, long before it is full grown.
     const int cx = 300, cy = 250;  // window coordinates, y down
     const int a = OrangeAround(before_, cx, cy, 110);
-    Click(d_, w_, cx, cy, Button1);
+    testsupport::SendClick(d_, w_, cx, cy, Button1);
     Shot early, grown;
     int b = -1, c = -1;
-    for (Deadline deadline; c < 0 && !deadline.Passed();) {
-        const Shot shot = Capture(d_, w_);
-        const int orange = OrangeAround(shot, cx, cy, 110);
-        if (b < 0 && orange > a + 1500) {
-            early = shot;
-            b = orange;
-        } else if (b >= 0 && orange > b + 1500) {
-            grown = shot;
-            c = orange;
-        }
-    }
+    testsupport::WaitUntil(
+        [&] {
+            const Shot shot = Capture(d_, w_);
+            const int orange = OrangeAround(shot, cx, cy, 110);
+            if (b < 0 && orange > a + 1500) {
+                early = shot;
+                b = orange;
+            } else if (b >= 0 && orange > b + 1500) {
+                grown = shot;
+                c = orange;
+            }
+            return c >= 0;
+        },
+        kPatienceSeconds, std::chrono::microseconds(0));
     SavePpm(early, "fizzor_e2e_2_early.ppm");
     SavePpm(grown, "fizzor_e2e_3_grown.ppm");
     EXPECT_GE(b, 0) << "no blast around the click; orange before it: " << a;
@@ -318,14 +268,11 @@ TEST_F(GameEndToEnd, ClickSetsOffAGrowingBlastAndTheGameRunsOn) {
 
     // A right click, and the program goes on drawing: a frame that differs from the
     // last one seen is drawn after the click reached the program's queue.
-    Click(d_, w_, cx, cy, Button3);
+    testsupport::SendClick(d_, w_, cx, cy, Button3);
     const Shot last = Capture(d_, w_);
-    bool drawsOn = false;
-    for (Deadline deadline; !drawsOn && !deadline.Passed();) {
-        Sleep(0.05);
-        drawsOn = Capture(d_, w_).rgb != last.rgb;
-    }
-    EXPECT_TRUE(drawsOn) << "no new frame after the right click";
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return Capture(d_, w_).rgb != last.rgb; },
+                                       kPatienceSeconds, std::chrono::milliseconds(50)))
+        << "no new frame after the right click";
     ExpectRunningWithACleanLog();
 }
 
@@ -338,14 +285,14 @@ TEST_F(GameEndToEnd, ARoundRunsToItsEndAndTheNextStartsWithACleanLog) {
 
     // The round ends when no blast is left: the targets are no longer drawn and the
     // end panel darkens the field, so the orange is gone from the whole window.
-    Click(d_, w_, 300, 250, Button1);
+    testsupport::SendClick(d_, w_, 300, 250, Button1);
     Shot over;
     const bool roundOver = WaitForOrange(false, 4 * kPatienceSeconds, over);
     SavePpm(over, "fizzor_e2e_round_over.ppm");
     ASSERT_TRUE(roundOver) << "the round did not end";
 
     // A right click starts the next round: its targets are drawn.
-    Click(d_, w_, 300, 250, Button3);
+    testsupport::SendClick(d_, w_, 300, 250, Button3);
     Shot next;
     EXPECT_TRUE(WaitForOrange(true, kPatienceSeconds, next)) << "no new round";
     SavePpm(next, "fizzor_e2e_round_next.ppm");

@@ -22,6 +22,8 @@
 // Last: Xlib's macros (KeyPress among them) would clash with engine names.
 #include <X11/Xlib.h>
 
+#include "XWindowDriver.h"
+
 namespace {
 
 struct Press {
@@ -84,19 +86,7 @@ private:
         Core::MainWindow* window =
             static_cast<Core::Application*>(Core::appInstance)->GetMainWindow();
         const ::Window target = static_cast<::Window>(window->GetPlatformWindow().NativeWindow());
-        for (int type : {ButtonPress, ButtonRelease}) {
-            XEvent event{};
-            event.xbutton.type = type;
-            event.xbutton.display = sender_;
-            event.xbutton.window = target;
-            event.xbutton.root = DefaultRootWindow(sender_);
-            event.xbutton.button = Button1;
-            event.xbutton.x = x;
-            event.xbutton.y = y;
-            event.xbutton.same_screen = True;
-            XSendEvent(sender_, target, False, 0, &event);
-        }
-        XFlush(sender_);
+        testsupport::SendClick(sender_, target, x, y, Button1);
     }
 
     Display* sender_;

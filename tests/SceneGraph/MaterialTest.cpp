@@ -1,9 +1,11 @@
-// Materials: defaults, copies sharing the texture, and the texture a model file
-// names, found or made and registered with the resource manager.
+// Materials: defaults, copies sharing the texture, the texture a model file names,
+// found or made and registered with the resource manager, and materials made from
+// the records of model files.
 #include <gtest/gtest.h>
 
 #include "Core/ResourceManager.h"
 #include "SceneGraph/Material.h"
+#include "SceneGraph/MaterialRecord.h"
 #include "Support/LogRecorder.h"
 #include "Support/ReportRecorder.h"
 
@@ -102,6 +104,62 @@ TEST_F(MaterialTextureTest, ANameLeavingTheGameFolderOpensNothingAndStillGivesAT
     ASSERT_TRUE(material.GetTexture());
     EXPECT_EQ(material.GetTexture()->path, "../outside.png");
     EXPECT_EQ(material.GetTexture()->GetName(), "outside.png");
+}
+
+void ExpectColor(const SceneGraph::MaterialColor& actual,
+                 const SceneGraph::MaterialColor& expected) {
+    EXPECT_FLOAT_EQ(actual.r, expected.r);
+    EXPECT_FLOAT_EQ(actual.g, expected.g);
+    EXPECT_FLOAT_EQ(actual.b, expected.b);
+    EXPECT_FLOAT_EQ(actual.a, expected.a);
+}
+
+TEST_F(MaterialTextureTest, RecordsGiveDiffuseAsAmbientOpaqueSpecularAndEmissiveAndTheTexture) {
+    using SceneGraph::MaterialColor;
+    using SceneGraph::MaterialRecord;
+    const MaterialColor kDefaultAmbient(0.2f, 0.2f, 0.2f, 1.0f);
+    const MaterialColor kWhite(1.0f, 1.0f, 1.0f, 1.0f);
+    const MaterialColor kBlack(0.0f, 0.0f, 0.0f, 1.0f);
+
+    MaterialRecord full;
+    full.textureName = "./skin.png";
+    full.diffuse = MaterialColor(0.5f, 0.25f, 0.125f, 0.5f);
+    full.specular = MaterialRecord::Specular{{0.1f, 0.2f, 0.3f}, 12.0f};
+    full.emissive = MaterialRecord::Rgb{0.4f, 0.5f, 0.6f};
+    MaterialRecord specularOnly;
+    specularOnly.specular = MaterialRecord::Specular{{1.0f, 1.0f, 1.0f}, 3.0f};
+
+    struct Case {
+        const char* label;
+        MaterialRecord record;
+        MaterialColor ambient, diffuse, specular, emissive;
+        float power;
+        const char* registeredTexture;  // null: none
+    };
+    const Case cases[] = {
+        {"empty record: the defaults", MaterialRecord(), kDefaultAmbient, kWhite, kBlack, kBlack,
+         0.0f, nullptr},
+        {"every part", full, MaterialColor(0.5f, 0.25f, 0.125f, 0.5f),
+         MaterialColor(0.5f, 0.25f, 0.125f, 0.5f), MaterialColor(0.1f, 0.2f, 0.3f, 1.0f),
+         MaterialColor(0.4f, 0.5f, 0.6f, 1.0f), 12.0f, "skin.png"},
+        {"specular only", specularOnly, kDefaultAmbient, kWhite, kWhite, kBlack, 3.0f, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const Material::HardPtr material = SceneGraph::MakeMaterial(c.record);
+        ExpectColor(material->GetAmbient(), c.ambient);
+        ExpectColor(material->GetDiffuse(), c.diffuse);
+        ExpectColor(material->GetSpecular(), c.specular);
+        ExpectColor(material->GetEmissive(), c.emissive);
+        EXPECT_FLOAT_EQ(material->GetPower(), c.power);
+        if (c.registeredTexture == nullptr) {
+            EXPECT_FALSE(material->GetTexture());
+        } else {
+            ASSERT_TRUE(material->GetTexture());
+            EXPECT_EQ(material->GetTexture().get(), Registered(c.registeredTexture));
+            EXPECT_EQ(material->GetTexture()->GetAddressMode(), Render::TextureAddress::Repeat);
+        }
+    }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // PNG files made by the tests with libpng's own encoder: any colour type and bit
 // depth, with an optional palette and transparency chunk.
+// Depends on: libpng (no test framework: the PVRTC decode benchmark builds this too).
 #pragma once
 
 #include <cstdint>

@@ -6,6 +6,8 @@
 
 #include <cstdlib>
 
+#include "Support/Wait.h"
+
 namespace testsupport {
 
 PrivateXServer::PrivateXServer() {
@@ -48,9 +50,14 @@ PrivateXServer::~PrivateXServer() {
         }
     }
     if (_server > 0) {
-        kill(_server, SIGKILL);
+        // Asked to end, the server takes away its lock file and socket; one that
+        // does not end in time is killed.
+        kill(_server, SIGTERM);
         int status = 0;
-        waitpid(_server, &status, 0);
+        if (!WaitUntil([&] { return waitpid(_server, &status, WNOHANG) != 0; })) {
+            kill(_server, SIGKILL);
+            waitpid(_server, &status, 0);
+        }
     }
 }
 

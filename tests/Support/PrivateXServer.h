@@ -2,8 +2,10 @@
 // helper lives. Tests of the keyboard focus use it, because on the display that
 // the test runner shares, windows of tests running alongside take the focus at any
 // moment; the end-to-end test uses it so that no other window can be mistaken for
-// the program's.
-// Depends on: nothing (Xvfb on the path).
+// the program's; the soak run (bench/soak) uses it so that nothing another
+// program did to a shared server changes its figures.
+// Depends on: Support/Wait.h (no test framework: the soak run builds this too),
+// Xvfb on the path.
 #pragma once
 
 #include <sys/types.h>
@@ -16,7 +18,8 @@ class PrivateXServer {
 public:
     // Starts the server and names it in DISPLAY; Started() says whether it runs.
     PrivateXServer();
-    // Names the earlier display in DISPLAY again and ends the server.
+    // Names the earlier display in DISPLAY again and ends the server (SIGTERM, then
+    // SIGKILL when it is still running after a generous deadline).
     ~PrivateXServer();
     PrivateXServer(const PrivateXServer&) = delete;
     PrivateXServer& operator=(const PrivateXServer&) = delete;

@@ -139,6 +139,20 @@ private:
     void validateVisibleList();
     // The scroll of one axis through the common path of both setters.
     void setAxisScroll(float scroll, bool horizontal);
+    // Kinetic scrolling of one axis switched on or off, for both setters.
+    void setAxisKineticScroll(bool enabled, bool horizontal);
+    // The axis's scroller while kinetic scrolling along it is on, else null: the
+    // scroller operations act on enabled axes only.
+    KineticScroller* enabledScroller(bool horizontal);
+    // Calls op with each enabled axis's scroller, the horizontal one first.
+    template <typename Operation>
+    void forEachEnabledScroller(Operation op) {
+        for (bool horizontal : {true, false}) {
+            if (KineticScroller* scroller = enabledScroller(horizontal)) {
+                op(*scroller);
+            }
+        }
+    }
     bool acceptsChild(IFlashDisplayObject* child);
 
     int32_t _updatableCount = 0;

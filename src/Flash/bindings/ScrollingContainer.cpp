@@ -30,6 +30,52 @@ bool ScrollOffsetIsFractional(float offset) {
     return std::fabs(offset - std::trunc(offset)) > 0.001f;
 }
 
+// The container's rectangles (content, overscroll, clip) are kept as four floats.
+void StoreScrollingRect(float (&rect)[4], float a, float b, float c, float d) {
+    rect[0] = a;
+    rect[1] = b;
+    rect[2] = c;
+    rect[3] = d;
+}
+
+void LoadScrollingRect(const float (&rect)[4], float& a, float& b, float& c, float& d) {
+    a = rect[0];
+    b = rect[1];
+    c = rect[2];
+    d = rect[3];
+}
+
+// The per-axis operations of the container's interface, on an enabled axis's
+// scroller (null: the axis is off, nothing happens).
+void AddScrollerMagnetPoint(KineticScroller* scroller, float point) {
+    if (scroller != nullptr) {
+        scroller->addMagnetPoint(point);
+        scroller->setCruiseSpeed(scroller->getMaxVelocity());
+    }
+}
+
+void ScrollScrollerBy(KineticScroller* scroller, float distance, float speed) {
+    if (scroller != nullptr && !scroller->isAnimating()) {
+        scroller->scrollBy(distance, speed);
+    }
+}
+
+bool ScrollerIsMoving(const KineticScroller* scroller) {
+    return scroller != nullptr && scroller->getVelocity() != 0.0f;
+}
+
+void StartScrollerConstantMotion(KineticScroller* scroller, float target, float step) {
+    if (scroller != nullptr) {
+        scroller->startConstantMotion(target, step);
+    }
+}
+
+void StopScrollerConstantMotion(KineticScroller* scroller) {
+    if (scroller != nullptr) {
+        scroller->stopConstantMotion();
+    }
+}
+
 }  // namespace
 
 ScrollingContainer::ScrollingContainer() {
@@ -191,13 +237,11 @@ void ScrollingContainer::setMatrix(const FlashMatrix& matrix) {
 }
 
 void ScrollingContainer::update(float dt) {
-    if (_scrollXEnabled) {
-        _scrollerX.update(dt);
-        setHorizontalScroll(_scrollerX.getPosition());
-    }
-    if (_scrollYEnabled) {
-        _scrollerY.update(dt);
-        setVerticalScroll(_scrollerY.getPosition());
+    for (bool horizontal : {true, false}) {
+        if (KineticScroller* scroller = enabledScroller(horizontal)) {
+            scroller->update(dt);
+            setAxisScroll(scroller->getPosition(), horizontal);
+        }
     }
 }
 
@@ -332,33 +376,21 @@ void ScrollingContainer::contentChanged() {
 }
 
 void ScrollingContainer::setContentRect(float x1, float y1, float x2, float y2) {
-    _content[0] = x1;
-    _content[1] = y1;
-    _content[2] = x2;
-    _content[3] = y2;
+    StoreScrollingRect(_content, x1, y1, x2, y2);
     recomputeLimits();
 }
 
 void ScrollingContainer::getContentRect(float& x1, float& y1, float& x2, float& y2) {
-    x1 = _content[0];
-    y1 = _content[1];
-    x2 = _content[2];
-    y2 = _content[3];
+    LoadScrollingRect(_content, x1, y1, x2, y2);
 }
 
 void ScrollingContainer::setOverscroll(float left, float top, float right, float bottom) {
-    _overscroll[0] = left;
-    _overscroll[1] = top;
-    _overscroll[2] = right;
-    _overscroll[3] = bottom;
+    StoreScrollingRect(_overscroll, left, top, right, bottom);
     recomputeLimits();
 }
 
 void ScrollingContainer::getOverscroll(float& left, float& top, float& right, float& bottom) {
-    left = _overscroll[0];
-    top = _overscroll[1];
-    right = _overscroll[2];
-    bottom = _overscroll[3];
+    LoadScrollingRect(_overscroll, left, top, right, bottom);
 }
 
 void ScrollingContainer::setAutoContentRect(bool automatic) {
@@ -374,9 +406,7 @@ void ScrollingContainer::setAutoContentRect(bool automatic) {
 }
 
 void ScrollingContainer::setHorizontalKineticScroll(bool enabled) {
-    _scrollXEnabled = enabled;
-    _scrollerX.setPosition(_scrollX);
-    recomputeLimits();
+    setAxisKineticScroll(enabled, true);
 }
 
 KineticScroller* ScrollingContainer::getHorizontalScroller() {
@@ -385,9 +415,7 @@ KineticScroller* ScrollingContainer::getHorizontalScroller() {
 }
 
 void ScrollingContainer::setVerticalKineticScroll(bool enabled) {
-    _scrollYEnabled = enabled;
-    _scrollerY.setPosition(_scrollY);
-    recomputeLimits();
+    setAxisKineticScroll(enabled, false);
 }
 
 KineticScroller* ScrollingContainer::getVerticalScroller() {
@@ -396,18 +424,12 @@ KineticScroller* ScrollingContainer::getVerticalScroller() {
 }
 
 void ScrollingContainer::setClipRect(float x1, float y1, float x2, float y2) {
-    _clip[0] = x1;
-    _clip[1] = y1;
-    _clip[2] = x2;
-    _clip[3] = y2;
+    StoreScrollingRect(_clip, x1, y1, x2, y2);
     _childBoundsValid = false;
 }
 
 void ScrollingContainer::getClipRect(float& x1, float& y1, float& x2, float& y2) {
-    x1 = _clip[0];
-    y1 = _clip[1];
-    x2 = _clip[2];
-    y2 = _clip[3];
+    LoadScrollingRect(_clip, x1, y1, x2, y2);
 }
 
 void ScrollingContainer::setHorizontalScroll(float scroll) {
@@ -438,6 +460,19 @@ void ScrollingContainer::setAxisScroll(float scroll, bool horizontal) {
     EventManager::getInstance().dispatchToTarget(this, event);
 }
 
+void ScrollingContainer::setAxisKineticScroll(bool enabled, bool horizontal) {
+    (horizontal ? _scrollXEnabled : _scrollYEnabled) = enabled;
+    (horizontal ? _scrollerX : _scrollerY).setPosition(horizontal ? _scrollX : _scrollY);
+    recomputeLimits();
+}
+
+KineticScroller* ScrollingContainer::enabledScroller(bool horizontal) {
+    if (horizontal) {
+        return _scrollXEnabled ? &_scrollerX : nullptr;
+    }
+    return _scrollYEnabled ? &_scrollerY : nullptr;
+}
+
 void ScrollingContainer::setMaxVelocity(float velocity) {
     _scrollerX.setMaxVelocity(velocity);
     _scrollerY.setMaxVelocity(velocity);
@@ -455,21 +490,13 @@ void ScrollingContainer::setContentAlign(float horizontal, float vertical) {
 }
 
 void ScrollingContainer::resetScrollPosition() {
-    if (_scrollXEnabled) {
-        _scrollerX.setPosition(_scrollerX.getMinimum());
-    }
-    if (_scrollYEnabled) {
-        _scrollerY.setPosition(_scrollerY.getMinimum());
-    }
+    forEachEnabledScroller(
+        [](KineticScroller& scroller) { scroller.setPosition(scroller.getMinimum()); });
 }
 
 void ScrollingContainer::setScrollerBounceNP(int distance) {
-    if (_scrollXEnabled) {
-        _scrollerX.setOverscroll(distance);
-    }
-    if (_scrollYEnabled) {
-        _scrollerY.setOverscroll(distance);
-    }
+    forEachEnabledScroller(
+        [distance](KineticScroller& scroller) { scroller.setOverscroll(distance); });
 }
 
 void ScrollingContainer::setScroll(bool horizontal, bool vertical) {
@@ -484,71 +511,48 @@ void ScrollingContainer::setScroll(bool horizontal, bool vertical) {
 }
 
 void ScrollingContainer::AddMagnitPointVertical(float point) {
-    if (_scrollYEnabled) {
-        _scrollerY.addMagnetPoint(point);
-        _scrollerY.setCruiseSpeed(_scrollerY.getMaxVelocity());
-    }
+    AddScrollerMagnetPoint(enabledScroller(false), point);
 }
 
 void ScrollingContainer::AddMagnitPointHorizontal(float point) {
-    if (_scrollXEnabled) {
-        _scrollerX.addMagnetPoint(point);
-        _scrollerX.setCruiseSpeed(_scrollerX.getMaxVelocity());
-    }
+    AddScrollerMagnetPoint(enabledScroller(true), point);
 }
 
 void ScrollingContainer::SetPositionVertical(float distance, float speed) {
-    if (_scrollYEnabled && !_scrollerY.isAnimating()) {
-        _scrollerY.scrollBy(distance, speed);
-    }
+    ScrollScrollerBy(enabledScroller(false), distance, speed);
 }
 
 void ScrollingContainer::SetPositionHorizontal(float distance, float speed) {
-    if (_scrollXEnabled && !_scrollerX.isAnimating()) {
-        _scrollerX.scrollBy(distance, speed);
-    }
+    ScrollScrollerBy(enabledScroller(true), distance, speed);
 }
 
 bool ScrollingContainer::IsScrollingHorizontally() {
-    return _scrollXEnabled && _scrollerX.getVelocity() != 0.0f;
+    return ScrollerIsMoving(enabledScroller(true));
 }
 
 bool ScrollingContainer::IsScrollingVertically() {
-    return _scrollYEnabled && _scrollerY.getVelocity() != 0.0f;
+    return ScrollerIsMoving(enabledScroller(false));
 }
 
 void ScrollingContainer::StartConstantVerticalMotion(float target, float step) {
-    if (_scrollYEnabled) {
-        _scrollerY.startConstantMotion(target, step);
-    }
+    StartScrollerConstantMotion(enabledScroller(false), target, step);
 }
 
 void ScrollingContainer::StopConstantVerticalMotion() {
-    if (_scrollYEnabled) {
-        _scrollerY.stopConstantMotion();
-    }
+    StopScrollerConstantMotion(enabledScroller(false));
 }
 
 void ScrollingContainer::StartConstantHorizontalMotion(float target, float step) {
-    if (_scrollXEnabled) {
-        _scrollerX.startConstantMotion(target, step);
-    }
+    StartScrollerConstantMotion(enabledScroller(true), target, step);
 }
 
 void ScrollingContainer::StopConstantHorizontalMotion() {
-    if (_scrollXEnabled) {
-        _scrollerX.stopConstantMotion();
-    }
+    StopScrollerConstantMotion(enabledScroller(true));
 }
 
 void ScrollingContainer::StopKineticScroll() {
     _dragging = false;
-    if (_scrollXEnabled) {
-        _scrollerX.setVelocity(0.0f);
-    }
-    if (_scrollYEnabled) {
-        _scrollerY.setVelocity(0.0f);
-    }
+    forEachEnabledScroller([](KineticScroller& scroller) { scroller.setVelocity(0.0f); });
 }
 
 // ---- Caches ---------------------------------------------------------------------
@@ -652,12 +656,7 @@ void ScrollingContainer::onTouchBegin(TouchEvent& event) {
                           MakeNativeHandler(this, &ScrollingContainer::onTouchCancel,
                                             kHandlerClassSeed, kScrollingTouchCancel),
                           false);
-    if (_scrollXEnabled) {
-        _scrollerX.hold();
-    }
-    if (_scrollYEnabled) {
-        _scrollerY.hold();
-    }
+    forEachEnabledScroller([](KineticScroller& scroller) { scroller.hold(); });
 }
 
 void ScrollingContainer::onTouchMove(TouchEvent& event) {
@@ -727,12 +726,7 @@ void ScrollingContainer::finishTouch(TouchEvent& event, bool stopEvent) {
     events.removeHandlerById(_endHandlerId);
     events.removeHandlerById(_cancelHandlerId);
     _touchRoot = nullptr;
-    if (_scrollXEnabled) {
-        _scrollerX.unhold();
-    }
-    if (_scrollYEnabled) {
-        _scrollerY.unhold();
-    }
+    forEachEnabledScroller([](KineticScroller& scroller) { scroller.unhold(); });
 }
 
 LiveScrollingContainer* CreateScrollingContainer(bool horizontal, bool vertical, float x1, float y1,

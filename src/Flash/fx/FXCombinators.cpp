@@ -38,6 +38,43 @@ void StopFxChildSlot(FXPtr& slot) {
     }
 }
 
+// What stands in a pair's place (sequence or parallel pair): the pair while both
+// parts are left, else the part that is left, else nothing.
+FXPtr FxPairContinuation(FlashFXCombinator* pair, const FXPtr& first, const FXPtr& second) {
+    if (first && second) {
+        return FXPtr(pair);
+    }
+    return first ? first : second;
+}
+
+// Stops both parts of a pair, first part first.
+FXPtr StopFxPair(FlashFXCombinator* pair, FXPtr& first, FXPtr& second) {
+    if (first) {
+        StopFxChildSlot(first);
+    }
+    if (second) {
+        StopFxChildSlot(second);
+    }
+    return FxPairContinuation(pair, first, second);
+}
+
+template <typename Pair>
+FXPtr CloneFxPair(const FXPtr& first, const FXPtr& second) {
+    // First part first: clones of scripted parts run their code in tree order.
+    const FXPtr firstClone = first ? first->clone() : FXPtr();
+    const FXPtr secondClone = second ? second->clone() : FXPtr();
+    return FXPtr(new Pair(firstClone, secondClone));
+}
+
+void CollectFxPair(const FXPtr& first, const FXPtr& second, std::vector<FlashFXCombinator*>& out) {
+    if (first) {
+        out.push_back(first.get());
+    }
+    if (second) {
+        out.push_back(second.get());
+    }
+}
+
 }  // namespace
 
 void FlashFXCombinator::collectChildren(std::vector<FlashFXCombinator*>&) const {}
@@ -99,32 +136,15 @@ FXPtr FlashFXSeq::update(float& dt) {
 }
 
 FXPtr FlashFXSeq::stop() {
-    if (_first) {
-        StopFxChildSlot(_first);
-    }
-    if (_second) {
-        StopFxChildSlot(_second);
-    }
-    if (_first && _second) {
-        return FXPtr(this);
-    }
-    return _first ? _first : _second;
+    return StopFxPair(this, _first, _second);
 }
 
 FXPtr FlashFXSeq::clone() {
-    // First part first: clones of scripted parts run their code in tree order.
-    const FXPtr first = _first ? _first->clone() : FXPtr();
-    const FXPtr second = _second ? _second->clone() : FXPtr();
-    return FXPtr(new FlashFXSeq(first, second));
+    return CloneFxPair<FlashFXSeq>(_first, _second);
 }
 
 void FlashFXSeq::collectChildren(std::vector<FlashFXCombinator*>& out) const {
-    if (_first) {
-        out.push_back(_first.get());
-    }
-    if (_second) {
-        out.push_back(_second.get());
-    }
+    CollectFxPair(_first, _second, out);
 }
 
 FXPtr Seq(const FXPtr& first, const FXPtr& second) {
@@ -156,11 +176,8 @@ FXPtr FlashFXPar::update(float& dt) {
     if (_second) {
         UpdateFxChildSlot(_second, secondLeft);
     }
-    if (_first && _second) {
-        return FXPtr(this);
-    }
     if (_first || _second) {
-        return _first ? _first : _second;
+        return FxPairContinuation(this, _first, _second);
     }
     // Both ended: the one that ended last decides.
     dt = std::min(firstLeft, secondLeft);
@@ -168,32 +185,15 @@ FXPtr FlashFXPar::update(float& dt) {
 }
 
 FXPtr FlashFXPar::stop() {
-    if (_first) {
-        StopFxChildSlot(_first);
-    }
-    if (_second) {
-        StopFxChildSlot(_second);
-    }
-    if (_first && _second) {
-        return FXPtr(this);
-    }
-    return _first ? _first : _second;
+    return StopFxPair(this, _first, _second);
 }
 
 FXPtr FlashFXPar::clone() {
-    // First part first: clones of scripted parts run their code in tree order.
-    const FXPtr first = _first ? _first->clone() : FXPtr();
-    const FXPtr second = _second ? _second->clone() : FXPtr();
-    return FXPtr(new FlashFXPar(first, second));
+    return CloneFxPair<FlashFXPar>(_first, _second);
 }
 
 void FlashFXPar::collectChildren(std::vector<FlashFXCombinator*>& out) const {
-    if (_first) {
-        out.push_back(_first.get());
-    }
-    if (_second) {
-        out.push_back(_second.get());
-    }
+    CollectFxPair(_first, _second, out);
 }
 
 // Time limit.
