@@ -2,7 +2,8 @@
 // that records its draws (with the model-view matrix then current) and the
 // matrices its box is asked for, a channel that records what it is applied to, and
 // an animation that runs a test's action in its update. Copies record into the
-// record of what they copy.
+// record of what they copy. And the two cases of the model readers' skinned
+// meshes, with and without a skinning program.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -13,7 +14,9 @@
 #include <utility>
 #include <vector>
 
+#include "Core/ResourceManager.h"
 #include "Render/RenderDeviceInterface.h"
+#include "Render/ShaderProgramGLES2.h"
 #include "SceneGraph/Animation.h"
 #include "SceneGraph/Mesh.h"
 #include "SceneGraph/SceneNode.h"
@@ -94,5 +97,23 @@ public:
 private:
     std::function<void(float)> _action;
 };
+
+// A reader makes a mesh with bones skinned on the GPU when "SkinningDefault" is
+// registered, in software otherwise.
+struct SkinningCase {
+    const char* label;
+    bool skinningProgram;
+};
+constexpr SkinningCase kSkinningCases[] = {{"no skinning program: software", false},
+                                           {"\"SkinningDefault\" registered: GPU", true}};
+
+// Empties the resource manager, then registers "SkinningDefault" when the case has it.
+inline void ArrangeSkinningCase(const SkinningCase& c) {
+    ResourceManager::Instance().RemoveAll();
+    if (c.skinningProgram) {
+        ResourceManager::Instance().Add<Render::ShaderProgram>(
+            new Render::ShaderProgramGLES2("SkinningDefault"));
+    }
+}
 
 }  // namespace scenegraphtest

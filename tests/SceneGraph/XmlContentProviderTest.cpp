@@ -299,18 +299,9 @@ TEST_F(XmlModelTest, BonesMakeASkinnedMeshOfTheKindTheDeviceAllowsBoundToTheMode
       <bone node="knee"><weight vertex="1" weight="1"/></bone>
     </bones></mesh></node>
 </model>)";
-    struct Case {
-        const char* label;
-        bool skinningProgram;
-    };
-    for (const Case c : {Case{"no skinning program: software", false},
-                         Case{"\"SkinningDefault\" registered: GPU", true}}) {
+    for (const scenegraphtest::SkinningCase& c : scenegraphtest::kSkinningCases) {
         SCOPED_TRACE(c.label);
-        ResourceManager::Instance().RemoveAll();
-        if (c.skinningProgram) {
-            ResourceManager::Instance().Add<Render::ShaderProgram>(
-                new Render::ShaderProgramGLES2("SkinningDefault"));
-        }
+        scenegraphtest::ArrangeSkinningCase(c);
         testsupport::LogRecorder::Instance().Clear();
         const ModelNode::HardPtr model = Load(text);
         ASSERT_TRUE(model);
