@@ -113,6 +113,10 @@ public:
     MainWindow* GetMainWindow() const { return _mainWindow.get(); }
     bool IsRunning() const { return _running; }
 
+protected:
+    // The stock widget types, then "VideoWidget".
+    void RegisterTypes() override;
+
 private:
     std::unique_ptr<MainWindow> _mainWindow;
     bool _running;

@@ -47,3 +47,7 @@ bool RegisterWidgetType(const std::string& type, WidgetCreator creator);
 // Start-up calls it through Core::ApplicationBase::RegisterTypes, before the
 // game's delegate registers its own types; names already taken keep their creators.
 void RegisterStockWidgetTypes();
+
+// Registers "VideoWidget", the video widget type, in the engine's factory. Start-up
+// calls it through Core::Application::RegisterTypes, right after the stock types.
+void RegisterVideoWidgetType();

@@ -130,6 +130,13 @@ public:
     void QueueBufferDeletion(ALuint buffer);
     bool IsContextMissing() const;
 
+    // The manager's lock, for samples the manager does not list (a video's sound
+    // track): OpenAL keeps one error state per context, so every sample is updated
+    // and released under this lock, which the update thread holds while it works.
+    std::unique_lock<std::recursive_mutex> LockSamples() const {
+        return std::unique_lock<std::recursive_mutex>(_mutex);
+    }
+
     void StartUpdateThread();
     void StopUpdateThread();
     bool IsUpdateThreadRunning() const;

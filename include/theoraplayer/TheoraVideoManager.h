@@ -55,6 +55,9 @@ public:
     // it when it auto-restarts at the end of its stream, and hands its decoded sound
     // to its audio interface.
     void update(float timeStep);
+    // The same for one clip of this manager alone, for users that drive each clip
+    // from its own update (several clips then each advance once per step).
+    void update(TheoraVideoClip* clip, float timeStep);
 
     void logMessage(const std::string& text);
 

@@ -70,6 +70,15 @@ void TheoraVideoManager::update(float timeStep) {
     }
 }
 
+void TheoraVideoManager::update(TheoraVideoClip* clip, float timeStep) {
+    if (std::find(_clips.begin(), _clips.end(), clip) == _clips.end()) {
+        return;
+    }
+    if (!clip->getTimer()->isPaused()) {
+        clip->update(timeStep);
+    }
+}
+
 void TheoraVideoManager::logMessage(const std::string& text) {
     if (_log) {
         _log(text);

@@ -82,14 +82,15 @@ public:
     }
     void OnActivate() override { Hear("OnActivate"); }
     void OnDeactivate() override { Hear("OnDeactivate"); }
-    // The engine registers its stock widget types between the window's creation
-    // and the delegate's own registration, which cannot replace them.
+    // The engine registers its stock widget types and the video widget between the
+    // window's creation and the delegate's own registration, which cannot replace
+    // them.
     void RegisterWidgetTypes() override {
         bool stock = true;
         for (const char* type :
-             {"Button", "OldButton", "EditBoxFT", "ListBox", "CheckBox", "Panel", "Slider",
-              "Text", "RoundButton", "SolidRect", "Slideshow", "MessageWidget", "ProgressBar",
-              "DelegateWidget", "StretchBoxPanel", "FlashWidget"}) {
+             {"Button", "OldButton", "EditBoxFT", "ListBox", "CheckBox", "Panel", "Slider", "Text",
+              "RoundButton", "SolidRect", "Slideshow", "MessageWidget", "ProgressBar",
+              "DelegateWidget", "StretchBoxPanel", "FlashWidget", "VideoWidget"}) {
             stock = stock && WidgetFactory::Instance().Find(type) != nullptr;
         }
         Hear(stock ? "RegisterWidgetTypes after the stock types" : "RegisterWidgetTypes");

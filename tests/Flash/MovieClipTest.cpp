@@ -292,6 +292,65 @@ TEST_F(ClipDecoders, DensMatrixCodeWord) {
     EXPECT_EQ(33, leaves[0]->getColor().alpha);
 }
 
+// The set-matrix commands of both formats: a mask naming all six values replaces
+// the matrix, and any other mask keeps the values it leaves out (including
+// through a second command on the same child in one stream).
+TEST_F(ClipDecoders, MatrixMasks) {
+    const FlashMatrix start(3, 4, 5, 6, 7, 8);
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> masks;  // one command per mask, values 10, 11, ...
+        FlashMatrix expected;
+    };
+    const Case cases[] = {
+        {"all six", {0x3F}, FlashMatrix(10, 11, 12, 13, 14, 15)},
+        {"all six, high bits set", {0xFF}, FlashMatrix(10, 11, 12, 13, 14, 15)},
+        {"translation", {0x24}, FlashMatrix(3, 4, 10, 6, 7, 11)},
+        {"none", {0x00}, start},
+        {"five, then one", {0x1F, 0x20}, FlashMatrix(10, 11, 12, 13, 14, 15)},
+        {"all, then scale", {0x3F, 0x11}, FlashMatrix(16, 11, 12, 13, 17, 15)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bytes dens;
+        Bytes andr;
+        float next = 10.0f;
+        for (uint8_t mask : c.masks) {
+            PutU8(dens, 0x03);
+            PutU8(dens, mask);
+            PutU16(dens, 0);
+            PutU8(andr, 0x40);
+            PutU16(andr, 0);
+            PutU8(andr, mask);
+            for (int i = 0; i < 6; ++i) {
+                if (mask & (1u << i)) {
+                    PutF32(dens, next);
+                    PutF32(andr, next);
+                    next += 1.0f;
+                }
+            }
+        }
+        DensEnd(dens);
+        AndrEnd(andr);
+        boost::intrusive_ptr<IMovieClipDecoder> d(
+            NewDens(DensData({{0, DensKeyList({{0, 1, 1, 1, 255, start}})}},
+                             {{dens, {}}, {StreamEnd(), {}}}),
+                    2));
+        Bytes andrBlock;
+        PutU32(andrBlock, 0);
+        PutBlock(andrBlock, AndrKeyList({{0, 1, 1, 1, 255, start}}));
+        PutBlock(andrBlock, andr);
+        boost::intrusive_ptr<IMovieClipDecoder> a(NewAndr({}, 1, andrBlock, 2));
+        for (IMovieClipDecoder* decoder : {d.get(), a.get()}) {
+            SCOPED_TRACE(decoder == d.get() ? "dens" : "andr");
+            LiveClip* clip = NewClip(NewLeaves(1), decoder);
+            int current = 0;
+            ASSERT_TRUE(decoder->seekFrame(current, 1, *clip));
+            EXPECT_EQ(c.expected, clip->timelineGetMatrix(0));
+        }
+    }
+}
+
 // Data that every check must refuse, and every truncation of good data: refused
 // or valid, never a read outside the data (the sanitizers watch).
 TEST_F(ClipDecoders, HostileData) {

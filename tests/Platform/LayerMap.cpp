@@ -27,8 +27,9 @@ Names Join(std::initializer_list<Names> groups) {
 // Included names of each layer.
 const Names kFileLayer = {"IO/", "File/", "ZipArchive.h"};
 const Names kLog = {"Core/Log.h", "Core/LogSinks.h"};
-const Names kMedia = {"Render/",    "ImageLoader/",  "FreeType/", "Particles/",
-                      "MM/",        "theoraplayer/", "Flash/",    "SmoothTextureChanger.h",
+const Names kMedia = {"Render/",    "ImageLoader/", "FreeType/",
+                      "Particles/", "MM/",          "theoraplayer/",
+                      "Video/",     "Flash/",       "SmoothTextureChanger.h",
                       "SceneGraph/"};
 const Names kResourceModel = {"Core/Resource.h",
                               "Core/ResourceManager.h",
@@ -80,6 +81,8 @@ const Names kMediaFiles = {"include/Render/",
                            "src/MM/",
                            "include/theoraplayer/",
                            "src/theoraplayer/",
+                           "include/Video/",
+                           "src/Video/",
                            "include/SceneGraph/",
                            "src/SceneGraph/",
 
@@ -205,7 +208,7 @@ std::vector<Rule> EngineLayerMap() {
         IncludeRule("the render device and its resources include no header of the image "
                     "decoders, particles, sound, video or the display list",
                     {"include/Render/", "src/Render/"}, {},
-                    {"ImageLoader/", "Particles/", "MM/", "theoraplayer/", "Flash/"}, {}),
+                    {"ImageLoader/", "Particles/", "MM/", "theoraplayer/", "Video/", "Flash/"}, {}),
         IncludeRule("Render includes no header of the text subsystem (FreeType)",
                     {"include/Render/", "src/Render/"}, {}, {"FreeType/"},
                     {{"include/Render/FreeTypeText.h", "FreeType/", kRenderFacesText},
@@ -217,11 +220,12 @@ std::vector<Rule> EngineLayerMap() {
                     {"include/Render/", "src/Render/"}, {}, {"SceneGraph/"},
                     {{"src/Render/RenderDeviceMaterial.cpp", "SceneGraph/Material.h",
                       kDeviceAppliesMaterial}}),
-        IncludeRule("the 3D scene graph (SceneGraph) includes no header of image decoding, "
-                    "text, particles, sound, video or the display list",
-                    {"include/SceneGraph/", "src/SceneGraph/"}, {},
-                    {"ImageLoader/", "FreeType/", "Particles/", "MM/", "theoraplayer/", "Flash/"},
-                    {}),
+        IncludeRule(
+            "the 3D scene graph (SceneGraph) includes no header of image decoding, "
+            "text, particles, sound, video or the display list",
+            {"include/SceneGraph/", "src/SceneGraph/"}, {},
+            {"ImageLoader/", "FreeType/", "Particles/", "MM/", "theoraplayer/", "Video/", "Flash/"},
+            {}),
         IncludeRule("image decoding includes no header of text, particles, sound or the "
                     "resource model",
                     {"include/ImageLoader/", "src/ImageLoader/"}, {},
@@ -229,24 +233,29 @@ std::vector<Rule> EngineLayerMap() {
         IncludeRule("text (FreeType) includes no header of image decoding, particles, "
                     "sound, video or the display list",
                     {"include/FreeType/", "src/FreeType/"}, {},
-                    {"ImageLoader/", "Particles/", "MM/", "theoraplayer/", "Flash/"}, {}),
-        IncludeRule(
-            "sound (MM) includes no header of drawing, image decoding, text, "
-            "particles, video or the display list",
-            {"include/MM/", "src/MM/"}, {},
-            {"Render/", "ImageLoader/", "FreeType/", "Particles/", "theoraplayer/", "Flash/"}, {}),
+                    {"ImageLoader/", "Particles/", "MM/", "theoraplayer/", "Video/", "Flash/"}, {}),
+        IncludeRule("sound (MM) includes no header of drawing, image decoding, text, "
+                    "particles, video or the display list",
+                    {"include/MM/", "src/MM/"}, {},
+                    {"Render/", "ImageLoader/", "FreeType/", "Particles/", "theoraplayer/",
+                     "Video/", "Flash/"},
+                    {}),
         IncludeRule("particles include no header of image decoding, text, sound, video or "
                     "the display list",
                     {"include/Particles/", "src/Particles/"}, {},
-                    {"ImageLoader/", "FreeType/", "MM/", "theoraplayer/", "Flash/"}, {}),
+                    {"ImageLoader/", "FreeType/", "MM/", "theoraplayer/", "Video/", "Flash/"}, {}),
+        IncludeRule("the video bridge (Video) includes no header of image decoding, text, "
+                    "particles, the 3D scene graph or the display list",
+                    {"include/Video/", "src/Video/"}, {},
+                    {"ImageLoader/", "FreeType/", "Particles/", "SceneGraph/", "Flash/"}, {}),
         IncludeRule("the video player (theoraplayer) includes no engine header",
                     {"include/theoraplayer/", "src/theoraplayer/"}, {},
                     Join({{"Core/", "Utils/", "Spline/", "AsyncWorkingQueue/", "RefCounter.h",
                            "PixelType.h", "Platform/"},
                           kFileLayer,
                           kWidgetsAndLayers,
-                          {"Render/", "ImageLoader/", "FreeType/", "Particles/", "MM/", "Flash/",
-                           "SmoothTextureChanger.h"}}),
+                          {"Render/", "ImageLoader/", "FreeType/", "Particles/", "MM/", "Video/",
+                           "Flash/", "SmoothTextureChanger.h"}}),
                     {}),
         IncludeRule("a widget (GUI) includes no header of layers, scripting, the screen "
                     "or the application",

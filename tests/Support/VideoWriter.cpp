@@ -235,6 +235,13 @@ void RgbPicture::Fill(int x, int y, int w, int h, Rgb colour) {
     }
 }
 
+const std::vector<Rgb>& TenDistinctColours() {
+    static const std::vector<Rgb> colours = {
+        {220, 40, 40},  {40, 190, 60},  {50, 70, 220},  {220, 210, 50},  {190, 50, 190},
+        {50, 200, 200}, {240, 140, 30}, {110, 50, 150}, {235, 235, 235}, {25, 25, 25}};
+    return colours;
+}
+
 void RgbToYCbCr(Rgb colour, uint8_t& y, uint8_t& cb, uint8_t& cr) {
     const double r = colour.r, g = colour.g, b = colour.b;
     y = Clamp(16.0 + (65.481 * r + 128.553 * g + 24.966 * b) / 255.0);

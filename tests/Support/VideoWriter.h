@@ -54,6 +54,9 @@ struct SoundTrack {
 std::vector<uint8_t> WriteVideo(const VideoFormat& format, const std::vector<RgbPicture>& pictures,
                                 const SoundTrack* sound = nullptr);
 
+// Ten colours far enough apart to tell decoded frames by, for fixture videos.
+const std::vector<Rgb>& TenDistinctColours();
+
 // The colour as studio-swing Rec. 601 Y'CbCr, the way the writer codes it.
 void RgbToYCbCr(Rgb colour, uint8_t& y, uint8_t& cb, uint8_t& cr);
 

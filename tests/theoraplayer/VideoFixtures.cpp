@@ -11,10 +11,7 @@ namespace videotest {
 using testsupport::Rgb;
 
 const std::vector<Rgb>& FrameColours() {
-    static const std::vector<Rgb> colours = {
-        {220, 40, 40},  {40, 190, 60},  {50, 70, 220},  {220, 210, 50},  {190, 50, 190},
-        {50, 200, 200}, {240, 140, 30}, {110, 50, 150}, {235, 235, 235}, {25, 25, 25}};
-    return colours;
+    return testsupport::TenDistinctColours();
 }
 
 testsupport::SoundTrack ToneTrack() {

@@ -97,8 +97,16 @@ public:
     void timelineMove(uint32_t a, uint32_t b);
     void timelineSetAlpha(uint32_t child, uint8_t alpha);
     void timelineSetRgb(uint32_t child, uint8_t red, uint8_t green, uint8_t blue);
-    FlashMatrix timelineGetMatrix(uint32_t child) const;
-    void timelineSetMatrix(uint32_t child, const FlashMatrix& matrix);
+    // The matrix commands run once per child and frame: inline.
+    FlashMatrix timelineGetMatrix(uint32_t child) const {
+        IFlashDisplayObject* object = timelineChild(child);
+        return object != nullptr ? object->getMatrix() : FlashMatrix();
+    }
+    void timelineSetMatrix(uint32_t child, const FlashMatrix& matrix) {
+        if (IFlashDisplayObject* object = timelineChild(child)) {
+            object->setMatrix(matrix);
+        }
+    }
 
 private:
     IGCRef* self() { return static_cast<IFlashDisplayObject*>(this); }
@@ -107,6 +115,9 @@ private:
     }
     static void setTimelineLook(IFlashDisplayObject* object, uint8_t red, uint8_t green,
                                 uint8_t blue, float alpha, const FlashMatrix& matrix);
+    // seekTo for callers that already hold the clip as a stack root (one root per
+    // frame step instead of two).
+    int seekWhileRooted(int frame);
     void updateActiveState();
     void updateChildren(FlashUpdateQueue& queue, float t);
 

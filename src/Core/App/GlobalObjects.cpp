@@ -36,6 +36,7 @@
 #include "IO/VirtualFileSystem.h"
 #include "MM/AudioManager.h"
 #include "Particles/EffectPresets.h"
+#include "Video/MMPlayer.h"
 
 namespace Core {
 
@@ -69,6 +70,8 @@ void SetUpGlobalObjects() {
     FlashMarkSweep::setUpLists();
     // The text lists' shared glow: null until the first "Set" to a list.
     GUI::TextList::ActiveItemController();
+    // The video players' shared video manager: null until the first video opens.
+    MMPlayer::SharedManager();
     Flash::FlashResourceManager::Instance();  // no libraries
     Swl2SymbolFactories();
     Swl3SymbolFactories();

@@ -1,5 +1,6 @@
 // The creators of the stock widget types and their registration at start-up
-// (Core::ApplicationBase::RegisterTypes). Every creator reads the element's "name"
+// (Core::ApplicationBase::RegisterTypes), followed by the video widget's
+// (Core::Application::RegisterTypes). Every creator reads the element's "name"
 // (empty when absent) and builds its widget class from the name and the element.
 #include <string>
 
@@ -21,6 +22,7 @@
 #include "GUI/StaticText.h"
 #include "GUI/StretchBoxPanel.h"
 #include "GUI/TextList.h"
+#include "GUI/VideoWidget.h"
 #include "Utils/Xml.h"
 
 namespace {
@@ -66,10 +68,19 @@ void RegisterStockWidgetTypes() {
     }
 }
 
+void RegisterVideoWidgetType() {
+    RegisterWidgetType("VideoWidget", &CreateStockWidget<GUI::VideoWidget>);
+}
+
 namespace Core {
 
 void ApplicationBase::RegisterTypes() {
     RegisterStockWidgetTypes();
+}
+
+void Application::RegisterTypes() {
+    ApplicationBase::RegisterTypes();
+    RegisterVideoWidgetType();
 }
 
 }  // namespace Core

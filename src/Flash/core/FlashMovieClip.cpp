@@ -72,7 +72,7 @@ int FlashMovieClip::nextFrame() {
             next = first;
             wrapped = _operation != nullptr;
         }
-        seekTo(next);
+        seekWhileRooted(next);
         if (wrapped && _operation != nullptr) {
             _operation->afterWrap(this);
         }
@@ -96,7 +96,7 @@ int FlashMovieClip::prevFrame() {
             prev = last;
             wrapped = _operation != nullptr;
         }
-        seekTo(prev);
+        seekWhileRooted(prev);
         if (wrapped && _operation != nullptr) {
             _operation->afterWrap(this);
         }
@@ -218,6 +218,10 @@ void FlashMovieClip::advance(FlashUpdateQueue& queue, float dt) {
 
 int FlashMovieClip::seekTo(int frame) {
     FlashMarkSweep::StackRoot root(self());
+    return seekWhileRooted(frame);
+}
+
+int FlashMovieClip::seekWhileRooted(int frame) {
     if (_decoder != nullptr && frame != _currentFrame) {
         if (_decoder->seekFrame(_currentFrame, frame, *this) && _operation != nullptr) {
             _operation->frameChanged(this, _currentFrame);
@@ -365,16 +369,5 @@ void FlashMovieClip::timelineSetAlpha(uint32_t child, uint8_t alpha) {
 void FlashMovieClip::timelineSetRgb(uint32_t child, uint8_t red, uint8_t green, uint8_t blue) {
     if (IFlashDisplayObject* object = timelineChild(child)) {
         object->setColor(Color(red, green, blue, object->getColor().alpha));
-    }
-}
-
-FlashMatrix FlashMovieClip::timelineGetMatrix(uint32_t child) const {
-    IFlashDisplayObject* object = timelineChild(child);
-    return object != nullptr ? object->getMatrix() : FlashMatrix();
-}
-
-void FlashMovieClip::timelineSetMatrix(uint32_t child, const FlashMatrix& matrix) {
-    if (IFlashDisplayObject* object = timelineChild(child)) {
-        object->setMatrix(matrix);
     }
 }

@@ -1,5 +1,6 @@
 #include "Flash/swl/ClipDecoders.h"
 
+#include <cassert>
 #include <cmath>
 #include <cstring>
 
@@ -15,9 +16,43 @@ constexpr uint32_t kAndrKeyRecordSize = 30;
 constexpr uint32_t kDensKeyListEnd = 0x7FFFFFFF;
 constexpr uint32_t kNoStream = 0;
 
+// The values both cursors below build from their own u16 and u32 reads.
+template <class Cursor>
+class ClipCursorValues {
+public:
+    int16_t s16() { return static_cast<int16_t>(cursor().u16()); }
+    float f32() {
+        const uint32_t bits = cursor().u32();
+        float value;
+        std::memcpy(&value, &bits, sizeof(value));
+        return value;
+    }
+
+protected:
+    FlashMatrix matrixByValues() {
+        FlashMatrix m;
+        for (float& value : m.m) {
+            value = f32();
+        }
+        return m;
+    }
+
+private:
+    Cursor& cursor() { return static_cast<Cursor&>(*this); }
+};
+
+uint16_t LoadClipU16(const uint8_t* at) {
+    return static_cast<uint16_t>(at[0] | (at[1] << 8));
+}
+uint32_t LoadClipU32(const uint8_t* at) {
+    return static_cast<uint32_t>(at[0]) | (static_cast<uint32_t>(at[1]) << 8) |
+           (static_cast<uint32_t>(at[2]) << 16) | (static_cast<uint32_t>(at[3]) << 24);
+}
+
 // Little-endian reads within one span of a decoder block. A read past the span's
 // end sets failed and yields zeros, so that a check after each command suffices.
-class ClipDataCursor {
+// This is the reader of the checks made while a decoder is built.
+class ClipDataCursor : public ClipCursorValues<ClipDataCursor> {
 public:
     ClipDataCursor(const std::vector<uint8_t>& block, ClipStreamSpan span)
         : _data(block.data()), _position(span.begin), _end(span.end) {}
@@ -34,20 +69,12 @@ public:
     uint16_t u16() {
         uint8_t bytes[2] = {};
         take(bytes, 2);
-        return static_cast<uint16_t>(bytes[0] | (bytes[1] << 8));
+        return LoadClipU16(bytes);
     }
-    int16_t s16() { return static_cast<int16_t>(u16()); }
     uint32_t u32() {
         uint8_t bytes[4] = {};
         take(bytes, 4);
-        return static_cast<uint32_t>(bytes[0]) | (static_cast<uint32_t>(bytes[1]) << 8) |
-               (static_cast<uint32_t>(bytes[2]) << 16) | (static_cast<uint32_t>(bytes[3]) << 24);
-    }
-    float f32() {
-        const uint32_t bits = u32();
-        float value;
-        std::memcpy(&value, &bits, sizeof(value));
-        return value;
+        return LoadClipU32(bytes);
     }
     void skip(uint32_t n) {
         if (left() < n) {
@@ -56,13 +83,7 @@ public:
         }
         _position += n;
     }
-    FlashMatrix matrix() {
-        FlashMatrix m;
-        for (float& value : m.m) {
-            value = f32();
-        }
-        return m;
-    }
+    FlashMatrix matrix() { return matrixByValues(); }
 
 private:
     void take(uint8_t* out, uint32_t n) {
@@ -80,6 +101,57 @@ private:
     bool _failed = false;
 };
 
+// The same reads without the checks, for replaying a span that ClipDataCursor has
+// walked whole when the decoder was built: the replay parses exactly as the check
+// did (the same code, instantiated for this reader), so every read stays inside the
+// span. Debug builds still assert it.
+class ClipTrustedCursor : public ClipCursorValues<ClipTrustedCursor> {
+public:
+    ClipTrustedCursor(const std::vector<uint8_t>& block, ClipStreamSpan span)
+        : _at(block.data() + span.begin), _end(block.data() + span.end) {}
+
+    static constexpr bool failed() { return false; }
+
+    uint8_t u8() {
+        assert(_end - _at >= 1);
+        return *_at++;
+    }
+    uint16_t u16() {
+        assert(_end - _at >= 2);
+        const uint16_t value = LoadClipU16(_at);
+        _at += 2;
+        return value;
+    }
+    uint32_t u32() {
+        assert(_end - _at >= 4);
+        const uint32_t value = LoadClipU32(_at);
+        _at += 4;
+        return value;
+    }
+    void skip(uint32_t n) {
+        assert(static_cast<uint32_t>(_end - _at) >= n);
+        _at += n;
+    }
+    FlashMatrix matrix() {
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+        // The stored floats are the matrix's own bytes: one copy, and whole-matrix
+        // stores that a following whole-matrix load can take straight from.
+        FlashMatrix m;
+        static_assert(sizeof(m.m) == 24, "six packed floats");
+        assert(_end - _at >= 24);
+        std::memcpy(m.m, _at, sizeof(m.m));
+        _at += sizeof(m.m);
+        return m;
+#else
+        return matrixByValues();
+#endif
+    }
+
+private:
+    const uint8_t* _at;
+    const uint8_t* _end;
+};
+
 // Reads a u32 length and that many bytes at offset within the block; false when
 // either runs past the end.
 bool TakeClipSpan(const std::vector<uint8_t>& block, uint32_t& offset, ClipStreamSpan& span) {
@@ -94,11 +166,16 @@ bool TakeClipSpan(const std::vector<uint8_t>& block, uint32_t& offset, ClipStrea
 }
 
 // Replays one "dens" stream into the clip (none: only checks it). False when the
-// stream's end marker or an operand lies outside the span.
+// stream's end marker or an operand lies outside the span. Cursor is
+// ClipDataCursor for the check, ClipTrustedCursor for replaying checked streams.
+template <class Cursor>
 bool RunDensStream(const std::vector<uint8_t>& block, ClipStreamSpan span, FlashMovieClip* clip) {
-    ClipDataCursor in(block, span);
+    Cursor in(block, span);
     uint8_t op = in.u8();
+    // Only removes leave empty entries for the compaction to take out.
+    bool removed = false;
     while (!in.failed() && op == 0x01) {
+        removed = true;
         const uint8_t depth = in.u8();
         const uint16_t child = in.u16();
         if (!in.failed() && clip != nullptr) {
@@ -120,7 +197,7 @@ bool RunDensStream(const std::vector<uint8_t>& block, ClipStreamSpan span, Flash
     if (in.failed()) {
         return false;
     }
-    if (clip != nullptr) {
+    if (clip != nullptr && removed) {
         clip->timelineCompact();
     }
     while (!in.failed() && op == 0x07) {
@@ -138,14 +215,23 @@ bool RunDensStream(const std::vector<uint8_t>& block, ClipStreamSpan span, Flash
         } else if (op == 0x03) {
             const uint8_t flags = in.u8();
             const uint16_t child = in.u16();
-            FlashMatrix m = clip != nullptr ? clip->timelineGetMatrix(child) : FlashMatrix();
-            for (int i = 0; i < 6; ++i) {
-                if (flags & (1u << i)) {
-                    m.m[i] = in.f32();
+            // With all six values given the old matrix is not needed.
+            if ((flags & 0x3F) == 0x3F) {
+                // All six given: the old matrix is not needed.
+                const FlashMatrix m = in.matrix();
+                if (!in.failed() && clip != nullptr) {
+                    clip->timelineSetMatrix(child, m);
                 }
-            }
-            if (!in.failed() && clip != nullptr) {
-                clip->timelineSetMatrix(child, m);
+            } else {
+                FlashMatrix m = clip != nullptr ? clip->timelineGetMatrix(child) : FlashMatrix();
+                for (int i = 0; i < 6; ++i) {
+                    if (flags & (1u << i)) {
+                        m.m[i] = in.f32();
+                    }
+                }
+                if (!in.failed() && clip != nullptr) {
+                    clip->timelineSetMatrix(child, m);
+                }
             }
         } else if ((op & 7) == 3) {
             const uint32_t word = ((op & 0x78u) << 5) | in.u8();
@@ -198,12 +284,16 @@ bool RunDensStream(const std::vector<uint8_t>& block, ClipStreamSpan span, Flash
 }
 
 // Replays one "andr" stream (none: only checks it, including that every delta's
-// child has divisors).
+// child has divisors). Cursor as for RunDensStream.
+template <class Cursor>
 bool RunAndrStream(const std::vector<uint8_t>& block, ClipStreamSpan span,
                    const CAndrClipDecoder::Divisors& divisors, FlashMovieClip* clip) {
-    ClipDataCursor in(block, span);
+    Cursor in(block, span);
     uint8_t op = in.u8();
+    // Only removes leave empty entries for the compaction to take out.
+    bool removed = false;
     while (!in.failed() && (op >> 4) == 1) {
+        removed = true;
         const uint16_t child = in.u16();
         const uint16_t depth = in.u16();
         if (!in.failed() && clip != nullptr) {
@@ -225,7 +315,7 @@ bool RunAndrStream(const std::vector<uint8_t>& block, ClipStreamSpan span,
     if (in.failed()) {
         return false;
     }
-    if (clip != nullptr) {
+    if (clip != nullptr && removed) {
         clip->timelineCompact();
     }
     while (!in.failed() && (op >> 4) == 7) {
@@ -271,10 +361,17 @@ bool RunAndrStream(const std::vector<uint8_t>& block, ClipStreamSpan span,
         } else if (kind == 4) {
             const uint16_t child = in.u16();
             const uint8_t mask = in.u8();
-            FlashMatrix m = clip != nullptr ? clip->timelineGetMatrix(child) : FlashMatrix();
-            for (int i = 0; i < 6; ++i) {
-                if (mask & (1u << i)) {
-                    m.m[i] = in.f32();
+            FlashMatrix m;
+            if ((mask & 0x3F) == 0x3F) {
+                m = in.matrix();
+            } else {
+                if (clip != nullptr) {
+                    m = clip->timelineGetMatrix(child);
+                }
+                for (int i = 0; i < 6; ++i) {
+                    if (mask & (1u << i)) {
+                        m.m[i] = in.f32();
+                    }
                 }
             }
             if (!in.failed() && clip != nullptr) {
@@ -422,7 +519,8 @@ bool CDensClipDecoder::build(uint32_t keyFrameCount) {
     uint32_t withBackward = 0;
     for (uint32_t i = 0; i < _frameCount; ++i) {
         ClipStreamSpan span;
-        if (!TakeClipSpan(_block, offset, span) || !RunDensStream(_block, span, nullptr)) {
+        if (!TakeClipSpan(_block, offset, span) ||
+            !RunDensStream<ClipDataCursor>(_block, span, nullptr)) {
             return false;
         }
         _forward[(i + 1) % _frameCount] = span;
@@ -430,7 +528,8 @@ bool CDensClipDecoder::build(uint32_t keyFrameCount) {
         if (span.end - span.begin >= 4 &&
             std::memcmp(_block.data() + span.end - 4, kMarker, 4) == 0) {
             ClipStreamSpan back;
-            if (!TakeClipSpan(_block, offset, back) || !RunDensStream(_block, back, nullptr)) {
+            if (!TakeClipSpan(_block, offset, back) ||
+                !RunDensStream<ClipDataCursor>(_block, back, nullptr)) {
                 return false;
             }
             backward[i] = back;
@@ -508,11 +607,11 @@ bool CDensClipDecoder::seekFrame(int& currentFrame, int targetFrame, FlashMovieC
     }
     for (; steps < 0; ++steps) {
         current = (current - 1 + n) % n;
-        RunDensStream(_block, _backward[current], &clip);
+        RunDensStream<ClipTrustedCursor>(_block, _backward[current], &clip);
     }
     for (; steps > 0; --steps) {
         current = (current + 1) % n;
-        RunDensStream(_block, _forward[current], &clip);
+        RunDensStream<ClipTrustedCursor>(_block, _forward[current], &clip);
     }
     currentFrame = targetFrame;
     return true;
@@ -550,7 +649,7 @@ bool CAndrClipDecoder::build(uint32_t keyFrameCount) {
         }
         ClipStreamSpan span;
         if (!TakeClipSpan(_block, offset, span) ||
-            !RunAndrStream(_block, span, _divisors, nullptr)) {
+            !RunAndrStream<ClipDataCursor>(_block, span, _divisors, nullptr)) {
             return false;
         }
         _streams[f] = span;
@@ -595,7 +694,7 @@ bool CAndrClipDecoder::seekFrame(int& currentFrame, int targetFrame, FlashMovieC
         if (_keys[current].present()) {
             applyKeyFrame(current, clip);
         } else {
-            RunAndrStream(_block, _streams[current], _divisors, &clip);
+            RunAndrStream<ClipTrustedCursor>(_block, _streams[current], _divisors, &clip);
         }
     }
     currentFrame = targetFrame;
