@@ -60,7 +60,7 @@ public:
     // as far as it was read left in Model().
     void Read();
     ModelNode* Model() const { return _model; }
-    // Lists the mesh nodes and indexes the tree, once.
+    // Indexes the tree read so far and binds its skinned meshes, once.
     void CompleteTree();
 
 private:
