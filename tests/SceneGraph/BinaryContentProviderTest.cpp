@@ -439,11 +439,7 @@ TEST_F(BinaryModelTest, BadCountsDeepNestingAndShortStringsFailTheLoadWithARepor
             } else {
                 model = Load(c.bytes);
             }
-            const std::vector<Checks::Report> got = reports.Reports();
-            ASSERT_EQ(got.size(), c.reports.size());
-            for (size_t i = 0; i < got.size(); ++i) {
-                EXPECT_NE(got[i].message.find(c.reports[i]), std::string::npos) << got[i].message;
-            }
+            scenegraphtest::ExpectReportsContaining(reports, c.reports, "src/SceneGraph/Binary");
         }
         ASSERT_EQ(static_cast<bool>(model), c.givesModel);
         if (model) {

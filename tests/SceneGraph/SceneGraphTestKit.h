@@ -2,8 +2,8 @@
 // that records its draws (with the model-view matrix then current) and the
 // matrices its box is asked for, a channel that records what it is applied to, and
 // an animation that runs a test's action in its update. Copies record into the
-// record of what they copy. And the two cases of the model readers' skinned
-// meshes, with and without a skinning program.
+// record of what they copy. And for the model readers' tests: the two cases of
+// skinned meshes, with and without a skinning program, and a check of reports.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -20,6 +20,7 @@
 #include "SceneGraph/Animation.h"
 #include "SceneGraph/Mesh.h"
 #include "SceneGraph/SceneNode.h"
+#include "Support/ReportRecorder.h"
 
 namespace scenegraphtest {
 
@@ -113,6 +114,19 @@ inline void ArrangeSkinningCase(const SkinningCase& c) {
     if (c.skinningProgram) {
         ResourceManager::Instance().Add<Render::ShaderProgram>(
             new Render::ShaderProgramGLES2("SkinningDefault"));
+    }
+}
+
+// The recorder holds one report per expected part, in order, each message holding
+// its part, each raised in a source file whose path holds sourcePart.
+inline void ExpectReportsContaining(const testsupport::ReportRecorder& reports,
+                                    const std::vector<std::string>& parts,
+                                    const std::string& sourcePart) {
+    const std::vector<Checks::Report> got = reports.Reports();
+    EXPECT_EQ(got.size(), parts.size());
+    for (size_t i = 0; i < got.size() && i < parts.size(); ++i) {
+        EXPECT_NE(got[i].message.find(parts[i]), std::string::npos) << got[i].message;
+        EXPECT_NE(got[i].file.find(sourcePart), std::string::npos) << got[i].file;
     }
 }
 

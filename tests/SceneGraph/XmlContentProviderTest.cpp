@@ -442,12 +442,7 @@ TEST_F(XmlModelTest, MalformedFilesAreReportedAndTheRestIsReadCopiedAndDrawn) {
             } else {
                 model = Load(c.text);
             }
-            const std::vector<Checks::Report> got = reports.Reports();
-            ASSERT_EQ(got.size(), c.reports.size());
-            for (size_t i = 0; i < got.size(); ++i) {
-                EXPECT_NE(got[i].message.find(c.reports[i]), std::string::npos) << got[i].message;
-                EXPECT_NE(got[i].file.find("XmlContentProvider"), std::string::npos) << got[i].file;
-            }
+            scenegraphtest::ExpectReportsContaining(reports, c.reports, "XmlContentProvider");
         }
         // Only nodes in the tree are listed, so indexing leaves none out.
         EXPECT_TRUE(testsupport::LogRecorder::Instance().Take(Log::ERROR).empty());
