@@ -18,6 +18,7 @@
 #include "SceneGraph/KeyFramedAnimation.h"
 #include "SceneGraph/LazyKeyFramedAnimation.h"
 #include "SceneGraph/ModelNode.h"
+#include "SceneGraph/ModelFileFixture.h"
 #include "SceneGraph/SceneGraphTestKit.h"
 #include "SceneGraph/SoftwareSkinnedMesh.h"
 #include "Support/DrawFixture.h"
@@ -127,33 +128,20 @@ void ExpectColor(const SceneGraph::MaterialColor& c, float r, float g, float b, 
     EXPECT_FLOAT_EQ(c.a, a);
 }
 
-class BinaryModelTest : public testsupport::DrawFixture {
+class BinaryModelTest : public scenegraphtest::ModelFileFixture {
 protected:
     void SetUp() override {
-        testsupport::DrawFixture::SetUp();
-        IO::VirtualFileSystem::Instance().SetWriteDirectory(dir_.Path());
-        ResourceManager::Instance().RemoveAll();
-        testsupport::LogRecorder::Instance().Clear();
+        scenegraphtest::ModelFileFixture::SetUp();
         reader_.reset(new SceneGraph::BinaryContentProvider());
     }
     void TearDown() override {
         reader_.reset();
-        ResourceManager::Instance().RemoveAll();
-        IO::VirtualFileSystem::Instance().SetWriteDirectory(".");
-        testsupport::DrawFixture::TearDown();
+        scenegraphtest::ModelFileFixture::TearDown();
     }
 
     ModelNode::HardPtr Load(const std::string& bytes) {
         dir_.Write("model.bin", bytes);
         return ModelNode::HardPtr(reader_->Load("model.bin"));
-    }
-
-    static ModelNode::HardPtr CopyOf(const ModelNode::HardPtr& model) {
-        return ModelNode::HardPtr(static_cast<ModelNode*>(model->Clone().get()));
-    }
-
-    static const MeshNode* AsMeshNode(const SceneNode::HardPtr& node) {
-        return dynamic_cast<const MeshNode*>(node.get());
     }
 
     // Copies the model, prepares every mesh of both, and plays and updates every
@@ -172,7 +160,6 @@ protected:
         }
     }
 
-    testsupport::TempDir dir_;
     SceneGraph::BinaryContentProvider::HardPtr reader_;
 };
 

@@ -16,6 +16,7 @@
 #include "SceneGraph/XmlContentProvider.h"
 #include "SceneGraph/ModelNode.h"
 #include "SceneGraph/SoftwareSkinnedMesh.h"
+#include "SceneGraph/ModelFileFixture.h"
 #include "SceneGraph/SceneGraphTestKit.h"
 #include "Support/DrawFixture.h"
 #include "Support/LogRecorder.h"
@@ -48,28 +49,12 @@ std::string XmlModelTriangle(const std::string& vertexCount = "3",
            faceCount + R"(">)" + faces + "</faces>";
 }
 
-class XmlModelTest : public testsupport::DrawFixture {
+class XmlModelTest : public scenegraphtest::ModelFileFixture {
 protected:
-    void SetUp() override {
-        testsupport::DrawFixture::SetUp();
-        IO::VirtualFileSystem::Instance().SetWriteDirectory(dir_.Path());
-        ResourceManager::Instance().RemoveAll();
-        testsupport::LogRecorder::Instance().Clear();
-    }
-    void TearDown() override {
-        ResourceManager::Instance().RemoveAll();
-        IO::VirtualFileSystem::Instance().SetWriteDirectory(".");
-        testsupport::DrawFixture::TearDown();
-    }
-
     ModelNode::HardPtr Load(const std::string& text) {
         dir_.Write("model.xml", text);
         const SceneGraph::XmlContentProvider::HardPtr reader(new SceneGraph::XmlContentProvider());
         return ModelNode::HardPtr(reader->Load("model.xml"));
-    }
-
-    static ModelNode::HardPtr CopyOf(const ModelNode::HardPtr& model) {
-        return ModelNode::HardPtr(static_cast<ModelNode*>(model->Clone().get()));
     }
 
     // Clears to red and draws the model in white with the pixel projection.
@@ -83,12 +68,6 @@ protected:
         model.Draw();
         Device().EndShader(program.get());
     }
-
-    static const MeshNode* AsMeshNode(const SceneNode::HardPtr& node) {
-        return dynamic_cast<const MeshNode*>(node.get());
-    }
-
-    testsupport::TempDir dir_;
 };
 
 TEST_F(XmlModelTest, ReadsTheTreeMeshesMaterialsAndAnimationsOfTheFile) {
