@@ -28,11 +28,23 @@ public:
     // reported; the reading goes on where it can, and what was created stays.
     virtual void LoadResources(const std::string& fileName);
 
+    // Registers a text style and a text resource for every text field of an SWL
+    // movie clip (path: a library name, a dot and the clip's symbol name), named
+    // after the field; only warnings report problems. The clips are read by the
+    // display list, which sits above the resource model and installs its reader
+    // (SetSwlFontsReader); without one every path "is not a MovieClip".
+    virtual void LoadFontsSwl(const std::string& path);
+
     // A new, unregistered texture for the image path (path kept as given); the
     // caller registers it. A path whose name without extension followed by "_pc"
     // names an image gets a combined texture with that companion.
     virtual Render::Texture* CreateTexture(const std::string& path);
 };
+
+// What ResourceFactory::LoadFontsSwl runs: the display list's reader of text
+// fields from SWL clips, installed during static set-up (null: none).
+using SwlFontsReader = void (*)(const std::string& path);
+void SetSwlFontsReader(SwlFontsReader reader);
 
 // The program's factory; a built-in one until the application installs its own.
 extern ResourceFactory* resourceFactory;

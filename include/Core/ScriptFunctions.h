@@ -76,4 +76,18 @@ private:
 // "LoadResource": queues a LoadResourceJob for the calling script thread.
 void LoadResource(const std::string& file);
 
+// Reads the text fields of an SWL movie clip as text styles and text resources
+// through the application's resource factory.
+class LoadFontsSwlJob : public Core::JobBase {
+public:
+    explicit LoadFontsSwlJob(const std::string& file) : _file(file) {}
+    void Run() override;
+
+private:
+    std::string _file;
+};
+
+// "LoadFontsSwl": queues a LoadFontsSwlJob for the calling script thread.
+void LoadFontsSwl(const std::string& file);
+
 }  // namespace LuaC

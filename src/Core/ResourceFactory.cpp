@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Core/ApplicationServices.h"
+#include "Core/Log.h"
 #include "Core/ResourceGroup.h"
 #include "Core/ResourceLoadManager.h"
 #include "Core/ResourceManager.h"
@@ -318,6 +319,27 @@ void ResourceFactory::LoadResources(const std::string& fileName) {
     } catch (const std::exception& e) {
         Halt(e.what());
     }
+}
+
+namespace {
+
+SwlFontsReader& InstalledSwlFontsReader() {
+    static SwlFontsReader reader = nullptr;
+    return reader;
+}
+
+}  // namespace
+
+void SetSwlFontsReader(SwlFontsReader reader) {
+    InstalledSwlFontsReader() = reader;
+}
+
+void ResourceFactory::LoadFontsSwl(const std::string& path) {
+    if (SwlFontsReader reader = InstalledSwlFontsReader()) {
+        reader(path);
+        return;
+    }
+    WriteWarning("ResourceFactory::LoadFontsSwl: " + path + " is not a MovieClip.");
 }
 
 Render::Texture* ResourceFactory::CreateTexture(const std::string& path) {

@@ -207,6 +207,27 @@ std::string VariableTextElement::GetPlainText(IDictionary& dictionary) {
 
 // Image
 
+namespace freetype {
+
+namespace {
+
+InlinedObjectMaker& InstalledInlinedObjectMaker() {
+    static InlinedObjectMaker maker = nullptr;
+    return maker;
+}
+
+}  // namespace
+
+void SetInlinedObjectMaker(InlinedObjectMaker maker) {
+    InstalledInlinedObjectMaker() = maker;
+}
+
+InlinedObjectMaker GetInlinedObjectMaker() {
+    return InstalledInlinedObjectMaker();
+}
+
+}  // namespace freetype
+
 void ImageTextElement::Apply(freetype::Text& text, IDictionary&, const TextStyle&,
                              const FontLookup&) {
     if (_source.empty()) {
@@ -223,8 +244,18 @@ void ImageTextElement::Apply(freetype::Text& text, IDictionary&, const TextStyle
         text.AddInlineObject(new freetype::InlinedTexture(texture, 0.0f, 0.0f, 0.0f, 0.0f));
         return;
     }
-    // Display objects need the display list, which this engine does not have.
-    WriteWarning("Image '" + _source + "' can't be shown: display objects are not supported");
+    // Display objects come from the display list; a path that names none is left out.
+    freetype::InlinedObjectMaker maker = freetype::GetInlinedObjectMaker();
+    if (maker == nullptr) {
+        WriteWarning("Image '" + _source + "' can't be shown: display objects are not supported");
+        return;
+    }
+    freetype::InlinedObject* object = maker(_source);
+    if (object == nullptr) {
+        WriteWarning("Image '" + _source + "' can't be shown: no such display object");
+        return;
+    }
+    text.AddInlineObject(object);
 }
 
 // Paragraph

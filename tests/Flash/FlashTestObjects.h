@@ -19,6 +19,7 @@
 #include "Flash/core/FlashDisplayObjectContainer.h"
 #include "Flash/core/FlashMarkSweep.h"
 #include "Flash/core/FlashSprite.h"
+#include "Flash/core/IFlashText.h"
 #include "Flash/core/Render/FlashRender.h"
 #include "Flash/events/EventManager.h"
 #include "Flash/events/FlashEvent.h"
@@ -78,6 +79,47 @@ private:
     float _height;
     bool _needsUpdate = false;
     bool _paints = false;
+};
+
+// A leaf of display interface I that draws nothing, is never hit and has nothing
+// to bound; classes of the other interfaces derive from it.
+template <class I>
+class NullLeaf : public FlashDisplayObject<I> {
+public:
+    void draw(FlashRender&) override {}
+    bool hitTest(float, float, IHitTestDelegate*) override { return false; }
+    bool getBounds(float& x1, float& y1, float& x2, float& y2, IFlashDisplayObject*) override {
+        x1 = y1 = x2 = y2 = 0.0f;
+        return false;
+    }
+};
+
+// A text-field prototype leaf whose text operations do nothing.
+class NullText : public IPrototype, public NullLeaf<IFlashText> {
+public:
+    static constexpr int32_t kInterfaceIds[] = {3, 6, 1, 0};
+    void markChildren() override { NullLeaf<IFlashText>::markChildren(); }
+    void setText(const std::string&) override {}
+    std::string getText() override { return std::string(); }
+    void setWidth(float) override {}
+    void setHeight(float) override {}
+    void setPrescale(float) override {}
+    float getWidth() override { return 0.0f; }
+    float getHeight() override { return 0.0f; }
+    float getPrescale() override { return 1.0f; }
+    void setSnapToPixels(bool) override {}
+    void setSeparateEffects(bool) override {}
+    bool getSnapToPixels() override { return false; }
+    bool getSeparateEffects() override { return false; }
+    void setStyle(const TextStyle&) override {}
+    TextStyle& getStyle() override { return _style; }
+    void setUseRenderCache(bool) override {}
+    bool getUseRenderCache() override { return false; }
+    void setFitToBox(bool) override {}
+    bool getFitToBox() override { return false; }
+
+private:
+    TextStyle _style;
 };
 
 using LiveLeaf = CPrototype<TestLeaf>;

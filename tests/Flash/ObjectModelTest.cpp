@@ -19,43 +19,6 @@ namespace {
 
 // Leaves of the other display interfaces, with bodies that do nothing: they only
 // carry the identifier lists of the display classes to the cast table.
-template <class I>
-class NullLeaf : public FlashDisplayObject<I> {
-public:
-    void draw(FlashRender&) override {}
-    bool hitTest(float, float, IHitTestDelegate*) override { return false; }
-    bool getBounds(float& x1, float& y1, float& x2, float& y2, IFlashDisplayObject*) override {
-        x1 = y1 = x2 = y2 = 0.0f;
-        return false;
-    }
-};
-
-class TextLike : public IPrototype, public NullLeaf<IFlashText> {
-public:
-    static constexpr int32_t kInterfaceIds[] = {3, 6, 1, 0};
-    void markChildren() override { NullLeaf<IFlashText>::markChildren(); }
-    void setText(const std::string&) override {}
-    std::string getText() override { return std::string(); }
-    void setWidth(float) override {}
-    void setHeight(float) override {}
-    void setPrescale(float) override {}
-    float getWidth() override { return 0.0f; }
-    float getHeight() override { return 0.0f; }
-    float getPrescale() override { return 1.0f; }
-    void setSnapToPixels(bool) override {}
-    void setSeparateEffects(bool) override {}
-    bool getSnapToPixels() override { return false; }
-    bool getSeparateEffects() override { return false; }
-    void setStyle(const TextStyle&) override {}
-    TextStyle& getStyle() override { return _style; }
-    void setUseRenderCache(bool) override {}
-    bool getUseRenderCache() override { return false; }
-    void setFitToBox(bool) override {}
-    bool getFitToBox() override { return false; }
-
-private:
-    TextStyle _style;
-};
 
 class RasterLike : public IPrototype, public NullLeaf<IFlashRasterSprite> {
 public:
@@ -117,7 +80,7 @@ struct CastRow {
 
 TEST_F(ObjectModelTest, CastsAnswerExactlyTheListedInterfaces) {
     LiveSprite* sprite = NewSprite("sprite");
-    auto* text = CreateStandAloneObject<CPrototype<TextLike>>();
+    auto* text = CreateStandAloneObject<CPrototype<NullText>>();
     auto* raster = CreateStandAloneObject<CPrototype<RasterLike>>();
     auto* particle = CreateStandAloneObject<CFlashUnknown<ParticleLike>>();
     auto* clip = CreateStandAloneObject<CPrototype<MovieClipLike>>();

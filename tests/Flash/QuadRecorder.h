@@ -22,7 +22,7 @@ struct RecordedQuad {
 class QuadRecorder : public IDeviceRender {
 public:
     std::vector<RecordedQuad> quads;
-    // "clip x1 y1 x2 y2", "popClip", "text <text>", "flush", "texture <value>".
+    // "clip x1 y1 x2 y2", "popClip", "quad", "text <text>", "flush", "texture".
     std::vector<std::string> calls;
     std::vector<FlashTextParams> texts;
     intptr_t texture = 0;
@@ -58,6 +58,7 @@ public:
         quad.uv = uv;
         quad.texture = texture;
         quads.push_back(quad);
+        calls.push_back("quad");
     }
     void flush() override { calls.push_back("flush"); }
     void beginBatch() override {}

@@ -86,6 +86,18 @@ protected:
         return library;
     }
 
+    // A stand-alone version-2 sprite of the rectangle showing the whole texture;
+    // hold adopts its reference.
+    Sprite2* TexturedSprite(boost::intrusive_ptr<IGCRef>& hold, float x0, float y0, float w,
+                            float h) {
+        auto* sprite = CreateStandAloneObject<Sprite2>();
+        hold = Hold(sprite);
+        sprite->setRect(x0, y0, w, h);
+        sprite->setTextureEntry(&_entry);
+        sprite->setTexCoordsFromRegion(0.0f, 0.0f, 1.0f, 1.0f);
+        return sprite;
+    }
+
     Render::Texture _texture{4, 4, 0xff};
     FlashTextureEntry _entry = RegistryEntry(&_texture, 64.0f, 32.0f);
     QuadRecorder _recorder;
@@ -178,11 +190,8 @@ TEST_F(RasterSpriteTest, AVersionThreeTextureNumberOutsideTheListGivesNoTexture)
 }
 
 TEST_F(RasterSpriteTest, CustomBoxesWorkFromTheFirstGeometryAndDoNotCompoundOnAClone) {
-    auto* sprite = CreateStandAloneObject<Sprite2>();
-    boost::intrusive_ptr<IGCRef> hold = Hold(sprite);
-    sprite->setRect(10.0f, 20.0f, 40.0f, 8.0f);
-    sprite->setTextureEntry(&_entry);
-    sprite->setTexCoordsFromRegion(0.0f, 0.0f, 1.0f, 1.0f);
+    boost::intrusive_ptr<IGCRef> hold;
+    Sprite2* sprite = TexturedSprite(hold, 10.0f, 20.0f, 40.0f, 8.0f);
 
     float a, b, c, d;
     sprite->getCustomBox(a, b, c, d);
@@ -216,10 +225,8 @@ TEST_F(RasterSpriteTest, CustomBoxesWorkFromTheFirstGeometryAndDoNotCompoundOnAC
 }
 
 TEST_F(RasterSpriteTest, AQuadHasItsCornersInOrderThroughTheMatrixWithTheRendererColour) {
-    auto* sprite = CreateStandAloneObject<Sprite2>();
-    boost::intrusive_ptr<IGCRef> hold = Hold(sprite);
-    sprite->setRect(1.0f, 2.0f, 10.0f, 4.0f);
-    sprite->setTextureEntry(&_entry);
+    boost::intrusive_ptr<IGCRef> hold;
+    Sprite2* sprite = TexturedSprite(hold, 1.0f, 2.0f, 10.0f, 4.0f);
     sprite->setTexCoordsFromRegion(0.25f, 0.5f, 0.5f, 0.25f);
     sprite->setPosition(100.0f, 200.0f);
     _render.setColor(Color(10, 20, 30, 40));
@@ -250,11 +257,8 @@ TEST_F(RasterSpriteTest, AQuadHasItsCornersInOrderThroughTheMatrixWithTheRendere
 }
 
 TEST_F(RasterSpriteTest, NineSliceBordersKeepTheirSizeAndShrinkToMeetWhenTheyWouldOverlap) {
-    auto* sprite = CreateStandAloneObject<Sprite2>();
-    boost::intrusive_ptr<IGCRef> hold = Hold(sprite);
-    sprite->setRect(0.0f, 0.0f, 40.0f, 20.0f);
-    sprite->setTextureEntry(&_entry);
-    sprite->setTexCoordsFromRegion(0.0f, 0.0f, 1.0f, 1.0f);
+    boost::intrusive_ptr<IGCRef> hold;
+    Sprite2* sprite = TexturedSprite(hold, 0.0f, 0.0f, 40.0f, 20.0f);
     sprite->setSlice9Grid(0.25f, 0.25f, 0.75f, 0.75f);
 
     // Scale 2: nine patches, row by row; the left column is w · 0.125 wide in
@@ -290,11 +294,8 @@ TEST_F(RasterSpriteTest, NineSliceBordersKeepTheirSizeAndShrinkToMeetWhenTheyWou
 }
 
 TEST_F(RasterSpriteTest, CellGridsDrawColumnByColumnAndNothingForCountsOfZero) {
-    auto* sprite = CreateStandAloneObject<Sprite2>();
-    boost::intrusive_ptr<IGCRef> hold = Hold(sprite);
-    sprite->setRect(0.0f, 0.0f, 30.0f, 20.0f);
-    sprite->setTextureEntry(&_entry);
-    sprite->setTexCoordsFromRegion(0.0f, 0.0f, 1.0f, 1.0f);
+    boost::intrusive_ptr<IGCRef> hold;
+    Sprite2* sprite = TexturedSprite(hold, 0.0f, 0.0f, 30.0f, 20.0f);
     sprite->setGridMode2(3, 2);
     std::vector<RecordedQuad> quads = Draw(sprite);
     ASSERT_EQ(quads.size(), 6u);
@@ -324,10 +325,8 @@ public:
 };
 
 TEST_F(RasterSpriteTest, TheCustomDrawOperationBracketsAndCanVetoTheDrawing) {
-    auto* sprite = CreateStandAloneObject<Sprite2>();
-    boost::intrusive_ptr<IGCRef> hold = Hold(sprite);
-    sprite->setRect(0.0f, 0.0f, 4.0f, 4.0f);
-    sprite->setTextureEntry(&_entry);
+    boost::intrusive_ptr<IGCRef> hold;
+    Sprite2* sprite = TexturedSprite(hold, 0.0f, 0.0f, 4.0f, 4.0f);
     auto* operation = new VetoDrawOperation();
     FlashMarkSweep::registerObject(operation);
     sprite->setCustomDrawOperation(operation);

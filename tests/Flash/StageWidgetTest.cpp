@@ -8,10 +8,12 @@
 
 #include "Core/Log.h"
 #include "Core/Script.h"
+#include "FlashLua.h"
 #include "FlashTestObjects.h"
 #include "Flash/bindings/FlashStageWidget.h"
 #include "Flash/bindings/ScrollingContainer.h"
 #include "Flash/core/FlashStage.h"
+#include "Render/RenderDeviceInterface.h"
 #include "Support/LogRecorder.h"
 #include "Support/ReportRecorder.h"
 #include "Support/WidgetKit.h"
@@ -27,14 +29,7 @@ protected:
     void SetUp() override {
         WidgetKit::SetUp();
         TheJournal().Clear();
-        lua_State* L = Script::GetMainState();
-        std::lock_guard<std::recursive_mutex> lock(Script::LuaLock());
-        lua_getglobal(L, "flash");
-        const bool bound = !lua_isnil(L, -1);
-        lua_pop(L, 1);
-        if (!bound) {
-            BindFlashStageWidget(L);
-        }
+        FlashLuaState();
         testsupport::LogRecorder::Instance().Clear();
     }
     void TearDown() override {

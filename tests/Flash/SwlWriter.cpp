@@ -159,6 +159,35 @@ std::vector<uint8_t> RasterSymbolRecord(const RasterRecordSpec& raster, uint32_t
     return out;
 }
 
+std::vector<uint8_t> TextSymbolRecord(const TextRecordSpec& text) {
+    std::vector<uint8_t> out;
+    PutU32(out, static_cast<uint32_t>(text.kind));
+    PutF32(out, text.width);
+    PutF32(out, text.height);
+    PutU16(out, text.fontLength.value_or(static_cast<uint16_t>(text.font.size())));
+    PutU16(out, text.align);
+    PutF32(out, text.size);
+    PutU32(out, text.colour);
+    if (text.kind >= 2) {
+        PutF32(out, text.letterSpacing);
+    }
+    if (text.kind >= 3) {
+        PutF32(out, text.lineInterval);
+    }
+    PutText(out, text.font);
+    out.push_back(0);
+    PutText(out, text.text);
+    out.push_back(0);
+    PadTo4(out);
+    PutU32(out, text.effectCount.value_or(static_cast<uint32_t>(text.effects.size())));
+    for (const std::string& effect : text.effects) {
+        PutU32(out, text.effectLength.value_or(static_cast<uint32_t>(effect.size())));
+        PutText(out, effect);
+        PadTo4(out);
+    }
+    return out;
+}
+
 std::vector<uint8_t> OpacityMaskBytes(uint16_t width, const std::vector<OpacityMaskRow>& rows) {
     std::vector<uint8_t> out;
     PutU16(out, width);

@@ -83,6 +83,29 @@ struct RasterRecordSpec {
 };
 std::vector<uint8_t> RasterSymbolRecord(const RasterRecordSpec& raster, uint32_t version);
 
+// A text-field ("TEXT") record: kind, box, font name, alignment, size, the colour
+// word as stored (version 2: 0xAARRGGBB; version 3: the bytes red, green, blue,
+// alpha from the lowest byte up), letter spacing (kind >= 2) and line interval
+// (kind >= 3), the text and the effects, padded as the format says. The counts
+// and lengths, when set, are written in place of the true ones.
+struct TextRecordSpec {
+    int32_t kind = 1;
+    float width = 100.0f;
+    float height = 20.0f;
+    std::string font = "Arial";
+    uint16_t align = 0;
+    float size = 12.0f;
+    uint32_t colour = 0xffffffff;
+    float letterSpacing = 0.0f;
+    float lineInterval = 0.0f;
+    std::string text;
+    std::vector<std::string> effects;
+    std::optional<uint16_t> fontLength;
+    std::optional<uint32_t> effectCount;
+    std::optional<uint32_t> effectLength;  // of every effect
+};
+std::vector<uint8_t> TextSymbolRecord(const TextRecordSpec& text);
+
 // Opacity-mask data: the width, the row count, then per row its run count and the
 // runs (first and last opaque column).
 using OpacityMaskRow = std::vector<std::pair<uint16_t, uint16_t>>;

@@ -411,8 +411,7 @@ TEST_F(TextElementsTest, ImagesAreInlineTexturesOrLeftOut) {
     EXPECT_EQ(Lay("a{img src=#nothing}{img src=lib.symbol}b"), "[a]12 ffffff[b]12 ffffff|");
     EXPECT_EQ(Log(), (std::vector<std::string>{
                          "[WARN] Image '#nothing' can't be shown: no such texture",
-                         "[WARN] Image 'lib.symbol' can't be shown: display objects are not "
-                         "supported"}));
+                         "[WARN] Image 'lib.symbol' can't be shown: no such display object"}));
     EXPECT_EQ(Plain("a{img src=#icon}b{p}c"), "abc");
 }
 

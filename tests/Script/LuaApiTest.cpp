@@ -38,8 +38,11 @@ std::string ReadSourceFile(const std::string& relative) {
 }
 
 TEST_F(ScriptTest, MainApiCaseTable) {
+    const std::string runner = ReadSourceFile("tests/Support/data/lua_case_runner.lua");
     const std::string cases = ReadSourceFile("tests/Script/data/lua_api_cases.lua");
+    ASSERT_FALSE(runner.empty());
     ASSERT_FALSE(cases.empty());
+    RunLua(runner);
     RunLua(cases);
     RunLua("failureText = table.concat(failures, '\\n')");
     EXPECT_GT(GlobalNumber("casesRun"), 30);

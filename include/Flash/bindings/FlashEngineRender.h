@@ -18,6 +18,7 @@
 
 #include "Flash/core/Render/FlashRender.h"
 #include "Flash/core/Render/IDeviceRender.h"
+#include "Utils/Matrix4.h"
 
 class IFlashDisplayObject;
 
@@ -83,6 +84,10 @@ FlashRender* GetFlashRender();
 // renderer's constants, which also flushes: noFlush is accepted for the callers
 // that pass it, and the draw is complete when this returns either way.
 void DrawFlashObject(IFlashDisplayObject* object, bool noFlush = false);
+
+// The display-list matrix as the render device's 4x4 matrix (row vectors, the
+// translation in row 3): x' = m0 x + m1 y + m2, y' = m3 x + m4 y + m5.
+math::Matrix4 FlashMatrixToDevice(const FlashMatrix& matrix);
 
 // The text flag stacks. Pixel snapping is on while its stack is empty; separate
 // text effects are off while theirs is.

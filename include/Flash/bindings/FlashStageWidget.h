@@ -19,6 +19,7 @@
 // renderer and the Lua state.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include <rapidxml/rapidxml.hpp>
@@ -70,8 +71,15 @@ private:
 
 struct lua_State;
 
-// Registers the display list's Lua classes (module table "flash") and then the
-// class "FlashWidget".
+// Registers the display list's Lua API (first its classes in the module table
+// "flash") and then the class "FlashWidget".
 void BindFlashStageWidget(lua_State* L);
-// The classes "DisplayObject" and "Sprite" of the module table "flash".
+// The display-object classes of the module table "flash": "DisplayObject",
+// "Sprite", "MovieClip", "Text", "RasterSprite", "ParticleEffect",
+// "CustomDrawOperation", "FlashClipContainer".
 void BindFlashDisplayObjects(lua_State* L);
+
+// Told the name of each registration BindFlashStageWidget runs, before it runs
+// (for tests of their order); an empty observer tells no one.
+using FlashRegistrationObserver = std::function<void(const std::string& name)>;
+void SetFlashRegistrationObserver(FlashRegistrationObserver observer);

@@ -32,6 +32,12 @@ void GlobalToLocal(const IFlashDisplayObject* object, float& x, float& y);
 // From the object's space to the target's (null: as LocalToGlobal).
 void LocalToTarget(IFlashDisplayObject* object, float& x, float& y, IFlashDisplayObject* target);
 
+// The box of a rectangle of the object's space (x1, y1)-(x2, y2) in the target's
+// space: its four corners converted with localToTarget, their minimum and
+// maximum; in place.
+void RectToTarget(IFlashDisplayObject* object, IFlashDisplayObject* target, float& x1, float& y1,
+                  float& x2, float& y2);
+
 // Draws one child of a container: skipped when invisible or with alpha 0; its
 // matrix and colour are multiplied into the renderer's (unless they are the
 // identity and opaque white) for the draw and restored afterwards.

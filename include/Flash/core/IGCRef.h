@@ -53,10 +53,20 @@ inline void ReleaseIfAlive(IGCRef* object) {
     }
 }
 
-inline void intrusive_ptr_add_ref(IGCRef* object) {
+// The counting hooks of the holding pointers, also of the values that scripts
+// hold (the display objects' "hardPtr").
+inline void GCAddRef(IGCRef* object) {
     object->addRef();
 }
 
-inline void intrusive_ptr_release(IGCRef* object) {
+inline void GCRelease(IGCRef* object) {
     object->release();
+}
+
+inline void intrusive_ptr_add_ref(IGCRef* object) {
+    GCAddRef(object);
+}
+
+inline void intrusive_ptr_release(IGCRef* object) {
+    GCRelease(object);
 }

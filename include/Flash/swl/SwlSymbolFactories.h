@@ -8,7 +8,8 @@
 // itself in entry.prototype and holds the library), stores the symbol's memory
 // usage in the entry and returns the prototype; it returns null when the record
 // cannot be read. The maps start with the rows of the symbol kinds the engine
-// reads ("RAST": raster sprites, "MS  ": movie clips); tests may add rows of their own.
+// reads ("RAST" raster sprites, "MS  " movie clips, "TEXT" text fields); tests may
+// add rows of their own.
 //
 // Built during static set-up; main thread only. Depends on ISwlLibrary and
 // CByteSequence.

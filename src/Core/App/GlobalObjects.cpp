@@ -16,6 +16,7 @@
 #include "Core/Log.h"
 #include "Core/LuaThread.h"
 #include "Core/MessageManager.h"
+#include "Core/ResourceFactory.h"
 #include "Core/ResourceLoadManager.h"
 #include "Core/ResourceManager.h"
 #include "Core/Screen.h"
@@ -28,6 +29,8 @@
 #include "File/Locale.h"
 #include "Flash/bindings/FlashEngineRender.h"
 #include "Flash/bindings/FlashResourceManager.h"
+#include "Flash/bindings/InlinedFlashObject.h"
+#include "Flash/bindings/SwlFonts.h"
 #include "Flash/core/FlashMarkSweep.h"
 #include "Flash/fx/EffectRegistry.h"
 #include "Flash/fx/FXCombinators.h"
@@ -43,7 +46,7 @@ namespace Core {
 void SetUpGlobalObjects() {
     Log::Logger::Instance();
     Render::RenderDeviceGLES2::Instance();  // no window, no context
-    MM::AudioManager::Instance();  // no device until the application starts
+    MM::AudioManager::Instance();           // no device until the application starts
     ControllerManager::Instance();
     InputState::Instance();
     GlobalMessageManager();
@@ -73,6 +76,10 @@ void SetUpGlobalObjects() {
     // The video players' shared video manager: null until the first video opens.
     MMPlayer::SharedManager();
     Flash::FlashResourceManager::Instance();  // no libraries
+    // The resource factory reads text styles from SWL clips through the display list.
+    SetSwlFontsReader(&LoadFontsFromSwlClip);
+    // Texts inline display objects through the display list.
+    freetype::SetInlinedObjectMaker(&MakeInlinedFlashObject);
     Swl2SymbolFactories();
     Swl3SymbolFactories();
 }

@@ -1,6 +1,6 @@
-// The main Lua API's part of resources: reading resource descriptions, using and
-// releasing resources and groups, and the memory in use of textures and streaming
-// animations.
+// The main Lua API's part of resources: reading resource descriptions and the text
+// fields of SWL clips, using and releasing resources and groups, and the memory in
+// use of textures and streaming animations.
 #include <luabind/luabind.hpp>
 #include <luabind/yield_policy.hpp>
 
@@ -14,6 +14,7 @@ namespace luaApi {
 void RegisterResources(lua_State* L) {
     using namespace luabind;
     module(L)[def("LoadResource", &LuaC::LoadResource, yield),
+              def("LoadFontsSwl", &LuaC::LoadFontsSwl, yield),
               def("GetTextureMemoryInUse", &::GetTextureMemoryInUse),
               def("GetTextureMemoryInUseByGroup", &::GetTextureMemoryInUseByGroup),
               def("GetStreamingAnimationMemoryInUse", &::GetStreamingAnimationMemoryInUse),

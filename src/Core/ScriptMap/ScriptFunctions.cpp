@@ -144,4 +144,12 @@ void LoadResource(const std::string& file) {
     QueueScriptJob(Core::JobPtr(new LoadResourceJob(file)));
 }
 
+void LoadFontsSwlJob::Run() {
+    resourceFactory->LoadFontsSwl(_file);
+}
+
+void LoadFontsSwl(const std::string& file) {
+    QueueScriptJob(Core::JobPtr(new LoadFontsSwlJob(file)));
+}
+
 }  // namespace LuaC

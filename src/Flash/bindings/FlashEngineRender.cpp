@@ -234,6 +234,12 @@ void CreateFlashRenderer() {
     freetype::InitTextRenderCache();
 }
 
+math::Matrix4 FlashMatrixToDevice(const FlashMatrix& matrix) {
+    const float* m = matrix.m;
+    return math::Matrix4(m[0], m[3], 0.0f, 0.0f, m[1], m[4], 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f,
+                         m[2], m[5], 0.0f, 1.0f);
+}
+
 FlashRender* GetFlashRender() {
     return TheFlashRendererPair().render;
 }

@@ -1,5 +1,6 @@
 #include "Flash/core/FlashDisplayTree.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "Flash/core/FlashMarkSweep.h"
@@ -160,6 +161,19 @@ void DrawChild(FlashRender& render, IFlashDisplayObject* child) {
         restorer.multiplyColor(color);
     }
     child->draw(render);
+}
+
+void RectToTarget(IFlashDisplayObject* object, IFlashDisplayObject* target, float& x1, float& y1,
+                  float& x2, float& y2) {
+    float xs[4] = {x1, x2, x1, x2};
+    float ys[4] = {y1, y1, y2, y2};
+    for (int i = 0; i < 4; ++i) {
+        object->localToTarget(xs[i], ys[i], target);
+    }
+    x1 = *std::min_element(xs, xs + 4);
+    x2 = *std::max_element(xs, xs + 4);
+    y1 = *std::min_element(ys, ys + 4);
+    y2 = *std::max_element(ys, ys + 4);
 }
 
 void ReportHit(IHitTestDelegate* delegate, IFlashDisplayObject* container, float x, float y) {

@@ -362,15 +362,8 @@ bool FlashRasterSpriteBase::getBounds(float& x1, float& y1, float& x2, float& y2
         getRect(x1, y1, x2, y2);
         return true;
     }
-    float xs[4] = {_x0, _x0 + _w, _x0, _x0 + _w};
-    float ys[4] = {_y0, _y0, _y0 + _h, _y0 + _h};
-    for (int i = 0; i < 4; ++i) {
-        localToTarget(xs[i], ys[i], target);
-    }
-    x1 = *std::min_element(xs, xs + 4);
-    x2 = *std::max_element(xs, xs + 4);
-    y1 = *std::min_element(ys, ys + 4);
-    y2 = *std::max_element(ys, ys + 4);
+    getRect(x1, y1, x2, y2);
+    FlashDisplayTree::RectToTarget(this, target, x1, y1, x2, y2);
     return true;
 }
 

@@ -2,15 +2,18 @@
 
 #include "Flash/swl/SwlMovieClipSymbol.h"
 #include "Flash/swl/SwlRasterSymbol.h"
+#include "Flash/swl/SwlTextSymbol.h"
 
 SwlSymbolFactoryMap& Swl2SymbolFactories() {
     static SwlSymbolFactoryMap factories = {{"RAST", &ReadSwl2RasterSymbol},
-                                            {"MS  ", &ReadSwl2MovieClipSymbol}};
+                                            {"MS  ", &ReadSwl2MovieClipSymbol},
+                                            {"TEXT", &ReadSwl2TextSymbol}};
     return factories;
 }
 
 SwlSymbolFactoryMap& Swl3SymbolFactories() {
     static SwlSymbolFactoryMap factories = {{"RAST", &ReadSwl3RasterSymbol},
-                                            {"MS  ", &ReadSwl3MovieClipSymbol}};
+                                            {"MS  ", &ReadSwl3MovieClipSymbol},
+                                            {"TEXT", &ReadSwl3TextSymbol}};
     return factories;
 }

@@ -1,6 +1,6 @@
 -- Cases of the main Lua API, run in the engine's Lua state. Each case is a name, a
 -- function and either the value it must return or the start of the error it must
--- raise. Failures are collected in the global "failures".
+-- raise, run by RunLuaCases (tests/Support/data/lua_case_runner.lua).
 
 local function near(a, b)
     return math.abs(a - b) < 1e-5
@@ -124,20 +124,4 @@ local cases = {
     end, true},
 }
 
-failures = {}
-for _, case in ipairs(cases) do
-    local name, run, expected = case[1], case[2], case[3]
-    local ok, result = pcall(run)
-    if case.error then
-        if ok then
-            table.insert(failures, name .. ": no error")
-        elseif string.find(tostring(result), case.error, 1, true) ~= 1 then
-            table.insert(failures, name .. ": error " .. tostring(result))
-        end
-    elseif not ok then
-        table.insert(failures, name .. ": error " .. tostring(result))
-    elseif result ~= expected then
-        table.insert(failures, name .. ": got " .. tostring(result) .. ", expected " .. tostring(expected))
-    end
-end
-casesRun = #cases
+RunLuaCases(cases)

@@ -1,0 +1,20 @@
+// The engine's Lua state for the display list's Lua tests: the main Lua API and
+// then the display list's API, registered in the order start-up registers them.
+#pragma once
+
+#include <string>
+
+struct lua_State;
+
+namespace flashtest {
+
+// The state, its APIs registered once per process (another fixture may have
+// registered the main API already).
+lua_State* FlashLuaState();
+
+// Runs code under the Lua lock; errors are reported as the engine reports them.
+void RunFlashLua(const std::string& code);
+// tostring of the expression's value.
+std::string FlashLuaString(const std::string& expression);
+
+}  // namespace flashtest
