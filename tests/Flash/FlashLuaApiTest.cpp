@@ -20,6 +20,7 @@
 #include "FlashLua.h"
 #include "FlashTestObjects.h"
 #include "FreeType/Text.h"
+#include "FreeType/TextRenderCache.h"
 #include "QuadRecorder.h"
 #include "Render/Texture.h"
 #include "Support/WidgetKit.h"
@@ -356,6 +357,31 @@ TEST_F(FlashLuaTextBounds, RealBoundsAreTheMeasuredTextBox) {
     GetFlashRender()->setDevice(engine);
 }
 
+TEST_F(FlashLuaTextBounds, ContentMetricsAreTheTextMeasuredAtTheFieldsWidth) {
+    UseKitFont();
+    auto* field = NewRegisteredFlashObject<CPrototype<FlashText>>();
+    field->getStyle().face = kFontStyle;
+    field->getStyle().size = 16.0f;
+    field->setText("Ink Ink Ink");
+    field->setWidth(48.0f);
+    field->setHeight(60.0f);
+    field->setPosition(40.0f, 50.0f);
+    {
+        lua_State* L = FlashLuaState();
+        std::lock_guard<std::recursive_mutex> lock(Script::LuaLock());
+        luabind::globals(L)["field"] = static_cast<IFlashText*>(field);
+    }
+
+    // Wrapped at the field's width, in the field's own space, whatever its place.
+    freetype::Text* layout = freetype::GetCachedText("Ink Ink Ink", field->getStyle());
+    ASSERT_NE(layout, nullptr);
+    const freetype::TextBox box = layout->Measure(48.0f);
+    ASSERT_GT(box.width, 0.0f);
+    ASSERT_GT(box.height, 16.0f);
+    ExpectBox(LuaBox("getTextFieldContentMetrics(field)"), box.left, box.top, box.left + box.width,
+              box.top + box.height);
+}
+
 TEST(FlashLuaRegistrations, DisplayObjectsComeBeforeTheWidgetClass) {
     std::vector<std::string> order;
     SetFlashRegistrationObserver([&order](const std::string& name) { order.push_back(name); });
@@ -370,7 +396,8 @@ TEST(FlashLuaRegistrations, DisplayObjectsComeBeforeTheWidgetClass) {
     EXPECT_TRUE(lua_toboolean(L, -1));
     lua_close(L);
     EXPECT_EQ(order, (std::vector<std::string>{"BindFlashDisplayObjects", "BindFlashFX",
-                                               "BindFlashFXSplines", "FlashWidget"}));
+                                               "BindFlashFXSplines", "BindFlashLuabindUtilities",
+                                               "FlashWidget"}));
 }
 
 }  // namespace

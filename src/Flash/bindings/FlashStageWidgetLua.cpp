@@ -4,6 +4,7 @@
 #include <luabind/luabind.hpp>
 
 #include "Flash/bindings/FlashFXLua.h"
+#include "Flash/bindings/FlashLuabindUtilities.h"
 #include "Flash/bindings/FlashStageWidget.h"
 #include "GUI/Widget.h"
 
@@ -39,5 +40,6 @@ void BindFlashStageWidget(lua_State* L) {
     RunFlashRegistration("BindFlashDisplayObjects", &BindFlashDisplayObjects, L);
     RunFlashRegistration("BindFlashFX", &BindFlashFX, L);
     RunFlashRegistration("BindFlashFXSplines", &BindFlashFXSplines, L);
+    RunFlashRegistration("BindFlashLuabindUtilities", &BindFlashLuabindUtilities, L);
     RunFlashRegistration("FlashWidget", &BindFlashWidgetClass, L);
 }
