@@ -2,7 +2,8 @@
 //
 // BM_LuaMethodVsPlainFunction: a Lua loop calling a sprite's "getPosition" through
 //   its "flash" class, beside the same loop calling a plain Lua C function that
-//   makes the same native call on the object (passed as a light user value).
+//   makes the same native call on the object (passed as a light user value) after
+//   the same argument checks.
 // BM_LuaFieldWriteVsPlainFunction: the same for writing the field "x" (read the
 //   position, write it back with the new x) against a plain C function doing that.
 // Both print nanoseconds per call and their ratio (bench/SideBySide.h); the
@@ -23,8 +24,17 @@ namespace {
 
 constexpr int kCalls = 1000;
 
+// The plain functions check their arguments as the binding does (their count,
+// an object as the first, a number as the second) and raise an error otherwise.
+IFlashDisplayObject* PlainObjectArgument(lua_State* L, int count) {
+    if (lua_gettop(L) != count || lua_type(L, 1) != LUA_TLIGHTUSERDATA) {
+        luaL_error(L, "bad arguments");
+    }
+    return static_cast<IFlashDisplayObject*>(lua_touserdata(L, 1));
+}
+
 int PlainGetPosition(lua_State* L) {
-    auto* object = static_cast<IFlashDisplayObject*>(lua_touserdata(L, 1));
+    IFlashDisplayObject* object = PlainObjectArgument(L, 1);
     float x, y;
     object->getPosition(x, y);
     lua_pushnumber(L, x);
@@ -33,10 +43,11 @@ int PlainGetPosition(lua_State* L) {
 }
 
 int PlainSetX(lua_State* L) {
-    auto* object = static_cast<IFlashDisplayObject*>(lua_touserdata(L, 1));
+    IFlashDisplayObject* object = PlainObjectArgument(L, 2);
+    const float value = static_cast<float>(luaL_checknumber(L, 2));
     float x, y;
     object->getPosition(x, y);
-    object->setPosition(static_cast<float>(lua_tonumber(L, 2)), y);
+    object->setPosition(value, y);
     return 0;
 }
 

@@ -16,6 +16,7 @@
 #include "Render/RenderFunc.h"
 #include "Render/StreamingAnimation.h"
 #include "Render/Texture.h"
+#include "SceneGraph/ModelAnimation.h"
 
 void TestAppDelegate::GetWindowSize(int, int, int& width, int& height) {
     // The game is laid out for this size, whatever room the desktop has.
@@ -54,8 +55,7 @@ void TestAppDelegate::OnAfterDraw() {
     f.frameAnimationBytes = memory(typeid(Render::Animation));
     f.textureBytes = memory(typeid(Render::Texture));
     f.particleBytes = static_cast<uint32_t>(ParticleSystem::GetTotalMemoryInUse());
-    // Model animations come with the 3D subsystem, which is not part of the game's
-    // engine build; their line shows 0.
+    f.modelBytes = memory(typeid(Render::ModelAnimation));
 
     const int x = Render::device->GetWidth() - 5;
     int y = Render::device->GetHeight() - 20;

@@ -26,6 +26,7 @@
 #include "Render/StreamingAnimation.h"
 #include "Render/Texture.h"
 #include "Render/VolumeTexture.h"
+#include "SceneGraph/ModelAnimation.h"
 #include "Utils/Checks.h"
 #include "Utils/Str.h"
 #include "Utils/Xml.h"
@@ -195,6 +196,9 @@ Resource::HardPtr CreateResource(const Section& section, Xml::Element* element,
         }
         if (section.name == "StreamingAnimations") {
             return Register<Render::StreamingAnimation>(new Render::StreamingAnimation(element));
+        }
+        if (section.name == "ModelAnimations") {
+            return Register<Render::ModelAnimation>(Render::ModelAnimation::CreateFromXml(element));
         }
         Halt("Unknown animation type: " + section.name);
         return Resource::HardPtr();

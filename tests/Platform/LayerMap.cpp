@@ -41,7 +41,8 @@ const Names kResourceModel = {"Core/Resource.h",
                               "Core/CubeTextureLoader.h",
                               "Core/VolumeTextureLoader.h",
                               "Core/ShaderProgramLoader.h",
-                              "Core/StreamingAnimationLoader.h"};
+                              "Core/StreamingAnimationLoader.h",
+                              "Core/ModelAnimationLoader.h"};
 const Names kWidgetsAndLayers = {"GUI/", "Layer/"};
 const Names kScripting = {
     "Core/Script.h",        "Core/LuaThread.h",       "Core/LuaRef.h",
@@ -100,12 +101,14 @@ const Names kResourceModelFiles = {"include/Core/Resource.h",
                                    "include/Core/VolumeTextureLoader.h",
                                    "include/Core/ShaderProgramLoader.h",
                                    "include/Core/StreamingAnimationLoader.h",
+                                   "include/Core/ModelAnimationLoader.h",
                                    "src/Core/Resource",
                                    "src/Core/TextureLoader.cpp",
                                    "src/Core/CubeTextureLoader.cpp",
                                    "src/Core/VolumeTextureLoader.cpp",
                                    "src/Core/ShaderProgramLoader.cpp",
-                                   "src/Core/StreamingAnimationLoader.cpp"};
+                                   "src/Core/StreamingAnimationLoader.cpp",
+                                   "src/Core/ModelAnimationLoader.cpp"};
 const Names kApplicationFiles = {"src/Core/App/",
                                  "include/Core/Application.h",
                                  "include/Core/MainWindow.h",
@@ -201,11 +204,15 @@ std::vector<Rule> EngineLayerMap() {
                     kResourceModelFiles, {}, kMedia,
                     {{"src/Core/ResourceFactory.cpp", "Render/", kFactoryMakesEveryKind},
                      {"src/Core/ResourceFactory.cpp", "MM/", kFactoryMakesEveryKind},
+                     {"src/Core/ResourceFactory.cpp", "SceneGraph/ModelAnimation.h",
+                      kFactoryMakesEveryKind},
                      {"src/Core/TextureLoader.cpp", "Render/", kLoaderFillsItsKind},
                      {"src/Core/CubeTextureLoader.cpp", "Render/", kLoaderFillsItsKind},
                      {"src/Core/VolumeTextureLoader.cpp", "Render/", kLoaderFillsItsKind},
                      {"src/Core/ShaderProgramLoader.cpp", "Render/", kLoaderFillsItsKind},
-                     {"src/Core/StreamingAnimationLoader.cpp", "Render/", kLoaderFillsItsKind}}),
+                     {"src/Core/StreamingAnimationLoader.cpp", "Render/", kLoaderFillsItsKind},
+                     {"src/Core/ModelAnimationLoader.cpp", "SceneGraph/ModelAnimation.h",
+                      kLoaderFillsItsKind}}),
         IncludeRule("the render device and its resources include no header of the image "
                     "decoders, particles, sound, video or the display list",
                     {"include/Render/", "src/Render/"}, {},
