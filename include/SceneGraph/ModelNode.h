@@ -65,6 +65,10 @@ public:
     // The first node of the name in walk order, or null.
     SceneNode::HardPtr FindNode(const std::string& name) const;
 
+    // Appends the mesh nodes of a subtree the reader has just added to the tree:
+    // a node before its children, children in name order. Only a node the tree
+    // accepted may be listed, since a copy finds its mesh nodes by name.
+    void AppendMeshNodes(const SceneNode::HardPtr& subtree);
     // The readers append the mesh nodes they meet.
     MeshNodes& GetMeshNodes() { return _meshNodes; }
     const MeshNodes& GetMeshNodes() const { return _meshNodes; }

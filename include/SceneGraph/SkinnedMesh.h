@@ -8,7 +8,7 @@
 // be copied. A mesh whose weight tables do not hold one entry per vertex (a bone
 // weight named a vertex beyond the data, or another copy released the tables and
 // this one has not prepared since) is not drawn and is never hit.
-// Depends on the mesh, the bone and the scene nodes.
+// Depends on the mesh, the bone, the scene nodes and the render device.
 #pragma once
 
 #include <memory>
@@ -27,6 +27,12 @@ class ModelNode;
 // of the origin (two-sided; a ray in the triangle's plane misses).
 bool RayHitsTriangle(const math::Vector3& origin, const math::Vector3& direction,
                      const math::Vector3& f, const math::Vector3& g, const math::Vector3& h);
+
+class SkinnedMesh;
+
+// A new skinned mesh of the kind the device allows for the bone count: skinned on
+// the GPU when the device has a skinning program, in software otherwise.
+boost::intrusive_ptr<SkinnedMesh> MakeSkinnedMesh(int boneCount);
 
 class SkinnedMesh : public Mesh {
 public:

@@ -6,6 +6,7 @@
 // from two threads at once. Depends on the checks and the Hermite segment.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -32,6 +33,8 @@ public:
     // value). Before the first key the first segment is continued, after the last
     // key the last segment.
     float GetValue(float x) const;
+
+    size_t GetKeyCount() const { return _keys.size(); }
 
 private:
     std::vector<Key> _keys;

@@ -41,6 +41,15 @@ void ModelNode::IndexSubtree(const SceneNode::HardPtr& node) {
     }
 }
 
+void ModelNode::AppendMeshNodes(const SceneNode::HardPtr& subtree) {
+    if (subtree->GetType() == SceneNode::kMeshNode) {
+        _meshNodes.emplace_back(static_cast<MeshNode*>(subtree.get()));
+    }
+    for (const auto& entry : subtree->GetChildren()) {
+        AppendMeshNodes(entry.second);
+    }
+}
+
 void ModelNode::IndexNodes() {
     _nodeIndex.clear();
     _nodes.clear();

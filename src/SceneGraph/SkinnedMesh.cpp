@@ -7,10 +7,20 @@
 #include <utility>
 
 #include "Core/Log.h"
+#include "Render/RenderDeviceInterface.h"
+#include "SceneGraph/GPUSkinnedMesh.h"
 #include "SceneGraph/ModelNode.h"
+#include "SceneGraph/SoftwareSkinnedMesh.h"
 #include "Utils/Checks.h"
 
 namespace SceneGraph {
+
+SkinnedMesh::HardPtr MakeSkinnedMesh(int boneCount) {
+    if (Render::device->IsSkinningShaderAvailable(boneCount)) {
+        return SkinnedMesh::HardPtr(new GPUSkinnedMesh());
+    }
+    return SkinnedMesh::HardPtr(new SoftwareSkinnedMesh());
+}
 
 namespace {
 constexpr float kRayTriangleEpsilon = 0.00001f;

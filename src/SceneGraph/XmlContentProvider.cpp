@@ -6,14 +6,12 @@
 #include <vector>
 
 #include "File/FileMethods.h"
-#include "Render/RenderDeviceInterface.h"
-#include "SceneGraph/GPUSkinnedMesh.h"
 #include "SceneGraph/KeyFramedAnimation.h"
 #include "SceneGraph/MaterialRecord.h"
 #include "SceneGraph/Mesh.h"
 #include "SceneGraph/MeshData.h"
 #include "SceneGraph/MeshNode.h"
-#include "SceneGraph/SoftwareSkinnedMesh.h"
+#include "SceneGraph/SkinnedMesh.h"
 #include "Utils/Checks.h"
 #include "Utils/Xml.h"
 
@@ -59,7 +57,6 @@ private:
     math::Matrix4 FirstMatrix(const Element* e) const;
 
     SceneNode::HardPtr ReadNode(const Element* e, SceneNode* parent) const;
-    void AppendMeshNodes(ModelNode& model, const SceneNode::HardPtr& node) const;
     Mesh::HardPtr ReadMesh(const Element* e) const;
     // A plain mesh, or a skinned one of the kind the device allows with its bones
     // when "bones" has a "count" above 0.
@@ -136,7 +133,7 @@ ModelNode* XmlModelReader::Read() {
             Report("a second top-level node named '" + node->GetName() + "' is left out");
             continue;
         }
-        AppendMeshNodes(*model, node);
+        model->AppendMeshNodes(node);
     }
     // Channels find their nodes, and skinned meshes their bones' nodes, in the index.
     model->IndexNodes();
@@ -178,16 +175,6 @@ SceneNode::HardPtr XmlModelReader::ReadNode(const Element* e, SceneNode* parent)
         }
     }
     return node;
-}
-
-// A node before its children, children in name order.
-void XmlModelReader::AppendMeshNodes(ModelNode& model, const SceneNode::HardPtr& node) const {
-    if (node->GetType() == SceneNode::kMeshNode) {
-        model.GetMeshNodes().emplace_back(static_cast<MeshNode*>(node.get()));
-    }
-    for (const auto& entry : node->GetChildren()) {
-        AppendMeshNodes(model, entry.second);
-    }
 }
 
 const Element* XmlModelReader::FindById(const char* section, const char* element,
@@ -247,12 +234,7 @@ Mesh::HardPtr XmlModelReader::MakeMesh(const Element* e) const {
     if (boneCount <= 0) {
         return Mesh::HardPtr(new Mesh());
     }
-    SkinnedMesh::HardPtr mesh;
-    if (Render::device->IsSkinningShaderAvailable(boneCount)) {
-        mesh.reset(new GPUSkinnedMesh());
-    } else {
-        mesh.reset(new SoftwareSkinnedMesh());
-    }
+    const SkinnedMesh::HardPtr mesh = MakeSkinnedMesh(boneCount);
     mesh->SetBones(ReadBones(bonesElement));
     return mesh;
 }

@@ -369,7 +369,8 @@ TEST(FlashLuaRegistrations, DisplayObjectsComeBeforeTheWidgetClass) {
     luaL_dostring(L, "return flash.Sprite ~= nil and FlashWidget ~= nil");
     EXPECT_TRUE(lua_toboolean(L, -1));
     lua_close(L);
-    EXPECT_EQ(order, (std::vector<std::string>{"BindFlashDisplayObjects", "FlashWidget"}));
+    EXPECT_EQ(order, (std::vector<std::string>{"BindFlashDisplayObjects", "BindFlashFX",
+                                               "BindFlashFXSplines", "FlashWidget"}));
 }
 
 }  // namespace

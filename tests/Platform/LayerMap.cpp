@@ -47,7 +47,8 @@ const Names kScripting = {
     "Core/Script.h",        "Core/LuaThread.h",       "Core/LuaRef.h",
     "Core/LuaApi.h",        "Core/ScriptFunctions.h", "Core/EffectScriptFunctions.h",
     "Core/TextFunctions.h", "Core/TextTables.h",      "Core/KeyScripts.h",
-    "Core/TimeMachine.h",   "Core/JobBase.h",         "Core/VarlistObjectFactory.h"};
+    "Core/TimeMachine.h",   "Core/JobBase.h",         "Core/VarlistObjectFactory.h",
+    "Core/LuaStackGuard.h"};
 const Names kScreen = {
     "Core/Screen.h",      "Core/GUIManager.h",    "Core/InputState.h", "Core/ControllerManager.h",
     "Core/IController.h", "Core/WidgetFactory.h", "Core/Message.h",    "Core/MessageManager.h",

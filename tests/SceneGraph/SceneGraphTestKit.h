@@ -2,7 +2,8 @@
 // that records its draws (with the model-view matrix then current) and the
 // matrices its box is asked for, a channel that records what it is applied to, and
 // an animation that runs a test's action in its update. Copies record into the
-// record of what they copy.
+// record of what they copy. And for the model readers' tests: the two cases of
+// skinned meshes, with and without a skinning program, and a check of reports.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -13,10 +14,13 @@
 #include <utility>
 #include <vector>
 
+#include "Core/ResourceManager.h"
 #include "Render/RenderDeviceInterface.h"
+#include "Render/ShaderProgramGLES2.h"
 #include "SceneGraph/Animation.h"
 #include "SceneGraph/Mesh.h"
 #include "SceneGraph/SceneNode.h"
+#include "Support/ReportRecorder.h"
 
 namespace scenegraphtest {
 
@@ -94,5 +98,36 @@ public:
 private:
     std::function<void(float)> _action;
 };
+
+// A reader makes a mesh with bones skinned on the GPU when "SkinningDefault" is
+// registered, in software otherwise.
+struct SkinningCase {
+    const char* label;
+    bool skinningProgram;
+};
+constexpr SkinningCase kSkinningCases[] = {{"no skinning program: software", false},
+                                           {"\"SkinningDefault\" registered: GPU", true}};
+
+// Empties the resource manager, then registers "SkinningDefault" when the case has it.
+inline void ArrangeSkinningCase(const SkinningCase& c) {
+    ResourceManager::Instance().RemoveAll();
+    if (c.skinningProgram) {
+        ResourceManager::Instance().Add<Render::ShaderProgram>(
+            new Render::ShaderProgramGLES2("SkinningDefault"));
+    }
+}
+
+// The recorder holds one report per expected part, in order, each message holding
+// its part, each raised in a source file whose path holds sourcePart.
+inline void ExpectReportsContaining(const testsupport::ReportRecorder& reports,
+                                    const std::vector<std::string>& parts,
+                                    const std::string& sourcePart) {
+    const std::vector<Checks::Report> got = reports.Reports();
+    EXPECT_EQ(got.size(), parts.size());
+    for (size_t i = 0; i < got.size() && i < parts.size(); ++i) {
+        EXPECT_NE(got[i].message.find(parts[i]), std::string::npos) << got[i].message;
+        EXPECT_NE(got[i].file.find(sourcePart), std::string::npos) << got[i].file;
+    }
+}
 
 }  // namespace scenegraphtest

@@ -16,6 +16,7 @@
 #include "SceneGraph/XmlContentProvider.h"
 #include "SceneGraph/ModelNode.h"
 #include "SceneGraph/SoftwareSkinnedMesh.h"
+#include "SceneGraph/ModelFileFixture.h"
 #include "SceneGraph/SceneGraphTestKit.h"
 #include "Support/DrawFixture.h"
 #include "Support/LogRecorder.h"
@@ -48,28 +49,12 @@ std::string XmlModelTriangle(const std::string& vertexCount = "3",
            faceCount + R"(">)" + faces + "</faces>";
 }
 
-class XmlModelTest : public testsupport::DrawFixture {
+class XmlModelTest : public scenegraphtest::ModelFileFixture {
 protected:
-    void SetUp() override {
-        testsupport::DrawFixture::SetUp();
-        IO::VirtualFileSystem::Instance().SetWriteDirectory(dir_.Path());
-        ResourceManager::Instance().RemoveAll();
-        testsupport::LogRecorder::Instance().Clear();
-    }
-    void TearDown() override {
-        ResourceManager::Instance().RemoveAll();
-        IO::VirtualFileSystem::Instance().SetWriteDirectory(".");
-        testsupport::DrawFixture::TearDown();
-    }
-
     ModelNode::HardPtr Load(const std::string& text) {
         dir_.Write("model.xml", text);
         const SceneGraph::XmlContentProvider::HardPtr reader(new SceneGraph::XmlContentProvider());
         return ModelNode::HardPtr(reader->Load("model.xml"));
-    }
-
-    static ModelNode::HardPtr CopyOf(const ModelNode::HardPtr& model) {
-        return ModelNode::HardPtr(static_cast<ModelNode*>(model->Clone().get()));
     }
 
     // Clears to red and draws the model in white with the pixel projection.
@@ -83,12 +68,6 @@ protected:
         model.Draw();
         Device().EndShader(program.get());
     }
-
-    static const MeshNode* AsMeshNode(const SceneNode::HardPtr& node) {
-        return dynamic_cast<const MeshNode*>(node.get());
-    }
-
-    testsupport::TempDir dir_;
 };
 
 TEST_F(XmlModelTest, ReadsTheTreeMeshesMaterialsAndAnimationsOfTheFile) {
@@ -299,18 +278,9 @@ TEST_F(XmlModelTest, BonesMakeASkinnedMeshOfTheKindTheDeviceAllowsBoundToTheMode
       <bone node="knee"><weight vertex="1" weight="1"/></bone>
     </bones></mesh></node>
 </model>)";
-    struct Case {
-        const char* label;
-        bool skinningProgram;
-    };
-    for (const Case c : {Case{"no skinning program: software", false},
-                         Case{"\"SkinningDefault\" registered: GPU", true}}) {
+    for (const scenegraphtest::SkinningCase& c : scenegraphtest::kSkinningCases) {
         SCOPED_TRACE(c.label);
-        ResourceManager::Instance().RemoveAll();
-        if (c.skinningProgram) {
-            ResourceManager::Instance().Add<Render::ShaderProgram>(
-                new Render::ShaderProgramGLES2("SkinningDefault"));
-        }
+        scenegraphtest::ArrangeSkinningCase(c);
         testsupport::LogRecorder::Instance().Clear();
         const ModelNode::HardPtr model = Load(text);
         ASSERT_TRUE(model);
@@ -451,12 +421,7 @@ TEST_F(XmlModelTest, MalformedFilesAreReportedAndTheRestIsReadCopiedAndDrawn) {
             } else {
                 model = Load(c.text);
             }
-            const std::vector<Checks::Report> got = reports.Reports();
-            ASSERT_EQ(got.size(), c.reports.size());
-            for (size_t i = 0; i < got.size(); ++i) {
-                EXPECT_NE(got[i].message.find(c.reports[i]), std::string::npos) << got[i].message;
-                EXPECT_NE(got[i].file.find("XmlContentProvider"), std::string::npos) << got[i].file;
-            }
+            scenegraphtest::ExpectReportsContaining(reports, c.reports, "XmlContentProvider");
         }
         // Only nodes in the tree are listed, so indexing leaves none out.
         EXPECT_TRUE(testsupport::LogRecorder::Instance().Take(Log::ERROR).empty());

@@ -13,7 +13,6 @@
 #include "Core/ControllerManager.h"
 #include "Core/GUIManager.h"
 #include "Core/InputState.h"
-#include "Core/LuaApi.h"
 #include "Core/MessageManager.h"
 #include "Core/ResourceLoadManager.h"
 #include "Core/ResourceManager.h"
@@ -30,6 +29,7 @@
 #include "Render/RenderFunc.h"
 #include "Render/SpriteBatch.h"
 #include "Support/HeadlessGL.h"
+#include "Support/LuaGlobals.h"
 #include "Support/PngEncoder.h"
 
 namespace testsupport {
@@ -38,20 +38,6 @@ namespace {
 
 constexpr const char* kRecords = "widgetKitRecords";
 constexpr float kFontSize = 16.0f;
-
-lua_State* LuaState() {
-    Script::Init();
-    lua_State* L = Script::GetMainState();
-    std::lock_guard<std::recursive_mutex> lock(Script::LuaLock());
-    // Once per process: the API may already be there from another fixture.
-    lua_getglobal(L, "GUI");
-    const bool registered = !lua_isnil(L, -1);
-    lua_pop(L, 1);
-    if (!registered) {
-        Core::RegisterMainLuaApi(L);
-    }
-    return L;
-}
 
 // The bytes of a file of the system's DejaVu fonts (Debian's fonts-dejavu-core).
 std::string ReadDejaVu(const std::string& name) {
@@ -115,7 +101,7 @@ void WidgetKit::SetUp() {
     // The pbuffer's size is the logical screen's too.
     ASSERT_NO_FATAL_FAILURE(BindHeadlessDevice(kScreenWidth, kScreenHeight));
     IO::VirtualFileSystem::Instance().SetWriteDirectory(dir_.Path());
-    LuaState();
+    MainLuaWithApi();
     RegisterStockWidgetTypes();
     InputState::Instance().SetReceiver(&Screen());
     Core::GlobalMessageManager().ClearAll();

@@ -3,6 +3,7 @@
 #include <lua.hpp>
 #include <luabind/luabind.hpp>
 
+#include "Flash/bindings/FlashFXLua.h"
 #include "Flash/bindings/FlashStageWidget.h"
 #include "GUI/Widget.h"
 
@@ -36,5 +37,7 @@ void BindFlashStageWidget(lua_State* L) {
     // Later registrations hand display objects to Lua as the classes of the
     // first; the widget class comes last.
     RunFlashRegistration("BindFlashDisplayObjects", &BindFlashDisplayObjects, L);
+    RunFlashRegistration("BindFlashFX", &BindFlashFX, L);
+    RunFlashRegistration("BindFlashFXSplines", &BindFlashFXSplines, L);
     RunFlashRegistration("FlashWidget", &BindFlashWidgetClass, L);
 }

@@ -1,0 +1,121 @@
+// The Lua-call combinators and the error exception of the value form.
+#include "Flash/fx/FXLuaCall.h"
+
+#include <mutex>
+
+#include <lua.hpp>
+#include <luabind/exception_handler.hpp>
+#include <luabind/object.hpp>
+
+#include "Core/LuaStackGuard.h"
+#include "Core/Script.h"
+
+namespace fx {
+
+namespace {
+
+// Marks a Lua-call step as running for the length of its call.
+class FxLuaCallRunning {
+public:
+    explicit FxLuaCallRunning(bool& running) : _running(running) { _running = true; }
+    ~FxLuaCallRunning() { _running = false; }
+    FxLuaCallRunning(const FxLuaCallRunning&) = delete;
+    FxLuaCallRunning& operator=(const FxLuaCallRunning&) = delete;
+
+private:
+    bool& _running;
+};
+
+// The text of a Lua error value, as Lua's own interpreter shows one.
+std::string FxLuaErrorText(lua_State* L, int index) {
+    if (lua_type(L, index) == LUA_TSTRING || lua_type(L, index) == LUA_TNUMBER) {
+        size_t length = 0;
+        const char* text = lua_tolstring(L, index, &length);
+        return std::string(text, length);
+    }
+    return std::string("(error object is a ") + luaL_typename(L, index) + " value)";
+}
+
+void PushFxLuaCallError(lua_State* L, const LuaCallError& error) {
+    error.value().Push(L);
+}
+
+}  // namespace
+
+FXPtr FlashFXLuaStep::update(float&) {
+    run();
+    return FXPtr();
+}
+
+FXPtr FlashFXLuaStep::stop() {
+    run();
+    return FXPtr();
+}
+
+FXPtr FlashFXLuaStep::clone() {
+    return FXPtr(this);
+}
+
+void FlashFXLuaStep::run() {
+    // Stopped from inside its own call: the step is running already.
+    if (_running) {
+        return;
+    }
+    const FXPtr self(this);
+    FxLuaCallRunning running(_running);
+    std::lock_guard<std::recursive_mutex> lock(Script::LuaLock());
+    call();
+}
+
+FlashFXLuaCall::FlashFXLuaCall(const std::string& code) : _code(code) {}
+
+void FlashFXLuaCall::call() {
+    LuaStackGuard guard(false);
+    Script::DoString(_code);
+}
+
+FlashFXLuaObjectCall::FlashFXLuaObjectCall(const Core::LuaValueHolder::Ptr& value)
+    : _value(value) {}
+
+void FlashFXLuaObjectCall::call() {
+    lua_State* L = Script::GetCurrentState();
+    if (L == nullptr || !_value) {
+        return;
+    }
+    bool failed = false;
+    LuaRef errorValue;
+    std::string errorText;
+    {
+        // Leaves the stack as it found it before anything is thrown.
+        LuaStackGuard guard(false);
+        const luabind::object function = _value->get();
+        if (function.is_valid()) {
+            lua_pushcfunction(L, &Script::ErrorHandler);
+            const int handler = lua_gettop(L);
+            function.push(L);
+            if (lua_pcall(L, 0, 0, handler) != 0) {
+                failed = true;
+                errorValue = LuaRef::FromStack(L, -1);
+                errorText = FxLuaErrorText(L, -1);
+            }
+        }
+    }
+    if (failed) {
+        throw LuaCallError(L, errorValue, errorText);
+    }
+}
+
+LuaCallError::LuaCallError(lua_State* L, const LuaRef& value, const std::string& message)
+    : luabind::error(L), _value(value), _message(message) {}
+
+const char* LuaCallError::what() const noexcept {
+    return _message.c_str();
+}
+
+void RegisterLuaCallErrorHandler() {
+    static std::once_flag registered;
+    std::call_once(registered,
+                   [] { luabind::register_exception_handler<LuaCallError>(&PushFxLuaCallError); });
+}
+
+}  // namespace fx
