@@ -178,17 +178,8 @@ public:
 
     // Moves the object's part of its parents' updatable counts along with it.
     void setParent(IFlashSprite* parent) override {
-        if (parent == _parent) {
-            return;
-        }
-        const int n = this->needsUpdate() ? 1 : 0;
-        if (_parent != nullptr) {
-            _parent->addUpdatableCount(-n);
-        }
+        FlashDisplayTree::MoveUpdatableCount(_parent, parent, this->needsUpdate() ? 1 : 0);
         _parent = parent;
-        if (_parent != nullptr) {
-            _parent->addUpdatableCount(n);
-        }
     }
     IFlashSprite* getParent() const override { return _parent; }
 

@@ -161,15 +161,7 @@ public:
 
     // The own updatable count leaves the old parent's and joins the new one's.
     void setParent(IFlashSprite* parent) override {
-        IFlashSprite* old = this->getParent();
-        if (parent != old) {
-            if (old != nullptr) {
-                old->addUpdatableCount(-_updatableCount);
-            }
-            if (parent != nullptr) {
-                parent->addUpdatableCount(_updatableCount);
-            }
-        }
+        FlashDisplayTree::MoveUpdatableCount(this->getParent(), parent, _updatableCount);
         Base::setParent(parent);
     }
 

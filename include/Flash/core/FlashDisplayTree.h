@@ -38,6 +38,10 @@ void LocalToTarget(IFlashDisplayObject* object, float& x, float& y, IFlashDispla
 void RectToTarget(IFlashDisplayObject* object, IFlashDisplayObject* target, float& x1, float& y1,
                   float& x2, float& y2);
 
+// Moves an object's share of the parents' updatable counts from its old parent to
+// its new one (either may be null; nothing when they are the same).
+void MoveUpdatableCount(IFlashSprite* from, IFlashSprite* to, int count);
+
 // Draws one child of a container: skipped when invisible or with alpha 0; its
 // matrix and colour are multiplied into the renderer's (unless they are the
 // identity and opaque white) for the draw and restored afterwards.

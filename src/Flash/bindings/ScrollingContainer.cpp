@@ -186,22 +186,13 @@ bool ScrollingContainer::getBounds(float& x1, float& y1, float& x2, float& y2,
     const float right = std::max(_clip[0], _clip[2]) + _scrollX;
     const float top = std::min(_clip[1], _clip[3]) + _scrollY;
     const float bottom = std::max(_clip[1], _clip[3]) + _scrollY;
-    if (target == nullptr || target == this) {
-        x1 = left;
-        y1 = top;
-        x2 = right;
-        y2 = bottom;
-        return true;
+    x1 = left;
+    y1 = top;
+    x2 = right;
+    y2 = bottom;
+    if (target != nullptr && target != this) {
+        FlashDisplayTree::RectToTarget(this, target, x1, y1, x2, y2);
     }
-    float xs[4] = {left, right, left, right};
-    float ys[4] = {top, top, bottom, bottom};
-    for (int i = 0; i < 4; ++i) {
-        localToTarget(xs[i], ys[i], target);
-    }
-    x1 = *std::min_element(xs, xs + 4);
-    x2 = *std::max_element(xs, xs + 4);
-    y1 = *std::min_element(ys, ys + 4);
-    y2 = *std::max_element(ys, ys + 4);
     return true;
 }
 
@@ -246,15 +237,7 @@ void ScrollingContainer::update(float dt) {
 }
 
 void ScrollingContainer::setParent(IFlashSprite* parent) {
-    IFlashSprite* old = getParent();
-    if (parent != old) {
-        if (old != nullptr) {
-            old->addUpdatableCount(-_updatableCount);
-        }
-        if (parent != nullptr) {
-            parent->addUpdatableCount(_updatableCount);
-        }
-    }
+    FlashDisplayTree::MoveUpdatableCount(getParent(), parent, _updatableCount);
     Base::setParent(parent);
 }
 

@@ -176,6 +176,18 @@ void RectToTarget(IFlashDisplayObject* object, IFlashDisplayObject* target, floa
     y2 = *std::max_element(ys, ys + 4);
 }
 
+void MoveUpdatableCount(IFlashSprite* from, IFlashSprite* to, int count) {
+    if (from == to) {
+        return;
+    }
+    if (from != nullptr) {
+        from->addUpdatableCount(-count);
+    }
+    if (to != nullptr) {
+        to->addUpdatableCount(count);
+    }
+}
+
 void ReportHit(IHitTestDelegate* delegate, IFlashDisplayObject* container, float x, float y) {
     if (delegate == nullptr) {
         return;
