@@ -67,8 +67,22 @@ public:
 };
 
 // Forgets what the engine keeps about an object the collector found dead: for a
-// display object, every event handler bound to it.
+// display object, every event handler bound to it, then whatever the hooks' layer
+// keeps about it.
 void forgetObject(IGCRef* object);
+
+// What the collector tells a layer above it that keeps data per display object
+// (the fquery local storage installs them when it is first used): forgetDead runs
+// from forgetObject for a dead display object after its handlers are gone;
+// beforeShutdown runs at the start of the final pass, so the layer can give back
+// references it keeps for the whole run. Null members do nothing. Returns the
+// previous hooks.
+class IFlashDisplayObject;
+struct CollectorHooks {
+    void (*forgetDead)(IFlashDisplayObject* object) = nullptr;
+    void (*beforeShutdown)() = nullptr;
+};
+CollectorHooks SetCollectorHooks(CollectorHooks hooks);
 
 // An object cleaned after every collection of the clean-up driver. Constructing
 // one registers it; its destructor unregisters it.

@@ -43,6 +43,8 @@ void CollectorGreyIfUnmarked(IGCRef* object) {
     }
 }
 
+CollectorHooks collectorHooks;
+
 std::set<ICleanable*>& CleanableRegistry() {
     static std::set<ICleanable*> cleanables;
     return cleanables;
@@ -142,6 +144,9 @@ void FlashMarkSweep::collect() {
 }
 
 void FlashMarkSweep::shutdown() {
+    if (collectorHooks.beforeShutdown != nullptr) {
+        collectorHooks.beforeShutdown();
+    }
     std::deque<IGCRef*>& grey = CollectorGrey();
     Assert(grey.empty());
     std::deque<IGCRef*>().swap(grey);
@@ -180,9 +185,18 @@ int16_t FlashMarkSweep::getMarkedColor() {
     return collectorMarkedColor;
 }
 
+CollectorHooks SetCollectorHooks(CollectorHooks hooks) {
+    const CollectorHooks previous = collectorHooks;
+    collectorHooks = hooks;
+    return previous;
+}
+
 void forgetObject(IGCRef* object) {
     if (IFlashDisplayObject* displayObject = dynamic_cast<IFlashDisplayObject*>(object)) {
         EventManager::getInstance().removeAllHandlers(displayObject);
+        if (collectorHooks.forgetDead != nullptr) {
+            collectorHooks.forgetDead(displayObject);
+        }
     }
 }
 
