@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "Flash/events/EventManager.h"
+#include "Flash/events/FlashEvent.h"
+#include "Flash/core/IFlashDisplayObject.h"
 #include "Flash/fquery/LocalStorage.h"
 
 namespace flashtest {

@@ -11,9 +11,10 @@
 // Between an accepted "touchBegin" and the end of the touch, the button listens for
 // "touchEnd" and "touchCancel" on the root of the object's display list; a button
 // destroyed meanwhile takes those handlers away.
-// Main thread only. Depends on UIElement, the event manager, TouchEvent and Color.
+// Main thread only. Depends on UIElement, StageRootHandlers, TouchEvent and Color.
 #pragma once
 
+#include "Flash/fquery/ui/StageRootHandlers.h"
 #include "Flash/fquery/ui/UIElement.h"
 #include "Utils/Color.h"
 
@@ -27,7 +28,7 @@ public:
     static const char kStorageKey[];
     static const char kSecondRequestWarning[];
 
-    Button() = default;
+    Button();
     ~Button() override;
     Button(const Button&) = delete;
     Button& operator=(const Button&) = delete;
@@ -51,8 +52,6 @@ public:
 
 private:
     void updateLook();
-    void bindStageHandlers();
-    void unbindStageHandlers();
 
     IFlashDisplayObject* _object = nullptr;
     Color _disabledColor = Color(136, 136, 136, 136);
@@ -60,7 +59,9 @@ private:
     bool _enabled = true;
     bool _hovered = false;
     bool _pressed = false;
-    IFlashDisplayObject* _stageRoot = nullptr;
+    // The stage root, captured at each accepted "touchBegin", with the handlers
+    // bound there.
+    StageRootHandlers _stageRoot;
     IFlashDisplayObject* _activePart = nullptr;
     IFlashDisplayObject* _pressedPart = nullptr;
 };

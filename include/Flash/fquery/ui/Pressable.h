@@ -7,9 +7,10 @@
 // Between its "touchBegin" and the end of the touch, the pressable listens for
 // "touchEnd" and "touchCancel" on the root of the object's display list, where
 // every touch ends up; a pressable destroyed meanwhile takes those handlers away.
-// Main thread only. Depends on UIElement, the event manager and TouchEvent.
+// Main thread only. Depends on UIElement, StageRootHandlers and TouchEvent.
 #pragma once
 
+#include "Flash/fquery/ui/StageRootHandlers.h"
 #include "Flash/fquery/ui/UIElement.h"
 
 class TouchEvent;
@@ -22,7 +23,7 @@ public:
     static const char kStorageKey[];
     static const char kSecondRequestWarning[];
 
-    Pressable() = default;
+    Pressable();
     ~Pressable() override;
     Pressable(const Pressable&) = delete;
     Pressable& operator=(const Pressable&) = delete;
@@ -44,14 +45,13 @@ public:
 private:
     // pressed follows down AND hovered, announcing each change.
     void update();
-    void bindStageHandlers();
-    void unbindStageHandlers();
 
     IFlashDisplayObject* _object = nullptr;
     bool _hovered = false;
     bool _down = false;
     bool _pressed = false;
-    IFlashDisplayObject* _stageRoot = nullptr;
+    // The stage root, captured at each "touchBegin", with the handlers bound there.
+    StageRootHandlers _stageRoot;
 };
 
 // Equips every selected object with a Pressable (storage key "pressable"); an

@@ -39,10 +39,14 @@ void ShowButtonPart(IFlashDisplayObject* part, bool visible) {
 
 }  // namespace
 
+Button::Button()
+    : _stageRoot(ButtonHandler(this, &Button::onTouchEnd, kButtonTouchEnd),
+                 ButtonHandler(this, &Button::onTouchCancel, kButtonTouchCancel)) {}
+
 Button::~Button() {
     // No handler on the root may outlive the button it calls.
     if (_pressed) {
-        unbindStageHandlers();
+        _stageRoot.unbind();
     }
 }
 
@@ -72,8 +76,7 @@ void Button::onTouchBegin(TouchEvent&) {
         return;
     }
     _pressed = true;
-    _stageRoot = _object->getRoot();
-    bindStageHandlers();
+    _stageRoot.bind(_object);
     updateLook();
 }
 
@@ -108,13 +111,13 @@ void Button::onTouchEnd(TouchEvent&) {
     }
     _pressed = false;
     updateLook();
-    unbindStageHandlers();
+    _stageRoot.unbind();
 }
 
 void Button::onTouchCancel(TouchEvent&) {
     _pressed = false;
     updateLook();
-    unbindStageHandlers();
+    _stageRoot.unbind();
 }
 
 void Button::updateLook() {
@@ -132,20 +135,6 @@ void Button::updateLook() {
         }
         ShowButtonPart(_pressedPart, false);
     }
-}
-
-void Button::bindStageHandlers() {
-    BindHandler(_stageRoot, FlashEventNames::TouchEnd,
-                ButtonHandler(this, &Button::onTouchEnd, kButtonTouchEnd));
-    BindHandler(_stageRoot, FlashEventNames::TouchCancel,
-                ButtonHandler(this, &Button::onTouchCancel, kButtonTouchCancel));
-}
-
-void Button::unbindStageHandlers() {
-    UnbindHandler(_stageRoot, FlashEventNames::TouchEnd,
-                  ButtonHandler(this, &Button::onTouchEnd, kButtonTouchEnd));
-    UnbindHandler(_stageRoot, FlashEventNames::TouchCancel,
-                  ButtonHandler(this, &Button::onTouchCancel, kButtonTouchCancel));
 }
 
 FQuerySelector& CreateButtons(FQuerySelector& selection) {

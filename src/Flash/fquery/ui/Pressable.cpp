@@ -31,10 +31,14 @@ EventManager::Callback PressableHandler(Pressable* pressable,
 
 }  // namespace
 
+Pressable::Pressable()
+    : _stageRoot(PressableHandler(this, &Pressable::onTouchEnd, kPressableTouchEnd),
+                 PressableHandler(this, &Pressable::onTouchCancel, kPressableTouchCancel)) {}
+
 Pressable::~Pressable() {
     // No handler on the root may outlive the pressable it calls.
     if (_down) {
-        unbindStageHandlers();
+        _stageRoot.unbind();
     }
 }
 
@@ -51,8 +55,7 @@ void Pressable::initialise(IFlashDisplayObject* object) {
 
 void Pressable::onTouchBegin(TouchEvent&) {
     _down = true;
-    _stageRoot = _object->getRoot();
-    bindStageHandlers();
+    _stageRoot.bind(_object);
     update();
 }
 
@@ -72,13 +75,13 @@ void Pressable::onTouchEnd(TouchEvent&) {
     }
     _down = false;
     update();
-    unbindStageHandlers();
+    _stageRoot.unbind();
 }
 
 void Pressable::onTouchCancel(TouchEvent&) {
     _down = false;
     update();
-    unbindStageHandlers();
+    _stageRoot.unbind();
 }
 
 void Pressable::update() {
@@ -87,20 +90,6 @@ void Pressable::update() {
         _pressed = pressed;
         SendToObject(_object, pressed ? "press" : "release");
     }
-}
-
-void Pressable::bindStageHandlers() {
-    BindHandler(_stageRoot, FlashEventNames::TouchEnd,
-                PressableHandler(this, &Pressable::onTouchEnd, kPressableTouchEnd));
-    BindHandler(_stageRoot, FlashEventNames::TouchCancel,
-                PressableHandler(this, &Pressable::onTouchCancel, kPressableTouchCancel));
-}
-
-void Pressable::unbindStageHandlers() {
-    UnbindHandler(_stageRoot, FlashEventNames::TouchEnd,
-                  PressableHandler(this, &Pressable::onTouchEnd, kPressableTouchEnd));
-    UnbindHandler(_stageRoot, FlashEventNames::TouchCancel,
-                  PressableHandler(this, &Pressable::onTouchCancel, kPressableTouchCancel));
 }
 
 FQuerySelector& CreatePressables(FQuerySelector& selection) {
