@@ -17,15 +17,18 @@
 //
 // Main thread only. Making, calling and releasing records take the global Lua lock:
 // they may run from native event dispatch that no script started.
-// Depends on EventManager, the Lua state of Core/Script.h and luabind's object.
+// Depends on EventManager, the selection's event operations, the Lua state of
+// Core/Script.h and luabind's object.
 #pragma once
 
 #include <cstdint>
 #include <map>
+#include <string>
 
 #include <luabind/object_fwd.hpp>
 
 #include "Flash/events/EventManager.h"
+#include "Flash/fquery/fquery.h"
 
 class FlashEvent;
 
@@ -82,6 +85,14 @@ private:
 // The handler pair of a Lua function: a LuaHandler of its record, identified by
 // the record's key.
 EventManager::Callback makeHandler(const luabind::object& function);
+
+// A selection's "bind" and "unbind" of a Lua function (fquery::bind / unbind with
+// its handler pair); nil or false does nothing. The UI behaviours bind their
+// callbacks through bindFunction.
+fquery::FQuerySelector& bindFunction(fquery::FQuerySelector& selection, const std::string& type,
+                                     const luabind::object& function, bool useCapture = false);
+fquery::FQuerySelector& unbindFunction(fquery::FQuerySelector& selection, const std::string& type,
+                                       const luabind::object& function);
 
 // One draw of fquery's own key generator, 0 to 32767. Its own so that binding
 // handlers leaves every other random sequence of the engine alone.

@@ -13,6 +13,7 @@
 #include "Core/Script.h"
 #include "Flash/core/IFlashDisplayObject.h"
 #include "Flash/events/FlashEvent.h"
+#include "Flash/fquery/FQueryEvents.h"
 #include "Flash/fquery/fquery.h"
 #include "Flash/fx/FXLuaCall.h"
 
@@ -63,6 +64,13 @@ std::optional<uint32_t> KeyOfHandlerEntry(lua_State* L, int table, int functionI
     return same ? std::optional<uint32_t>(key) : std::nullopt;
 }
 
+// nil and false stand for no function.
+bool LuaHandlerGiven(const luabind::object& function) {
+    const int type = luabind::type(function);
+    return type != LUA_TNIL && type != LUA_TNONE &&
+           !(type == LUA_TBOOLEAN && !luabind::object_cast<bool>(function));
+}
+
 // The generator's state: the C library's classic linear congruential sequence
 // from seed 1, kept to itself.
 uint32_t handlerKeyState = 1;
@@ -70,8 +78,10 @@ uint32_t handlerKeyState = 1;
 }  // namespace
 
 std::map<uint32_t, HandlerRecord*>& handlerRecords() {
-    static std::map<uint32_t, HandlerRecord*> records;
-    return records;
+    // Never destroyed: the event manager may release handlers in its own destructor
+    // at exit, whichever of the two statics was built first.
+    static auto* records = new std::map<uint32_t, HandlerRecord*>;
+    return *records;
 }
 
 uint32_t drawKeyPart() {
@@ -222,6 +232,22 @@ EventManager::Callback makeHandler(const luabind::object& function) {
     HandlerRecord* record = HandlerRecord::forFunction(function);
     const uint32_t key = record->key();
     return EventManager::Callback(LuaHandler(record), key);
+}
+
+fquery::FQuerySelector& bindFunction(fquery::FQuerySelector& selection, const std::string& type,
+                                     const luabind::object& function, bool useCapture) {
+    if (LuaHandlerGiven(function)) {
+        fquery::bind(selection, type, makeHandler(function), useCapture);
+    }
+    return selection;
+}
+
+fquery::FQuerySelector& unbindFunction(fquery::FQuerySelector& selection, const std::string& type,
+                                       const luabind::object& function) {
+    if (LuaHandlerGiven(function)) {
+        fquery::unbind(selection, type, makeHandler(function));
+    }
+    return selection;
 }
 
 }  // namespace fquery_lua
