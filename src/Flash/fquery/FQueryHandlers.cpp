@@ -64,18 +64,17 @@ std::optional<uint32_t> KeyOfHandlerEntry(lua_State* L, int table, int functionI
     return same ? std::optional<uint32_t>(key) : std::nullopt;
 }
 
-// nil and false stand for no function.
-bool LuaHandlerGiven(const luabind::object& function) {
-    const int type = luabind::type(function);
-    return type != LUA_TNIL && type != LUA_TNONE &&
-           !(type == LUA_TBOOLEAN && !luabind::object_cast<bool>(function));
-}
-
 // The generator's state: the C library's classic linear congruential sequence
 // from seed 1, kept to itself.
 uint32_t handlerKeyState = 1;
 
 }  // namespace
+
+bool LuaHandlerGiven(const luabind::object& function) {
+    const int type = luabind::type(function);
+    return type != LUA_TNIL && type != LUA_TNONE &&
+           !(type == LUA_TBOOLEAN && !luabind::object_cast<bool>(function));
+}
 
 std::map<uint32_t, HandlerRecord*>& handlerRecords() {
     // Never destroyed: the event manager may release handlers in its own destructor

@@ -4,6 +4,7 @@
 #include "Flash/events/CallHandlerWithRTCheck.h"
 #include "Flash/events/FlashEventNames.h"
 #include "Flash/events/TouchEvent.h"
+#include "Flash/fquery/FQueryEvents.h"
 
 namespace fquery {
 namespace ui {
@@ -58,8 +59,9 @@ void Button::initialise(IFlashDisplayObject* object) {
                 ButtonHandler(this, &Button::onRollOver, kButtonRollOver));
     BindHandler(object, FlashEventNames::Rollout,
                 ButtonHandler(this, &Button::onRollOut, kButtonRollOut));
-    BindHandler(object, "disable", ButtonHandler(this, &Button::onDisable, kButtonDisable));
-    BindHandler(object, "enable", ButtonHandler(this, &Button::onEnable, kButtonEnable));
+    BindHandler(object, EventNames::Disable,
+                ButtonHandler(this, &Button::onDisable, kButtonDisable));
+    BindHandler(object, EventNames::Enable, ButtonHandler(this, &Button::onEnable, kButtonEnable));
     _activePart = FindPart(object, "active");
     _pressedPart = FindPart(object, "pressed");
     if (IFlashDisplayObject* hitTest = FindPart(object, "hitTest")) {
@@ -107,7 +109,7 @@ void Button::onEnable(FlashEvent&) {
 void Button::onTouchEnd(TouchEvent&) {
     // A button disabled while held still clicks: hover was set before.
     if (_hovered) {
-        SendToObject(_object, "click");
+        SendToObject(_object, EventNames::Click);
     }
     _pressed = false;
     updateLook();

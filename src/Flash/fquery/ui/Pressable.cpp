@@ -4,6 +4,7 @@
 #include "Flash/events/CallHandlerWithRTCheck.h"
 #include "Flash/events/FlashEventNames.h"
 #include "Flash/events/TouchEvent.h"
+#include "Flash/fquery/FQueryEvents.h"
 
 namespace fquery {
 namespace ui {
@@ -71,7 +72,7 @@ void Pressable::onRollOut(TouchEvent&) {
 
 void Pressable::onTouchEnd(TouchEvent&) {
     if (_hovered) {
-        SendToObject(_object, "click");
+        SendToObject(_object, EventNames::Click);
     }
     _down = false;
     update();
@@ -88,7 +89,7 @@ void Pressable::update() {
     const bool pressed = _down && _hovered;
     if (pressed != _pressed) {
         _pressed = pressed;
-        SendToObject(_object, pressed ? "press" : "release");
+        SendToObject(_object, pressed ? EventNames::Press : EventNames::Release);
     }
 }
 
