@@ -248,6 +248,15 @@ TEST_F(FQueryLuaTest, LuaOwnsTheSelectionsItGetsAndTheyOutliveNothingTheyHold) {
     RunFlashLua("held = nil\ncollectgarbage('collect')");
     FlashMarkSweep::collect();
     EXPECT_EQ(TheJournal().calls, (std::vector<std::string>{"destroyed unheld", "destroyed icon"}));
+
+    // A selection that Lua collects after the collector's final pass gives back the
+    // last reference of its element then.
+    RunFlashLua("held = fQuery(badge)");
+    TheJournal().calls.clear();
+    FlashMarkSweep::shutdown();
+    EXPECT_TRUE(TheJournal().calls.empty());
+    RunFlashLua("held = nil\ncollectgarbage('collect')");
+    EXPECT_EQ(TheJournal().calls, (std::vector<std::string>{"destroyed badge"}));
 }
 
 // A text field in the kit's font: "textBounds" measures its text as
