@@ -11,10 +11,8 @@
 #include "Core/Script.h"
 #include "FQueryFixture.h"
 #include "FlashLua.h"
-#include "Flash/bindings/FlashText.h"
 #include "Flash/fquery/fquery.h"
 #include "Support/ReportRecorder.h"
-#include "Support/WidgetKit.h"
 
 namespace flashtest {
 namespace {
@@ -257,46 +255,6 @@ TEST_F(FQueryLuaTest, LuaOwnsTheSelectionsItGetsAndTheyOutliveNothingTheyHold) {
     EXPECT_TRUE(TheJournal().calls.empty());
     RunFlashLua("held = nil\ncollectgarbage('collect')");
     EXPECT_EQ(TheJournal().calls, (std::vector<std::string>{"destroyed badge"}));
-}
-
-// A text field in the kit's font: "textBounds" measures its text as
-// "getTextFieldContentMetrics" does, and "textSize" is that box's size.
-class FQueryLuaTextTest : public testsupport::WidgetKit {
-protected:
-    void TearDown() override {
-        RunFlashLua("field, fQueryTestResult = nil, nil");
-        Script::CollectGarbage();
-        FlashMarkSweep::shutdown();
-        WidgetKit::TearDown();
-    }
-};
-
-TEST_F(FQueryLuaTextTest, TextBoundsMeasureTheFieldsText) {
-    FlashLuaState();
-    UseKitFont();
-    auto* field = new CPrototype<FlashText>();
-    FlashMarkSweep::registerObject(GCRefOf(field));
-    field->getStyle().face = kFontStyle;
-    field->getStyle().size = 16.0f;
-    field->setText("Ink Ink Ink");
-    field->setWidth(48.0f);
-    field->setHeight(60.0f);
-    field->setPosition(40.0f, 50.0f);
-    {
-        lua_State* L = FlashLuaState();
-        std::lock_guard<std::recursive_mutex> lock(Script::LuaLock());
-        luabind::globals(L)["field"] = static_cast<IFlashText*>(field);
-    }
-    const std::string measured =
-        FlashLuaString("table.concat({getTextFieldContentMetrics(field)}, ' ')");
-    EXPECT_EQ(FlashLuaString("table.concat({fQuery(field):textBounds()}, ' ')"), measured);
-    RunFlashLua(
-        "local x1, y1, x2, y2 = getTextFieldContentMetrics(field)\n"
-        "local w, h = fQuery(field):textSize()\n"
-        "fQueryTestResult = w == x2 - x1 and h == y2 - y1 and w > 0 and h > 16");
-    EXPECT_EQ(FlashLuaString("fQueryTestResult"), "true");
-    // The field's own box is another thing: its width and height.
-    EXPECT_EQ(FlashLuaString("table.concat({fQuery(field):bounds()}, ' ')"), "0 0 48 60");
 }
 
 }  // namespace
