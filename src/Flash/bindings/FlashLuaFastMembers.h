@@ -39,7 +39,9 @@ namespace flashlua {
 // call. luabind gives every instance of every class its one instance metatable,
 // the fast member's upvalue 2: a userdata with that metatable is what luabind
 // takes for an instance (luabind::detail::get_instance tests the same table by its
-// tag), and the cast to Self is luabind's own.
+// tag), and the cast to Self is luabind's own. With an object, that metatable
+// stays on the stack above the arguments (results are taken from the top, and
+// popping it would cost another call); with null the stack is as it was.
 template <class Self, int Arity>
 inline Self* FastMemberSelf(lua_State* L) {
     if (lua_gettop(L) != Arity) {
@@ -54,14 +56,16 @@ inline Self* FastMemberSelf(lua_State* L) {
     if (instance == nullptr || !lua_getmetatable(L, 1)) {
         return nullptr;
     }
-    const bool isInstance = lua_rawequal(L, -1, lua_upvalueindex(2)) != 0;
-    lua_pop(L, 1);
-    if (!isInstance || instance->is_const()) {
-        return nullptr;
+    Self* self = nullptr;
+    if (lua_rawequal(L, -1, lua_upvalueindex(2)) && !instance->is_const()) {
+        const std::pair<void*, int> cast =
+            instance->get_instance(luabind::detail::registered_class<Self>::id);
+        self = cast.second >= 0 ? static_cast<Self*>(cast.first) : nullptr;
     }
-    const std::pair<void*, int> cast =
-        instance->get_instance(luabind::detail::registered_class<Self>::id);
-    return cast.second >= 0 ? static_cast<Self*>(cast.first) : nullptr;
+    if (self == nullptr) {
+        lua_settop(L, Arity);
+    }
+    return self;
 }
 
 // Calls luabind's function (the fast member's upvalue) with all the arguments and
