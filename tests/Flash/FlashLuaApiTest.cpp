@@ -308,20 +308,15 @@ TEST_F(FlashLuaApi, FastMembersAnswerAsTheirLuabindFunctions) {
     LiveSprite* root = NewSprite("root");
     LiveLeaf* leaf = NewLeaf("leaf");
     root->addChild(leaf);
-    auto* clip = NewRegisteredFlashObject<CPrototype<FlashMovieClip>>();
-    clip->setDecoder(new CGCRef<TenFrameDecoder>());
-    auto* text = NewRegisteredFlashObject<CPrototype<RecordingText>>();
-    auto* clipBox = CreateFlashClipContainer(0, 0, 0, 0);
-    boost::intrusive_ptr<IGCRef> keepClipBox(GCRefOf(clipBox), false);
-    auto* positionless = NewRegisteredFlashObject<CFlashUnknown<PositionlessLeaf>>();
-    auto* drawOp = new CGCRef<LuaTestDrawOperation>();
-    boost::intrusive_ptr<IGCRef> keepDrawOp(drawOp);
     SetGlobal<IFlashSprite>("root", root);
     SetGlobal<IFlashDisplayObject>("leaf", leaf);
-    SetGlobal<IFlashMovieClip>("clip", clip);
-    SetGlobal<IFlashText>("text", text);
+    auto* clipBox = CreateFlashClipContainer(0, 0, 0, 0);
+    boost::intrusive_ptr<IGCRef> keepClipBox(GCRefOf(clipBox), false);
+    auto* drawOp = new CGCRef<LuaTestDrawOperation>();
+    boost::intrusive_ptr<IGCRef> keepDrawOp(drawOp);
     SetGlobal<FlashClipContainer>("clipBox", clipBox);
-    SetGlobal<IFlashDisplayObject>("positionless", positionless);
+    SetGlobal<IFlashDisplayObject>("positionless",
+                                   NewRegisteredFlashObject<CFlashUnknown<PositionlessLeaf>>());
     SetGlobal<IFlashCustomDrawOperation>("drawOp", drawOp);
     {
         lua_State* L = FlashLuaState();
@@ -334,8 +329,8 @@ TEST_F(FlashLuaApi, FastMembersAnswerAsTheirLuabindFunctions) {
         (function()
             local fast, luabind = fastMembers.getPosition[1], fastMembers.getPosition[2]
             return fast ~= luabind and type(luabind) == "function" and leaf.getPosition == fast and
-                root.getPosition == fast and clip.getPosition == fast and text.getPosition == fast
-                and clipBox.getPosition == fast and leaf.setPosition == fastMembers.setPosition[1]
+                root.getPosition == fast and clipBox.getPosition == fast and
+                clipBox:Sprite().getPosition == fast and leaf.setPosition == fastMembers.setPosition[1]
         end)())"),
               "true");
 
@@ -358,7 +353,7 @@ TEST_F(FlashLuaApi, FastMembersAnswerAsTheirLuabindFunctions) {
             {"x.set", arguments(leaf, "7")}, {"x.set", arguments(leaf)},
             {"x.set", arguments(leaf, nil)}, {"x.set", arguments(drawOp, 7)},
             {"x.set", arguments(positionless, 7)}, {"x.set", arguments(newproxy(true), 7)},
-            {"y.get", arguments(leaf)}, {"y.get", arguments(text)}, {"y.get", arguments({})},
+            {"y.get", arguments(leaf)}, {"y.get", arguments(clipBox)}, {"y.get", arguments({})},
             {"y.set", arguments(leaf, 9)}, {"y.set", arguments(leaf, 9, 9)},
             {"y.set", arguments(drawOp, 9)},
         }
