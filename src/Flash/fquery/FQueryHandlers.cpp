@@ -64,9 +64,14 @@ std::optional<uint32_t> KeyOfHandlerEntry(lua_State* L, int table, int functionI
     return same ? std::optional<uint32_t>(key) : std::nullopt;
 }
 
-// The generator's state: the C library's classic linear congruential sequence
-// from seed 1, kept to itself.
+// One draw of the keys' own generator, 0 to 32767: the C library's classic linear
+// congruential sequence from seed 1, kept to itself so that binding handlers leaves
+// every other random sequence of the engine alone.
 uint32_t handlerKeyState = 1;
+uint32_t DrawHandlerKeyPart() {
+    handlerKeyState = handlerKeyState * 214013u + 2531011u;
+    return (handlerKeyState >> 16) & 0x7FFFu;
+}
 
 }  // namespace
 
@@ -81,11 +86,6 @@ std::map<uint32_t, HandlerRecord*>& handlerRecords() {
     // at exit, whichever of the two statics was built first.
     static auto* records = new std::map<uint32_t, HandlerRecord*>;
     return *records;
-}
-
-uint32_t drawKeyPart() {
-    handlerKeyState = handlerKeyState * 214013u + 2531011u;
-    return (handlerKeyState >> 16) & 0x7FFFu;
 }
 
 HandlerRecord* HandlerRecord::forFunction(const luabind::object& function) {
@@ -116,8 +116,8 @@ HandlerRecord* HandlerRecord::forFunction(const luabind::object& function) {
     // (a script may have emptied the table while handlers stay bound).
     uint32_t key = 0;
     for (;;) {
-        const uint32_t high = drawKeyPart();
-        key = high * 256u + drawKeyPart();
+        const uint32_t high = DrawHandlerKeyPart();
+        key = high * 256u + DrawHandlerKeyPart();
         lua_rawgeti(L, table, static_cast<int>(key));
         const bool taken = lua_toboolean(L, -1) != 0;
         lua_pop(L, 1);
