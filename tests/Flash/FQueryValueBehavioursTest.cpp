@@ -1,6 +1,5 @@
 // Check boxes, toggle buttons and radio groups on a stage: real touches through the
-// stage's routing, the value and query events the selection sends (dispatched as
-// the selection does), the duplicate check, and radio groups whose radios' objects
+// stage's routing, the selection's value and query operations, the duplicate check, and radio groups whose radios' objects
 // the collector takes one by one.
 #include <gtest/gtest.h>
 
@@ -14,6 +13,7 @@
 #include "Flash/core/FlashStage.h"
 #include "Flash/events/QueryEvent.h"
 #include "Flash/events/ValueEvent.h"
+#include "Flash/fquery/FQueryEvents.h"
 #include "Flash/fquery/LocalStorage.h"
 #include "Flash/fquery/fquery.h"
 #include "Flash/fquery/ui/Checkbox.h"
@@ -88,29 +88,29 @@ protected:
         const int32_t id = stage->touchBegin(x, 5);
         stage->touchEnd(id, x, 5);
     }
-    // One event sent to each object in turn, as the selection's operations do.
-    static void Send(const std::vector<IFlashDisplayObject*>& objects, FlashEvent& event) {
+    // The selection's value operations on a selection of the objects.
+    static FQuerySelector Of(const std::vector<IFlashDisplayObject*>& objects) {
+        FQuerySelector selection;
         for (IFlashDisplayObject* object : objects) {
-            EventManager::getInstance().dispatch(object, event);
+            selection.add(object);
         }
+        return selection;
     }
     static void Send(IFlashDisplayObject* object, const std::string& type) {
-        FlashEvent event(type, true);
-        Send({object}, event);
+        FQuerySelector selection(object);
+        fquery::send(selection, type);
     }
     static void SetNumber(IFlashDisplayObject* object, double value) {
-        ValueEvent<double> event("setNumberValue", value);
-        Send({object}, event);
+        FQuerySelector selection(object);
+        fquery::value(selection, value);
     }
     static bool QueryBool(const std::vector<IFlashDisplayObject*>& objects, bool fallback) {
-        QueryEvent<bool> query("queryBoolValue");
-        Send(objects, query);
-        return query.getAnswer(fallback);
+        FQuerySelector selection = Of(objects);
+        return fquery::queryBool(selection, fallback);
     }
     static double QueryNumber(const std::vector<IFlashDisplayObject*>& objects, double fallback) {
-        QueryEvent<double> query("queryNumberValue");
-        Send(objects, query);
-        return query.getAnswer(fallback);
+        FQuerySelector selection = Of(objects);
+        return fquery::queryNumber(selection, fallback);
     }
 
     static fquery::ui::Radio* RadioOf(IFlashDisplayObject* object) {
@@ -123,12 +123,11 @@ protected:
     // parts and recorded, grouped with the initial index.
     std::vector<IFlashDisplayObject*> Radios(int32_t initial) {
         std::vector<IFlashDisplayObject*> radios;
-        FQuerySelector selection;
         for (int i = 0; i < 3; ++i) {
             radios.push_back(Control("r" + std::to_string(i + 1), 20.0f * i, {"check", "hitTest"}));
             Record(radios.back());
-            selection.add(radios.back());
         }
+        FQuerySelector selection = Of(radios);
         fquery::ui::createRadioGroup(selection, initial);
         return radios;
     }
@@ -211,8 +210,8 @@ TEST_F(FQueryValueBehavioursTest, CheckAndUncheckSetTheValueWithoutAnEvent) {
     EXPECT_FALSE(QueryBool({toggle}, true));
 
     // No behaviour here takes a boolean value or answers a number.
-    ValueEvent<bool> value("setBoolValue", true);
-    Send({box, toggle}, value);
+    FQuerySelector both = Of({box, toggle});
+    fquery::value(both, true);
     EXPECT_FALSE(QueryBool({box}, true));
     EXPECT_FALSE(QueryBool({toggle}, true));
     EXPECT_EQ(QueryNumber({box, toggle}, 5.0), 5.0);

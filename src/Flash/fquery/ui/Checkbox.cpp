@@ -4,6 +4,7 @@
 #include "Flash/events/CallHandlerWithRTCheck.h"
 #include "Flash/events/FlashEventNames.h"
 #include "Flash/events/TouchEvent.h"
+#include "Flash/fquery/FQueryEvents.h"
 #include "Flash/fquery/ui/QueryAnswer.h"
 
 namespace fquery {
@@ -28,12 +29,12 @@ void Checkbox::initialise(IFlashDisplayObject* object) {
     BindHandler(
         object, FlashEventNames::TouchBegin,
         MakeNativeHandler(this, &Checkbox::onTouchBegin, kHandlerClassSeed, kCheckboxTouchBegin));
-    BindHandler(object, "check",
+    BindHandler(object, EventNames::Check,
                 MakeNativeHandler(this, &Checkbox::onCheck, kHandlerClassSeed, kCheckboxCheck));
-    BindHandler(object, "uncheck",
+    BindHandler(object, EventNames::Uncheck,
                 MakeNativeHandler(this, &Checkbox::onUncheck, kHandlerClassSeed, kCheckboxUncheck));
     BindHandler(
-        object, "queryBoolValue",
+        object, EventNames::QueryBoolValue,
         MakeNativeHandler(this, &Checkbox::onQueryBool, kHandlerClassSeed, kCheckboxQueryBool));
     _checkPart = FindPart(object, "check");
     _checked = false;
@@ -45,7 +46,7 @@ void Checkbox::initialise(IFlashDisplayObject* object) {
 
 void Checkbox::onTouchBegin(TouchEvent&) {
     _checked = !_checked;
-    SendToObject(_object, _checked ? "toggledOn" : "toggledOff");
+    SendToObject(_object, _checked ? EventNames::ToggledOn : EventNames::ToggledOff);
     showValue();
 }
 

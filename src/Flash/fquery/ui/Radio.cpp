@@ -6,6 +6,7 @@
 #include "Flash/events/CallHandlerWithRTCheck.h"
 #include "Flash/events/FlashEventNames.h"
 #include "Flash/events/TouchEvent.h"
+#include "Flash/fquery/FQueryEvents.h"
 #include "Flash/fquery/LocalStorage.h"
 #include "Flash/fquery/ui/QueryAnswer.h"
 
@@ -47,14 +48,14 @@ void Radio::initialise(IFlashDisplayObject* object) {
     }
     BindHandler(object, FlashEventNames::TouchBegin,
                 MakeNativeHandler(this, &Radio::onTouch, kHandlerClassSeed, kRadioSelect));
-    BindHandler(object, "check",
+    BindHandler(object, EventNames::Check,
                 MakeNativeHandler(this, &Radio::onTouchBegin, kHandlerClassSeed, kRadioSelect));
-    BindHandler(object, "queryBoolValue",
+    BindHandler(object, EventNames::QueryBoolValue,
                 MakeNativeHandler(this, &Radio::onQueryBool, kHandlerClassSeed, kRadioQueryBool));
     BindHandler(
-        object, "queryNumberValue",
+        object, EventNames::QueryNumberValue,
         MakeNativeHandler(this, &Radio::onQueryNumber, kHandlerClassSeed, kRadioQueryNumber));
-    BindHandler(object, "setNumberValue",
+    BindHandler(object, EventNames::SetNumberValue,
                 MakeNativeHandler(this, &Radio::onSetNumber, kHandlerClassSeed, kRadioSetNumber));
 }
 
@@ -94,7 +95,7 @@ void Radio::setSelected(bool selected) {
         _checkPart->setVisible(selected);
     }
     if (selected) {
-        ValueEvent<double> event("selected", static_cast<double>(_group->getSelected()));
+        ValueEvent<double> event(EventNames::Selected, static_cast<double>(_group->getSelected()));
         SendToObject(_object, event);
     }
 }

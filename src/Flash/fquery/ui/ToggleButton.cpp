@@ -4,6 +4,7 @@
 #include "Flash/events/CallHandlerWithRTCheck.h"
 #include "Flash/events/FlashEventNames.h"
 #include "Flash/events/TouchEvent.h"
+#include "Flash/fquery/FQueryEvents.h"
 #include "Flash/fquery/ui/QueryAnswer.h"
 
 namespace fquery {
@@ -29,12 +30,12 @@ void ToggleButton::initialise(IFlashDisplayObject* object) {
                 MakeNativeHandler(this, &ToggleButton::onTouchBegin, kHandlerClassSeed,
                                   kToggleButtonTouchBegin));
     BindHandler(
-        object, "check",
+        object, EventNames::Check,
         MakeNativeHandler(this, &ToggleButton::onCheck, kHandlerClassSeed, kToggleButtonCheck));
     BindHandler(
-        object, "uncheck",
+        object, EventNames::Uncheck,
         MakeNativeHandler(this, &ToggleButton::onUncheck, kHandlerClassSeed, kToggleButtonUncheck));
-    BindHandler(object, "queryBoolValue",
+    BindHandler(object, EventNames::QueryBoolValue,
                 MakeNativeHandler(this, &ToggleButton::onQueryBool, kHandlerClassSeed,
                                   kToggleButtonQueryBool));
     _activePart = FindPart(object, "active");
@@ -45,7 +46,7 @@ void ToggleButton::initialise(IFlashDisplayObject* object) {
 
 void ToggleButton::onTouchBegin(TouchEvent&) {
     _on = !_on;
-    SendToObject(_object, _on ? "toggledOn" : "toggledOff");
+    SendToObject(_object, _on ? EventNames::ToggledOn : EventNames::ToggledOff);
     showValue();
 }
 
