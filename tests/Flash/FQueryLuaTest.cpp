@@ -11,13 +11,27 @@
 #include "Core/Script.h"
 #include "FQueryFixture.h"
 #include "FlashLua.h"
+#include "Flash/bindings/FlashText.h"
 #include "Flash/fquery/fquery.h"
 #include "Support/ReportRecorder.h"
+#include "Support/WidgetKit.h"
 
 namespace flashtest {
 namespace {
 
 using testsupport::ReportRecorder;
+
+// Each Lua expression, in order, and the text of its value.
+struct LuaValueCase {
+    const char* expression;
+    const char* value;
+};
+void ExpectLuaValues(const std::vector<LuaValueCase>& cases) {
+    for (const LuaValueCase& c : cases) {
+        SCOPED_TRACE(c.expression);
+        EXPECT_EQ(FlashLuaString(c.expression), c.value);
+    }
+}
 
 // A root sprite "root" with a sprite "panel" holding a leaf "icon" and a text
 // field "label", and a leaf "badge" of its own; the globals root, panel, icon,
@@ -63,11 +77,7 @@ protected:
 };
 
 TEST_F(FQueryLuaTest, TheFactoryAndItsAliasSelectAsTheirArgumentsSay) {
-    struct Case {
-        const char* expression;
-        const char* value;
-    };
-    const std::vector<Case> cases = {
+    ExpectLuaValues({
         {"_ == fQuery", "true"},
         {"fQuery():size()", "0"},
         {"fQuery(true):size()", "0"},
@@ -80,11 +90,7 @@ TEST_F(FQueryLuaTest, TheFactoryAndItsAliasSelectAsTheirArgumentsSay) {
         {"fQuery('panel.icon', root):get() == icon", "true"},
         {"fQuery('panel.none', root):size()", "0"},
         {"_(badge):get() == badge", "true"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.expression);
-        EXPECT_EQ(FlashLuaString(c.expression), c.value);
-    }
+    });
 
     // "_" stays the original function when "fQuery" is rebound.
     RunFlashLua(
@@ -120,13 +126,9 @@ TEST_F(FQueryLuaTest, ChangingMethodsReturnTheirOwnValueAndBuildingOnesANewOne) 
     EXPECT_TRUE(icon->getVisible());
     icon->setName("icon");
 
-    struct Case {
-        const char* expression;
-        const char* value;
-    };
     badge->setUpdateRate(0.5f);
     badge->setPosition(7, 8);
-    const std::vector<Case> cases = {
+    ExpectLuaValues({
         {"type(fQuery(badge):rate())", "number"},
         {"fQuery(badge):rate()", "0.5"},
         {"select('#', fQuery(badge):position())", "2"},
@@ -149,11 +151,7 @@ TEST_F(FQueryLuaTest, ChangingMethodsReturnTheirOwnValueAndBuildingOnesANewOne) 
         {"fQuery(badge):frames()", "1"},
         {"fQuery(icon):wrap():get() == icon", "true"},
         {"fQuery(icon):parent():parent():get() == panel", "true"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.expression);
-        EXPECT_EQ(FlashLuaString(c.expression), c.value);
-    }
+    });
 }
 
 TEST_F(FQueryLuaTest, AppendReplaceAndFilterWorkFromLua) {
@@ -250,6 +248,55 @@ TEST_F(FQueryLuaTest, LuaOwnsTheSelectionsItGetsAndTheyOutliveNothingTheyHold) {
     RunFlashLua("held = nil\ncollectgarbage('collect')");
     FlashMarkSweep::collect();
     EXPECT_EQ(TheJournal().calls, (std::vector<std::string>{"destroyed unheld", "destroyed icon"}));
+
+    // A selection that Lua collects after the collector's final pass gives back the
+    // last reference of its element then.
+    RunFlashLua("held = fQuery(badge)");
+    TheJournal().calls.clear();
+    FlashMarkSweep::shutdown();
+    EXPECT_TRUE(TheJournal().calls.empty());
+    RunFlashLua("held = nil\ncollectgarbage('collect')");
+    EXPECT_EQ(TheJournal().calls, (std::vector<std::string>{"destroyed badge"}));
+}
+
+// A text field in the kit's font: "textBounds" measures its text as
+// "getTextFieldContentMetrics" does, and "textSize" is that box's size.
+class FQueryLuaTextTest : public testsupport::WidgetKit {
+protected:
+    void TearDown() override {
+        RunFlashLua("field, fQueryTestResult = nil, nil");
+        Script::CollectGarbage();
+        FlashMarkSweep::shutdown();
+        WidgetKit::TearDown();
+    }
+};
+
+TEST_F(FQueryLuaTextTest, TextBoundsMeasureTheFieldsText) {
+    FlashLuaState();
+    UseKitFont();
+    auto* field = new CPrototype<FlashText>();
+    FlashMarkSweep::registerObject(GCRefOf(field));
+    field->getStyle().face = kFontStyle;
+    field->getStyle().size = 16.0f;
+    field->setText("Ink Ink Ink");
+    field->setWidth(48.0f);
+    field->setHeight(60.0f);
+    field->setPosition(40.0f, 50.0f);
+    {
+        lua_State* L = FlashLuaState();
+        std::lock_guard<std::recursive_mutex> lock(Script::LuaLock());
+        luabind::globals(L)["field"] = static_cast<IFlashText*>(field);
+    }
+    const std::string measured =
+        FlashLuaString("table.concat({getTextFieldContentMetrics(field)}, ' ')");
+    EXPECT_EQ(FlashLuaString("table.concat({fQuery(field):textBounds()}, ' ')"), measured);
+    RunFlashLua(
+        "local x1, y1, x2, y2 = getTextFieldContentMetrics(field)\n"
+        "local w, h = fQuery(field):textSize()\n"
+        "fQueryTestResult = w == x2 - x1 and h == y2 - y1 and w > 0 and h > 16");
+    EXPECT_EQ(FlashLuaString("fQueryTestResult"), "true");
+    // The field's own box is another thing: its width and height.
+    EXPECT_EQ(FlashLuaString("table.concat({fQuery(field):bounds()}, ' ')"), "0 0 48 60");
 }
 
 }  // namespace
