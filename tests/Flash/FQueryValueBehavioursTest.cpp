@@ -1,6 +1,6 @@
 // Check boxes, toggle buttons and radio groups on a stage: real touches through the
-// stage's routing, the selection's value and query operations, the duplicate check, and radio groups whose radios' objects
-// the collector takes one by one.
+// stage's routing, the selection's value and query operations, the duplicate check, and radio
+// groups whose radios' objects the collector takes one by one.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -28,21 +28,12 @@ namespace {
 
 using Strings = std::vector<std::string>;
 
-class FQueryValueBehavioursTest : public FlashTest {
+class FQueryValueBehavioursTest : public StagedFlashTest {
 protected:
     void SetUp() override {
-        FlashTest::SetUp();
-        stage = CreateStandAloneObject<LiveFlashStage>();
-        stageObject = static_cast<IFlashSprite*>(stage);
-        stageObject->setName("stage");
-        stage->setDesignSize(480, 320);
+        StagedFlashTest::SetUp();
         fquery::LocalStorageDictionary::obtain();
         testsupport::LogRecorder::Instance().Clear();
-    }
-    void TearDown() override {
-        stage->resetTouches();
-        ReleaseIfAlive(stageObject);
-        FlashTest::TearDown();
     }
 
     // A 10 x 10 control at (x, 0) on the stage: a sprite with a leaf child per part
@@ -142,8 +133,6 @@ protected:
         return shown;
     }
 
-    LiveFlashStage* stage = nullptr;
-    IFlashDisplayObject* stageObject = nullptr;
     Strings log;
 };
 
