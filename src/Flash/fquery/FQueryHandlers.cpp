@@ -70,8 +70,10 @@ uint32_t handlerKeyState = 1;
 }  // namespace
 
 std::map<uint32_t, HandlerRecord*>& handlerRecords() {
-    static std::map<uint32_t, HandlerRecord*> records;
-    return records;
+    // Never destroyed: the event manager may release handlers in its own destructor
+    // at exit, whichever of the two statics was built first.
+    static auto* records = new std::map<uint32_t, HandlerRecord*>;
+    return *records;
 }
 
 uint32_t drawKeyPart() {
