@@ -33,8 +33,6 @@ public:
     void onUncheck(FlashEvent& event);
     void onQueryBool(QueryEvent<bool>& query);
 
-    bool isChecked() const { return _checked; }
-
 private:
     void showValue();
 

@@ -71,9 +71,7 @@ public:
     // group's selected number.
     void setSelected(bool selected);
 
-    bool isSelected() const { return _selected; }
     RadioGroup* getGroup() const { return _group.get(); }
-    IFlashDisplayObject* getDisplayObject() const { return _object; }
     // Whether the radio's display object still lives and owns the storage the
     // radio was put in.
     bool isAttached() const;
@@ -123,10 +121,6 @@ private:
     std::vector<Radio*> _radios;
     int32_t _selected = 0;
 };
-
-// The radio number a value names: truncated toward zero; 0 for NaN and for values
-// beyond the 32-bit range.
-int32_t RadioIndexOf(double value);
 
 // Makes a group (registered with the collector), equips the selected objects with
 // radios of it and selects the initial index. Returns the selection.

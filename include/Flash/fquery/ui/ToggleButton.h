@@ -33,8 +33,6 @@ public:
     void onUncheck(FlashEvent& event);
     void onQueryBool(QueryEvent<bool>& query);
 
-    bool isOn() const { return _on; }
-
 private:
     void showValue();
 

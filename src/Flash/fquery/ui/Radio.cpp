@@ -26,6 +26,16 @@ enum RadioHandlerOperation : uint32_t {
     kRadioSetNumber = 4,
 };
 
+// The radio number a value names: truncated toward zero; 0 for NaN and for values
+// beyond the 32-bit range.
+int32_t RadioNumberOfValue(double value) {
+    // NaN fails both comparisons.
+    if (!(value > -2147483649.0 && value < 2147483648.0)) {
+        return 0;
+    }
+    return static_cast<int32_t>(std::trunc(value));
+}
+
 }  // namespace
 
 Radio::~Radio() {
@@ -75,7 +85,7 @@ void Radio::onTouchBegin(FlashEvent&) {
 }
 
 void Radio::onSetNumber(ValueEvent<double>& event) {
-    _group->select(RadioIndexOf(event.getValue()));
+    _group->select(RadioNumberOfValue(event.getValue()));
 }
 
 void Radio::onQueryBool(QueryEvent<bool>& query) {
@@ -173,14 +183,6 @@ int32_t RadioGroup::getSelected() {
 Radio* RadioGroup::radioAt(int32_t index) {
     forgetDetached();
     return index >= 1 && index <= size() ? _radios[index - 1] : nullptr;
-}
-
-int32_t RadioIndexOf(double value) {
-    // NaN fails both comparisons.
-    if (!(value > -2147483649.0 && value < 2147483648.0)) {
-        return 0;
-    }
-    return static_cast<int32_t>(std::trunc(value));
 }
 
 FQuerySelector& createRadioGroup(FQuerySelector& selection, int32_t initial) {
