@@ -27,16 +27,9 @@ namespace {
 
 using fquery::FQuerySelector;
 
-// nil and false bind and unbind nothing.
-bool FQueryEventsLuaHandlerGiven(const luabind::object& function) {
-    const int type = luabind::type(function);
-    return type != LUA_TNIL && type != LUA_TNONE &&
-           !(type == LUA_TBOOLEAN && !luabind::object_cast<bool>(function));
-}
-
 FQuerySelector& FQueryLuaBindCapture(FQuerySelector& selection, const std::string& type,
                                      const luabind::object& function, bool useCapture) {
-    if (FQueryEventsLuaHandlerGiven(function)) {
+    if (fquery_lua::LuaTruth(function)) {
         fquery::bind(selection, type, fquery_lua::makeHandler(function), useCapture);
     }
     return selection;
@@ -49,7 +42,7 @@ FQuerySelector& FQueryLuaBind(FQuerySelector& selection, const std::string& type
 
 FQuerySelector& FQueryLuaUnbind(FQuerySelector& selection, const std::string& type,
                                 const luabind::object& function) {
-    if (FQueryEventsLuaHandlerGiven(function)) {
+    if (fquery_lua::LuaTruth(function)) {
         fquery::unbind(selection, type, fquery_lua::makeHandler(function));
     }
     return selection;

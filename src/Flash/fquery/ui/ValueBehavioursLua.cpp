@@ -20,16 +20,16 @@ namespace {
 
 using fquery::FQuerySelector;
 
-// A callback is given unless it is absent, nil or false.
-bool ValueBehaviourCallbackGiven(const luabind::object& callback) {
-    const int type = luabind::type(callback);
-    return type != LUA_TNONE && type != LUA_TNIL &&
-           !(type == LUA_TBOOLEAN && !luabind::object_cast<bool>(callback));
-}
-
-// Binds the on and off callbacks after the behaviour is set up.
-FQuerySelector& BindToggledCallbacks(FQuerySelector& selection, const luabind::object& on,
-                                     const luabind::object& off) {
+// Equips the selection with the two-state behaviour that create makes, then binds
+// the on and off callbacks.
+FQuerySelector& ValueBehaviourToggled(FQuerySelector& selection, const luabind::object& on,
+                                      const luabind::object& off,
+                                      FQuerySelector& (*create)(FQuerySelector&)) {
+    if (!fquery_lua::LuaTruth(on) || !fquery_lua::LuaTruth(off)) {
+        Halt("button callback is nil");
+        return selection;
+    }
+    create(selection);
     fquery::bind(selection, fquery::EventNames::ToggledOn, fquery_lua::makeHandler(on));
     fquery::bind(selection, fquery::EventNames::ToggledOff, fquery_lua::makeHandler(off));
     return selection;
@@ -37,27 +37,17 @@ FQuerySelector& BindToggledCallbacks(FQuerySelector& selection, const luabind::o
 
 FQuerySelector& ValueBehaviourCheckbox(FQuerySelector& selection, const luabind::object& on,
                                        const luabind::object& off) {
-    if (!ValueBehaviourCallbackGiven(on) || !ValueBehaviourCallbackGiven(off)) {
-        Halt("button callback is nil");
-        return selection;
-    }
-    fquery::ui::createCheckboxes(selection);
-    return BindToggledCallbacks(selection, on, off);
+    return ValueBehaviourToggled(selection, on, off, &fquery::ui::createCheckboxes);
 }
 
 FQuerySelector& ValueBehaviourToggleButton(FQuerySelector& selection, const luabind::object& on,
                                            const luabind::object& off) {
-    if (!ValueBehaviourCallbackGiven(on) || !ValueBehaviourCallbackGiven(off)) {
-        Halt("button callback is nil");
-        return selection;
-    }
-    fquery::ui::createToggleButtons(selection);
-    return BindToggledCallbacks(selection, on, off);
+    return ValueBehaviourToggled(selection, on, off, &fquery::ui::createToggleButtons);
 }
 
 FQuerySelector& ValueBehaviourRadio(FQuerySelector& selection, const luabind::object& onSelected,
                                     int32_t initial) {
-    if (!ValueBehaviourCallbackGiven(onSelected)) {
+    if (!fquery_lua::LuaTruth(onSelected)) {
         Halt("radio callback is nil");
         return selection;
     }
