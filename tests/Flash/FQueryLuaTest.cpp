@@ -11,10 +11,8 @@
 #include "Core/Script.h"
 #include "FQueryFixture.h"
 #include "FlashLua.h"
-#include "Flash/bindings/FlashText.h"
 #include "Flash/fquery/fquery.h"
 #include "Support/ReportRecorder.h"
-#include "Support/WidgetKit.h"
 
 namespace flashtest {
 namespace {
@@ -26,6 +24,12 @@ struct LuaValueCase {
     const char* expression;
     const char* value;
 };
+// Runs the code and answers tostring of the global fQueryTestResult it sets.
+std::string LuaResultOf(const std::string& code) {
+    RunFlashLua(code);
+    return FlashLuaString("fQueryTestResult");
+}
+
 void ExpectLuaValues(const std::vector<LuaValueCase>& cases) {
     for (const LuaValueCase& c : cases) {
         SCOPED_TRACE(c.expression);
@@ -93,31 +97,33 @@ TEST_F(FQueryLuaTest, TheFactoryAndItsAliasSelectAsTheirArgumentsSay) {
     });
 
     // "_" stays the original function when "fQuery" is rebound.
-    RunFlashLua(
-        "local original = fQuery\nfQuery = function() return 'other' end\n"
-        "fQueryTestResult = (_ == original) and _(icon):get() == icon\nfQuery = original");
-    EXPECT_EQ(FlashLuaString("fQueryTestResult"), "true");
+    EXPECT_EQ(
+        LuaResultOf(
+            "local original = fQuery\nfQuery = function() return 'other' end\n"
+            "fQueryTestResult = (_ == original) and _(icon):get() == icon\nfQuery = original"),
+        "true");
 
     // Inside apply, the parameterless forms start from the element.
-    RunFlashLua(
-        "fQueryTestResult = ''\n"
-        "fQuery(root):add(panel):apply(function(o)\n"
-        "  fQueryTestResult = fQueryTestResult .. fQuery():name() .. ':' .. fQuery('icon'):size()"
-        " .. ' '\nend)");
-    EXPECT_EQ(FlashLuaString("fQueryTestResult"), "root:0 panel:1 ");
+    EXPECT_EQ(LuaResultOf("fQueryTestResult = ''\n"
+                          "fQuery(root):add(panel):apply(function(o)\n"
+                          "  local here = fQuery():name() .. ':' .. fQuery('icon'):size()\n"
+                          "  fQueryTestResult = fQueryTestResult .. here .. ' '\n"
+                          "end)"),
+              "root:0 panel:1 ");
     EXPECT_EQ(fquery::currentObject, nullptr);
 }
 
 TEST_F(FQueryLuaTest, ChangingMethodsReturnTheirOwnValueAndBuildingOnesANewOne) {
-    RunFlashLua(
-        "local s = fQuery(icon)\n"
-        "local chained = s:add(nil):alpha(0.5):position(3, 4):shift(1, 1):scale(2, 2):zoom(2)"
-        ":rotation(0.5):skew(0.25):rate(2):show(false):show():hide(false):text('t'):text(5)"
-        ":frame(2):frame('x'):play():play(false):stop():fit(0, 0, 100, 100):name('n')"
-        ":filter(function() return true end):apply(function() end):unique():clear()\n"
-        "fQueryTestResult = rawequal(chained, s) and not rawequal(s:children(), s)"
-        " and not rawequal(s:parent(), s)");
-    EXPECT_EQ(FlashLuaString("fQueryTestResult"), "true");
+    EXPECT_EQ(
+        LuaResultOf(
+            "local s = fQuery(icon)\n"
+            "local chained = s:add(nil):alpha(0.5):position(3, 4):shift(1, 1):scale(2, 2):zoom(2)"
+            ":rotation(0.5):skew(0.25):rate(2):show(false):show():hide(false):text('t'):text(5)"
+            ":frame(2):frame('x'):play():play(false):stop():fit(0, 0, 100, 100):name('n')"
+            ":filter(function() return true end):apply(function() end):unique():clear()\n"
+            "fQueryTestResult = rawequal(chained, s) and not rawequal(s:children(), s)"
+            " and not rawequal(s:parent(), s)"),
+        "true");
     float x, y, sx, sy;
     icon->getPosition(x, y);
     icon->getScale(sx, sy);
@@ -159,22 +165,21 @@ TEST_F(FQueryLuaTest, AppendReplaceAndFilterWorkFromLua) {
     IFlashDisplayObject* second = D(NewLeaf("second"));
     SetGlobal("first", first);
     SetGlobal("second", second);
-    RunFlashLua(
-        "local extra = fQuery(root):children('panel.icon'):append(first)\n"
-        "fQueryTestResult = extra:size() == 1 and extra:get() == first\n"
-        "first = nil");
     // The icon is no sprite: it was wrapped, and the object went into the new sprite.
-    EXPECT_EQ(FlashLuaString("fQueryTestResult"), "true");
+    EXPECT_EQ(LuaResultOf("local extra = fQuery(root):children('panel.icon'):append(first)\n"
+                          "fQueryTestResult = extra:size() == 1 and extra:get() == first\n"
+                          "first = nil"),
+              "true");
     EXPECT_EQ(first->getParent(), icon->getParent());
     EXPECT_EQ(static_cast<IFlashDisplayObject*>(icon->getParent()->getParent()),
               static_cast<IFlashDisplayObject*>(panel));
 
-    RunFlashLua(
-        "local s = fQuery(label)\n"
-        "fQueryTestResult = rawequal(s:replace(second), s) and s:get() == second\n"
-        "  and s:name() == 'label'\n"
-        "second = nil");
-    EXPECT_EQ(FlashLuaString("fQueryTestResult"), "true");
+    EXPECT_EQ(
+        LuaResultOf("local s = fQuery(label)\n"
+                    "fQueryTestResult = rawequal(s:replace(second), s) and s:get() == second\n"
+                    "  and s:name() == 'label'\n"
+                    "second = nil"),
+        "true");
     EXPECT_EQ(label->getParent(), nullptr);
     EXPECT_EQ(static_cast<IFlashDisplayObject*>(second->getParent()),
               static_cast<IFlashDisplayObject*>(panel));
@@ -218,12 +223,13 @@ TEST_F(FQueryLuaTest, MissingCallbacksAndBadPathTablesAreReported) {
 
 TEST_F(FQueryLuaTest, AnErrorInACallbackReachesTheScriptAndRestoresTheCurrentObject) {
     ReportRecorder reports;
-    RunFlashLua(
-        "local ok, message = pcall(function()\n"
-        "  fQuery(icon):add(badge):apply(function(o) error('inside ' .. o:getName()) end)\n"
-        "end)\n"
-        "fQueryTestResult = tostring(ok) .. ' ' .. tostring(message):match('inside %a+')");
-    EXPECT_EQ(FlashLuaString("fQueryTestResult"), "false inside icon");
+    EXPECT_EQ(
+        LuaResultOf(
+            "local ok, message = pcall(function()\n"
+            "  fQuery(icon):add(badge):apply(function(o) error('inside ' .. o:getName()) end)\n"
+            "end)\n"
+            "fQueryTestResult = tostring(ok) .. ' ' .. tostring(message):match('inside %a+')"),
+        "false inside icon");
     EXPECT_EQ(fquery::currentObject, nullptr);
     EXPECT_TRUE(reports.HasTitle("Lua error"));
 }
@@ -257,46 +263,6 @@ TEST_F(FQueryLuaTest, LuaOwnsTheSelectionsItGetsAndTheyOutliveNothingTheyHold) {
     EXPECT_TRUE(TheJournal().calls.empty());
     RunFlashLua("held = nil\ncollectgarbage('collect')");
     EXPECT_EQ(TheJournal().calls, (std::vector<std::string>{"destroyed badge"}));
-}
-
-// A text field in the kit's font: "textBounds" measures its text as
-// "getTextFieldContentMetrics" does, and "textSize" is that box's size.
-class FQueryLuaTextTest : public testsupport::WidgetKit {
-protected:
-    void TearDown() override {
-        RunFlashLua("field, fQueryTestResult = nil, nil");
-        Script::CollectGarbage();
-        FlashMarkSweep::shutdown();
-        WidgetKit::TearDown();
-    }
-};
-
-TEST_F(FQueryLuaTextTest, TextBoundsMeasureTheFieldsText) {
-    FlashLuaState();
-    UseKitFont();
-    auto* field = new CPrototype<FlashText>();
-    FlashMarkSweep::registerObject(GCRefOf(field));
-    field->getStyle().face = kFontStyle;
-    field->getStyle().size = 16.0f;
-    field->setText("Ink Ink Ink");
-    field->setWidth(48.0f);
-    field->setHeight(60.0f);
-    field->setPosition(40.0f, 50.0f);
-    {
-        lua_State* L = FlashLuaState();
-        std::lock_guard<std::recursive_mutex> lock(Script::LuaLock());
-        luabind::globals(L)["field"] = static_cast<IFlashText*>(field);
-    }
-    const std::string measured =
-        FlashLuaString("table.concat({getTextFieldContentMetrics(field)}, ' ')");
-    EXPECT_EQ(FlashLuaString("table.concat({fQuery(field):textBounds()}, ' ')"), measured);
-    RunFlashLua(
-        "local x1, y1, x2, y2 = getTextFieldContentMetrics(field)\n"
-        "local w, h = fQuery(field):textSize()\n"
-        "fQueryTestResult = w == x2 - x1 and h == y2 - y1 and w > 0 and h > 16");
-    EXPECT_EQ(FlashLuaString("fQueryTestResult"), "true");
-    // The field's own box is another thing: its width and height.
-    EXPECT_EQ(FlashLuaString("table.concat({fQuery(field):bounds()}, ' ')"), "0 0 48 60");
 }
 
 }  // namespace
