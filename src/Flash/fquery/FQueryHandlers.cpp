@@ -16,6 +16,7 @@
 #include "Flash/fquery/FQueryEvents.h"
 #include "Flash/fquery/fquery.h"
 #include "Flash/fx/FXLuaCall.h"
+#include "FQueryLuaParts.h"
 
 namespace fquery_lua {
 
@@ -62,13 +63,6 @@ std::optional<uint32_t> KeyOfHandlerEntry(lua_State* L, int table, int functionI
     const bool same = lua_rawequal(L, -1, functionIndex) != 0;
     lua_pop(L, 1);
     return same ? std::optional<uint32_t>(key) : std::nullopt;
-}
-
-// nil and false stand for no function.
-bool LuaHandlerGiven(const luabind::object& function) {
-    const int type = luabind::type(function);
-    return type != LUA_TNIL && type != LUA_TNONE &&
-           !(type == LUA_TBOOLEAN && !luabind::object_cast<bool>(function));
 }
 
 // One draw of the keys' own generator, 0 to 32767: the C library's classic linear
@@ -236,7 +230,7 @@ EventManager::Callback makeHandler(const luabind::object& function) {
 
 fquery::FQuerySelector& bindFunction(fquery::FQuerySelector& selection, const std::string& type,
                                      const luabind::object& function, bool useCapture) {
-    if (LuaHandlerGiven(function)) {
+    if (LuaTruth(function)) {
         fquery::bind(selection, type, makeHandler(function), useCapture);
     }
     return selection;
@@ -244,7 +238,7 @@ fquery::FQuerySelector& bindFunction(fquery::FQuerySelector& selection, const st
 
 fquery::FQuerySelector& unbindFunction(fquery::FQuerySelector& selection, const std::string& type,
                                        const luabind::object& function) {
-    if (LuaHandlerGiven(function)) {
+    if (LuaTruth(function)) {
         fquery::unbind(selection, type, makeHandler(function));
     }
     return selection;

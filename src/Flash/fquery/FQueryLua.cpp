@@ -53,6 +53,7 @@ void BindFQuery(lua_State* L) {
     fquery_lua::AddSelectionMethods(selection);
     fquery_lua::AddEventMethods(selection);
     // The UI behaviours' methods are added here.
+    fquery_lua::AddValueBehaviourMethods(selection);
     module(L)[selection];
 
     // 3. The handler table.
