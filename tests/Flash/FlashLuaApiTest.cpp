@@ -397,7 +397,7 @@ TEST(FlashLuaRegistrations, DisplayObjectsComeBeforeTheWidgetClass) {
     lua_close(L);
     EXPECT_EQ(order, (std::vector<std::string>{"BindFlashDisplayObjects", "BindFlashFX",
                                                "BindFlashFXSplines", "BindFlashLuabindUtilities",
-                                               "FlashWidget"}));
+                                               "BindFQuery", "FlashWidget"}));
 }
 
 }  // namespace
