@@ -53,6 +53,7 @@ void BindFQuery(lua_State* L) {
     fquery_lua::AddSelectionMethods(selection);
     // The selection's event methods are added here.
     // The UI behaviours' methods are added here.
+    fquery_lua::AddScrollerMethods(selection);
     module(L)[selection];
 
     // 3. The handler table is set here.

@@ -13,5 +13,7 @@ using SelectionClass = luabind::class_<fquery::FQuerySelector>;
 
 // Building, changing, reading, per-element setters, queries and tree editing.
 void AddSelectionMethods(SelectionClass& selection);
+// "scroller".
+void AddScrollerMethods(SelectionClass& selection);
 
 }  // namespace fquery_lua

@@ -8,6 +8,7 @@
 #include "Flash/events/CallHandlerWithRTCheck.h"
 #include "Flash/events/FlashEventNames.h"
 #include "Flash/events/TouchEvent.h"
+#include "Flash/fquery/FQueryEvents.h"
 #include "Flash/fquery/LocalStorage.h"
 
 namespace fquery {
@@ -27,10 +28,6 @@ enum ScrollerHandlerOperation : uint32_t {
     kScrollerDragCancel = 6,
     kScrollerDragMove = 7,
 };
-
-constexpr char kScrollerChangedEvent[] = "changed";
-constexpr char kScrollerQueryNumberEvent[] = "queryNumberValue";
-constexpr char kScrollerSetNumberEvent[] = "setNumberValue";
 
 template <class E>
 EventManager::Callback ScrollerHandler(Scroller* scroller, void (Scroller::*operation)(E&),
@@ -81,9 +78,9 @@ void Scroller::initialise(IFlashDisplayObject* track, const ScrollerOptions& opt
         WriteWarning("::scroller() on \"" + track->getName() +
                      "\" lacks the parts: " + MissingScrollerParts(_minMarker, _maxMarker, _bar));
     }
-    BindHandler(track, kScrollerQueryNumberEvent,
+    BindHandler(track, EventNames::QueryNumberValue,
                 ScrollerHandler(this, &Scroller::onQueryNumber, kScrollerQueryNumber));
-    BindHandler(track, kScrollerSetNumberEvent,
+    BindHandler(track, EventNames::SetNumberValue,
                 ScrollerHandler(this, &Scroller::onSetNumber, kScrollerSetNumber));
     BindHandler(track, FlashEventNames::TouchBegin,
                 ScrollerHandler(this, &Scroller::onTrackTouchBegin, kScrollerTrackTouchBegin));
@@ -104,7 +101,7 @@ void Scroller::setValue(double value) {
             _value = _options.maximum;
         }
     }
-    ValueEvent<double> changed(kScrollerChangedEvent, _value);
+    ValueEvent<double> changed(EventNames::Changed, _value);
     SendToObject(_track, changed);
     placeBar();
 }
