@@ -13,6 +13,12 @@ using SelectionClass = luabind::class_<fquery::FQuerySelector>;
 
 // Building, changing, reading, per-element setters, queries and tree editing.
 void AddSelectionMethods(SelectionClass& selection);
+// Binding, unbinding, sending, values and queries; the event classes, the handler
+// table and the touch event-name constants.
+void AddEventMethods(SelectionClass& selection);
+luabind::scope EventClasses();
+void SetHandlerTable(lua_State* L);
+void SetTouchConstants(lua_State* L);
 // "scroller".
 void AddScrollerMethods(SelectionClass& selection);
 
