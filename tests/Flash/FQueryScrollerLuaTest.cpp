@@ -4,6 +4,7 @@
 // function), which equip nothing.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -142,8 +143,8 @@ TEST_F(FQueryScrollerLuaTest, AMissingCallbackIsReportedAndEquipsNothing) {
 }
 
 TEST_F(FQueryScrollerLuaTest, OptionsThatCannotBeIndexedOrACallbackThatIsNoFunctionFailInLua) {
-    for (const char* call : {"fQuery(first):scroller(function() end, 5)",
-                             "fQuery(first):scroller(5, {})"}) {
+    for (const char* call :
+         {"fQuery(first):scroller(function() end, 5)", "fQuery(first):scroller(5, {})"}) {
         SCOPED_TRACE(call);
         RunFlashLua(std::string("scrollerTest = pcall(function() ") + call + " end)");
         EXPECT_EQ(FlashLuaString("scrollerTest"), "false");

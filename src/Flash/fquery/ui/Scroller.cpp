@@ -92,7 +92,7 @@ void Scroller::initialise(IFlashDisplayObject* track, const ScrollerOptions& opt
 
 void Scroller::setValue(double value) {
     // Not-a-number fails every comparison, so it is caught by the first test.
-    double clamped = !(value > _options.minimum) ? _options.minimum : value;
+    const double clamped = !(value > _options.minimum) ? _options.minimum : value;
     _value = clamped < _options.maximum ? clamped : _options.maximum;
     if (_options.step != 0.0) {
         _value = _options.minimum +
@@ -113,13 +113,14 @@ void Scroller::placeBar() {
     float ax, ay, bx, by;
     _minMarker->getPosition(ax, ay);
     _maxMarker->getPosition(bx, by);
+    // An empty range has no place for any value: the bar rests on "min".
     const double range = _options.maximum - _options.minimum;
-    const double t = (_value - _options.minimum) / range;
+    const double t = range != 0.0 ? (_value - _options.minimum) / range : 0.0;
     const float dx = bx - ax;
     const float dy = by - ay;
     float x = static_cast<float>(ax + static_cast<double>(dx) * t);
     float y = static_cast<float>(ay + static_cast<double>(dy) * t);
-    // An empty range or an unbounded value maps nowhere: the bar rests on "min".
+    // Nor has an unbounded value (an initial one is not clamped).
     if (!std::isfinite(x) || !std::isfinite(y)) {
         x = ax;
         y = ay;
