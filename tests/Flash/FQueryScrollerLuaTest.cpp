@@ -4,15 +4,9 @@
 // function), which equip nothing.
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <mutex>
+#include <sstream>
 #include <string>
-#include <vector>
 
-#include <lua.hpp>
-#include <luabind/luabind.hpp>
-
-#include "Core/Script.h"
 #include "FQueryFixture.h"
 #include "FlashLua.h"
 #include "Flash/events/EventManager.h"
@@ -38,8 +32,8 @@ protected:
         GCRefOf(root)->addRef();  // a collector root for the whole test
         first = NewTrack("first");
         second = NewTrack("second");
-        SetGlobal("first", first);
-        SetGlobal("second", second);
+        SetFlashLuaGlobal("first", first);
+        SetFlashLuaGlobal("second", second);
     }
     void TearDown() override {
         RunFlashLua("first, second, scrollerTest = nil, nil, nil\ncollectgarbage('collect')");
@@ -54,24 +48,16 @@ protected:
         LeafUnder(track, "bar");
         return track;
     }
-    static void SetGlobal(const char* name, IFlashDisplayObject* object) {
-        lua_State* L = FlashLuaState();
-        std::lock_guard<std::recursive_mutex> lock(Script::LuaLock());
-        luabind::globals(L)[name] = object;
-    }
     static const Scroller* ScrollerOf(IFlashDisplayObject* track) {
         fquery::LocalStorage* storage = fquery::LocalStorageDictionary::obtain().find(track);
         return storage != nullptr ? dynamic_cast<Scroller*>(storage->find("scroller")) : nullptr;
     }
+    // "min max step initial distance soft|hard".
     static std::string Describe(const ScrollerOptions& o) {
-        return FlashLuaNumberText(o.minimum) + " " + FlashLuaNumberText(o.maximum) + " " +
-               FlashLuaNumberText(o.step) + " " + FlashLuaNumberText(o.initialValue) + " " +
-               FlashLuaNumberText(o.breakDistance) + (o.hardBreak ? " hard" : " soft");
-    }
-    static std::string FlashLuaNumberText(double value) {
-        char text[32];
-        std::snprintf(text, sizeof text, "%g", value);
-        return text;
+        std::ostringstream out;
+        out << o.minimum << " " << o.maximum << " " << o.step << " " << o.initialValue << " "
+            << o.breakDistance << (o.hardBreak ? " hard" : " soft");
+        return out.str();
     }
 
     IFlashSprite* root = nullptr;
@@ -99,7 +85,7 @@ TEST_F(FQueryScrollerLuaTest, TheOptionsAreReadWithTheirDefaults) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.table);
         IFlashSprite* track = NewTrack("track");
-        SetGlobal("track", track);
+        SetFlashLuaGlobal("track", track);
         RunFlashLua(std::string("scrollerTest = fQuery(track):scroller(function() end, ") +
                     c.table + ")");
         const Scroller* scroller = ScrollerOf(track);
