@@ -151,9 +151,13 @@ TEST_F(FQueryEventsLuaTest, ScriptsSendNamesValuesAndTheirOwnTouchEvents) {
 }
 
 TEST_F(FQueryEventsLuaTest, QueriesTakeTheFirstAnswerOrTheDefault) {
-    Run("s = fQuery(a):add(b)");
+    // Handlers that do not answer leave the default; scripts see the query as a
+    // plain event.
+    Run("s = fQuery(a):add(b):bind('queryBoolValue', function(o, e) note(e.type) end)");
     EXPECT_EQ(String("s:queryBool(true)"), "true");
     EXPECT_EQ(String("s:queryNumber(5)"), "5");
+    EXPECT_EQ(Log(), "queryBoolValue queryBoolValue");
+    Run("s:unbindAll()");
 
     // Behaviours answer only an unanswered query and stop it there; the second
     // object still receives it.

@@ -19,6 +19,24 @@ namespace {
 
 using testsupport::ReportRecorder;
 
+// Each Lua expression, in order, and the text of its value.
+struct LuaValueCase {
+    const char* expression;
+    const char* value;
+};
+// Runs the code and answers tostring of the global fQueryTestResult it sets.
+std::string LuaResultOf(const std::string& code) {
+    RunFlashLua(code);
+    return FlashLuaString("fQueryTestResult");
+}
+
+void ExpectLuaValues(const std::vector<LuaValueCase>& cases) {
+    for (const LuaValueCase& c : cases) {
+        SCOPED_TRACE(c.expression);
+        EXPECT_EQ(FlashLuaString(c.expression), c.value);
+    }
+}
+
 // A root sprite "root" with a sprite "panel" holding a leaf "icon" and a text
 // field "label", and a leaf "badge" of its own; the globals root, panel, icon,
 // label and badge hold them in Lua.
@@ -63,11 +81,7 @@ protected:
 };
 
 TEST_F(FQueryLuaTest, TheFactoryAndItsAliasSelectAsTheirArgumentsSay) {
-    struct Case {
-        const char* expression;
-        const char* value;
-    };
-    const std::vector<Case> cases = {
+    ExpectLuaValues({
         {"_ == fQuery", "true"},
         {"fQuery():size()", "0"},
         {"fQuery(true):size()", "0"},
@@ -80,38 +94,36 @@ TEST_F(FQueryLuaTest, TheFactoryAndItsAliasSelectAsTheirArgumentsSay) {
         {"fQuery('panel.icon', root):get() == icon", "true"},
         {"fQuery('panel.none', root):size()", "0"},
         {"_(badge):get() == badge", "true"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.expression);
-        EXPECT_EQ(FlashLuaString(c.expression), c.value);
-    }
+    });
 
     // "_" stays the original function when "fQuery" is rebound.
-    RunFlashLua(
-        "local original = fQuery\nfQuery = function() return 'other' end\n"
-        "fQueryTestResult = (_ == original) and _(icon):get() == icon\nfQuery = original");
-    EXPECT_EQ(FlashLuaString("fQueryTestResult"), "true");
+    EXPECT_EQ(
+        LuaResultOf(
+            "local original = fQuery\nfQuery = function() return 'other' end\n"
+            "fQueryTestResult = (_ == original) and _(icon):get() == icon\nfQuery = original"),
+        "true");
 
     // Inside apply, the parameterless forms start from the element.
-    RunFlashLua(
-        "fQueryTestResult = ''\n"
-        "fQuery(root):add(panel):apply(function(o)\n"
-        "  fQueryTestResult = fQueryTestResult .. fQuery():name() .. ':' .. fQuery('icon'):size()"
-        " .. ' '\nend)");
-    EXPECT_EQ(FlashLuaString("fQueryTestResult"), "root:0 panel:1 ");
+    EXPECT_EQ(LuaResultOf("fQueryTestResult = ''\n"
+                          "fQuery(root):add(panel):apply(function(o)\n"
+                          "  local here = fQuery():name() .. ':' .. fQuery('icon'):size()\n"
+                          "  fQueryTestResult = fQueryTestResult .. here .. ' '\n"
+                          "end)"),
+              "root:0 panel:1 ");
     EXPECT_EQ(fquery::currentObject, nullptr);
 }
 
 TEST_F(FQueryLuaTest, ChangingMethodsReturnTheirOwnValueAndBuildingOnesANewOne) {
-    RunFlashLua(
-        "local s = fQuery(icon)\n"
-        "local chained = s:add(nil):alpha(0.5):position(3, 4):shift(1, 1):scale(2, 2):zoom(2)"
-        ":rotation(0.5):skew(0.25):rate(2):show(false):show():hide(false):text('t'):text(5)"
-        ":frame(2):frame('x'):play():play(false):stop():fit(0, 0, 100, 100):name('n')"
-        ":filter(function() return true end):apply(function() end):unique():clear()\n"
-        "fQueryTestResult = rawequal(chained, s) and not rawequal(s:children(), s)"
-        " and not rawequal(s:parent(), s)");
-    EXPECT_EQ(FlashLuaString("fQueryTestResult"), "true");
+    EXPECT_EQ(
+        LuaResultOf(
+            "local s = fQuery(icon)\n"
+            "local chained = s:add(nil):alpha(0.5):position(3, 4):shift(1, 1):scale(2, 2):zoom(2)"
+            ":rotation(0.5):skew(0.25):rate(2):show(false):show():hide(false):text('t'):text(5)"
+            ":frame(2):frame('x'):play():play(false):stop():fit(0, 0, 100, 100):name('n')"
+            ":filter(function() return true end):apply(function() end):unique():clear()\n"
+            "fQueryTestResult = rawequal(chained, s) and not rawequal(s:children(), s)"
+            " and not rawequal(s:parent(), s)"),
+        "true");
     float x, y, sx, sy;
     icon->getPosition(x, y);
     icon->getScale(sx, sy);
@@ -120,13 +132,9 @@ TEST_F(FQueryLuaTest, ChangingMethodsReturnTheirOwnValueAndBuildingOnesANewOne) 
     EXPECT_TRUE(icon->getVisible());
     icon->setName("icon");
 
-    struct Case {
-        const char* expression;
-        const char* value;
-    };
     badge->setUpdateRate(0.5f);
     badge->setPosition(7, 8);
-    const std::vector<Case> cases = {
+    ExpectLuaValues({
         {"type(fQuery(badge):rate())", "number"},
         {"fQuery(badge):rate()", "0.5"},
         {"select('#', fQuery(badge):position())", "2"},
@@ -149,11 +157,7 @@ TEST_F(FQueryLuaTest, ChangingMethodsReturnTheirOwnValueAndBuildingOnesANewOne) 
         {"fQuery(badge):frames()", "1"},
         {"fQuery(icon):wrap():get() == icon", "true"},
         {"fQuery(icon):parent():parent():get() == panel", "true"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.expression);
-        EXPECT_EQ(FlashLuaString(c.expression), c.value);
-    }
+    });
 }
 
 TEST_F(FQueryLuaTest, AppendReplaceAndFilterWorkFromLua) {
@@ -161,22 +165,21 @@ TEST_F(FQueryLuaTest, AppendReplaceAndFilterWorkFromLua) {
     IFlashDisplayObject* second = D(NewLeaf("second"));
     SetGlobal("first", first);
     SetGlobal("second", second);
-    RunFlashLua(
-        "local extra = fQuery(root):children('panel.icon'):append(first)\n"
-        "fQueryTestResult = extra:size() == 1 and extra:get() == first\n"
-        "first = nil");
     // The icon is no sprite: it was wrapped, and the object went into the new sprite.
-    EXPECT_EQ(FlashLuaString("fQueryTestResult"), "true");
+    EXPECT_EQ(LuaResultOf("local extra = fQuery(root):children('panel.icon'):append(first)\n"
+                          "fQueryTestResult = extra:size() == 1 and extra:get() == first\n"
+                          "first = nil"),
+              "true");
     EXPECT_EQ(first->getParent(), icon->getParent());
     EXPECT_EQ(static_cast<IFlashDisplayObject*>(icon->getParent()->getParent()),
               static_cast<IFlashDisplayObject*>(panel));
 
-    RunFlashLua(
-        "local s = fQuery(label)\n"
-        "fQueryTestResult = rawequal(s:replace(second), s) and s:get() == second\n"
-        "  and s:name() == 'label'\n"
-        "second = nil");
-    EXPECT_EQ(FlashLuaString("fQueryTestResult"), "true");
+    EXPECT_EQ(
+        LuaResultOf("local s = fQuery(label)\n"
+                    "fQueryTestResult = rawequal(s:replace(second), s) and s:get() == second\n"
+                    "  and s:name() == 'label'\n"
+                    "second = nil"),
+        "true");
     EXPECT_EQ(label->getParent(), nullptr);
     EXPECT_EQ(static_cast<IFlashDisplayObject*>(second->getParent()),
               static_cast<IFlashDisplayObject*>(panel));
@@ -220,12 +223,13 @@ TEST_F(FQueryLuaTest, MissingCallbacksAndBadPathTablesAreReported) {
 
 TEST_F(FQueryLuaTest, AnErrorInACallbackReachesTheScriptAndRestoresTheCurrentObject) {
     ReportRecorder reports;
-    RunFlashLua(
-        "local ok, message = pcall(function()\n"
-        "  fQuery(icon):add(badge):apply(function(o) error('inside ' .. o:getName()) end)\n"
-        "end)\n"
-        "fQueryTestResult = tostring(ok) .. ' ' .. tostring(message):match('inside %a+')");
-    EXPECT_EQ(FlashLuaString("fQueryTestResult"), "false inside icon");
+    EXPECT_EQ(
+        LuaResultOf(
+            "local ok, message = pcall(function()\n"
+            "  fQuery(icon):add(badge):apply(function(o) error('inside ' .. o:getName()) end)\n"
+            "end)\n"
+            "fQueryTestResult = tostring(ok) .. ' ' .. tostring(message):match('inside %a+')"),
+        "false inside icon");
     EXPECT_EQ(fquery::currentObject, nullptr);
     EXPECT_TRUE(reports.HasTitle("Lua error"));
 }
@@ -250,6 +254,15 @@ TEST_F(FQueryLuaTest, LuaOwnsTheSelectionsItGetsAndTheyOutliveNothingTheyHold) {
     RunFlashLua("held = nil\ncollectgarbage('collect')");
     FlashMarkSweep::collect();
     EXPECT_EQ(TheJournal().calls, (std::vector<std::string>{"destroyed unheld", "destroyed icon"}));
+
+    // A selection that Lua collects after the collector's final pass gives back the
+    // last reference of its element then.
+    RunFlashLua("held = fQuery(badge)");
+    TheJournal().calls.clear();
+    FlashMarkSweep::shutdown();
+    EXPECT_TRUE(TheJournal().calls.empty());
+    RunFlashLua("held = nil\ncollectgarbage('collect')");
+    EXPECT_EQ(TheJournal().calls, (std::vector<std::string>{"destroyed badge"}));
 }
 
 }  // namespace

@@ -259,6 +259,20 @@ TEST_F(FQuerySelectorTest, FilterAndUniqueKeepOrderAndReleaseWhatLeaves) {
     EXPECT_EQ(RefsOf(b), 1);
     EXPECT_EQ(RefsOf(a), 3);
 
+    // A predicate that throws ends the filter: what it dropped is released, the
+    // element it was asked about and the later ones stay.
+    selection.add(b);
+    EXPECT_THROW(selection.filter([a, b](IFlashDisplayObject* object) {
+        if (object == b) {
+            throw std::runtime_error("predicate");
+        }
+        return object != a;
+    }),
+                 std::runtime_error);
+    EXPECT_EQ(NamesOf(selection), (Names{"C", "C", "B"}));
+    EXPECT_EQ(RefsOf(a), 1);
+    EXPECT_EQ(RefsOf(b), 2);
+
     // A predicate that clears the selection under the filter leaves it empty and
     // every count right.
     selection.filter([&selection](IFlashDisplayObject*) {
@@ -615,6 +629,25 @@ TEST_F(FQuerySelectorTest, ReplacePutsReplacementsInPlaceAndDropsParentlessEleme
     EXPECT_EQ(RefsOf(parentless), 1);
     EXPECT_EQ(RefsOf(third), 1);
     EXPECT_EQ(RefsOf(replacement), 2);
+
+    // A copy that throws ends the walk: the places taken so far stay taken, the
+    // element whose copy failed and the later ones stay selected.
+    IFlashDisplayObject* fourth = LeafUnder(root, "fourth");
+    IFlashDisplayObject* fifth = LeafUnder(root, "fifth");
+    IFlashDisplayObject* another = D(NewLeaf("another"));
+    FQuerySelector failing(fourth);
+    failing.add(parentless);
+    failing.add(fifth);
+    TestLeaf::copiesAllowed = 0;
+    EXPECT_THROW(failing.replace(another), std::runtime_error);
+    TestLeaf::copiesAllowed = -1;
+    ASSERT_EQ(failing.size(), 2);
+    EXPECT_EQ(failing.at(0), another);
+    EXPECT_EQ(failing.at(1), fifth);
+    EXPECT_EQ(fifth->getParent(), root);
+    EXPECT_EQ(RefsOf(fourth), 1);
+    EXPECT_EQ(RefsOf(parentless), 1);
+    EXPECT_EQ(RefsOf(fifth), 2);
 }
 
 TEST_F(FQuerySelectorTest, FailedChecksAreReportedAndTheOperationGoesOnSafely) {

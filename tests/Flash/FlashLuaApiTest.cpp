@@ -299,6 +299,21 @@ protected:
         lua_setglobal(L, "flashBox");
         return values;
     }
+    // A registered field in the kit's font showing "Ink Ink Ink" in a 48 × 60 box,
+    // which is also the Lua global "field".
+    CPrototype<FlashText>* NewInkField() {
+        UseKitFont();
+        auto* field = NewRegisteredFlashObject<CPrototype<FlashText>>();
+        field->getStyle().face = kFontStyle;
+        field->getStyle().size = 16.0f;
+        field->setText("Ink Ink Ink");
+        field->setWidth(48.0f);
+        field->setHeight(60.0f);
+        lua_State* L = FlashLuaState();
+        std::lock_guard<std::recursive_mutex> lock(Script::LuaLock());
+        luabind::globals(L)["field"] = static_cast<IFlashText*>(field);
+        return field;
+    }
     static void ExpectBox(const std::vector<float>& box, float x1, float y1, float x2, float y2) {
         ASSERT_EQ(box.size(), 4u);
         EXPECT_NEAR(box[0], x1, 1e-3f);
@@ -309,19 +324,12 @@ protected:
 };
 
 TEST_F(FlashLuaTextBounds, RealBoundsAreTheMeasuredTextBox) {
-    UseKitFont();
     LiveSprite* frame = NewSprite("frame");
-    auto* field = NewRegisteredFlashObject<CPrototype<FlashText>>();
+    auto* field = NewInkField();
     frame->addChild(static_cast<IFlashText*>(field));
-    field->getStyle().face = kFontStyle;
-    field->getStyle().size = 16.0f;
-    field->setText("Ink Ink Ink");
-    field->setWidth(48.0f);
-    field->setHeight(60.0f);
     {
         lua_State* L = FlashLuaState();
         std::lock_guard<std::recursive_mutex> lock(Script::LuaLock());
-        luabind::globals(L)["field"] = static_cast<IFlashText*>(field);
         luabind::globals(L)["frame"] = static_cast<IFlashSprite*>(frame);
     }
 
@@ -358,19 +366,8 @@ TEST_F(FlashLuaTextBounds, RealBoundsAreTheMeasuredTextBox) {
 }
 
 TEST_F(FlashLuaTextBounds, ContentMetricsAreTheTextMeasuredAtTheFieldsWidth) {
-    UseKitFont();
-    auto* field = NewRegisteredFlashObject<CPrototype<FlashText>>();
-    field->getStyle().face = kFontStyle;
-    field->getStyle().size = 16.0f;
-    field->setText("Ink Ink Ink");
-    field->setWidth(48.0f);
-    field->setHeight(60.0f);
+    auto* field = NewInkField();
     field->setPosition(40.0f, 50.0f);
-    {
-        lua_State* L = FlashLuaState();
-        std::lock_guard<std::recursive_mutex> lock(Script::LuaLock());
-        luabind::globals(L)["field"] = static_cast<IFlashText*>(field);
-    }
 
     // Wrapped at the field's width, in the field's own space, whatever its place.
     freetype::Text* layout = freetype::GetCachedText("Ink Ink Ink", field->getStyle());
@@ -380,6 +377,21 @@ TEST_F(FlashLuaTextBounds, ContentMetricsAreTheTextMeasuredAtTheFieldsWidth) {
     ASSERT_GT(box.height, 16.0f);
     ExpectBox(LuaBox("getTextFieldContentMetrics(field)"), box.left, box.top, box.left + box.width,
               box.top + box.height);
+}
+
+// fquery's "textBounds" of a field is its text measured as
+// "getTextFieldContentMetrics" measures it, "textSize" that box's size, and
+// "bounds" the field's own box.
+TEST_F(FlashLuaTextBounds, SelectionTextBoundsAreTheContentMetrics) {
+    NewInkField()->setPosition(40.0f, 50.0f);
+    const std::vector<float> measured = LuaBox("getTextFieldContentMetrics(field)");
+    ASSERT_EQ(measured.size(), 4u);
+    ASSERT_GT(measured[2] - measured[0], 0.0f);
+    ExpectBox(LuaBox("fQuery(field):textBounds()"), measured[0], measured[1], measured[2],
+              measured[3]);
+    EXPECT_EQ(LuaBox("fQuery(field):textSize()"),
+              (std::vector<float>{measured[2] - measured[0], measured[3] - measured[1]}));
+    ExpectBox(LuaBox("fQuery(field):bounds()"), 0.0f, 0.0f, 48.0f, 60.0f);
 }
 
 TEST(FlashLuaRegistrations, DisplayObjectsComeBeforeTheWidgetClass) {

@@ -5,6 +5,8 @@
 // holds key -> function and function -> key for it, which keeps the function
 // alive while it is bound; the key is also the handler's identity for the
 // EventManager, so one function bound twice to one event of one object runs once.
+// A key is r1 × 256 + r2 from two draws (0 to 32767 each) of a generator of
+// fquery's own, drawn again while the table or a live record has it.
 // The EventManager keeps LuaHandler values, which count the uses of their record:
 // when the last one goes (unbind, unbindAll, the collector dropping a dead
 // object's handlers) the record is released and both table entries cleared.
@@ -17,15 +19,18 @@
 //
 // Main thread only. Making, calling and releasing records take the global Lua lock:
 // they may run from native event dispatch that no script started.
-// Depends on EventManager, the Lua state of Core/Script.h and luabind's object.
+// Depends on EventManager, the selection's event operations, the Lua state of
+// Core/Script.h and luabind's object.
 #pragma once
 
 #include <cstdint>
 #include <map>
+#include <string>
 
 #include <luabind/object_fwd.hpp>
 
 #include "Flash/events/EventManager.h"
+#include "Flash/fquery/fquery.h"
 
 class FlashEvent;
 
@@ -83,8 +88,12 @@ private:
 // the record's key.
 EventManager::Callback makeHandler(const luabind::object& function);
 
-// One draw of fquery's own key generator, 0 to 32767. Its own so that binding
-// handlers leaves every other random sequence of the engine alone.
-uint32_t drawKeyPart();
+// A selection's "bind" and "unbind" of a Lua function (fquery::bind / unbind with
+// its handler pair); nil or false does nothing. The UI behaviours bind their
+// callbacks through bindFunction.
+fquery::FQuerySelector& bindFunction(fquery::FQuerySelector& selection, const std::string& type,
+                                     const luabind::object& function, bool useCapture = false);
+fquery::FQuerySelector& unbindFunction(fquery::FQuerySelector& selection, const std::string& type,
+                                       const luabind::object& function);
 
 }  // namespace fquery_lua

@@ -10,6 +10,7 @@
 //
 // The current object is one process-wide pointer holding no reference; whoever
 // sets it puts the previous value back when done (CurrentObjectScope).
+//
 // The operations carry the names scripts know them by ("fQueryObject" in Lua).
 // Those that build a selection return a new one and leave this one unchanged;
 // those that change it, and the per-element setters, return it for chaining; the
@@ -119,7 +120,8 @@ public:
     // --- Changing this selection ----------------------------------------------
     // Appends the object the path reaches from the current object, if any.
     FQuerySelector& add(const std::string& path);
-    // Keeps the elements the predicate picks, in order.
+    // Keeps the elements the predicate picks, in order. When the predicate throws,
+    // the element it was asked about and the later ones stay.
     FQuerySelector& filter(const Predicate& predicate);
     // Keeps the first occurrence of each object, in order.
     FQuerySelector& unique();
@@ -223,6 +225,13 @@ private:
     void reserve(int capacity);
     template <class F>
     FQuerySelector& forEachElement(F&& f);
+    // Takes the elements at indices from .. to - 1 out of the selection, the later
+    // ones moving down in order, and then releases them (indices are clamped to the
+    // count). Filter, unique and replace keep what leaves between their write and
+    // read indices, so that code running from inside (a predicate, the tree's
+    // "added" and "removed" handlers) only ever sees counted elements, and end
+    // with this, also when a callback or a copy throws half-way.
+    void dropRange(int from, int to);
 
     int _count = 0;
     int _capacity = kInlineCapacity;

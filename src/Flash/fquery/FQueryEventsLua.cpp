@@ -27,32 +27,10 @@ namespace {
 
 using fquery::FQuerySelector;
 
-// nil and false bind and unbind nothing.
-bool FQueryEventsLuaHandlerGiven(const luabind::object& function) {
-    const int type = luabind::type(function);
-    return type != LUA_TNIL && type != LUA_TNONE &&
-           !(type == LUA_TBOOLEAN && !luabind::object_cast<bool>(function));
-}
-
-FQuerySelector& FQueryLuaBindCapture(FQuerySelector& selection, const std::string& type,
-                                     const luabind::object& function, bool useCapture) {
-    if (FQueryEventsLuaHandlerGiven(function)) {
-        fquery::bind(selection, type, fquery_lua::makeHandler(function), useCapture);
-    }
-    return selection;
-}
-
+// "bind" without useCapture.
 FQuerySelector& FQueryLuaBind(FQuerySelector& selection, const std::string& type,
                               const luabind::object& function) {
-    return FQueryLuaBindCapture(selection, type, function, false);
-}
-
-FQuerySelector& FQueryLuaUnbind(FQuerySelector& selection, const std::string& type,
-                                const luabind::object& function) {
-    if (FQueryEventsLuaHandlerGiven(function)) {
-        fquery::unbind(selection, type, fquery_lua::makeHandler(function));
-    }
-    return selection;
+    return fquery_lua::bindFunction(selection, type, function, false);
 }
 
 FQuerySelector& FQueryLuaUnbindAll(FQuerySelector& selection) {
@@ -110,9 +88,9 @@ namespace fquery_lua {
 void AddEventMethods(SelectionClass& selection) {
     using namespace luabind;
     const auto self = return_reference_to(_1);
-    selection.def("bind", &FQueryLuaBindCapture, self)
+    selection.def("bind", &bindFunction, self)
         .def("bind", &FQueryLuaBind, self)
-        .def("unbind", &FQueryLuaUnbind, self)
+        .def("unbind", &unbindFunction, self)
         .def("unbindAll", &FQueryLuaUnbindAll, self)
         .def("send", &FQueryLuaSendType, self)
         .def("send", &FQueryLuaSendEvent, self)

@@ -13,6 +13,7 @@
 #include "Core/Script.h"
 #include "Flash/core/IFlashDisplayObject.h"
 #include "Flash/events/FlashEvent.h"
+#include "Flash/fquery/FQueryEvents.h"
 #include "Flash/fquery/fquery.h"
 #include "Flash/fx/FXLuaCall.h"
 
@@ -63,20 +64,29 @@ std::optional<uint32_t> KeyOfHandlerEntry(lua_State* L, int table, int functionI
     return same ? std::optional<uint32_t>(key) : std::nullopt;
 }
 
-// The generator's state: the C library's classic linear congruential sequence
-// from seed 1, kept to itself.
+// nil and false stand for no function.
+bool LuaHandlerGiven(const luabind::object& function) {
+    const int type = luabind::type(function);
+    return type != LUA_TNIL && type != LUA_TNONE &&
+           !(type == LUA_TBOOLEAN && !luabind::object_cast<bool>(function));
+}
+
+// One draw of the keys' own generator, 0 to 32767: the C library's classic linear
+// congruential sequence from seed 1, kept to itself so that binding handlers leaves
+// every other random sequence of the engine alone.
 uint32_t handlerKeyState = 1;
+uint32_t DrawHandlerKeyPart() {
+    handlerKeyState = handlerKeyState * 214013u + 2531011u;
+    return (handlerKeyState >> 16) & 0x7FFFu;
+}
 
 }  // namespace
 
 std::map<uint32_t, HandlerRecord*>& handlerRecords() {
-    static std::map<uint32_t, HandlerRecord*> records;
-    return records;
-}
-
-uint32_t drawKeyPart() {
-    handlerKeyState = handlerKeyState * 214013u + 2531011u;
-    return (handlerKeyState >> 16) & 0x7FFFu;
+    // Never destroyed: the event manager may release handlers in its own destructor
+    // at exit, whichever of the two statics was built first.
+    static auto* records = new std::map<uint32_t, HandlerRecord*>;
+    return *records;
 }
 
 HandlerRecord* HandlerRecord::forFunction(const luabind::object& function) {
@@ -107,8 +117,8 @@ HandlerRecord* HandlerRecord::forFunction(const luabind::object& function) {
     // (a script may have emptied the table while handlers stay bound).
     uint32_t key = 0;
     for (;;) {
-        const uint32_t high = drawKeyPart();
-        key = high * 256u + drawKeyPart();
+        const uint32_t high = DrawHandlerKeyPart();
+        key = high * 256u + DrawHandlerKeyPart();
         lua_rawgeti(L, table, static_cast<int>(key));
         const bool taken = lua_toboolean(L, -1) != 0;
         lua_pop(L, 1);
@@ -222,6 +232,22 @@ EventManager::Callback makeHandler(const luabind::object& function) {
     HandlerRecord* record = HandlerRecord::forFunction(function);
     const uint32_t key = record->key();
     return EventManager::Callback(LuaHandler(record), key);
+}
+
+fquery::FQuerySelector& bindFunction(fquery::FQuerySelector& selection, const std::string& type,
+                                     const luabind::object& function, bool useCapture) {
+    if (LuaHandlerGiven(function)) {
+        fquery::bind(selection, type, makeHandler(function), useCapture);
+    }
+    return selection;
+}
+
+fquery::FQuerySelector& unbindFunction(fquery::FQuerySelector& selection, const std::string& type,
+                                       const luabind::object& function) {
+    if (LuaHandlerGiven(function)) {
+        fquery::unbind(selection, type, makeHandler(function));
+    }
+    return selection;
 }
 
 }  // namespace fquery_lua

@@ -1,7 +1,7 @@
 // The operations of a selection: building new selections, changing this one,
 // setting every element and reading the first, and editing the display tree
 // around the elements.
-#include <cinttypes>
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdint>
@@ -90,6 +90,13 @@ int64_t SelectionGreatestCommonDivisor(int64_t a, int64_t b) {
 }
 
 }  // namespace
+
+void FQuerySelector::dropRange(int from, int to) {
+    to = std::min(to, _count);
+    from = std::min(from, to);
+    std::rotate(_elements + from, _elements + to, _elements + _count);
+    truncate(_count - (to - from));
+}
 
 template <class F>
 FQuerySelector& FQuerySelector::forEachElement(F&& f) {
@@ -216,46 +223,41 @@ FQuerySelector& FQuerySelector::add(const std::string& path) {
 }
 
 FQuerySelector& FQuerySelector::filter(const Predicate& predicate) {
-    // Kept elements move down to the write index; every slot the read index leaves
-    // is emptied first, so that the final truncation releases nothing twice even
-    // when the predicate changes the selection.
+    // Kept elements are swapped down to the write index; those dropped wait
+    // between the write and the read index until the end.
     int kept = 0;
-    for (int i = 0; i < _count; ++i) {
-        IFlashDisplayObject* object = _elements[i];
-        if (object == nullptr) {
-            continue;
+    int i = 0;
+    try {
+        for (; i < _count; ++i) {
+            IFlashDisplayObject* object = _elements[i];
+            const bool keep = predicate(object);
+            if (i >= _count || _elements[i] != object) {
+                break;  // the predicate changed the selection: the rest stays
+            }
+            if (keep) {
+                std::swap(_elements[kept++], _elements[i]);
+            }
         }
-        const bool keep = predicate(object);
-        if (i >= _count || _elements[i] != object) {
-            continue;  // the predicate changed the selection under us
-        }
-        _elements[i] = nullptr;
-        if (keep && kept < _count) {
-            _elements[kept++] = object;
-        } else {
-            ReleaseIfAlive(object);
-        }
+    } catch (...) {
+        dropRange(kept, i);
+        throw;
     }
-    truncate(kept < _count ? kept : _count);
+    dropRange(kept, i);
     return *this;
 }
 
 FQuerySelector& FQuerySelector::unique() {
     int kept = 0;
     for (int i = 0; i < _count; ++i) {
-        IFlashDisplayObject* object = _elements[i];
         bool seen = false;
         for (int k = 0; k < kept && !seen; ++k) {
-            seen = _elements[k] == object;
+            seen = _elements[k] == _elements[i];
         }
-        _elements[i] = nullptr;
-        if (seen) {
-            ReleaseIfAlive(object);
-        } else {
-            _elements[kept++] = object;
+        if (!seen) {
+            std::swap(_elements[kept++], _elements[i]);
         }
     }
-    _count = kept;
+    dropRange(kept, _count);
     return *this;
 }
 
@@ -269,42 +271,42 @@ FQuerySelector& FQuerySelector::replace(IFlashDisplayObject* object) {
         ReportSelectionCheck("can't replace object in multiple targets",
                              kSelectionOneObjectCondition);
     }
+    // Replacements are written from index 0; replaced elements and those without
+    // a parent wait between the write and the read index until the end.
     int written = 0;
     int i = 0;
-    for (; i < _count; ++i) {
-        IFlashDisplayObject* element = _elements[i];
-        IFlashSprite* parent = element->getParent();
-        if (parent == nullptr) {
-            _elements[i] = nullptr;
-            ReleaseIfAlive(element);
-            continue;
-        }
-        IFlashDisplayObject* replacement = object;
-        if (written > 0) {
-            if (prototype == nullptr) {
-                break;  // the rest stay as they are
+    try {
+        for (; i < _count; ++i) {
+            IFlashDisplayObject* element = _elements[i];
+            IFlashSprite* parent = element->getParent();
+            if (parent == nullptr) {
+                continue;
             }
-            replacement = SelectionNewInstance(prototype);
-            if (replacement == nullptr) {
-                break;
+            IFlashDisplayObject* replacement = object;
+            if (written > 0) {
+                if (prototype == nullptr) {
+                    break;  // the later elements stay as they are
+                }
+                replacement = SelectionNewInstance(prototype);
+                if (replacement == nullptr) {
+                    break;
+                }
             }
+            parent->addChildAt(replacement, parent->getChildIndex(element));
+            parent->removeChild(element);
+            replacement->applyTransform(element);
+            replacement->setName(element->getName());
+            if (i >= _count || _elements[i] != element) {
+                break;  // the tree's handlers changed the selection: the rest stays
+            }
+            std::swap(_elements[written], _elements[i]);
+            setAt(written++, replacement);
         }
-        parent->addChildAt(replacement, parent->getChildIndex(element));
-        parent->removeChild(element);
-        replacement->applyTransform(element);
-        replacement->setName(element->getName());
-        AddRefIfAlive(replacement);
-        _elements[i] = nullptr;
-        _elements[written++] = replacement;
-        ReleaseIfAlive(element);
+    } catch (...) {
+        dropRange(written, i);
+        throw;
     }
-    // Elements left unreplaced keep their order behind the replacements.
-    for (; i < _count; ++i) {
-        IFlashDisplayObject* element = _elements[i];
-        _elements[i] = nullptr;
-        _elements[written++] = element;
-    }
-    _count = written;
+    dropRange(written, i);
     return *this;
 }
 
