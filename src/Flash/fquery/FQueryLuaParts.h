@@ -35,5 +35,7 @@ void SetHandlerTable(lua_State* L);
 void SetTouchConstants(lua_State* L);
 // "checkbox", "toggleButton" and "radio".
 void AddValueBehaviourMethods(SelectionClass& selection);
+// "scroller".
+void AddScrollerMethods(SelectionClass& selection);
 
 }  // namespace fquery_lua
