@@ -84,9 +84,6 @@ private:
     HandlerRecord* _record;
 };
 
-// False for an absent value, nil and false, which stand for no function.
-bool LuaHandlerGiven(const luabind::object& function);
-
 // The handler pair of a Lua function: a LuaHandler of its record, identified by
 // the record's key.
 EventManager::Callback makeHandler(const luabind::object& function);

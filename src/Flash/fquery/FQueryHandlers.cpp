@@ -16,6 +16,7 @@
 #include "Flash/fquery/FQueryEvents.h"
 #include "Flash/fquery/fquery.h"
 #include "Flash/fx/FXLuaCall.h"
+#include "FQueryLuaParts.h"
 
 namespace fquery_lua {
 
@@ -74,12 +75,6 @@ uint32_t DrawHandlerKeyPart() {
 }
 
 }  // namespace
-
-bool LuaHandlerGiven(const luabind::object& function) {
-    const int type = luabind::type(function);
-    return type != LUA_TNIL && type != LUA_TNONE &&
-           !(type == LUA_TBOOLEAN && !luabind::object_cast<bool>(function));
-}
 
 std::map<uint32_t, HandlerRecord*>& handlerRecords() {
     // Never destroyed: the event manager may release handlers in its own destructor
@@ -235,7 +230,7 @@ EventManager::Callback makeHandler(const luabind::object& function) {
 
 fquery::FQuerySelector& bindFunction(fquery::FQuerySelector& selection, const std::string& type,
                                      const luabind::object& function, bool useCapture) {
-    if (LuaHandlerGiven(function)) {
+    if (LuaTruth(function)) {
         fquery::bind(selection, type, makeHandler(function), useCapture);
     }
     return selection;
@@ -243,7 +238,7 @@ fquery::FQuerySelector& bindFunction(fquery::FQuerySelector& selection, const st
 
 fquery::FQuerySelector& unbindFunction(fquery::FQuerySelector& selection, const std::string& type,
                                        const luabind::object& function) {
-    if (LuaHandlerGiven(function)) {
+    if (LuaTruth(function)) {
         fquery::unbind(selection, type, makeHandler(function));
     }
     return selection;

@@ -26,7 +26,7 @@ using fquery::FQuerySelector;
 // Every callback must be given; the first missing one is reported.
 bool UIBehaviourCallbacksGiven(std::initializer_list<const luabind::object*> callbacks) {
     for (const luabind::object* callback : callbacks) {
-        if (!fquery_lua::LuaHandlerGiven(*callback)) {
+        if (!fquery_lua::LuaTruth(*callback)) {
             Halt("button callback is nil");
             return false;
         }
