@@ -46,21 +46,25 @@ void BindFQuery(lua_State* L) {
               def("fQuery", &FQueryOfPath), def("fQuery", &FQueryOfPathFrom),
               def("fQuery", &FQueryOfObject)];
 
-    // 2. The classes. The event classes are registered here, ahead of the
-    // selection class.
+    // 2. The classes: the event classes, then the selection class.
+    module(L)[fquery_lua::EventClasses()];
 
     fquery_lua::SelectionClass selection("fQueryObject");
     fquery_lua::AddSelectionMethods(selection);
-    // The selection's event methods are added here.
+    fquery_lua::AddEventMethods(selection);
     // The UI behaviours' methods are added here.
+    fquery_lua::AddValueBehaviourMethods(selection);
+    fquery_lua::AddScrollerMethods(selection);
     module(L)[selection];
 
-    // 3. The handler table is set here.
+    // 3. The handler table.
+    fquery_lua::SetHandlerTable(L);
 
     // 4. "_" is the very function value of "fQuery": rebinding "fQuery" later
     // leaves it alone.
     lua_getglobal(L, "fQuery");
     lua_setglobal(L, "_");
 
-    // 5. The touch event-name constants are set here.
+    // 5. The touch event-name constants.
+    fquery_lua::SetTouchConstants(L);
 }

@@ -19,21 +19,9 @@ namespace {
 
 using fquery::FQuerySelector;
 
-// True unless the value is absent, nil or false.
-bool FQueryLuaTruth(const luabind::object& value) {
-    lua_State* L = value.interpreter();
-    if (L == nullptr) {
-        return false;
-    }
-    value.push(L);
-    const bool truth = lua_toboolean(L, -1) != 0;
-    lua_pop(L, 1);
-    return truth;
-}
-
 // The callback of apply, filter and closest must be given (neither nil nor false).
 bool FQueryLuaCallbackGiven(const luabind::object& callback) {
-    if (!FQueryLuaTruth(callback)) {
+    if (!fquery_lua::LuaTruth(callback)) {
         Halt("callback is nil");
         return false;
     }
@@ -43,7 +31,7 @@ bool FQueryLuaCallbackGiven(const luabind::object& callback) {
 // Calls the callback with the element; an error in it leaves as a Lua error of the
 // calling script.
 bool FQueryLuaAsk(const luabind::object& callback, IFlashDisplayObject* element) {
-    return FQueryLuaTruth(luabind::call_function<luabind::object>(callback, element));
+    return fquery_lua::LuaTruth(luabind::call_function<luabind::object>(callback, element));
 }
 
 // --- Building ---------------------------------------------------------------------
