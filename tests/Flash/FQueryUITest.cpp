@@ -446,6 +446,39 @@ TEST_F(FQueryUITest, NestedButtonDestroyedWhileHeldLeavesNothingBehind) {
     }
 }
 
+// The collector frees a dead object one collection before the behaviours stored
+// for it; a release that reaches the root in between must touch neither the object
+// nor its parts, and must leave no handler on the root.
+TEST_F(FQueryUITest, ReleaseAfterTheHeldObjectDiedTouchesNothing) {
+    for (const bool button : {true, false}) {
+        SCOPED_TRACE(button ? "button" : "pressable");
+        FQueryStageScene scene;
+        LiveSprite* control = NewSprite("control");
+        control->addChild(NewLeaf("active"));
+        control->addChild(NewLeaf("pressed"));
+        scene.stage->addChild(D(control));
+        FQuerySelector selection(D(control));
+        if (button) {
+            fquery::ui::CreateButtons(selection);
+        } else {
+            fquery::ui::CreatePressables(selection);
+        }
+        selection.clear();
+        scene.Run(PointerStep::Over, D(control));
+        scene.Run(PointerStep::Begin, nullptr);
+        ASSERT_TRUE(scene.RootListens());
+        // Off the control, so the routing holds nothing of it either.
+        scene.Run(PointerStep::Off, nullptr);
+        scene.stage->removeChild(D(control));
+        // Declares the control dead and frees it; its behaviour lives on.
+        FlashMarkSweep::collect();
+        scene.Run(PointerStep::End, nullptr);
+        EXPECT_FALSE(scene.RootListens());
+        FlashMarkSweep::collect();
+        EXPECT_EQ(fquery::LocalStorageDictionary::instance()->size(), 0u);
+    }
+}
+
 TEST_F(FQueryUITest, ABareFlashEventNamedTouchBeginIsRefusedByTheButton) {
     FQueryStageScene scene;
     LiveSprite* button = NewFQueryButtonSprite("button", 0, true);

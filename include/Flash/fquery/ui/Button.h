@@ -52,6 +52,8 @@ public:
 
 private:
     void updateLook();
+    // A release that reaches the root after the object died.
+    void releaseForDeadObject();
 
     IFlashDisplayObject* _object = nullptr;
     Color _disabledColor = Color(136, 136, 136, 136);

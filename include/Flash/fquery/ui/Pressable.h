@@ -45,6 +45,8 @@ public:
 private:
     // pressed follows down AND hovered, announcing each change.
     void update();
+    // A release that reaches the root after the object died.
+    void releaseForDeadObject();
 
     IFlashDisplayObject* _object = nullptr;
     bool _hovered = false;

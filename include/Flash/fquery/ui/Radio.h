@@ -72,8 +72,8 @@ public:
     void setSelected(bool selected);
 
     RadioGroup* getGroup() const { return _group.get(); }
-    // Whether the radio's display object still lives and owns the storage the
-    // radio was put in.
+    // Whether the radio's display object still lives and keeps the radio in its
+    // storage.
     bool isAttached() const;
 
     void markChildren() override;
@@ -85,7 +85,6 @@ private:
     bool _selected = false;
     IFlashDisplayObject* _checkPart = nullptr;
     boost::intrusive_ptr<RadioGroup> _group;
-    LocalStorage* _storage = nullptr;
 };
 
 class RadioGroup : public IGCRef {

@@ -37,6 +37,14 @@ public:
 // The part of the object under the dotted path of child names, or null.
 IFlashDisplayObject* FindPart(IFlashDisplayObject* object, const std::string& path);
 
+// Whether the object still lives and keeps the behaviour in its local storage under
+// the key. The collector's sweep takes a dead object's entry out of the dictionary,
+// while the behaviours stored for it live on until the next collection: a behaviour
+// reached in that window (through the stage root, through its group) asks this
+// before it touches its object or parts. Only pointers are compared, so a dead
+// object is never read.
+bool IsStoredUnder(const IFlashDisplayObject* object, const char* key, const IGCRef* behaviour);
+
 // Binds a native handler on the object (no capture); one object and type keep one
 // handler of an identity.
 void BindHandler(IFlashDisplayObject* object, const std::string& type,

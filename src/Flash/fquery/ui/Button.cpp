@@ -107,6 +107,10 @@ void Button::onEnable(FlashEvent&) {
 }
 
 void Button::onTouchEnd(TouchEvent&) {
+    if (!IsStoredUnder(_object, kStorageKey, this)) {
+        releaseForDeadObject();
+        return;
+    }
     // A button disabled while held still clicks: hover was set before.
     if (_hovered) {
         SendToObject(_object, EventNames::Click);
@@ -117,8 +121,19 @@ void Button::onTouchEnd(TouchEvent&) {
 }
 
 void Button::onTouchCancel(TouchEvent&) {
+    if (!IsStoredUnder(_object, kStorageKey, this)) {
+        releaseForDeadObject();
+        return;
+    }
     _pressed = false;
     updateLook();
+    _stageRoot.unbind();
+}
+
+void Button::releaseForDeadObject() {
+    // The object died while held: the root handlers go, and nothing of the object
+    // or its parts is touched.
+    _pressed = false;
     _stageRoot.unbind();
 }
 

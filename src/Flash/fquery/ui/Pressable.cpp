@@ -71,6 +71,10 @@ void Pressable::onRollOut(TouchEvent&) {
 }
 
 void Pressable::onTouchEnd(TouchEvent&) {
+    if (!IsStoredUnder(_object, kStorageKey, this)) {
+        releaseForDeadObject();
+        return;
+    }
     if (_hovered) {
         SendToObject(_object, EventNames::Click);
     }
@@ -80,8 +84,19 @@ void Pressable::onTouchEnd(TouchEvent&) {
 }
 
 void Pressable::onTouchCancel(TouchEvent&) {
+    if (!IsStoredUnder(_object, kStorageKey, this)) {
+        releaseForDeadObject();
+        return;
+    }
     _down = false;
     update();
+    _stageRoot.unbind();
+}
+
+void Pressable::releaseForDeadObject() {
+    // The object died while held: the root handlers go, and nothing is sent to it.
+    _down = false;
+    _pressed = false;
     _stageRoot.unbind();
 }
 

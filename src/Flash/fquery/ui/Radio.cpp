@@ -17,6 +17,8 @@ const uint32_t Radio::kHandlerClassSeed = NativeHandlerClassSeed("fquery::ui::Ra
 
 namespace {
 
+const char kRadioStorageKey[] = "radio";
+
 // The operation codes of the radio's native handlers. "touchBegin" and "check" run
 // one operation, so they share a code.
 enum RadioHandlerOperation : uint32_t {
@@ -46,9 +48,6 @@ Radio::~Radio() {
 
 void Radio::initialise(IFlashDisplayObject* object) {
     _object = object;
-    if (LocalStorageDictionary* storages = LocalStorageDictionary::instance()) {
-        _storage = storages->find(object);
-    }
     _checkPart = FindPart(object, "check");
     if (_checkPart != nullptr) {
         _checkPart->setVisible(false);
@@ -111,8 +110,7 @@ void Radio::setSelected(bool selected) {
 }
 
 bool Radio::isAttached() const {
-    const LocalStorageDictionary* storages = LocalStorageDictionary::instance();
-    return storages != nullptr && _storage != nullptr && storages->find(_object) == _storage;
+    return IsStoredUnder(_object, kRadioStorageKey, this);
 }
 
 void Radio::markChildren() {
@@ -191,7 +189,7 @@ FQuerySelector& createRadioGroup(FQuerySelector& selection, int32_t initial) {
     // The radios' references keep the group alive from here on; this one covers
     // the factory and the first selection.
     const boost::intrusive_ptr<RadioGroup> made(group);
-    CreateBehaviours<Radio>(selection, "radio",
+    CreateBehaviours<Radio>(selection, kRadioStorageKey,
                             "::radio() called twice for the same IFlashDisplayObject",
                             [group](Radio& radio, IFlashDisplayObject* object) {
                                 radio.initialise(object);

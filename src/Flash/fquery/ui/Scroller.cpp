@@ -187,9 +187,7 @@ bool Scroller::trackIsAlive() const {
     // The track's storage holds this scroller exactly while the track lives: the
     // collector's sweep takes the entry out of the dictionary when the track dies.
     // Only pointers are compared, so a dead track is never touched.
-    LocalStorageDictionary* dictionary = LocalStorageDictionary::instance();
-    LocalStorage* storage = dictionary != nullptr ? dictionary->find(_track) : nullptr;
-    return storage != nullptr && storage->find(kStorageKey) == static_cast<const IGCRef*>(this);
+    return IsStoredUnder(_track, kStorageKey, this);
 }
 
 void Scroller::trackPoint(TouchEvent& event, float& x, float& y) const {

@@ -12,6 +12,13 @@ IFlashDisplayObject* FindPart(IFlashDisplayObject* object, const std::string& pa
     return resolvePath(object, path);
 }
 
+bool IsStoredUnder(const IFlashDisplayObject* object, const char* key, const IGCRef* behaviour) {
+    const LocalStorageDictionary* storages = LocalStorageDictionary::instance();
+    const LocalStorage* storage =
+        storages != nullptr ? storages->find(const_cast<IFlashDisplayObject*>(object)) : nullptr;
+    return storage != nullptr && storage->find(key) == behaviour;
+}
+
 void BindHandler(IFlashDisplayObject* object, const std::string& type,
                  const EventManager::Callback& handler) {
     if (object != nullptr) {
