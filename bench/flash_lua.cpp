@@ -7,7 +7,10 @@
 // BM_LuaFieldWriteVsPlainFunction: the same for writing the field "x" (read the
 //   position, write it back with the new x) against a plain C function doing that.
 // Both print nanoseconds per call and their ratio (bench/SideBySide.h); the
-// project's goal is within 3 times the plain call.
+// project's goal is within 3 times the plain call. "getPosition" and "x" are among
+// the members that skip luabind's overload dispatch
+// (src/Flash/bindings/FlashLuaFastMembers.h); the lookup through luabind's
+// __index and __newindex remains.
 #include <benchmark/benchmark.h>
 
 #include <string>

@@ -10,7 +10,9 @@
 // minimal loop then runs on the same server: an EGL window of the game's size,
 // the game's background drawn as one quad without blending, swap, and a sleep to
 // the end of the 1/60 s period. Counters in milliseconds; "over8ms" is the share
-// of frames with more than 8 ms of work; "p95/ref" compares the two p95s.
+// of frames with more than 8 ms of work; "p95/ref" compares the two p95s;
+// "steps_p50" is the median count of loading steps a frame ran (one is the frame's
+// own; the limiter runs more in place of sleeping while a background job is pending).
 // Run with DISPLAY unset or set: the program uses its own server either way.
 #include <EGL/egl.h>
 #include <GLES2/gl2.h>
@@ -51,6 +53,7 @@ double ClockSeconds(clockid_t clock) {
 struct FrameFigures {
     std::vector<double> work;
     std::vector<double> cpu;
+    std::vector<double> loadingSteps;
 
     double Percentile(const std::vector<double>& values, double p) const {
         if (values.empty()) {
@@ -81,19 +84,27 @@ public:
         if (_frames > kWarmUpFrames && int(_figures.work.size()) < kMeasuredFrames) {
             _figures.work.push_back(now - _lastStart - double(Core::appInstance->GetIdleTime()));
             _figures.cpu.push_back(cpu - _lastCpu);
+            _figures.loadingSteps.push_back(double(_loadingSteps));
         } else if (int(_figures.work.size()) >= kMeasuredFrames && !_quitPosted) {
             _quitPosted = true;
             Platform::PostQuitMessage();
         }
         _lastStart = now;
         _lastCpu = cpu;
+        _loadingSteps = 0;
         ++_frames;
         TestAppDelegate::OnFrameStart();
+    }
+
+    void OnLoadingStep() override {
+        ++_loadingSteps;
+        TestAppDelegate::OnLoadingStep();
     }
 
 private:
     FrameFigures& _figures;
     int _frames = 0;
+    long _loadingSteps = 0;
     double _lastStart = 0.0;
     double _lastCpu = 0.0;
     bool _quitPosted = false;
@@ -276,6 +287,7 @@ void BM_GameFramesBeforeInput(benchmark::State& state) {
     state.counters["p95_ms"] = game.Percentile(game.work, 0.95) * ms;
     state.counters["over8ms"] = game.ShareOver(0.008);
     state.counters["cpu_p50_ms"] = game.Percentile(game.cpu, 0.5) * ms;
+    state.counters["steps_p50"] = game.Percentile(game.loadingSteps, 0.5);
     state.counters["ref_p50_ms"] = minimal.Percentile(minimal.work, 0.5) * ms;
     state.counters["ref_p95_ms"] = minimal.Percentile(minimal.work, 0.95) * ms;
     const double refP95 = minimal.Percentile(minimal.work, 0.95);

@@ -352,11 +352,14 @@ void ParticleSystem::SetTexture(const std::string& given) {
     rm.GetOrCreateGroup(group)->AddResource(texture);
     // Resources of the common group are in use from the start, as the resource
     // descriptions have them, so that no effect of a library loaded there draws a
-    // texture nobody put in use. The load starts in the background at once, as it
-    // does for a member added to a group in use; the first draw finishes it if need
-    // be. Other groups load their textures when they are used.
+    // texture nobody put in use. The use is deferred like theirs: the next loading
+    // step posts the load to the queue the frame loop completes, so it finishes while
+    // no effect draws the texture yet (a background load of mode 1 would wait for a
+    // waiter, and keep the frame limiter running loading steps until then). The
+    // first draw finishes it early if need be. Other groups load their textures when
+    // they are used.
     if (group == kCommonGroup) {
-        texture->BeginUse(ResourceLoadMode::Async);
+        texture->BeginUse(ResourceLoadMode::Deferred);
     }
 }
 

@@ -3,10 +3,12 @@
 #include <mutex>
 
 #include <lua.hpp>
+#include <luabind/luabind.hpp>
 
 #include "Core/LuaApi.h"
 #include "Core/Script.h"
 #include "Flash/bindings/FlashStageWidget.h"
+#include "Flash/core/IFlashDisplayObject.h"
 
 namespace flashtest {
 
@@ -51,6 +53,12 @@ std::string FlashLuaString(const std::string& expression) {
     lua_pushnil(L);
     lua_setglobal(L, "flashTestValue");
     return value;
+}
+
+void SetFlashLuaGlobal(const char* name, IFlashDisplayObject* object) {
+    lua_State* L = FlashLuaState();
+    std::lock_guard<std::recursive_mutex> lock(Script::LuaLock());
+    luabind::globals(L)[name] = object;
 }
 
 }  // namespace flashtest

@@ -5,6 +5,7 @@
 #include <string>
 
 struct lua_State;
+class IFlashDisplayObject;
 
 namespace flashtest {
 
@@ -16,5 +17,7 @@ lua_State* FlashLuaState();
 void RunFlashLua(const std::string& code);
 // tostring of the expression's value.
 std::string FlashLuaString(const std::string& expression);
+// Sets the Lua global to the display object (nil for null).
+void SetFlashLuaGlobal(const char* name, IFlashDisplayObject* object);
 
 }  // namespace flashtest

@@ -6,8 +6,11 @@
 #include <cstdlib>
 #include <mutex>
 #include <sstream>
+#include <stdexcept>
 
 #include <lua.hpp>
+#include <luabind/detail/class_registry.hpp>
+#include <luabind/detail/class_rep.hpp>
 #include <luabind/luabind.hpp>
 
 #include "Core/LuaApi.h"
@@ -112,6 +115,17 @@ private:
     bool _ended = false;
 };
 
+// A leaf whose position can be neither read nor written: both throw.
+class PositionlessLeaf : public NullLeaf<IFlashDisplayObject> {
+public:
+    static constexpr int32_t kInterfaceIds[] = {IFlashDisplayObject::kInterfaceId, 0};
+
+    void setPosition(float, float) override { throw std::runtime_error("position refused"); }
+    void getPosition(float&, float&) const override {
+        throw std::runtime_error("position refused");
+    }
+};
+
 class LuaTestDrawOperation : public IFlashCustomDrawOperation {
 public:
     virtual ~LuaTestDrawOperation() {}
@@ -143,6 +157,43 @@ Object* NewRegisteredFlashObject(Args&&... args) {
     return object;
 }
 
+// Puts each of the display object's members that skip luabind's dispatch beside
+// the luabind function it stands in for (its upvalue), in the global table
+// "fastMembers": {fast, luabind} by the method's name, and by "x.get", "x.set",
+// ... for a field's accessors.
+void PublishFastFlashMembers(lua_State* L) {
+    lua_newtable(L);
+    const int published = lua_gettop(L);
+    luabind::detail::class_registry::get_registry(L)
+        ->find_class(typeid(IFlashDisplayObject))
+        ->get_table(L);
+    const int members = lua_gettop(L);
+    // Publishes the function on the top under key, and pops it.
+    auto publish = [L, published](const std::string& key) {
+        lua_createtable(L, 2, 0);
+        lua_pushvalue(L, -2);
+        lua_rawseti(L, -2, 1);
+        lua_getupvalue(L, -2, 1);
+        lua_rawseti(L, -2, 2);
+        lua_setfield(L, published, key.c_str());
+        lua_pop(L, 1);
+    };
+    for (const char* method : {"getPosition", "setPosition"}) {
+        lua_getfield(L, members, method);
+        publish(method);
+    }
+    for (const char* field : {"x", "y"}) {
+        lua_getfield(L, members, field);
+        lua_getupvalue(L, -1, 1);
+        publish(std::string(field) + ".get");
+        lua_getupvalue(L, -1, 2);
+        publish(std::string(field) + ".set");
+        lua_pop(L, 1);
+    }
+    lua_pop(L, 1);
+    lua_setglobal(L, "fastMembers");
+}
+
 // The journal's calls since the last call, joined by ", ".
 int NativeCallsForLua(lua_State* L) {
     std::string joined;
@@ -166,9 +217,11 @@ protected:
         {
             lua_State* L = FlashLuaState();
             std::lock_guard<std::recursive_mutex> lock(Script::LuaLock());
-            for (const char* name : {"root", "leaf", "c", "tinted", "mirror", "clip", "text",
-                                     "raster", "bare", "effect", "drawOp", "failures", "casesRun",
-                                     "nativeCalls", "held", "plain", "clipBox", "clipSprite"}) {
+            for (const char* name :
+                 {"root",   "leaf",     "c",          "tinted",       "mirror",
+                  "clip",   "text",     "raster",     "bare",         "effect",
+                  "drawOp", "failures", "casesRun",   "nativeCalls",  "held",
+                  "plain",  "clipBox",  "clipSprite", "positionless", "fastMembers"}) {
                 lua_pushnil(L);
                 lua_setglobal(L, name);
             }
@@ -247,6 +300,105 @@ TEST_F(FlashLuaApi, CaseTable) {
     EXPECT_EQ(root->getChildAt(1), D(leaf));
 }
 
+// The hot members that skip luabind's dispatch, each called beside the luabind
+// function it stands in for with the same arguments: the same results, the same
+// errors and texts (a wrong self, count or type of argument, an exception of the
+// object) and the same effect on the objects.
+TEST_F(FlashLuaApi, FastMembersAnswerAsTheirLuabindFunctions) {
+    LiveSprite* root = NewSprite("root");
+    LiveLeaf* leaf = NewLeaf("leaf");
+    root->addChild(leaf);
+    SetGlobal<IFlashSprite>("root", root);
+    SetGlobal<IFlashDisplayObject>("leaf", leaf);
+    auto* clipBox = CreateFlashClipContainer(0, 0, 0, 0);
+    boost::intrusive_ptr<IGCRef> keepClipBox(GCRefOf(clipBox), false);
+    auto* drawOp = new CGCRef<LuaTestDrawOperation>();
+    boost::intrusive_ptr<IGCRef> keepDrawOp(drawOp);
+    SetGlobal<FlashClipContainer>("clipBox", clipBox);
+    SetGlobal<IFlashDisplayObject>("positionless",
+                                   NewRegisteredFlashObject<CFlashUnknown<PositionlessLeaf>>());
+    SetGlobal<IFlashCustomDrawOperation>("drawOp", drawOp);
+    {
+        lua_State* L = FlashLuaState();
+        std::lock_guard<std::recursive_mutex> lock(Script::LuaLock());
+        PublishFastFlashMembers(L);
+    }
+
+    // Every class's values reach the fast members.
+    EXPECT_EQ(FlashLuaString(R"(
+        (function()
+            local fast, luabind = fastMembers.getPosition[1], fastMembers.getPosition[2]
+            return fast ~= luabind and type(luabind) == "function" and leaf.getPosition == fast and
+                root.getPosition == fast and clipBox.getPosition == fast and
+                clipBox:Sprite().getPosition == fast and leaf.setPosition == fastMembers.setPosition[1]
+        end)())"),
+              "true");
+
+    RunFlashLua(R"(
+        local function arguments(...) return {n = select("#", ...), ...} end
+        local calls = {
+            {"getPosition", arguments(leaf)}, {"getPosition", arguments(root)},
+            {"getPosition", arguments(clipBox)}, {"getPosition", arguments()},
+            {"getPosition", arguments(leaf, 1)}, {"getPosition", arguments(drawOp)},
+            {"getPosition", arguments("leaf")}, {"getPosition", arguments(nil)},
+            {"getPosition", arguments(positionless)}, {"getPosition", arguments(newproxy(true))},
+            {"setPosition", arguments(leaf, 1, 2)}, {"setPosition", arguments(root, 5, 6)},
+            {"setPosition", arguments(leaf, 1)}, {"setPosition", arguments(leaf, 1, "2")},
+            {"setPosition", arguments(leaf, true, 2)}, {"setPosition", arguments(leaf, 1, 2, 3)},
+            {"setPosition", arguments(drawOp, 1, 2)}, {"setPosition", arguments(7, 1, 2)},
+            {"setPosition", arguments(positionless, 1, 2)},
+            {"x.get", arguments(leaf)}, {"x.get", arguments(root)}, {"x.get", arguments(drawOp)},
+            {"x.get", arguments(leaf, 1)}, {"x.get", arguments(positionless)},
+            {"x.set", arguments(leaf, 7)}, {"x.set", arguments(root, 8)},
+            {"x.set", arguments(leaf, "7")}, {"x.set", arguments(leaf)},
+            {"x.set", arguments(leaf, nil)}, {"x.set", arguments(drawOp, 7)},
+            {"x.set", arguments(positionless, 7)}, {"x.set", arguments(newproxy(true), 7)},
+            {"y.get", arguments(leaf)}, {"y.get", arguments(clipBox)}, {"y.get", arguments({})},
+            {"y.set", arguments(leaf, 9)}, {"y.set", arguments(leaf, 9, 9)},
+            {"y.set", arguments(drawOp, 9)},
+        }
+        local function outcome(f, call)
+            local set, get = fastMembers.setPosition[2], fastMembers.getPosition[2]
+            set(leaf, 3, 4)
+            set(root, 0, 0)
+            local results = {pcall(f, unpack(call, 1, call.n))}
+            for i = 1, table.maxn(results) do
+                results[i] = tostring(results[i])
+            end
+            return table.concat(results, ",") .. " / " .. table.concat({get(leaf)}, ",") ..
+                " " .. table.concat({get(root)}, ",")
+        end
+        local differences, errors = {}, 0
+        for i, call in ipairs(calls) do
+            local pair = fastMembers[call[1]]
+            local fast, luabind = outcome(pair[1], call[2]), outcome(pair[2], call[2])
+            if fast ~= luabind then
+                differences[#differences + 1] =
+                    call[1] .. " (" .. i .. "): " .. fast .. " ~= " .. luabind
+            end
+            if fast:find("false,", 1, true) == 1 then
+                errors = errors + 1
+            end
+        end
+        fastMemberDifferences = table.concat(differences, "\n")
+        fastMemberErrors = errors
+        local ok, message = pcall(fastMembers.getPosition[1], drawOp)
+        wrongSelfError = message
+    )");
+    EXPECT_EQ(FlashLuaString("fastMemberDifferences"), "");
+    EXPECT_EQ(FlashLuaString("fastMemberErrors"), "26");
+    EXPECT_EQ(FlashLuaString("wrongSelfError").rfind("No matching overload found, candidates:", 0),
+              0u);
+    RunFlashLua("fastMemberDifferences = nil; fastMemberErrors = nil; wrongSelfError = nil");
+
+    // Through the fields as scripts write them.
+    RunFlashLua("leaf.x = 11; leaf.y = leaf.x + 1");
+    float x = 0.0f, y = 0.0f;
+    leaf->getPosition(x, y);
+    EXPECT_EQ(x, 11.0f);
+    EXPECT_EQ(y, 12.0f);
+}
+
 TEST_F(FlashLuaApi, HardPtrValuesKeepTheirObjectAndPlainValuesDoNot) {
     LiveLeaf* held = NewLeaf("held");
     LiveLeaf* plain = NewLeaf("plain");
@@ -299,6 +451,21 @@ protected:
         lua_setglobal(L, "flashBox");
         return values;
     }
+    // A registered field in the kit's font showing "Ink Ink Ink" in a 48 × 60 box,
+    // which is also the Lua global "field".
+    CPrototype<FlashText>* NewInkField() {
+        UseKitFont();
+        auto* field = NewRegisteredFlashObject<CPrototype<FlashText>>();
+        field->getStyle().face = kFontStyle;
+        field->getStyle().size = 16.0f;
+        field->setText("Ink Ink Ink");
+        field->setWidth(48.0f);
+        field->setHeight(60.0f);
+        lua_State* L = FlashLuaState();
+        std::lock_guard<std::recursive_mutex> lock(Script::LuaLock());
+        luabind::globals(L)["field"] = static_cast<IFlashText*>(field);
+        return field;
+    }
     static void ExpectBox(const std::vector<float>& box, float x1, float y1, float x2, float y2) {
         ASSERT_EQ(box.size(), 4u);
         EXPECT_NEAR(box[0], x1, 1e-3f);
@@ -309,19 +476,12 @@ protected:
 };
 
 TEST_F(FlashLuaTextBounds, RealBoundsAreTheMeasuredTextBox) {
-    UseKitFont();
     LiveSprite* frame = NewSprite("frame");
-    auto* field = NewRegisteredFlashObject<CPrototype<FlashText>>();
+    auto* field = NewInkField();
     frame->addChild(static_cast<IFlashText*>(field));
-    field->getStyle().face = kFontStyle;
-    field->getStyle().size = 16.0f;
-    field->setText("Ink Ink Ink");
-    field->setWidth(48.0f);
-    field->setHeight(60.0f);
     {
         lua_State* L = FlashLuaState();
         std::lock_guard<std::recursive_mutex> lock(Script::LuaLock());
-        luabind::globals(L)["field"] = static_cast<IFlashText*>(field);
         luabind::globals(L)["frame"] = static_cast<IFlashSprite*>(frame);
     }
 
@@ -358,19 +518,8 @@ TEST_F(FlashLuaTextBounds, RealBoundsAreTheMeasuredTextBox) {
 }
 
 TEST_F(FlashLuaTextBounds, ContentMetricsAreTheTextMeasuredAtTheFieldsWidth) {
-    UseKitFont();
-    auto* field = NewRegisteredFlashObject<CPrototype<FlashText>>();
-    field->getStyle().face = kFontStyle;
-    field->getStyle().size = 16.0f;
-    field->setText("Ink Ink Ink");
-    field->setWidth(48.0f);
-    field->setHeight(60.0f);
+    auto* field = NewInkField();
     field->setPosition(40.0f, 50.0f);
-    {
-        lua_State* L = FlashLuaState();
-        std::lock_guard<std::recursive_mutex> lock(Script::LuaLock());
-        luabind::globals(L)["field"] = static_cast<IFlashText*>(field);
-    }
 
     // Wrapped at the field's width, in the field's own space, whatever its place.
     freetype::Text* layout = freetype::GetCachedText("Ink Ink Ink", field->getStyle());
@@ -380,6 +529,21 @@ TEST_F(FlashLuaTextBounds, ContentMetricsAreTheTextMeasuredAtTheFieldsWidth) {
     ASSERT_GT(box.height, 16.0f);
     ExpectBox(LuaBox("getTextFieldContentMetrics(field)"), box.left, box.top, box.left + box.width,
               box.top + box.height);
+}
+
+// fquery's "textBounds" of a field is its text measured as
+// "getTextFieldContentMetrics" measures it, "textSize" that box's size, and
+// "bounds" the field's own box.
+TEST_F(FlashLuaTextBounds, SelectionTextBoundsAreTheContentMetrics) {
+    NewInkField()->setPosition(40.0f, 50.0f);
+    const std::vector<float> measured = LuaBox("getTextFieldContentMetrics(field)");
+    ASSERT_EQ(measured.size(), 4u);
+    ASSERT_GT(measured[2] - measured[0], 0.0f);
+    ExpectBox(LuaBox("fQuery(field):textBounds()"), measured[0], measured[1], measured[2],
+              measured[3]);
+    EXPECT_EQ(LuaBox("fQuery(field):textSize()"),
+              (std::vector<float>{measured[2] - measured[0], measured[3] - measured[1]}));
+    ExpectBox(LuaBox("fQuery(field):bounds()"), 0.0f, 0.0f, 48.0f, 60.0f);
 }
 
 TEST(FlashLuaRegistrations, DisplayObjectsComeBeforeTheWidgetClass) {
@@ -397,7 +561,7 @@ TEST(FlashLuaRegistrations, DisplayObjectsComeBeforeTheWidgetClass) {
     lua_close(L);
     EXPECT_EQ(order, (std::vector<std::string>{"BindFlashDisplayObjects", "BindFlashFX",
                                                "BindFlashFXSplines", "BindFlashLuabindUtilities",
-                                               "FlashWidget"}));
+                                               "BindFQuery", "FlashWidget"}));
 }
 
 }  // namespace

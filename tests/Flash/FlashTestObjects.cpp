@@ -131,4 +131,18 @@ void FlashTest::TearDown() {
     TestLeaf::copiesAllowed = -1;
 }
 
+void StagedFlashTest::SetUp() {
+    FlashTest::SetUp();
+    stage = CreateStandAloneObject<LiveFlashStage>();
+    stageObject = static_cast<IFlashSprite*>(stage);
+    stageObject->setName("stage");
+    stage->setDesignSize(480, 320);
+}
+
+void StagedFlashTest::TearDown() {
+    stage->resetTouches();
+    ReleaseIfAlive(stageObject);
+    FlashTest::TearDown();
+}
+
 }  // namespace flashtest

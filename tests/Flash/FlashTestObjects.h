@@ -19,6 +19,7 @@
 #include "Flash/core/FlashDisplayObjectContainer.h"
 #include "Flash/core/FlashMarkSweep.h"
 #include "Flash/core/FlashSprite.h"
+#include "Flash/core/FlashStage.h"
 #include "Flash/core/IFlashText.h"
 #include "Flash/core/Render/FlashRender.h"
 #include "Flash/events/EventManager.h"
@@ -153,6 +154,17 @@ class FlashTest : public testing::Test {
 protected:
     void SetUp() override;
     void TearDown() override;
+};
+
+// FlashTest with a stage named "stage" of design size 480 x 320, held by the test;
+// afterwards its touches are reset and it is let go before the final pass.
+class StagedFlashTest : public FlashTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    LiveFlashStage* stage = nullptr;
+    IFlashDisplayObject* stageObject = nullptr;
 };
 
 }  // namespace flashtest

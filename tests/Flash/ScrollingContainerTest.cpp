@@ -55,22 +55,13 @@ public:
     void endBatch() override {}
 };
 
-class ScrollingContainerTest : public FlashTest {
+class ScrollingContainerTest : public StagedFlashTest {
 protected:
-    void SetUp() override {
-        FlashTest::SetUp();
-        stage = CreateStandAloneObject<LiveFlashStage>();
-        stageObject = static_cast<IFlashSprite*>(stage);
-        stageObject->setName("stage");
-        stage->setDesignSize(480, 320);
-    }
     void TearDown() override {
-        stage->resetTouches();
         for (IGCRef* held : held_) {
             held->release();
         }
-        ReleaseIfAlive(stageObject);
-        FlashTest::TearDown();
+        StagedFlashTest::TearDown();
     }
 
     // A container on the stage with the window 0, 0, w, h.
@@ -98,9 +89,6 @@ protected:
         }
         s->touchUp(delta * static_cast<float>(steps + 1));
     }
-
-    LiveFlashStage* stage = nullptr;
-    IFlashDisplayObject* stageObject = nullptr;
 
 private:
     std::vector<IGCRef*> held_;

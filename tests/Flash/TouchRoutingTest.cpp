@@ -16,14 +16,10 @@ namespace {
 using Strings = std::vector<std::string>;
 
 // stage > sprite > {button at (0, 0), sibling at (20, 0)}, 10 x 10 each.
-class TouchRoutingTest : public FlashTest {
+class TouchRoutingTest : public StagedFlashTest {
 protected:
     void SetUp() override {
-        FlashTest::SetUp();
-        stage = CreateStandAloneObject<LiveFlashStage>();
-        stageObject = static_cast<IFlashSprite*>(stage);
-        stageObject->setName("stage");
-        stage->setDesignSize(480, 320);
+        StagedFlashTest::SetUp();
         sprite = S(NewSprite("sprite"));
         button = NewLeaf("button");
         sibling = NewLeaf("sibling");
@@ -36,12 +32,6 @@ protected:
             Watch(o);
         }
     }
-    void TearDown() override {
-        stage->resetTouches();
-        ReleaseIfAlive(stageObject);
-        FlashTest::TearDown();
-    }
-
     // Every touch event the object hears, in both phases, as
     // "<type> <target> <current target> <phase>".
     void Watch(IFlashDisplayObject* object) {
@@ -79,8 +69,6 @@ protected:
         return taken;
     }
 
-    LiveFlashStage* stage = nullptr;
-    IFlashDisplayObject* stageObject = nullptr;
     IFlashSprite* sprite = nullptr;
     IFlashDisplayObject* button = nullptr;
     IFlashDisplayObject* sibling = nullptr;

@@ -10,8 +10,10 @@
 #include <typeinfo>
 #include <vector>
 
+#include "AsyncWorkingQueue/AsyncWorkingQueue.h"
 #include "Core/Log.h"
 #include "Core/ResourceGroup.h"
+#include "Core/ResourceLoadManager.h"
 #include "Core/ResourceManager.h"
 #include "IO/VirtualFileSystem.h"
 #include "Particles/EffectPresets.h"
@@ -21,6 +23,7 @@
 #include "Support/DrawFixture.h"
 #include "Support/LogRecorder.h"
 #include "Support/TempDir.h"
+#include "Support/Wait.h"
 
 namespace {
 
@@ -122,12 +125,23 @@ testsupport::TempDir* EffectTexturesTest::dir_ = nullptr;
 }  // namespace
 
 TEST_F(EffectTexturesTest, ALibraryInTheCommonGroupHasItsTexturesInUseBeforeItsEffectsDraw) {
+    AsyncWorkingQueue& queue = AsyncWorkingQueue::Instance();
+    queue.Start(0);
     ASSERT_TRUE(EffectPresets::Instance().Load("fx/common.xml", kCommonGroup));
     Render::Texture* texture =
         ResourceManager::Instance().Find<Render::Texture>("textures/particles/dotCommon");
     ASSERT_NE(texture, nullptr);
+    // The use is deferred to the next loading step, which posts the load to the
+    // queue the frame loop completes: no load is left for a waiter that may never come.
+    ResourceLoadManager::Instance().Update();
     EXPECT_EQ(texture->GetUseCount(), 1);
     EXPECT_TRUE(texture->IsLoaded() || texture->IsLoading());
+    EXPECT_EQ(queue.HasPending(0), 0);
+    // The frame loop's collection alone finishes it, before any effect draws.
+    EXPECT_TRUE(testsupport::WaitUntil([&] {
+        queue.ExecuteReady(4, 1);
+        return texture->IsLoaded();
+    }));
 
     DrawDot();
     ExpectRgb(20, 20, 200, 100, 50);

@@ -85,3 +85,8 @@ private:
 extern template class FlashDisplayObject<IFlashText>;
 extern template class CPrototype<FlashText>;
 extern template class CPrototypeWeak<FlashText>;
+
+// The box a field's text covers when laid out in the field's style with the
+// field's width as the wrap width, in the field's own space; four zeros when the
+// text does not lay out.
+void MeasureTextFieldContent(IFlashText* field, float& x1, float& y1, float& x2, float& y2);

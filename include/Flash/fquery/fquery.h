@@ -10,10 +10,22 @@
 //
 // The current object is one process-wide pointer holding no reference; whoever
 // sets it puts the previous value back when done (CurrentObjectScope).
-// Main thread only. Depends on the display-object interfaces and IGCRef.
+//
+// The operations carry the names scripts know them by ("fQueryObject" in Lua).
+// Those that build a selection return a new one and leave this one unchanged;
+// those that change it, and the per-element setters, return it for chaining; the
+// queries read the first element (or the one at an index) and report "index out
+// of bounds" on an empty selection, answering zeros. Callbacks are plain native
+// callables, so native code (the UI behaviours) uses selections without Lua.
+//
+// Main thread only. Depends on the display-object interfaces, IGCRef, the
+// collector's stack roots, the library registry (paths of "append" and "replace")
+// and the text layout (text bounds).
 #pragma once
 
+#include <functional>
 #include <string>
+#include <vector>
 
 class IFlashDisplayObject;
 
@@ -49,6 +61,11 @@ class FQuerySelector {
 public:
     static constexpr int kInlineCapacity = 4;
 
+    // Asked of an element (or an ancestor, for closest): true keeps or picks it.
+    using Predicate = std::function<bool(IFlashDisplayObject*)>;
+    // Called with each element in turn.
+    using Action = std::function<void(IFlashDisplayObject*)>;
+
     FQuerySelector() = default;
     // A selection of the object alone; empty for null.
     explicit FQuerySelector(IFlashDisplayObject* object);
@@ -71,9 +88,131 @@ public:
     IFlashDisplayObject* get(int index) const;
 
     // Appends the object with its own reference; null is ignored.
-    void add(IFlashDisplayObject* object);
+    FQuerySelector& add(IFlashDisplayObject* object);
     // Releases every element; the capacity stays.
     void clear();
+
+    // --- Building a new selection -------------------------------------------
+    // For each element in order, the object the path reaches from it, if any.
+    FQuerySelector children(const std::string& path) const;
+    // For each element in order, the object of each path in the given order
+    // (grouped by element).
+    FQuerySelector children(const std::vector<std::string>& paths) const;
+    // For each path in turn, the whole result of children(path) (grouped by path).
+    FQuerySelector childrenByPath(const std::vector<std::string>& paths) const;
+    // For each element that is a sprite, its children in index order.
+    FQuerySelector children() const;
+    // The parent of each element that has one.
+    FQuerySelector parent() const;
+    // For each element, the nearest of itself and its ancestors that the predicate
+    // picks; nothing for an element when none does.
+    FQuerySelector closest(const Predicate& predicate) const;
+    // Adds the object as the last child of the first element, and a new instance of
+    // its prototype to every later element (an element that is no sprite is
+    // wrapped first, and the object goes into the new sprite). Without a prototype
+    // only the first element gets it (reported when there are more). Answers the
+    // added objects. The object is a stack root for the operation.
+    FQuerySelector append(IFlashDisplayObject* object);
+    // The same with a new object from the library registry ("library.symbol");
+    // reports and answers an empty selection when the registry makes nothing.
+    FQuerySelector append(const std::string& path);
+
+    // --- Changing this selection ----------------------------------------------
+    // Appends the object the path reaches from the current object, if any.
+    FQuerySelector& add(const std::string& path);
+    // Keeps the elements the predicate picks, in order. When the predicate throws,
+    // the element it was asked about and the later ones stay.
+    FQuerySelector& filter(const Predicate& predicate);
+    // Keeps the first occurrence of each object, in order.
+    FQuerySelector& unique();
+    // Puts the object in the place of the first element with a parent, and new
+    // instances of its prototype in the places of the later ones, each taking the
+    // transform and name of the element it replaces; the selection then holds the
+    // replacements (elements without a parent are dropped). Without a prototype
+    // only the first place is taken (reported when there are more elements) and
+    // the later elements stay as they are. The object is a stack root for the
+    // operation.
+    FQuerySelector& replace(IFlashDisplayObject* object);
+    // The same with a new object from the library registry; reports and leaves
+    // everything unchanged when the registry makes nothing.
+    FQuerySelector& replace(const std::string& path);
+
+    // --- On every element ---------------------------------------------------------
+    // Calls the action with each element while it is the current object (the count
+    // is read again before every step, so the action may add or clear); the
+    // previous current object is restored, also when the action throws.
+    FQuerySelector& each(const Action& action);
+    FQuerySelector& alpha(float alpha);
+    FQuerySelector& position(float x, float y);
+    FQuerySelector& shift(float dx, float dy);
+    FQuerySelector& scale(float sx, float sy);
+    FQuerySelector& zoom(float factor);
+    FQuerySelector& rotation(float radians);
+    FQuerySelector& skew(float shear);
+    FQuerySelector& name(const std::string& name);
+    FQuerySelector& rate(float rate);
+    FQuerySelector& show(bool visible = true);
+    FQuerySelector& hide(bool hidden = true);
+    // On text fields; other elements are skipped.
+    FQuerySelector& text(const std::string& text);
+    // The number in the general format with 16 significant digits.
+    FQuerySelector& text(double number);
+    // On movie clips; other elements are skipped.
+    FQuerySelector& frame(const std::string& label);
+    FQuerySelector& frame(int frame);
+    FQuerySelector& play(bool playing = true);
+    FQuerySelector& stop();
+    // Scales each element uniformly into the box (in its parent's space) and
+    // centres it there. An axis on which the element's bounds have no size does
+    // not limit the factor; an element without a finite factor stays unchanged.
+    FQuerySelector& fit(float x1, float y1, float x2, float y2);
+    // Removes each element from its parent; it stays selected.
+    FQuerySelector& detach();
+    // Removes the children of each sprite, the last first.
+    FQuerySelector& empty();
+    // Puts each element into a new sprite (registered with the collector) that
+    // takes its place in the parent and its transform; the element's matrix and
+    // colour are reset. Answers the new sprites; an element whose parent is no
+    // sprite is reported and ends the operation.
+    FQuerySelector wrap();
+
+    // --- Queries on one element ---------------------------------------------------
+    // Pairs and boxes come back as values, so that a query never reads as the setter
+    // of the same name.
+    struct Point {
+        float x = 0.0f;
+        float y = 0.0f;
+    };
+    struct Box {
+        float x1 = 0.0f;
+        float y1 = 0.0f;
+        float x2 = 0.0f;
+        float y2 = 0.0f;
+    };
+    struct Size {
+        float width = 0.0f;
+        float height = 0.0f;
+    };
+    float alpha() const;
+    Point position(int index = 0) const;
+    // The scale factors as (x, y).
+    Point scale(int index = 0) const;
+    float rotation() const;
+    float skew() const;
+    std::string name(int index = 0) const;
+    float rate() const;
+    // The first element's text; "" (reported) when it is not a text field.
+    std::string text() const;
+    // The first element's current frame; 0 when it is not a movie clip.
+    int frame() const;
+    // The least common multiple of the frame counts of every movie clip selected:
+    // 1 without clips, 0 when a clip has none, the largest int when it does not fit.
+    int frames() const;
+    // The first element's bounds in the target's space (null: its own).
+    Box bounds(IFlashDisplayObject* target = nullptr) const;
+    // For a text field the box its text covers, else its own bounds.
+    Box textBounds() const;
+    Size textSize() const;
 
 protected:
     // Replaces the element at index (0 .. size() - 1) by object (not null): takes
@@ -84,6 +223,15 @@ protected:
 
 private:
     void reserve(int capacity);
+    template <class F>
+    FQuerySelector& forEachElement(F&& f);
+    // Takes the elements at indices from .. to - 1 out of the selection, the later
+    // ones moving down in order, and then releases them (indices are clamped to the
+    // count). Filter, unique and replace keep what leaves between their write and
+    // read indices, so that code running from inside (a predicate, the tree's
+    // "added" and "removed" handlers) only ever sees counted elements, and end
+    // with this, also when a callback or a copy throws half-way.
+    void dropRange(int from, int to);
 
     int _count = 0;
     int _capacity = kInlineCapacity;

@@ -67,12 +67,14 @@ private:
     Core::LuaValueHolder::Ptr _value;
 };
 
-// A Lua error raised by the value a FlashFXLuaObjectCall called. what() is the error
-// message (for a value that is no string or number, a text naming its type);
-// value() is the error value itself.
+// A Lua error raised by a Lua value that native code called (a FlashFXLuaObjectCall's
+// value, an fquery event handler). what() is the error message (for a value that is
+// no string or number, a text naming its type); value() is the error value itself.
 class LuaCallError : public luabind::error {
 public:
     LuaCallError(lua_State* L, const LuaRef& value, const std::string& message);
+    // The error of the error value at a stack index of L (left on the stack).
+    static LuaCallError FromStack(lua_State* L, int index);
     const char* what() const noexcept override;
     const LuaRef& value() const { return _value; }
 

@@ -32,6 +32,7 @@
 #include "Flash/bindings/InlinedFlashObject.h"
 #include "Flash/bindings/SwlFonts.h"
 #include "Flash/core/FlashMarkSweep.h"
+#include "Flash/fquery/FQueryHandlers.h"
 #include "Flash/fx/EffectRegistry.h"
 #include "Flash/fx/FXCombinators.h"
 #include "Flash/swl/SwlSymbolFactories.h"
@@ -76,6 +77,7 @@ void SetUpGlobalObjects() {
     // The video players' shared video manager: null until the first video opens.
     MMPlayer::SharedManager();
     Flash::FlashResourceManager::Instance();  // no libraries
+    fquery_lua::handlerRecords();             // no Lua handlers bound yet
     // The resource factory reads text styles from SWL clips through the display list.
     SetSwlFontsReader(&LoadFontsFromSwlClip);
     // Texts inline display objects through the display list.

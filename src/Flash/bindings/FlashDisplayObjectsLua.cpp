@@ -18,6 +18,7 @@
 #include <luabind/luabind.hpp>
 #include <luabind/out_value_policy.hpp>
 
+#include "FlashLuaFastMembers.h"
 #include "Flash/bindings/FlashEngineRender.h"
 #include "Flash/bindings/FlashStageWidget.h"
 #include "Flash/bindings/FlashText.h"
@@ -347,6 +348,21 @@ luabind::scope FlashClipContainerClass() {
         .def("getClipping", &C::getClipping);
 }
 
+// The members scripts use most, every frame, through plain C functions for the
+// calls luabind would resolve without doubt (FlashLuaFastMembers.h).
+void InstallFastFlashMembers(lua_State* L) {
+    using namespace flashlua;
+    typedef IFlashDisplayObject D;
+    InstallFastMethod<D>(L, "getPosition", &FastMember<D, 1, &PushFloatPair<D, &D::getPosition>>);
+    InstallFastMethod<D>(L, "setPosition", &FastMember<D, 3, &SetFloatPair<D, &D::setPosition>>);
+    InstallFastProperty<D>(
+        L, "x", &FastMember<D, 1, &PushFloat<D, &FlashPairField<&D::getPosition, 0>>>,
+        &FastMember<D, 2, &SetFloat<D, &FlashSetPairField<&D::getPosition, &D::setPosition, 0>>>);
+    InstallFastProperty<D>(
+        L, "y", &FastMember<D, 1, &PushFloat<D, &FlashPairField<&D::getPosition, 1>>>,
+        &FastMember<D, 2, &SetFloat<D, &FlashSetPairField<&D::getPosition, &D::setPosition, 1>>>);
+}
+
 }  // namespace
 
 void BindFlashDisplayObjects(lua_State* L) {
@@ -355,4 +371,5 @@ void BindFlashDisplayObjects(lua_State* L) {
                        FlashTextClass(), FlashRasterSpriteClass(), FlashParticleEffectClass(),
                        class_<IFlashCustomDrawOperation>("CustomDrawOperation"),
                        FlashClipContainerClass()];
+    InstallFastFlashMembers(L);
 }

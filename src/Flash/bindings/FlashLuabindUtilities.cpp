@@ -16,13 +16,12 @@
 #include "Flash/bindings/DataDefinition.h"
 #include "Flash/bindings/FlashParticleEffect.h"
 #include "Flash/bindings/FlashResourceManager.h"
+#include "Flash/bindings/FlashText.h"
 #include "Flash/bindings/KineticScroller.h"
 #include "Flash/bindings/ScrollingContainer.h"
 #include "Flash/core/CGCRef.h"
 #include "Flash/core/FlashClipContainer.h"
 #include "Flash/core/FlashSprite.h"
-#include "FreeType/Text.h"
-#include "FreeType/TextRenderCache.h"
 #include "Utils/Checks.h"
 #include "Utils/Xml.h"
 
@@ -120,19 +119,6 @@ void LuaLoadFlashSources(const std::string& file) {
     }
 }
 
-// The field's text laid out in its style with its width as the wrap width; four
-// zeros when the text does not lay out.
-void LuaTextFieldContentMetrics(IFlashText* field, float& x1, float& y1, float& x2, float& y2) {
-    freetype::TextBox box;
-    if (freetype::Text* layout = freetype::GetCachedText(field->getText(), field->getStyle())) {
-        box = layout->Measure(field->getWidth());
-    }
-    x1 = box.left;
-    y1 = box.top;
-    x2 = box.left + box.width;
-    y2 = box.top + box.height;
-}
-
 void LuaSetKineticDragThreshold(KineticScroller* scroller, float threshold) {
     scroller->dragThreshold = threshold;
 }
@@ -194,7 +180,7 @@ void BindFlashLuabindUtilities(lua_State* L) {
     using namespace luabind;
     module(
         L)[ScrollingContainerLuaClass(), KineticScrollerLuaClass(),
-           def("getTextFieldContentMetrics", &LuaTextFieldContentMetrics,
+           def("getTextFieldContentMetrics", &MeasureTextFieldContent,
                pure_out_value(_2) + pure_out_value(_3) + pure_out_value(_4) + pure_out_value(_5)),
            def("CreateFlashObject", &LuaCreateFlashObject),
            def("CreateFlashSprite", &LuaCreateFlashSprite),

@@ -6,6 +6,7 @@
 #include "Flash/bindings/FlashFXLua.h"
 #include "Flash/bindings/FlashLuabindUtilities.h"
 #include "Flash/bindings/FlashStageWidget.h"
+#include "Flash/fquery/FQueryLua.h"
 #include "GUI/Widget.h"
 
 namespace {
@@ -41,5 +42,6 @@ void BindFlashStageWidget(lua_State* L) {
     RunFlashRegistration("BindFlashFX", &BindFlashFX, L);
     RunFlashRegistration("BindFlashFXSplines", &BindFlashFXSplines, L);
     RunFlashRegistration("BindFlashLuabindUtilities", &BindFlashLuabindUtilities, L);
+    RunFlashRegistration("BindFQuery", &BindFQuery, L);
     RunFlashRegistration("FlashWidget", &BindFlashWidgetClass, L);
 }

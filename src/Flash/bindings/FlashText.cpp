@@ -6,6 +6,8 @@
 
 #include "Flash/bindings/FlashEngineRender.h"
 #include "Flash/core/Render/FlashRender.h"
+#include "FreeType/Text.h"
+#include "FreeType/TextRenderCache.h"
 #include "Render/RenderDeviceInterface.h"
 
 template class FlashDisplayObject<IFlashText>;
@@ -119,4 +121,15 @@ bool FlashText::getBounds(float& x1, float& y1, float& x2, float& y2, IFlashDisp
     y2 = _height;
     FlashDisplayTree::RectToTarget(this, target, x1, y1, x2, y2);
     return true;
+}
+
+void MeasureTextFieldContent(IFlashText* field, float& x1, float& y1, float& x2, float& y2) {
+    freetype::TextBox box;
+    if (freetype::Text* layout = freetype::GetCachedText(field->getText(), field->getStyle())) {
+        box = layout->Measure(field->getWidth());
+    }
+    x1 = box.left;
+    y1 = box.top;
+    x2 = box.left + box.width;
+    y2 = box.top + box.height;
 }

@@ -49,15 +49,16 @@ IFlashDisplayObject* FQuerySelector::get(int index) const {
     return _elements[index];
 }
 
-void FQuerySelector::add(IFlashDisplayObject* object) {
+FQuerySelector& FQuerySelector::add(IFlashDisplayObject* object) {
     if (object == nullptr) {
-        return;
+        return *this;
     }
     if (_count == _capacity) {
         reserve(2 * _capacity + 1);
     }
     AddRefIfAlive(object);
     _elements[_count++] = object;
+    return *this;
 }
 
 void FQuerySelector::clear() {

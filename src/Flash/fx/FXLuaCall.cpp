@@ -2,6 +2,7 @@
 #include "Flash/fx/FXLuaCall.h"
 
 #include <mutex>
+#include <optional>
 
 #include <lua.hpp>
 #include <luabind/exception_handler.hpp>
@@ -82,9 +83,7 @@ void FlashFXLuaObjectCall::call() {
     if (L == nullptr || !_value) {
         return;
     }
-    bool failed = false;
-    LuaRef errorValue;
-    std::string errorText;
+    std::optional<LuaCallError> error;
     {
         // Leaves the stack as it found it before anything is thrown.
         LuaStackGuard guard(false);
@@ -94,19 +93,24 @@ void FlashFXLuaObjectCall::call() {
             const int handler = lua_gettop(L);
             function.push(L);
             if (lua_pcall(L, 0, 0, handler) != 0) {
-                failed = true;
-                errorValue = LuaRef::FromStack(L, -1);
-                errorText = FxLuaErrorText(L, -1);
+                error.emplace(LuaCallError::FromStack(L, -1));
             }
         }
     }
-    if (failed) {
-        throw LuaCallError(L, errorValue, errorText);
+    if (error) {
+        throw *error;
     }
 }
 
 LuaCallError::LuaCallError(lua_State* L, const LuaRef& value, const std::string& message)
     : luabind::error(L), _value(value), _message(message) {}
+
+LuaCallError LuaCallError::FromStack(lua_State* L, int index) {
+    // The value is held first: making the text turns a number on the stack into a
+    // string.
+    const LuaRef value = LuaRef::FromStack(L, index);
+    return LuaCallError(L, value, FxLuaErrorText(L, index));
+}
 
 const char* LuaCallError::what() const noexcept {
     return _message.c_str();

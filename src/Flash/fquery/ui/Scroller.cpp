@@ -1,0 +1,279 @@
+#include "Flash/fquery/ui/Scroller.h"
+
+#include <cmath>
+#include <string>
+
+#include "Core/Log.h"
+#include "Flash/core/IFlashDisplayObject.h"
+#include "Flash/events/CallHandlerWithRTCheck.h"
+#include "Flash/events/FlashEventNames.h"
+#include "Flash/events/TouchEvent.h"
+#include "Flash/fquery/FQueryEvents.h"
+#include "Flash/fquery/LocalStorage.h"
+
+namespace fquery {
+namespace ui {
+
+const uint32_t Scroller::kHandlerClassSeed = NativeHandlerClassSeed("fquery::ui::Scroller");
+
+namespace {
+
+// The operation codes of the scroller's native handlers.
+enum ScrollerHandlerOperation : uint32_t {
+    kScrollerQueryNumber = 1,
+    kScrollerSetNumber = 2,
+    kScrollerTrackTouchBegin = 3,
+    kScrollerBarTouchBegin = 4,
+    kScrollerDragEnd = 5,
+    kScrollerDragCancel = 6,
+    kScrollerDragMove = 7,
+};
+
+template <class E>
+EventManager::Callback ScrollerHandler(Scroller* scroller, void (Scroller::*operation)(E&),
+                                       uint32_t code) {
+    return MakeNativeHandler(scroller, operation, Scroller::kHandlerClassSeed, code);
+}
+
+// The drag handlers, in the order they are bound on the root.
+struct ScrollerDragBinding {
+    const char* type;
+    void (Scroller::*operation)(TouchEvent&);
+    uint32_t code;
+};
+const ScrollerDragBinding kScrollerDragBindings[] = {
+    {FlashEventNames::TouchEnd, &Scroller::onDragEnd, kScrollerDragEnd},
+    {FlashEventNames::TouchCancel, &Scroller::onDragCancel, kScrollerDragCancel},
+    {FlashEventNames::TouchMove, &Scroller::onDragMove, kScrollerDragMove},
+};
+
+// "min, bar" for the parts a track lacks.
+std::string MissingScrollerParts(IFlashDisplayObject* minMarker, IFlashDisplayObject* maxMarker,
+                                 IFlashDisplayObject* bar) {
+    std::string missing;
+    const std::pair<IFlashDisplayObject*, const char*> parts[] = {
+        {minMarker, "min"}, {maxMarker, "max"}, {bar, "bar"}};
+    for (const auto& part : parts) {
+        if (part.first == nullptr) {
+            missing += missing.empty() ? "" : ", ";
+            missing += part.second;
+        }
+    }
+    return missing;
+}
+
+}  // namespace
+
+Scroller::~Scroller() {
+    endDrag();
+}
+
+void Scroller::initialise(IFlashDisplayObject* track, const ScrollerOptions& options) {
+    _track = track;
+    _options = options;
+    _minMarker = FindPart(track, "min");
+    _maxMarker = FindPart(track, "max");
+    _bar = FindPart(track, "bar");
+    if (!hasParts()) {
+        WriteWarning("::scroller() on \"" + track->getName() +
+                     "\" lacks the parts: " + MissingScrollerParts(_minMarker, _maxMarker, _bar));
+    }
+    BindHandler(track, EventNames::QueryNumberValue,
+                ScrollerHandler(this, &Scroller::onQueryNumber, kScrollerQueryNumber));
+    BindHandler(track, EventNames::SetNumberValue,
+                ScrollerHandler(this, &Scroller::onSetNumber, kScrollerSetNumber));
+    BindHandler(track, FlashEventNames::TouchBegin,
+                ScrollerHandler(this, &Scroller::onTrackTouchBegin, kScrollerTrackTouchBegin));
+    BindHandler(_bar, FlashEventNames::TouchBegin,
+                ScrollerHandler(this, &Scroller::onBarTouchBegin, kScrollerBarTouchBegin));
+    _value = options.initialValue;
+    placeBar();
+}
+
+void Scroller::setValue(double value) {
+    // Not-a-number fails every comparison, so it is caught by the first test.
+    const double clamped = !(value > _options.minimum) ? _options.minimum : value;
+    _value = clamped < _options.maximum ? clamped : _options.maximum;
+    if (_options.step != 0.0) {
+        _value = _options.minimum +
+                 _options.step * std::floor((_value - _options.minimum) / _options.step + 0.5);
+        if (_value > _options.maximum) {
+            _value = _options.maximum;
+        }
+    }
+    ValueEvent<double> changed(EventNames::Changed, _value);
+    SendToObject(_track, changed);
+    placeBar();
+}
+
+void Scroller::placeBar() {
+    if (!hasParts()) {
+        return;
+    }
+    float ax, ay, bx, by;
+    _minMarker->getPosition(ax, ay);
+    _maxMarker->getPosition(bx, by);
+    // An empty range has no place for any value: the bar rests on "min".
+    const double range = _options.maximum - _options.minimum;
+    const double t = range != 0.0 ? (_value - _options.minimum) / range : 0.0;
+    const float dx = bx - ax;
+    const float dy = by - ay;
+    float x = static_cast<float>(ax + static_cast<double>(dx) * t);
+    float y = static_cast<float>(ay + static_cast<double>(dy) * t);
+    // Nor has an unbounded value (an initial one is not clamped).
+    if (!std::isfinite(x) || !std::isfinite(y)) {
+        x = ax;
+        y = ay;
+    }
+    // Markers moved off to infinity leave the bar where it is.
+    if (!std::isfinite(x) || !std::isfinite(y)) {
+        return;
+    }
+    _bar->setPosition(x, y);
+}
+
+void Scroller::moveTo(float x, float y) {
+    if (!hasParts()) {
+        return;
+    }
+    float ax, ay, bx, by;
+    _minMarker->getPosition(ax, ay);
+    _maxMarker->getPosition(bx, by);
+    const float dx = bx - ax;
+    const float dy = by - ay;
+    const double angle = std::atan2(static_cast<double>(dy), static_cast<double>(dx));
+    const float length = std::sqrt(dx * dx + dy * dy);
+    const float px = x - ax;
+    const float py = y - ay;
+    const float angleF = static_cast<float>(angle);
+    const float c = std::cos(angleF);
+    const float s = std::sin(angleF);
+    const float along = px * c + py * s;
+    const float across = py * c - px * s;
+    float distance;
+    if (along < 0.0f) {
+        distance = std::sqrt(across * across + along * along);
+    } else if (along > length) {
+        const float beyond = along - length;
+        distance = std::sqrt(across * across + beyond * beyond);
+    } else {
+        distance = std::fabs(across);
+    }
+    // A zero-length segment gives an infinite or undefined t, which the clamp of
+    // setValue turns into the maximum (points past the markers) or the minimum.
+    const float t = along / length;
+    setValue(_options.minimum + (_options.maximum - _options.minimum) * static_cast<double>(t));
+    if (distance >= _options.breakDistance) {
+        if (_options.hardBreak) {
+            endDrag();
+        } else {
+            setValue(_dragStartValue);
+        }
+    }
+}
+
+void Scroller::endDrag() {
+    if (_stageRoot == nullptr) {
+        return;
+    }
+    IFlashDisplayObject* root = _stageRoot;
+    _stageRoot = nullptr;
+    for (const ScrollerDragBinding& binding : kScrollerDragBindings) {
+        UnbindHandler(root, binding.type, ScrollerHandler(this, binding.operation, binding.code));
+    }
+}
+
+bool Scroller::trackIsAlive() const {
+    // The track's storage holds this scroller exactly while the track lives: the
+    // collector's sweep takes the entry out of the dictionary when the track dies.
+    // Only pointers are compared, so a dead track is never touched.
+    LocalStorageDictionary* dictionary = LocalStorageDictionary::instance();
+    LocalStorage* storage = dictionary != nullptr ? dictionary->find(_track) : nullptr;
+    return storage != nullptr && storage->find(kStorageKey) == static_cast<const IGCRef*>(this);
+}
+
+void Scroller::trackPoint(TouchEvent& event, float& x, float& y) const {
+    x = event.getLocalX();
+    y = event.getLocalY();
+    IFlashDisplayObject* from = event.getCurrentTarget();
+    if (from != nullptr && from != _track) {
+        from->localToTarget(x, y, _track);
+    }
+}
+
+void Scroller::onBarTouchBegin(TouchEvent& event) {
+    IFlashDisplayObject* bar = event.getCurrentTarget();
+    if (bar == nullptr || _bar == nullptr || !trackIsAlive()) {
+        return;
+    }
+    // A drag started again (a script's touch) first leaves the root it was bound to,
+    // which may be another one by now.
+    endDrag();
+    _stageRoot = bar->getRoot();
+    for (const ScrollerDragBinding& binding : kScrollerDragBindings) {
+        BindHandler(_stageRoot, binding.type,
+                    ScrollerHandler(this, binding.operation, binding.code));
+    }
+    float px, py;
+    trackPoint(event, px, py);
+    float barX, barY;
+    _bar->getPosition(barX, barY);
+    _dragOffsetX = barX - px;
+    _dragOffsetY = barY - py;
+    _dragStartValue = _value;
+}
+
+void Scroller::onDragMove(TouchEvent& event) {
+    if (!trackIsAlive()) {
+        endDrag();
+        return;
+    }
+    float px, py;
+    trackPoint(event, px, py);
+    moveTo(px + _dragOffsetX, py + _dragOffsetY);
+}
+
+void Scroller::onDragEnd(TouchEvent&) {
+    endDrag();
+}
+
+void Scroller::onDragCancel(TouchEvent&) {
+    endDrag();
+    if (trackIsAlive()) {
+        setValue(_dragStartValue);
+    }
+}
+
+void Scroller::onTrackTouchBegin(TouchEvent& event) {
+    if (_stageRoot != nullptr) {
+        return;
+    }
+    IFlashDisplayObject* target = event.getTarget();
+    if (_bar != nullptr && target != nullptr && target->getCommonAncestor(_bar) == _bar) {
+        return;
+    }
+    float px, py;
+    trackPoint(event, px, py);
+    moveTo(px, py);
+}
+
+void Scroller::onQueryNumber(QueryEvent<double>& event) {
+    if (!event.isAnswered()) {
+        event.answer(_value);
+        event.stopImmediatePropagation();
+    }
+}
+
+void Scroller::onSetNumber(ValueEvent<double>& event) {
+    setValue(event.getValue());
+}
+
+FQuerySelector& CreateScrollers(FQuerySelector& selection, const ScrollerOptions& options) {
+    return CreateBehaviours<Scroller>(selection, Scroller::kStorageKey, Scroller::kTwiceWarning,
+                                      [&options](Scroller& scroller, IFlashDisplayObject* track) {
+                                          scroller.initialise(track, options);
+                                      });
+}
+
+}  // namespace ui
+}  // namespace fquery

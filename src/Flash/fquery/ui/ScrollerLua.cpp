@@ -1,0 +1,84 @@
+// The Lua method "scroller" (onChanged, options) of "fQueryObject": equips every
+// selected object with a scroller made from the option table (each gets a copy of
+// the same options) and binds onChanged to its "changed" events.
+#include <stdexcept>
+#include <string>
+
+#include <lua.hpp>
+#include <luabind/luabind.hpp>
+#include <luabind/return_reference_to_policy.hpp>
+
+#include "../FQueryLuaParts.h"
+#include "Flash/fquery/FQueryEvents.h"
+#include "Flash/fquery/FQueryHandlers.h"
+#include "Flash/fquery/ui/Scroller.h"
+#include "Utils/Checks.h"
+
+namespace {
+
+using fquery::FQuerySelector;
+using fquery::ui::ScrollerOptions;
+
+// Indexes the value at the top of the stack with the string below it.
+int ScrollerLuaIndex(lua_State* L) {
+    lua_gettable(L, 1);
+    return 1;
+}
+
+// options[key] as Lua gives it (metamethods included), read in a protected call: a
+// value that cannot be indexed leaves as the Lua error of the attempt.
+luabind::object ScrollerLuaOptionField(const luabind::object& options, const char* key) {
+    lua_State* L = options.interpreter();
+    lua_pushcfunction(L, &ScrollerLuaIndex);
+    options.push(L);
+    lua_pushstring(L, key);
+    if (lua_pcall(L, 2, 1, 0) != 0) {
+        const char* message = lua_tostring(L, -1);
+        const std::string error = message != nullptr ? message : "scroller options not indexable";
+        lua_pop(L, 1);
+        throw std::runtime_error(error);
+    }
+    luabind::object field(luabind::from_stack(L, -1));
+    lua_pop(L, 1);
+    return field;
+}
+
+// The field converted to T, or the fallback when it is absent or of another type.
+template <class T>
+T ScrollerLuaOption(const luabind::object& options, const char* key, T fallback) {
+    const boost::optional<T> value =
+        luabind::object_cast_nothrow<T>(ScrollerLuaOptionField(options, key));
+    return value ? *value : fallback;
+}
+
+FQuerySelector& ScrollerLuaMethod(FQuerySelector& selection, const luabind::object& onChanged,
+                                  const luabind::object& options) {
+    if (!fquery_lua::LuaTruth(onChanged)) {
+        Halt("scroller callback is nil");
+        return selection;
+    }
+    const ScrollerOptions defaults;
+    ScrollerOptions read;
+    read.minimum = ScrollerLuaOption(options, "min", defaults.minimum);
+    read.maximum = ScrollerLuaOption(options, "max", defaults.maximum);
+    read.step = ScrollerLuaOption(options, "step", defaults.step);
+    read.initialValue = ScrollerLuaOption(options, "initial", defaults.initialValue);
+    read.breakDistance = ScrollerLuaOption(options, "distanceToBreak", defaults.breakDistance);
+    read.hardBreak = ScrollerLuaOption(options, "hardBreak", defaults.hardBreak);
+    // Made before anything is equipped: a callback that is no function stops the
+    // call here with its Lua error.
+    const EventManager::Callback handler = fquery_lua::makeHandler(onChanged);
+    fquery::ui::CreateScrollers(selection, read);
+    return fquery::bind(selection, fquery::EventNames::Changed, handler);
+}
+
+}  // namespace
+
+namespace fquery_lua {
+
+void AddScrollerMethods(SelectionClass& selection) {
+    using namespace luabind;
+    selection.def("scroller", &ScrollerLuaMethod, return_reference_to(_1));
+}
+
+}  // namespace fquery_lua
