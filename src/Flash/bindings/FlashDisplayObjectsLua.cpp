@@ -7,11 +7,12 @@
 // valid while the display list keeps the object alive. Only "hardPtr" gives a
 // value that counts its object (and so keeps it alive as a collector root until
 // Lua collects the value). nil converts to a null object and a null object to
-// nil. Two values compare equal (==) when they refer to the same object, whatever
-// class they were made through. Out parameters come back as extra results;
-// colours cross as 0xRRGGBB. The conversions ("Sprite", "MovieClip", ... and the
-// fields "sprite" and "movieClip") keep the value they were called on alive as
-// long as their result.
+// nil, except for the object a method is called on: a method called on nil
+// raises "<method>: self is nil" (FlashLuaSelf.h). Two values compare equal (==)
+// when they refer to the same object, whatever class they were made through. Out
+// parameters come back as extra results; colours cross as 0xRRGGBB. The
+// conversions ("Sprite", "MovieClip", ... and the fields "sprite" and
+// "movieClip") keep the value they were called on alive as long as their result.
 #include <lua.hpp>
 #include <luabind/dependency_policy.hpp>
 #include <luabind/intrusive_ptr_converter.hpp>
@@ -19,6 +20,7 @@
 #include <luabind/out_value_policy.hpp>
 
 #include "FlashLuaFastMembers.h"
+#include "FlashLuaSelf.h"
 #include "Flash/bindings/FlashEngineRender.h"
 #include "Flash/bindings/FlashStageWidget.h"
 #include "Flash/bindings/FlashText.h"
@@ -190,14 +192,15 @@ luabind::object FlashRasterTextureData(IFlashRasterSprite* sprite, lua_State* L)
 
 luabind::scope FlashDisplayObjectClass() {
     using namespace luabind;
+    using flashlua::NonNilSelf;
     typedef IFlashDisplayObject D;
     return class_<D>("DisplayObject")
         .def("__eq", &SameFlashObject)
         .def("getParent", &D::getParent)
         .def("getRoot", &D::getRoot)
         .def("getCommonAncestor", &D::getCommonAncestor)
-        .def("getChildByName", &FlashChildByName)
-        .def("getChildAt", &FlashChildAt)
+        .def("getChildByName", NonNilSelf<&FlashChildByName>)
+        .def("getChildAt", NonNilSelf<&FlashChildAt>)
         .def("applyTransform", &D::applyTransform)
         .def("setHitTestTransparent", &D::setHitTestTransparent)
         .def("getHitTestTransparent", &D::getHitTestTransparent)
@@ -206,14 +209,15 @@ luabind::scope FlashDisplayObjectClass() {
         .def("getPosition", &D::getPosition, pure_out_value(_2) + pure_out_value(_3))
         .def("setRotation", &D::setRotation)
         .def("getRotation", &D::getRotation)
-        .def("localToParent", &FlashMapPoint<&D::localToParent>,
+        .def("localToParent", NonNilSelf<&FlashMapPoint<&D::localToParent>>,
              pure_out_value(_4) + pure_out_value(_5))
-        .def("localToTarget", &FlashLocalToTarget, pure_out_value(_5) + pure_out_value(_6))
-        .def("localToGlobal", &FlashMapPoint<&D::localToGlobal>,
+        .def("localToTarget", NonNilSelf<&FlashLocalToTarget>,
+             pure_out_value(_5) + pure_out_value(_6))
+        .def("localToGlobal", NonNilSelf<&FlashMapPoint<&D::localToGlobal>>,
              pure_out_value(_4) + pure_out_value(_5))
-        .def("globalToLocal", &FlashMapPoint<&D::globalToLocal>,
+        .def("globalToLocal", NonNilSelf<&FlashMapPoint<&D::globalToLocal>>,
              pure_out_value(_4) + pure_out_value(_5))
-        .def("getBounds", &FlashBounds,
+        .def("getBounds", NonNilSelf<&FlashBounds>,
              pure_out_value(_2) + pure_out_value(_3) + pure_out_value(_4) + pure_out_value(_5))
         .def("setShear", &D::setShear)
         .def("getShear", &D::getShear)
@@ -221,7 +225,7 @@ luabind::scope FlashDisplayObjectClass() {
         .def("getVisible", &D::getVisible)
         .def("setScale", &D::setScale)
         .def("getScale", &D::getScale, pure_out_value(_2) + pure_out_value(_3))
-        .def("hardPtr", &FlashHardPtr)
+        .def("hardPtr", NonNilSelf<&FlashHardPtr>)
         .def("setAlpha", &D::setAlpha)
         .def("getAlpha", &D::getAlpha)
         .def("hitTest", &D::hitTest)
@@ -230,13 +234,13 @@ luabind::scope FlashDisplayObjectClass() {
         .def("getName", &D::getName)
         .def("setName", &D::setName)
         .def("setCustomDrawOperation", &D::setCustomDrawOperation)
-        .def("query", &FlashQuery)
-        .def("MovieClip", &FlashAsMovieClip, dependency(result, _1))
-        .def("Text", &FlashAsText, dependency(result, _1))
-        .def("Sprite", &FlashAsSprite, dependency(result, _1))
-        .def("RasterSprite", &FlashAsRasterSprite, dependency(result, _1))
-        .def("ParticleEffect", &FlashAsParticleEffect, dependency(result, _1))
-        .def("ScrollingContainer", &FlashAsScrollingContainer, dependency(result, _1))
+        .def("query", NonNilSelf<&FlashQuery>)
+        .def("MovieClip", NonNilSelf<&FlashAsMovieClip>, dependency(result, _1))
+        .def("Text", NonNilSelf<&FlashAsText>, dependency(result, _1))
+        .def("Sprite", NonNilSelf<&FlashAsSprite>, dependency(result, _1))
+        .def("RasterSprite", NonNilSelf<&FlashAsRasterSprite>, dependency(result, _1))
+        .def("ParticleEffect", NonNilSelf<&FlashAsParticleEffect>, dependency(result, _1))
+        .def("ScrollingContainer", NonNilSelf<&FlashAsScrollingContainer>, dependency(result, _1))
         .property("x", &FlashPairField<&D::getPosition, 0>,
                   &FlashSetPairField<&D::getPosition, &D::setPosition, 0>)
         .property("y", &FlashPairField<&D::getPosition, 1>,
@@ -294,6 +298,7 @@ luabind::scope FlashMovieClipClass() {
 
 luabind::scope FlashTextClass() {
     using namespace luabind;
+    using flashlua::NonNilSelf;
     typedef IFlashText T;
     return class_<T, IFlashDisplayObject>("Text")
         .def("setText", &T::setText)
@@ -308,7 +313,7 @@ luabind::scope FlashTextClass() {
         .def("setSeparateEffects", &T::setSeparateEffects)
         .def("getSnapToPixels", &T::getSnapToPixels)
         .def("getSeparateEffects", &T::getSeparateEffects)
-        .def("getRealBounds", &FlashTextRealBounds,
+        .def("getRealBounds", NonNilSelf<&FlashTextRealBounds>,
              pure_out_value(_3) + pure_out_value(_4) + pure_out_value(_5) + pure_out_value(_6))
         .property("width", &T::getWidth, &T::setWidth)
         .property("height", &T::getHeight, &T::setHeight)
@@ -319,9 +324,10 @@ luabind::scope FlashTextClass() {
 
 luabind::scope FlashRasterSpriteClass() {
     using namespace luabind;
+    using flashlua::NonNilSelf;
     typedef IFlashRasterSprite R;
     return class_<R, IFlashDisplayObject>("RasterSprite")
-        .def("getTextureData", &FlashRasterTextureData)
+        .def("getTextureData", NonNilSelf<&FlashRasterTextureData>)
         .def("setCustomBox", &R::setCustomBox)
         .def("setSlice9Grid", &R::setSlice9Grid);
 }

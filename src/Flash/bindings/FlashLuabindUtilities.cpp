@@ -12,6 +12,7 @@
 #include <luabind/luabind.hpp>
 #include <luabind/out_value_policy.hpp>
 
+#include "FlashLuaSelf.h"
 #include "File/FileMethods.h"
 #include "Flash/bindings/DataDefinition.h"
 #include "Flash/bindings/FlashParticleEffect.h"
@@ -171,7 +172,7 @@ luabind::scope KineticScrollerLuaClass() {
     return class_<KineticScroller>("KineticScroller")
         .def_readwrite("deceleration1", &KineticScroller::deceleration1)
         .def_readwrite("deceleration2", &KineticScroller::deceleration2)
-        .def("setDragThreshold", &LuaSetKineticDragThreshold);
+        .def("setDragThreshold", flashlua::NonNilSelf<&LuaSetKineticDragThreshold>);
 }
 
 }  // namespace
@@ -180,7 +181,7 @@ void BindFlashLuabindUtilities(lua_State* L) {
     using namespace luabind;
     module(
         L)[ScrollingContainerLuaClass(), KineticScrollerLuaClass(),
-           def("getTextFieldContentMetrics", &MeasureTextFieldContent,
+           def("getTextFieldContentMetrics", flashlua::NonNilSelf<&MeasureTextFieldContent>,
                pure_out_value(_2) + pure_out_value(_3) + pure_out_value(_4) + pure_out_value(_5)),
            def("CreateFlashObject", &LuaCreateFlashObject),
            def("CreateFlashSprite", &LuaCreateFlashSprite),

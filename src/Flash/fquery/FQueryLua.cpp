@@ -53,6 +53,7 @@ void BindFQuery(lua_State* L) {
     fquery_lua::AddSelectionMethods(selection);
     fquery_lua::AddEventMethods(selection);
     // The UI behaviours' methods are added here.
+    fquery_lua::AddUIBehaviourMethods(selection);
     fquery_lua::AddValueBehaviourMethods(selection);
     fquery_lua::AddScrollerMethods(selection);
     module(L)[selection];

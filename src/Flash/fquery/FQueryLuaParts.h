@@ -33,6 +33,8 @@ void AddEventMethods(SelectionClass& selection);
 luabind::scope EventClasses();
 void SetHandlerTable(lua_State* L);
 void SetTouchConstants(lua_State* L);
+// "button", "press" and "anchor": the base UI behaviours with their callbacks.
+void AddUIBehaviourMethods(SelectionClass& selection);
 // "checkbox", "toggleButton" and "radio".
 void AddValueBehaviourMethods(SelectionClass& selection);
 // "scroller".

@@ -175,6 +175,8 @@ local cases = {
             function() leaf:setPosition(1) end,
             function() leaf:setVisible(1) end,
             function() root.getChildrenCount(leaf) end,
+            function() root.addChild(nil, leaf) end,
+            function() leaf.setPosition(nil, 1, 2) end,
         }) do
             local ok, message = pcall(call)
             if ok or string.find(message, "No matching overload found", 1, true) ~= 1 then
@@ -183,6 +185,28 @@ local cases = {
         end
         return join(#errors, root:getChildrenCount() == before, nativeCalls(), leaf:getVisible(), leaf:getPosition())
     end, "0,true,,true,3,4"},
+    {"a method bound as a function of its object, called on nil, names itself", function()
+        local box = CreateFlashScrollingContainer(0, 0, 10, 10, true, true)
+        local scroller = box:getVerticalScroller()
+        local wrong = {}
+        for _, call in ipairs({
+            {"getChildByName", function() return leaf.getChildByName(nil, "leaf") end},
+            {"getBounds", function() return leaf.getBounds(nil, nil) end},
+            {"localToTarget", function() return leaf.localToTarget(nil, 1, 2, leaf) end},
+            {"Sprite", function() return root.Sprite(nil) end},
+            {"getRealBounds", function() return text.getRealBounds(nil, nil) end},
+            {"getTextureData", function() return raster.getTextureData(nil) end},
+            {"setDragThreshold", function() return scroller.setDragThreshold(nil, 3) end},
+            {"getTextFieldContentMetrics", function() return getTextFieldContentMetrics(nil) end},
+        }) do
+            local ok, message = pcall(call[2])
+            if ok or message ~= call[1] .. ": self is nil" then
+                wrong[#wrong + 1] = call[1] .. ": " .. tostring(message)
+            end
+        end
+        -- nil where the method takes it (a target) is still the object's own space.
+        return join(table.concat(wrong, "; "), leaf.getBounds(leaf, nil))
+    end, ",0,0,10,10"},
     {"classes have no constructor", function() return flash.Sprite() end, error = ""},
 
     -- "Sprite"

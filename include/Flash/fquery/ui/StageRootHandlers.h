@@ -1,0 +1,42 @@
+// fquery::ui::StageRootHandlers: the "touchEnd" and "touchCancel" handlers that a
+// held control (a pressable, a button) keeps on the root of its display list from
+// the "touchBegin" that pressed it until the touch ends. Every touch ends up at the
+// root unless a handler on the way stops it, so the control hears the end of its
+// touch wherever the pointer is by then.
+//
+// The root is a plain pointer, captured at each bind: neither counted nor marked.
+// The handlers carry the identities of their control's class, so the root keeps
+// one pair per class: a second control of the class held by the same touch binds
+// nothing, and removing the pair removes whichever is bound.
+// Main thread only. Depends on the event manager and the display interfaces.
+#pragma once
+
+#include <utility>
+
+#include "Flash/events/EventManager.h"
+
+class IFlashDisplayObject;
+
+namespace fquery {
+namespace ui {
+
+class StageRootHandlers {
+public:
+    StageRootHandlers(EventManager::Callback onTouchEnd, EventManager::Callback onTouchCancel)
+        : _onTouchEnd(std::move(onTouchEnd)), _onTouchCancel(std::move(onTouchCancel)) {}
+
+    // Captures the object's root and binds both handlers there.
+    void bind(IFlashDisplayObject* object);
+    // Removes both from the root captured last.
+    void unbind();
+
+    IFlashDisplayObject* root() const { return _root; }
+
+private:
+    EventManager::Callback _onTouchEnd;
+    EventManager::Callback _onTouchCancel;
+    IFlashDisplayObject* _root = nullptr;
+};
+
+}  // namespace ui
+}  // namespace fquery
