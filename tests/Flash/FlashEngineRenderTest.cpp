@@ -204,6 +204,17 @@ TEST(FlashTextFlagsTest, TheStacksAnswerTheirTopsAndTheirDefaults) {
     // Popping an empty stack does nothing.
     PopTextPixelSnap();
     EXPECT_TRUE(IsTextPixelSnapEnabled());
+
+    PushSeparateTextEffects(true);
+    EXPECT_TRUE(IsSeparateTextEffectsEnabled());
+    PushSeparateTextEffects(false);
+    EXPECT_FALSE(IsSeparateTextEffectsEnabled());
+    PopSeparateTextEffects();
+    EXPECT_TRUE(IsSeparateTextEffectsEnabled());
+    PopSeparateTextEffects();
+    EXPECT_FALSE(IsSeparateTextEffectsEnabled());
+    PopSeparateTextEffects();
+    EXPECT_FALSE(IsSeparateTextEffectsEnabled());
 }
 
 }  // namespace

@@ -90,6 +90,11 @@ TEST_F(FlashRenderTest, AConstantIsSentOnceAndAgainAfterAReset) {
     render.markConstantDirty(5);
     render.applyConstants();
     EXPECT_EQ(device.Take(), (Calls{"texture 5 3"}));
+
+    // Setting an unchanged value still sends what is pending, and only that.
+    render.markConstantDirty(5);
+    render.setConstantInt(1, 9);
+    EXPECT_EQ(device.Take(), (Calls{"texture 5 3"}));
 }
 
 TEST_F(FlashRenderTest, AnIdOutOfRangeIsReportedAndTouchesNoSlot) {

@@ -237,6 +237,62 @@ TEST_F(TextFieldTest, DrawingSnapsUnrotatedTextsUnderTheirMatrixAndPutsTheMatrix
     EXPECT_EQ(text->getStyle().scale, 2.0f);
 }
 
+// The separate pass needs both the field's flag and the top of the stack; it draws
+// the same text again without effects, under the same matrix and colour, and the
+// effects come back to the style and the description.
+TEST_F(TextFieldTest, TheSeparateEffectsPassDrawsThePlainGlyphsAgainOverTheEffects) {
+    auto* text = CreateStandAloneObject<CPrototype<FlashText>>();
+    boost::intrusive_ptr<IGCRef> hold = HoldText(text);
+    text->setText("fx");
+    text->setWidth(40.0f);
+    text->setSnapToPixels(true);
+    const std::vector<std::string> effects = {"{\"type\":\"shadow\"}", "{\"type\":\"glow\"}"};
+    text->getStyle().effects = effects;
+
+    enum Stack { kEmpty, kPushedTrue, kPushedFalse };
+    const struct {
+        const char* what;
+        Stack stack;
+        bool fieldFlag;
+        size_t passes;
+    } cases[] = {{"stack empty", kEmpty, true, 1},
+                 {"stack on", kPushedTrue, true, 2},
+                 {"stack on, field off", kPushedTrue, false, 1},
+                 {"stack off", kPushedFalse, true, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.stack != kEmpty) {
+            PushSeparateTextEffects(c.stack == kPushedTrue);
+        }
+        text->setSeparateEffects(c.fieldFlag);
+        _recorder.calls.clear();
+        _recorder.texts.clear();
+        _recorder.matrices.clear();
+        _render.setMatrix(FlashMatrix(1.0f, 0.0f, 10.6f, 0.0f, 1.0f, 20.3f));
+        _render.setColor(Color(9, 8, 7, 6));
+        text->draw(_render);
+        if (c.stack != kEmpty) {
+            PopSeparateTextEffects();
+        }
+
+        ASSERT_EQ(_recorder.texts.size(), c.passes);
+        EXPECT_EQ(_recorder.texts[0].style.effects, effects);
+        if (c.passes == 2) {
+            // One flush before the text, then both passes back to back.
+            EXPECT_EQ(_recorder.calls, std::vector<std::string>({"flush", "text fx", "text fx"}));
+            const FlashTextParams& plain = _recorder.texts[1];
+            EXPECT_TRUE(plain.style.effects.empty());
+            EXPECT_TRUE(plain.color == Color(9, 8, 7, 6));
+            EXPECT_EQ(plain.width, 40.0f);
+            EXPECT_EQ(_recorder.matrices[1].m[3][0], _recorder.matrices[0].m[3][0]);
+            EXPECT_EQ(_recorder.matrices[1].m[3][1], _recorder.matrices[0].m[3][1]);
+        }
+        EXPECT_EQ(text->getStyle().effects, effects);
+        EXPECT_EQ(text->getTextParams().style.effects, effects);
+    }
+    EXPECT_FALSE(IsSeparateTextEffectsEnabled());
+}
+
 TEST_F(TextFieldTest, FitToBoxShrinksTheSizeAndTheStyleKeepsIt) {
     UseKitFont();
     auto* text = CreateStandAloneObject<CPrototype<FlashText>>();

@@ -90,11 +90,14 @@ void DrawFlashObject(IFlashDisplayObject* object, bool noFlush = false);
 math::Matrix4 FlashMatrixToDevice(const FlashMatrix& matrix);
 
 // The text flag stacks. Pixel snapping is on while its stack is empty; separate
-// text effects are off while theirs is.
+// text effects are off while theirs is (the engine itself never pushes it).
 void PushTextPixelSnap(bool snap);
 // Nothing when the stack is empty.
 void PopTextPixelSnap();
 bool IsTextPixelSnapEnabled();
+void PushSeparateTextEffects(bool separate);
+// Nothing when the stack is empty.
+void PopSeparateTextEffects();
 bool IsSeparateTextEffectsEnabled();
 
 namespace FlashTextFlags {

@@ -60,13 +60,13 @@ public:
           _customDrawOperation(source._customDrawOperation),
           _matrix(source._matrix),
           _color(source._color),
+          _flags(source._flags),
           _updateRate(source._updateRate),
           _shear(source._shear),
           _scaleX(source._scaleX),
           _scaleY(source._scaleY),
           _rotation(source._rotation),
-          _name(source._name),
-          _flags(source._flags) {}
+          _name(source._name) {}
     FlashDisplayObject& operator=(const FlashDisplayObject&) = delete;
     virtual ~FlashDisplayObject() {}
 
@@ -227,6 +227,8 @@ private:
     IFlashCustomDrawOperation* _customDrawOperation = nullptr;
     FlashMatrix _matrix;
     Color _color;
+    // Beside the matrix and the colour: a container's draw reads all three.
+    mutable uint8_t _flags = kVisible;
     float _updateRate = 1.0f;
     // The decomposition of the matrix, valid while kDecompositionValid is set.
     mutable float _shear = 0.0f;
@@ -234,5 +236,4 @@ private:
     mutable float _scaleY = 0.0f;
     mutable float _rotation = 0.0f;
     std::string _name;
-    mutable uint8_t _flags = kVisible;
 };

@@ -10,8 +10,7 @@
 #pragma once
 
 #include "Flash/core/IFlashDisplayObject.h"
-
-class FlashRender;
+#include "Flash/core/Render/FlashRender.h"
 
 namespace FlashDisplayTree {
 
@@ -42,10 +41,63 @@ void RectToTarget(IFlashDisplayObject* object, IFlashDisplayObject* target, floa
 // its new one (either may be null; nothing when they are the same).
 void MoveUpdatableCount(IFlashSprite* from, IFlashSprite* to, int count);
 
+// Puts the renderer's matrix and colour back when a child's draw ends, also when
+// it ends by an exception; only what was changed is put back.
+class ChildRenderState {
+public:
+    explicit ChildRenderState(FlashRender& render) : _render(render) {}
+    ~ChildRenderState() {
+        if (_matrixSaved) {
+            _render.setMatrix(_matrix);
+        }
+        if (_colorSaved) {
+            _render.setColor(_color);
+        }
+    }
+    ChildRenderState(const ChildRenderState&) = delete;
+    ChildRenderState& operator=(const ChildRenderState&) = delete;
+
+    void pushMatrix(const FlashMatrix& matrix) {
+        _render.pushMatrix(matrix, _matrix);
+        _matrixSaved = true;
+    }
+    void multiplyColor(const Color& color) {
+        _color = _render.setColor(_render.getColor() * color);
+        _colorSaved = true;
+    }
+
+private:
+    FlashRender& _render;
+    FlashMatrix _matrix;
+    Color _color;
+    bool _matrixSaved = false;
+    bool _colorSaved = false;
+};
+
 // Draws one child of a container: skipped when invisible or with alpha 0; its
 // matrix and colour are multiplied into the renderer's (unless they are the
-// identity and opaque white) for the draw and restored afterwards.
-void DrawChild(FlashRender& render, IFlashDisplayObject* child);
+// identity and opaque white) for the draw and restored afterwards. The alpha is
+// the colour's alpha byte (what getAlpha answers, as a fraction), so the colour is
+// asked for once. Always inline: it is the per-child step of every container's
+// draw.
+[[gnu::always_inline]] inline void DrawChild(FlashRender& render, IFlashDisplayObject* child) {
+    if (!child->getVisible()) {
+        return;
+    }
+    const Color color = child->getColor();
+    if (color.alpha == 0) {
+        return;
+    }
+    const FlashMatrix matrix = child->getMatrix();
+    ChildRenderState state(render);
+    if (!matrix.isIdentity()) {
+        state.pushMatrix(matrix);
+    }
+    if (color != Color()) {
+        state.multiplyColor(color);
+    }
+    child->draw(render);
+}
 
 // Tells a dispatcher container's delegate that it was hit, holding the container
 // as a stack root during the call.

@@ -292,6 +292,16 @@ bool IsTextPixelSnapEnabled() {
     return TextPixelSnapStack().empty() ? true : TextPixelSnapStack().top();
 }
 
+void PushSeparateTextEffects(bool separate) {
+    SeparateTextEffectsStack().push(separate);
+}
+
+void PopSeparateTextEffects() {
+    if (!SeparateTextEffectsStack().empty()) {
+        SeparateTextEffectsStack().pop();
+    }
+}
+
 bool IsSeparateTextEffectsEnabled() {
     return SeparateTextEffectsStack().empty() ? false : SeparateTextEffectsStack().top();
 }

@@ -110,59 +110,6 @@ void LocalToTarget(IFlashDisplayObject* object, float& x, float& y, IFlashDispla
     }
 }
 
-namespace {
-
-// Puts the renderer's matrix and colour back when a child's draw ends, also when
-// it ends by an exception.
-class RenderStateRestorer {
-public:
-    explicit RenderStateRestorer(FlashRender& render) : _render(render) {}
-    ~RenderStateRestorer() {
-        if (_matrixSaved) {
-            _render.setMatrix(_matrix);
-        }
-        if (_colorSaved) {
-            _render.setColor(_color);
-        }
-    }
-    RenderStateRestorer(const RenderStateRestorer&) = delete;
-    RenderStateRestorer& operator=(const RenderStateRestorer&) = delete;
-
-    void pushMatrix(const FlashMatrix& matrix) {
-        _render.pushMatrix(matrix, _matrix);
-        _matrixSaved = true;
-    }
-    void multiplyColor(const Color& color) {
-        _color = _render.setColor(_render.getColor() * color);
-        _colorSaved = true;
-    }
-
-private:
-    FlashRender& _render;
-    FlashMatrix _matrix;
-    Color _color;
-    bool _matrixSaved = false;
-    bool _colorSaved = false;
-};
-
-}  // namespace
-
-void DrawChild(FlashRender& render, IFlashDisplayObject* child) {
-    if (!child->getVisible() || child->getAlpha() <= 0.0f) {
-        return;
-    }
-    const FlashMatrix matrix = child->getMatrix();
-    const Color color = child->getColor();
-    RenderStateRestorer restorer(render);
-    if (!matrix.isIdentity()) {
-        restorer.pushMatrix(matrix);
-    }
-    if (color != Color()) {
-        restorer.multiplyColor(color);
-    }
-    child->draw(render);
-}
-
 void RectToTarget(IFlashDisplayObject* object, IFlashDisplayObject* target, float& x1, float& y1,
                   float& x2, float& y2) {
     float xs[4] = {x1, x2, x1, x2};

@@ -4,19 +4,6 @@
 
 #include "Utils/Math.h"
 
-FlashMatrix FlashMatrix::multiply(const FlashMatrix& p, const FlashMatrix& q) {
-    const float* a = p.m;
-    const float* b = q.m;
-    return FlashMatrix(a[0] * b[0] + a[1] * b[3], a[0] * b[1] + a[1] * b[4],
-                       a[0] * b[2] + a[1] * b[5] + a[2], a[3] * b[0] + a[4] * b[3],
-                       a[3] * b[1] + a[4] * b[4], a[3] * b[2] + a[4] * b[5] + a[5]);
-}
-
-bool FlashMatrix::isIdentity() const {
-    return m[0] == 1.0f && m[4] == 1.0f && m[1] == 0.0f && m[2] == 0.0f && m[3] == 0.0f &&
-           m[5] == 0.0f;
-}
-
 void FlashMatrix::decompose(float& shear, float& scaleX, float& scaleY, float& rotation) const {
     scaleX = math::Sqrt(m[0] * m[0] + m[3] * m[3]);
     // u: the direction of the x axis; a collapsed x axis points along x.
@@ -46,13 +33,6 @@ void FlashMatrix::compose(float shear, float scaleX, float scaleY, float rotatio
     m[1] = scaleY * shear * c - scaleY * s;
     m[3] = scaleX * s;
     m[4] = scaleY * shear * s + scaleY * c;
-}
-
-void FlashMatrix::transform(float& x, float& y) const {
-    const float px = x;
-    const float py = y;
-    x = m[0] * px + m[1] * py + m[2];
-    y = m[3] * px + m[4] * py + m[5];
 }
 
 bool FlashMatrix::operator==(const FlashMatrix& o) const {

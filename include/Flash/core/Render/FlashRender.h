@@ -14,6 +14,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 #include "Flash/core/FlashMatrix.h"
 #include "Flash/core/Render/IDeviceRender.h"
@@ -62,19 +63,30 @@ public:
     void setMatrix(const FlashMatrix& matrix) { _matrix = matrix; }
     FlashMatrix getMatrix() const { return _matrix; }
     // matrix := matrix · m.
-    void multiplyMatrix(const FlashMatrix& m);
+    void multiplyMatrix(const FlashMatrix& m) { _matrix = FlashMatrix::multiply(_matrix, m); }
     // Copies the matrix to saved, then multiplies it by m.
-    void pushMatrix(const FlashMatrix& m, FlashMatrix& saved);
+    void pushMatrix(const FlashMatrix& m, FlashMatrix& saved) {
+        saved = _matrix;
+        multiplyMatrix(m);
+    }
 
     // Stores the colour; answers the previous one.
-    Color setColor(const Color& color);
+    Color setColor(const Color& color) {
+        const Color previous = _color;
+        _color = color;
+        return previous;
+    }
     const Color& getColor() const { return _color; }
 
     void beginBatch();
     void endBatch();
     void flush();
     // Corners in drawing space, in the order they are drawn.
-    void drawQuad(const FPoint (&corners)[4], const Color& color, const FRect& uv);
+    void drawQuad(const FPoint (&corners)[4], const Color& color, const FRect& uv) {
+        if (_device != nullptr) {
+            _device->drawQuad(corners, color, uv);
+        }
+    }
     void drawText(FlashTextParams& params);
 
     // A clip line through two points of the current space; the back end gets the
@@ -88,7 +100,18 @@ public:
 
     // Stores the value as a texture constant and sends it when it changed; then
     // sends whatever else is pending. An id of 64 or more is reported and ignored.
-    void setConstantInt(int id, intptr_t value);
+    // The common case, the same texture again with nothing pending, returns inline.
+    void setConstantInt(int id, intptr_t value) {
+        if (_constantsApplied != 0 && id >= 0 && id < FLASH_MAX_CONSTANTS) {
+            const Constant& slot = _constants[id];
+            intptr_t stored;
+            std::memcpy(&stored, slot.value, sizeof(stored));
+            if (stored == value && slot.type == kTextureConstant) {
+                return;
+            }
+        }
+        storeConstantInt(id, value);
+    }
     // The slot is sent again by the next applyConstants.
     void markConstantDirty(int id);
     // Flushes; every slot is sent again by the next applyConstants.
@@ -99,6 +122,8 @@ public:
     const Constant& getConstant(int id) const { return _constants[id]; }
 
 private:
+    // setConstantInt's work when the value changed or constants are pending.
+    void storeConstantInt(int id, intptr_t value);
     void sendConstant(int id);
 
     FlashMatrix _matrix;

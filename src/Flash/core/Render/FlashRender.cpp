@@ -8,21 +8,6 @@ FlashRender::FlashRender() {
     std::memset(_constants, 0, sizeof(_constants));
 }
 
-void FlashRender::multiplyMatrix(const FlashMatrix& m) {
-    _matrix = FlashMatrix::multiply(_matrix, m);
-}
-
-void FlashRender::pushMatrix(const FlashMatrix& m, FlashMatrix& saved) {
-    saved = _matrix;
-    multiplyMatrix(m);
-}
-
-Color FlashRender::setColor(const Color& color) {
-    const Color previous = _color;
-    _color = color;
-    return previous;
-}
-
 void FlashRender::beginBatch() {
     if (_device != nullptr) {
         _device->beginBatch();
@@ -38,12 +23,6 @@ void FlashRender::endBatch() {
 void FlashRender::flush() {
     if (_device != nullptr) {
         _device->flush();
-    }
-}
-
-void FlashRender::drawQuad(const FPoint (&corners)[4], const Color& color, const FRect& uv) {
-    if (_device != nullptr) {
-        _device->drawQuad(corners, color, uv);
     }
 }
 
@@ -98,7 +77,7 @@ void FlashRender::popScissor() {
     }
 }
 
-void FlashRender::setConstantInt(int id, intptr_t value) {
+void FlashRender::storeConstantInt(int id, intptr_t value) {
     if (id < 0 || id >= FLASH_MAX_CONSTANTS) {
         ReportError("constant id out of range", "id < FLASH_MAX_CONSTANTS", __FILE__, __LINE__);
         return;
