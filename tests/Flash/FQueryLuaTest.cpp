@@ -52,11 +52,11 @@ protected:
         label = NewText("label");
         panel->addChild(label);
         badge = LeafUnder(root, "badge");
-        SetGlobal("root", root);
-        SetGlobal("panel", panel);
-        SetGlobal("icon", icon);
-        SetGlobal("label", label);
-        SetGlobal("badge", badge);
+        SetFlashLuaGlobal("root", root);
+        SetFlashLuaGlobal("panel", panel);
+        SetFlashLuaGlobal("icon", icon);
+        SetFlashLuaGlobal("label", label);
+        SetFlashLuaGlobal("badge", badge);
     }
 
     void TearDown() override {
@@ -65,12 +65,6 @@ protected:
             "nil, nil\ncollectgarbage('collect')");
         GCRefOf(root)->release();
         FQueryTest::TearDown();
-    }
-
-    static void SetGlobal(const char* name, IFlashDisplayObject* object) {
-        lua_State* L = FlashLuaState();
-        std::lock_guard<std::recursive_mutex> lock(Script::LuaLock());
-        luabind::globals(L)[name] = object;
     }
 
     IFlashSprite* root = nullptr;
@@ -163,8 +157,8 @@ TEST_F(FQueryLuaTest, ChangingMethodsReturnTheirOwnValueAndBuildingOnesANewOne) 
 TEST_F(FQueryLuaTest, AppendReplaceAndFilterWorkFromLua) {
     IFlashDisplayObject* first = D(NewLeaf("first"));
     IFlashDisplayObject* second = D(NewLeaf("second"));
-    SetGlobal("first", first);
-    SetGlobal("second", second);
+    SetFlashLuaGlobal("first", first);
+    SetFlashLuaGlobal("second", second);
     // The icon is no sprite: it was wrapped, and the object went into the new sprite.
     EXPECT_EQ(LuaResultOf("local extra = fQuery(root):children('panel.icon'):append(first)\n"
                           "fQueryTestResult = extra:size() == 1 and extra:get() == first\n"
