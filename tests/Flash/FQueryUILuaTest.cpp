@@ -152,6 +152,46 @@ TEST_F(FQueryUILuaTest, UnbindAllKillsAButtonForGood) {
     EXPECT_FALSE(EventManager::getInstance().hasHandlers(button, FlashEventNames::TouchBegin));
 }
 
+TEST_F(FQueryUILuaTest, ACallbackThatIsNoFunctionFailsBeforeAnythingIsEquipped) {
+    struct Case {
+        const char* call;
+        const char* key;
+    };
+    const Case cases[] = {
+        {"_(button):button(1)", "button"},
+        {"_(button):press(function() end, function() end, 1)", "pressable"},
+        {"_(button):checkbox(function() end, 'x')", "checkbox"},
+        {"_(button):toggleButton(1, function() end)", "toggleButton"},
+        {"_(button):radio({}, 1)", "radio"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.call);
+        RunFlashLua(std::string("uiSent = pcall(function() ") + c.call + " end)");
+        EXPECT_EQ(FlashLuaString("uiSent"), "false");
+        EXPECT_EQ(BehaviourOf<IGCRef>(button, c.key), nullptr);
+        for (const char* type : {"click", "press", "toggledOn", "selected"}) {
+            EXPECT_FALSE(EventManager::getInstance().hasHandlers(button, type)) << type;
+        }
+    }
+}
+
+TEST_F(FQueryUILuaTest, AFailingClickHandlerStillEndsTheTouch) {
+    RunFlashLua("_(button):button(function() uiLog = uiLog .. 'click;' error('boom') end)");
+    ReportRecorder reports;  // the handler's Lua error is reported, then raised
+    EXPECT_ANY_THROW(ClickAt(105, 5));
+    EXPECT_EQ(reports.Count(), 1u);
+    fquery::ui::Button* behaviour = BehaviourOf<fquery::ui::Button>(button, "button");
+    ASSERT_NE(behaviour, nullptr);
+    EXPECT_FALSE(behaviour->isPressed());
+    EXPECT_FALSE(EventManager::getInstance().hasHandlers(stage, FlashEventNames::TouchEnd));
+    // A touch that begins on the bare stage and ends over the button is no click.
+    stage->touchMove(0, 300, 300);
+    stage->touchBegin(300, 300);
+    stage->touchMove(0, 105, 5);
+    stage->touchEnd(0, 105, 5);
+    EXPECT_EQ(FlashLuaString("uiLog"), "click;");
+}
+
 TEST_F(FQueryUILuaTest, ABareTouchBeginSentFromLuaIsALuaErrorOfTheScript) {
     RunFlashLua(
         "_(button):button(function() uiLog = uiLog .. 'click;' end)\n"

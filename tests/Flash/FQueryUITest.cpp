@@ -479,6 +479,36 @@ TEST_F(FQueryUITest, ReleaseAfterTheHeldObjectDiedTouchesNothing) {
     }
 }
 
+// Pressed again after its object moved to another display list, a control lets go
+// of the first root: no handler stays there for a control that forgot it.
+TEST_F(FQueryUITest, PressedFromASecondRootTheFirstRootLetsGo) {
+    for (const bool button : {true, false}) {
+        SCOPED_TRACE(button ? "button" : "pressable");
+        FQueryStageScene scene;
+        LiveSprite* control = NewSprite("control");
+        control->addChild(NewLeaf("active"));
+        scene.stage->addChild(D(control));
+        FQuerySelector selection(D(control));
+        if (button) {
+            fquery::ui::CreateButtons(selection);
+        } else {
+            fquery::ui::CreatePressables(selection);
+        }
+        scene.Run(PointerStep::DirectBegin, D(control));
+        ASSERT_TRUE(scene.RootListens());
+        LiveSprite* elsewhere = NewSprite("elsewhere");
+        GCRefOf(elsewhere)->addRef();
+        scene.stage->removeChild(D(control));
+        elsewhere->addChild(D(control));
+        scene.Run(PointerStep::DirectBegin, D(control));
+        EXPECT_FALSE(scene.RootListens());
+        EXPECT_TRUE(
+            EventManager::getInstance().hasHandlers(D(elsewhere), FlashEventNames::TouchEnd));
+        selection.clear();
+        GCRefOf(elsewhere)->release();
+    }
+}
+
 TEST_F(FQueryUITest, ABareFlashEventNamedTouchBeginIsRefusedByTheButton) {
     FQueryStageScene scene;
     LiveSprite* button = NewFQueryButtonSprite("button", 0, true);

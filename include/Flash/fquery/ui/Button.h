@@ -52,8 +52,9 @@ public:
 
 private:
     void updateLook();
-    // A release that reaches the root after the object died.
-    void releaseForDeadObject();
+    // Ends the touch without updating the look: after the object died, or (with
+    // the look updated by the caller) after a failing "click" handler.
+    void endTouchQuietly();
 
     IFlashDisplayObject* _object = nullptr;
     Color _disabledColor = Color(136, 136, 136, 136);

@@ -45,8 +45,9 @@ public:
 private:
     // pressed follows down AND hovered, announcing each change.
     void update();
-    // A release that reaches the root after the object died.
-    void releaseForDeadObject();
+    // Ends the touch without sending anything: after the object died, or after a
+    // failing "click" handler.
+    void endTouchQuietly();
 
     IFlashDisplayObject* _object = nullptr;
     bool _hovered = false;

@@ -25,9 +25,10 @@ public:
     StageRootHandlers(EventManager::Callback onTouchEnd, EventManager::Callback onTouchCancel)
         : _onTouchEnd(std::move(onTouchEnd)), _onTouchCancel(std::move(onTouchCancel)) {}
 
-    // Captures the object's root and binds both handlers there.
+    // Captures the object's root and binds both handlers there; still bound on
+    // another root, it removes them there first.
     void bind(IFlashDisplayObject* object);
-    // Removes both from the root captured last.
+    // Removes both from the root captured last and forgets it.
     void unbind();
 
     IFlashDisplayObject* root() const { return _root; }

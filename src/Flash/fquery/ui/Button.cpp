@@ -108,12 +108,19 @@ void Button::onEnable(FlashEvent&) {
 
 void Button::onTouchEnd(TouchEvent&) {
     if (!IsStoredUnder(_object, kStorageKey, this)) {
-        releaseForDeadObject();
+        endTouchQuietly();
         return;
     }
     // A button disabled while held still clicks: hover was set before.
     if (_hovered) {
-        SendToObject(_object, EventNames::Click);
+        try {
+            SendToObject(_object, EventNames::Click);
+        } catch (...) {
+            // A failing "click" handler still ends the touch: nothing stays held.
+            endTouchQuietly();
+            updateLook();
+            throw;
+        }
     }
     _pressed = false;
     updateLook();
@@ -122,7 +129,7 @@ void Button::onTouchEnd(TouchEvent&) {
 
 void Button::onTouchCancel(TouchEvent&) {
     if (!IsStoredUnder(_object, kStorageKey, this)) {
-        releaseForDeadObject();
+        endTouchQuietly();
         return;
     }
     _pressed = false;
@@ -130,9 +137,8 @@ void Button::onTouchCancel(TouchEvent&) {
     _stageRoot.unbind();
 }
 
-void Button::releaseForDeadObject() {
-    // The object died while held: the root handlers go, and nothing of the object
-    // or its parts is touched.
+void Button::endTouchQuietly() {
+    // The root handlers go, and nothing of the object or its parts is touched.
     _pressed = false;
     _stageRoot.unbind();
 }

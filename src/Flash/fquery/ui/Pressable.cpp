@@ -72,29 +72,36 @@ void Pressable::onRollOut(TouchEvent&) {
 
 void Pressable::onTouchEnd(TouchEvent&) {
     if (!IsStoredUnder(_object, kStorageKey, this)) {
-        releaseForDeadObject();
+        endTouchQuietly();
         return;
     }
     if (_hovered) {
-        SendToObject(_object, EventNames::Click);
+        try {
+            SendToObject(_object, EventNames::Click);
+        } catch (...) {
+            // A failing "click" handler still ends the touch, without "release".
+            endTouchQuietly();
+            throw;
+        }
     }
+    // The root lets go first, so a failing "release" handler leaves nothing held.
     _down = false;
-    update();
     _stageRoot.unbind();
+    update();
 }
 
 void Pressable::onTouchCancel(TouchEvent&) {
     if (!IsStoredUnder(_object, kStorageKey, this)) {
-        releaseForDeadObject();
+        endTouchQuietly();
         return;
     }
     _down = false;
-    update();
     _stageRoot.unbind();
+    update();
 }
 
-void Pressable::releaseForDeadObject() {
-    // The object died while held: the root handlers go, and nothing is sent to it.
+void Pressable::endTouchQuietly() {
+    // The root handlers go, and nothing is sent to the object.
     _down = false;
     _pressed = false;
     _stageRoot.unbind();

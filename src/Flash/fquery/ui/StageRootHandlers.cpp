@@ -8,7 +8,13 @@ namespace fquery {
 namespace ui {
 
 void StageRootHandlers::bind(IFlashDisplayObject* object) {
-    _root = object->getRoot();
+    IFlashDisplayObject* root = object->getRoot();
+    // Pressed again from another root while still held there (the object moved):
+    // the old root lets go, so no handler outlives the control on a root it forgot.
+    if (_root != nullptr && _root != root) {
+        unbind();
+    }
+    _root = root;
     BindHandler(_root, FlashEventNames::TouchEnd, _onTouchEnd);
     BindHandler(_root, FlashEventNames::TouchCancel, _onTouchCancel);
 }
@@ -16,6 +22,7 @@ void StageRootHandlers::bind(IFlashDisplayObject* object) {
 void StageRootHandlers::unbind() {
     UnbindHandler(_root, FlashEventNames::TouchEnd, _onTouchEnd);
     UnbindHandler(_root, FlashEventNames::TouchCancel, _onTouchCancel);
+    _root = nullptr;
 }
 
 }  // namespace ui

@@ -38,9 +38,11 @@ FQuerySelector& FQueryLuaButton(FQuerySelector& s, const luabind::object& onClic
     if (!UIBehaviourCallbacksGiven({&onClick})) {
         return s;
     }
+    // Made before anything is equipped: a callback that is no function stops the
+    // call here with its Lua error.
+    const EventManager::Callback click = fquery_lua::makeHandler(onClick);
     fquery::ui::CreateButtons(s);
-    fquery_lua::bindFunction(s, fquery::EventNames::Click, onClick);
-    return s;
+    return fquery::bind(s, fquery::EventNames::Click, click);
 }
 
 FQuerySelector& FQueryLuaPress(FQuerySelector& s, const luabind::object& onPress,
@@ -48,11 +50,13 @@ FQuerySelector& FQueryLuaPress(FQuerySelector& s, const luabind::object& onPress
     if (!UIBehaviourCallbacksGiven({&onPress, &onRelease, &onClick})) {
         return s;
     }
+    const EventManager::Callback click = fquery_lua::makeHandler(onClick);
+    const EventManager::Callback press = fquery_lua::makeHandler(onPress);
+    const EventManager::Callback release = fquery_lua::makeHandler(onRelease);
     fquery::ui::CreatePressables(s);
-    fquery_lua::bindFunction(s, fquery::EventNames::Click, onClick);
-    fquery_lua::bindFunction(s, fquery::EventNames::Press, onPress);
-    fquery_lua::bindFunction(s, fquery::EventNames::Release, onRelease);
-    return s;
+    fquery::bind(s, fquery::EventNames::Click, click);
+    fquery::bind(s, fquery::EventNames::Press, press);
+    return fquery::bind(s, fquery::EventNames::Release, release);
 }
 
 FQuerySelector& FQueryLuaAnchor(FQuerySelector& s, int32_t edges) {

@@ -29,10 +29,13 @@ FQuerySelector& ValueBehaviourToggled(FQuerySelector& selection, const luabind::
         Halt("button callback is nil");
         return selection;
     }
+    // Made before anything is equipped: a callback that is no function stops the
+    // call here with its Lua error.
+    const EventManager::Callback toggledOn = fquery_lua::makeHandler(on);
+    const EventManager::Callback toggledOff = fquery_lua::makeHandler(off);
     create(selection);
-    fquery::bind(selection, fquery::EventNames::ToggledOn, fquery_lua::makeHandler(on));
-    fquery::bind(selection, fquery::EventNames::ToggledOff, fquery_lua::makeHandler(off));
-    return selection;
+    fquery::bind(selection, fquery::EventNames::ToggledOn, toggledOn);
+    return fquery::bind(selection, fquery::EventNames::ToggledOff, toggledOff);
 }
 
 FQuerySelector& ValueBehaviourCheckbox(FQuerySelector& selection, const luabind::object& on,
@@ -51,9 +54,9 @@ FQuerySelector& ValueBehaviourRadio(FQuerySelector& selection, const luabind::ob
         Halt("radio callback is nil");
         return selection;
     }
+    const EventManager::Callback selected = fquery_lua::makeHandler(onSelected);
     fquery::ui::createRadioGroup(selection, initial);
-    fquery::bind(selection, fquery::EventNames::Selected, fquery_lua::makeHandler(onSelected));
-    return selection;
+    return fquery::bind(selection, fquery::EventNames::Selected, selected);
 }
 
 }  // namespace
