@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
+#include <sstream>
 #include <string>
 #include <typeinfo>
 #include <vector>
@@ -16,8 +18,10 @@
 #include "Flash/fquery/FQueryEvents.h"
 #include "Flash/fquery/LocalStorage.h"
 #include "Flash/fquery/fquery.h"
+#include "Flash/fquery/ui/Button.h"
 #include "Flash/fquery/ui/Checkbox.h"
 #include "Flash/fquery/ui/Radio.h"
+#include "Flash/fquery/ui/Scroller.h"
 #include "Flash/fquery/ui/ToggleButton.h"
 #include "Support/LogRecorder.h"
 
@@ -366,4 +370,113 @@ TEST_F(FQueryValueBehavioursTest, RadiosAndTheirGroupDieInOneCollection) {
     EXPECT_EQ(FlashMarkSweep::getObjectCount(), before);
 }
 
+// A press and release at (5, 5), for the table's drive functions.
+void TouchControlOnStage(LiveFlashStage* stage) {
+    const int32_t id = stage->touchBegin(5, 5);
+    stage->touchEnd(id, 5, 5);
+}
+
 }  // namespace
+
+// A script may detach any named part of a control and let the collector free it;
+// every later update of the behaviour must find its parts again and skip the gone
+// one, never write to the freed part.
+TEST_F(FQueryValueBehavioursTest, ABehaviourOutlivesAPartTheCollectorFreed) {
+    using Equip = void (*)(FQuerySelector&);
+    using Drive = void (*)(LiveFlashStage*, IFlashDisplayObject*);
+    const Equip button = [](FQuerySelector& s) { fquery::ui::CreateButtons(s); };
+    const Equip toggle = [](FQuerySelector& s) { fquery::ui::createToggleButtons(s); };
+    const Equip scroller = [](FQuerySelector& s) {
+        fquery::ui::CreateScrollers(s, fquery::ui::ScrollerOptions());
+    };
+    const Drive pressButton = [](LiveFlashStage* stage, IFlashDisplayObject* control) {
+        Send(control, "disable");
+        Send(control, "enable");
+        TouchControlOnStage(stage);
+    };
+    const Drive flipToggle = [](LiveFlashStage* stage, IFlashDisplayObject* control) {
+        TouchControlOnStage(stage);
+        Send(control, "uncheck");
+    };
+    const Drive slide = [](LiveFlashStage* stage, IFlashDisplayObject* control) {
+        SetNumber(control, 0.5);
+        TouchControlOnStage(stage);
+    };
+    struct Case {
+        const char* parts;  // the control's parts, the detached one first
+        Equip equip;
+        Drive drive;
+        const char* kept;  // a part still there (or null) and whether it shows after
+        bool keptVisible;
+    };
+    const Case cases[] = {
+        {"active pressed", button, pressButton, "pressed", false},
+        {"pressed active", button, pressButton, "active", true},
+        {"check", [](FQuerySelector& s) { fquery::ui::createCheckboxes(s); },
+         [](LiveFlashStage* stage, IFlashDisplayObject* control) {
+             Send(control, "check");
+             Send(control, "uncheck");
+             TouchControlOnStage(stage);
+         },
+         nullptr, false},
+        {"active pressed", toggle, flipToggle, "pressed", false},
+        {"pressed active", toggle, flipToggle, "active", true},
+        {"check", [](FQuerySelector& s) { fquery::ui::createRadioGroup(s, 0); },
+         [](LiveFlashStage* stage, IFlashDisplayObject* control) {
+             SetNumber(control, 1);
+             SetNumber(control, 0);
+             TouchControlOnStage(stage);
+         },
+         nullptr, false},
+        {"bar min max", scroller, slide, "min", true},
+        {"min max bar", scroller, slide, "bar", true},
+        {"max min bar", scroller, slide, "bar", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.parts) + " case " + std::to_string(&c - cases));
+        Strings parts;
+        std::istringstream names(c.parts);
+        for (std::string name; names >> name;) {
+            parts.push_back(name);
+        }
+        IFlashDisplayObject* control = Control("control", 0, parts);
+        FQuerySelector selection(control);
+        c.equip(selection);
+        FQuerySelector detached(Part(control, parts.front()));
+        detached.detach();
+        detached = FQuerySelector();
+        FlashMarkSweep::collect();
+        FlashMarkSweep::collect();
+        ASSERT_EQ(Part(control, parts.front()), nullptr);
+
+        c.drive(stage, control);
+        if (c.kept != nullptr) {
+            EXPECT_EQ(Part(control, c.kept)->getVisible(), c.keptVisible);
+        }
+        selection.detach();
+        selection = FQuerySelector();
+        FlashMarkSweep::collect();
+        FlashMarkSweep::collect();
+    }
+}
+
+// A script holding the bar keeps it alive after its track and scroller are gone:
+// a touch on the bar then reaches no handler of the destroyed scroller.
+TEST_F(FQueryValueBehavioursTest, AScrollerBarThatOutlivesItsScrollerCallsNothing) {
+    IFlashDisplayObject* track = Control("track", 0, {"min", "max", "bar"});
+    FQuerySelector tracks(track);
+    fquery::ui::CreateScrollers(tracks, fquery::ui::ScrollerOptions());
+    IFlashDisplayObject* bar = Part(track, "bar");
+    const boost::intrusive_ptr<IGCRef> held(GCRefOf(bar));
+    FQuerySelector(bar).detach();
+    bar->setPosition(200, 0);
+    stage->addChild(bar);
+    tracks.detach();
+    tracks = FQuerySelector();
+    FlashMarkSweep::collect();
+    FlashMarkSweep::collect();
+    EXPECT_EQ(fquery::LocalStorageDictionary::instance()->find(track), nullptr);
+
+    Touch(205);
+    EXPECT_FALSE(EventManager::getInstance().hasHandlers(bar, "touchBegin"));
+}

@@ -7,6 +7,8 @@
 // button is enabled and grey (136 in every channel, alpha included) while it is
 // disabled. A "hitTest" part is made invisible but stays hit-testable. "enable" and
 // "disable" events switch the state; a disabled button ignores presses and hover.
+// The parts are looked up on the object at each change of look, never kept: a
+// script may detach one and the collector free it.
 //
 // Between an accepted "touchBegin" and the end of the touch, the button listens for
 // "touchEnd" and "touchCancel" on the root of the object's display list; a button
@@ -65,8 +67,6 @@ private:
     // The stage root, captured at each accepted "touchBegin", with the handlers
     // bound there.
     StageRootHandlers _stageRoot;
-    IFlashDisplayObject* _activePart = nullptr;
-    IFlashDisplayObject* _pressedPart = nullptr;
 };
 
 // Equips every selected object with a Button (storage key "button"); an object that

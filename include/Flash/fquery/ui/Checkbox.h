@@ -4,7 +4,8 @@
 // enabled state) and sends "toggledOn" or "toggledOff" to the object; the part
 // "check" is shown while the value is true. "check" and "uncheck" set the value
 // without an event, and "queryBoolValue" is answered with it. A "hitTest" part is
-// made invisible (alpha 0) at creation but stays hit-testable.
+// made invisible (alpha 0) at creation but stays hit-testable. The part is looked
+// up at each use, never kept: a script may detach it and the collector free it.
 // Made per selected object by createCheckboxes (storage key "checkbox"), kept in
 // the object's local storage. Main thread only. Depends on UIElement and the
 // touch and query events.
@@ -38,7 +39,6 @@ private:
 
     IFlashDisplayObject* _object = nullptr;
     bool _checked = false;
-    IFlashDisplayObject* _checkPart = nullptr;
 };
 
 // Equips every selected object that has no check box yet with one; an object that

@@ -9,7 +9,8 @@
 //
 // A radio is selected by a "touchBegin" or a "check" on its object; the part
 // "check" is shown while it is selected, and a "hitTest" part is made invisible
-// (alpha 0) at creation but stays hit-testable. "setNumberValue" selects the radio
+// (alpha 0) at creation but stays hit-testable; the part is looked up at each use,
+// never kept, as a script may detach it. "setNumberValue" selects the radio
 // whose number is the value truncated toward zero; 0, a negative number, one past
 // the last radio, a value beyond the 32-bit range and NaN select none. The radio
 // that becomes selected is sent "selected" (a ValueEvent<double> with its number);
@@ -83,7 +84,6 @@ private:
 
     IFlashDisplayObject* _object = nullptr;
     bool _selected = false;
-    IFlashDisplayObject* _checkPart = nullptr;
     boost::intrusive_ptr<RadioGroup> _group;
 };
 

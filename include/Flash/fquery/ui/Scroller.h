@@ -12,10 +12,13 @@
 // While a drag runs, the scroller's move, end and cancel handlers sit on the root
 // of the track's display list; endDrag (also run by the destructor) takes them off.
 //
-// The track, its parts and the root are plain pointers: the scroller never keeps
-// them alive. It lives in the track's local storage (made by CreateScrollers) and
-// is destroyed one collection after the track; a drag whose track has died in
-// between ends at the root's next event without touching the track.
+// The track and the root are plain pointers: the scroller never keeps them alive.
+// It lives in the track's local storage (made by CreateScrollers) and is destroyed
+// one collection after the track; a drag whose track has died in between ends at
+// the root's next event without touching the track. The parts are looked up on the
+// track at each use and never kept, as a script may detach one and the collector
+// free it; the bar found at creation is kept only to take its "touchBegin"
+// handler off again when the scroller goes (the bar may outlive it).
 //
 // A track that lacks a part is logged at creation; its scroller still keeps,
 // sets, reports and announces its number, but never places a bar or follows a
@@ -58,7 +61,8 @@ public:
         "::scroller() called twice for the same IFlashDisplayObject";
 
     Scroller() = default;
-    // Ends a drag under way, so that no handler of this scroller stays on the root.
+    // Ends a drag under way and unbinds the bar's handler, so that no handler of
+    // this scroller stays on the root or on a bar that outlives it.
     ~Scroller() override;
     Scroller(const Scroller&) = delete;
     Scroller& operator=(const Scroller&) = delete;
@@ -89,9 +93,13 @@ public:
     void onSetNumber(ValueEvent<double>& event);
 
 private:
-    bool hasParts() const {
-        return _minMarker != nullptr && _maxMarker != nullptr && _bar != nullptr;
-    }
+    struct Parts {
+        IFlashDisplayObject* minMarker = nullptr;
+        IFlashDisplayObject* maxMarker = nullptr;
+        IFlashDisplayObject* bar = nullptr;
+    };
+    // The track's parts now (the track must live); false when one is missing.
+    bool findParts(Parts& parts) const;
     void placeBar();
     // False once the collector has found the track dead: the scroller outlives it
     // by one collection, during which a drag's handlers on the root may still run.
@@ -105,9 +113,9 @@ private:
     float _dragOffsetX = 0.0f;
     float _dragOffsetY = 0.0f;
     IFlashDisplayObject* _stageRoot = nullptr;
-    IFlashDisplayObject* _minMarker = nullptr;
-    IFlashDisplayObject* _maxMarker = nullptr;
-    IFlashDisplayObject* _bar = nullptr;
+    // The bar whose "touchBegin" handler this scroller bound: a key for unbinding
+    // only, never dereferenced (it may have been freed).
+    IFlashDisplayObject* _boundBar = nullptr;
     ScrollerOptions _options;
 };
 

@@ -4,7 +4,8 @@
 // "toggledOff" to the object. The part "active" is shown while the value is off,
 // the part "pressed" while it is on. "check" and "uncheck" set the value without
 // an event, and "queryBoolValue" is answered with it. A "hitTest" part is left
-// alone.
+// alone. The parts are looked up at each use, never kept: a script may detach one
+// and the collector free it.
 // Made per selected object by createToggleButtons (storage key "toggleButton"),
 // kept in the object's local storage. Main thread only. Depends on UIElement and
 // the touch and query events.
@@ -38,8 +39,6 @@ private:
 
     IFlashDisplayObject* _object = nullptr;
     bool _on = false;
-    IFlashDisplayObject* _activePart = nullptr;
-    IFlashDisplayObject* _pressedPart = nullptr;
 };
 
 // Equips every selected object that has no toggle button yet with one; an object

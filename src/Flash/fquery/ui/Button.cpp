@@ -62,8 +62,6 @@ void Button::initialise(IFlashDisplayObject* object) {
     BindHandler(object, EventNames::Disable,
                 ButtonHandler(this, &Button::onDisable, kButtonDisable));
     BindHandler(object, EventNames::Enable, ButtonHandler(this, &Button::onEnable, kButtonEnable));
-    _activePart = FindPart(object, "active");
-    _pressedPart = FindPart(object, "pressed");
     if (IFlashDisplayObject* hitTest = FindPart(object, "hitTest")) {
         hitTest->setAlpha(0.0f);
     }
@@ -144,19 +142,23 @@ void Button::endTouchQuietly() {
 }
 
 void Button::updateLook() {
+    // Runs only while the object lives (its own handlers, or the root's after the
+    // storage check), so its parts are found afresh.
+    IFlashDisplayObject* activePart = FindPart(_object, "active");
+    IFlashDisplayObject* pressedPart = FindPart(_object, "pressed");
     const Color& tint = _enabled ? _enabledColor : _disabledColor;
     if (_pressed && _hovered) {
-        ShowButtonPart(_activePart, false);
-        if (_pressedPart != nullptr) {
-            _pressedPart->setVisible(true);
-            _pressedPart->setColor(tint);
+        ShowButtonPart(activePart, false);
+        if (pressedPart != nullptr) {
+            pressedPart->setVisible(true);
+            pressedPart->setColor(tint);
         }
     } else {
-        if (_activePart != nullptr) {
-            _activePart->setVisible(true);
-            _activePart->setColor(tint);
+        if (activePart != nullptr) {
+            activePart->setVisible(true);
+            activePart->setColor(tint);
         }
-        ShowButtonPart(_pressedPart, false);
+        ShowButtonPart(pressedPart, false);
     }
 }
 

@@ -36,7 +36,6 @@ void Checkbox::initialise(IFlashDisplayObject* object) {
     BindHandler(
         object, EventNames::QueryBoolValue,
         MakeNativeHandler(this, &Checkbox::onQueryBool, kHandlerClassSeed, kCheckboxQueryBool));
-    _checkPart = FindPart(object, "check");
     _checked = false;
     if (IFlashDisplayObject* hitTest = FindPart(object, "hitTest")) {
         hitTest->setAlpha(0.0f);
@@ -65,8 +64,8 @@ void Checkbox::onQueryBool(QueryEvent<bool>& query) {
 }
 
 void Checkbox::showValue() {
-    if (_checkPart != nullptr) {
-        _checkPart->setVisible(_checked);
+    if (IFlashDisplayObject* checkPart = FindPart(_object, "check")) {
+        checkPart->setVisible(_checked);
     }
 }
 

@@ -48,9 +48,8 @@ Radio::~Radio() {
 
 void Radio::initialise(IFlashDisplayObject* object) {
     _object = object;
-    _checkPart = FindPart(object, "check");
-    if (_checkPart != nullptr) {
-        _checkPart->setVisible(false);
+    if (IFlashDisplayObject* checkPart = FindPart(object, "check")) {
+        checkPart->setVisible(false);
     }
     if (IFlashDisplayObject* hitTest = FindPart(object, "hitTest")) {
         hitTest->setAlpha(0.0f);
@@ -100,8 +99,10 @@ void Radio::setSelected(bool selected) {
         return;
     }
     _selected = selected;
-    if (_checkPart != nullptr) {
-        _checkPart->setVisible(selected);
+    // Reached through the group only for attached radios (forgetDetached), so the
+    // object lives and its part is found afresh.
+    if (IFlashDisplayObject* checkPart = FindPart(_object, "check")) {
+        checkPart->setVisible(selected);
     }
     if (selected) {
         ValueEvent<double> event(EventNames::Selected, static_cast<double>(_group->getSelected()));

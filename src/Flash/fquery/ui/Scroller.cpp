@@ -66,17 +66,25 @@ std::string MissingScrollerParts(IFlashDisplayObject* minMarker, IFlashDisplayOb
 
 Scroller::~Scroller() {
     endDrag();
+    // The event manager uses the bar only as a key, so a freed bar is never read.
+    UnbindHandler(_boundBar, FlashEventNames::TouchBegin,
+                  ScrollerHandler(this, &Scroller::onBarTouchBegin, kScrollerBarTouchBegin));
+}
+
+bool Scroller::findParts(Parts& parts) const {
+    parts.minMarker = FindPart(_track, "min");
+    parts.maxMarker = FindPart(_track, "max");
+    parts.bar = FindPart(_track, "bar");
+    return parts.minMarker != nullptr && parts.maxMarker != nullptr && parts.bar != nullptr;
 }
 
 void Scroller::initialise(IFlashDisplayObject* track, const ScrollerOptions& options) {
     _track = track;
     _options = options;
-    _minMarker = FindPart(track, "min");
-    _maxMarker = FindPart(track, "max");
-    _bar = FindPart(track, "bar");
-    if (!hasParts()) {
-        WriteWarning("::scroller() on \"" + track->getName() +
-                     "\" lacks the parts: " + MissingScrollerParts(_minMarker, _maxMarker, _bar));
+    Parts parts;
+    if (!findParts(parts)) {
+        WriteWarning("::scroller() on \"" + track->getName() + "\" lacks the parts: " +
+                     MissingScrollerParts(parts.minMarker, parts.maxMarker, parts.bar));
     }
     BindHandler(track, EventNames::QueryNumberValue,
                 ScrollerHandler(this, &Scroller::onQueryNumber, kScrollerQueryNumber));
@@ -84,7 +92,8 @@ void Scroller::initialise(IFlashDisplayObject* track, const ScrollerOptions& opt
                 ScrollerHandler(this, &Scroller::onSetNumber, kScrollerSetNumber));
     BindHandler(track, FlashEventNames::TouchBegin,
                 ScrollerHandler(this, &Scroller::onTrackTouchBegin, kScrollerTrackTouchBegin));
-    BindHandler(_bar, FlashEventNames::TouchBegin,
+    _boundBar = parts.bar;
+    BindHandler(_boundBar, FlashEventNames::TouchBegin,
                 ScrollerHandler(this, &Scroller::onBarTouchBegin, kScrollerBarTouchBegin));
     _value = options.initialValue;
     placeBar();
@@ -107,12 +116,13 @@ void Scroller::setValue(double value) {
 }
 
 void Scroller::placeBar() {
-    if (!hasParts()) {
+    Parts parts;
+    if (!findParts(parts)) {
         return;
     }
     float ax, ay, bx, by;
-    _minMarker->getPosition(ax, ay);
-    _maxMarker->getPosition(bx, by);
+    parts.minMarker->getPosition(ax, ay);
+    parts.maxMarker->getPosition(bx, by);
     // An empty range has no place for any value: the bar rests on "min".
     const double range = _options.maximum - _options.minimum;
     const double t = range != 0.0 ? (_value - _options.minimum) / range : 0.0;
@@ -129,16 +139,17 @@ void Scroller::placeBar() {
     if (!std::isfinite(x) || !std::isfinite(y)) {
         return;
     }
-    _bar->setPosition(x, y);
+    parts.bar->setPosition(x, y);
 }
 
 void Scroller::moveTo(float x, float y) {
-    if (!hasParts()) {
+    Parts parts;
+    if (!findParts(parts)) {
         return;
     }
     float ax, ay, bx, by;
-    _minMarker->getPosition(ax, ay);
-    _maxMarker->getPosition(bx, by);
+    parts.minMarker->getPosition(ax, ay);
+    parts.maxMarker->getPosition(bx, by);
     const float dx = bx - ax;
     const float dy = by - ay;
     const double angle = std::atan2(static_cast<double>(dy), static_cast<double>(dx));
@@ -201,7 +212,12 @@ void Scroller::trackPoint(TouchEvent& event, float& x, float& y) const {
 
 void Scroller::onBarTouchBegin(TouchEvent& event) {
     IFlashDisplayObject* bar = event.getCurrentTarget();
-    if (bar == nullptr || _bar == nullptr || !trackIsAlive()) {
+    if (bar == nullptr || !trackIsAlive()) {
+        return;
+    }
+    // The track lives: its bar now (a detached one no longer drags).
+    IFlashDisplayObject* trackBar = FindPart(_track, "bar");
+    if (trackBar == nullptr) {
         return;
     }
     // A drag started again (a script's touch) first leaves the root it was bound to,
@@ -215,7 +231,7 @@ void Scroller::onBarTouchBegin(TouchEvent& event) {
     float px, py;
     trackPoint(event, px, py);
     float barX, barY;
-    _bar->getPosition(barX, barY);
+    trackBar->getPosition(barX, barY);
     _dragOffsetX = barX - px;
     _dragOffsetY = barY - py;
     _dragStartValue = _value;
@@ -247,7 +263,8 @@ void Scroller::onTrackTouchBegin(TouchEvent& event) {
         return;
     }
     IFlashDisplayObject* target = event.getTarget();
-    if (_bar != nullptr && target != nullptr && target->getCommonAncestor(_bar) == _bar) {
+    IFlashDisplayObject* bar = FindPart(_track, "bar");
+    if (bar != nullptr && target != nullptr && target->getCommonAncestor(bar) == bar) {
         return;
     }
     float px, py;

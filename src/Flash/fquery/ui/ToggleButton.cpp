@@ -38,8 +38,6 @@ void ToggleButton::initialise(IFlashDisplayObject* object) {
     BindHandler(object, EventNames::QueryBoolValue,
                 MakeNativeHandler(this, &ToggleButton::onQueryBool, kHandlerClassSeed,
                                   kToggleButtonQueryBool));
-    _activePart = FindPart(object, "active");
-    _pressedPart = FindPart(object, "pressed");
     _on = false;
     showValue();
 }
@@ -65,11 +63,11 @@ void ToggleButton::onQueryBool(QueryEvent<bool>& query) {
 }
 
 void ToggleButton::showValue() {
-    if (_activePart != nullptr) {
-        _activePart->setVisible(!_on);
+    if (IFlashDisplayObject* activePart = FindPart(_object, "active")) {
+        activePart->setVisible(!_on);
     }
-    if (_pressedPart != nullptr) {
-        _pressedPart->setVisible(_on);
+    if (IFlashDisplayObject* pressedPart = FindPart(_object, "pressed")) {
+        pressedPart->setVisible(_on);
     }
 }
 
