@@ -446,6 +446,22 @@ TEST_F(FQueryUITest, NestedButtonDestroyedWhileHeldLeavesNothingBehind) {
     }
 }
 
+// A sprite "control" with the parts "active" and "pressed" on the stage, made a
+// button or a pressable; only the stage holds it.
+LiveSprite* StagedControl(FQueryStageScene& scene, bool button) {
+    LiveSprite* control = NewSprite("control");
+    control->addChild(NewLeaf("active"));
+    control->addChild(NewLeaf("pressed"));
+    scene.stage->addChild(D(control));
+    FQuerySelector selection(D(control));
+    if (button) {
+        fquery::ui::CreateButtons(selection);
+    } else {
+        fquery::ui::CreatePressables(selection);
+    }
+    return control;
+}
+
 // The collector frees a dead object one collection before the behaviours stored
 // for it; a release that reaches the root in between must touch neither the object
 // nor its parts, and must leave no handler on the root.
@@ -453,17 +469,7 @@ TEST_F(FQueryUITest, ReleaseAfterTheHeldObjectDiedTouchesNothing) {
     for (const bool button : {true, false}) {
         SCOPED_TRACE(button ? "button" : "pressable");
         FQueryStageScene scene;
-        LiveSprite* control = NewSprite("control");
-        control->addChild(NewLeaf("active"));
-        control->addChild(NewLeaf("pressed"));
-        scene.stage->addChild(D(control));
-        FQuerySelector selection(D(control));
-        if (button) {
-            fquery::ui::CreateButtons(selection);
-        } else {
-            fquery::ui::CreatePressables(selection);
-        }
-        selection.clear();
+        LiveSprite* control = StagedControl(scene, button);
         scene.Run(PointerStep::Over, D(control));
         scene.Run(PointerStep::Begin, nullptr);
         ASSERT_TRUE(scene.RootListens());
@@ -485,15 +491,7 @@ TEST_F(FQueryUITest, PressedFromASecondRootTheFirstRootLetsGo) {
     for (const bool button : {true, false}) {
         SCOPED_TRACE(button ? "button" : "pressable");
         FQueryStageScene scene;
-        LiveSprite* control = NewSprite("control");
-        control->addChild(NewLeaf("active"));
-        scene.stage->addChild(D(control));
-        FQuerySelector selection(D(control));
-        if (button) {
-            fquery::ui::CreateButtons(selection);
-        } else {
-            fquery::ui::CreatePressables(selection);
-        }
+        LiveSprite* control = StagedControl(scene, button);
         scene.Run(PointerStep::DirectBegin, D(control));
         ASSERT_TRUE(scene.RootListens());
         LiveSprite* elsewhere = NewSprite("elsewhere");
@@ -504,7 +502,6 @@ TEST_F(FQueryUITest, PressedFromASecondRootTheFirstRootLetsGo) {
         EXPECT_FALSE(scene.RootListens());
         EXPECT_TRUE(
             EventManager::getInstance().hasHandlers(D(elsewhere), FlashEventNames::TouchEnd));
-        selection.clear();
         GCRefOf(elsewhere)->release();
     }
 }

@@ -31,8 +31,6 @@ public:
     // Removes both from the root captured last and forgets it.
     void unbind();
 
-    IFlashDisplayObject* root() const { return _root; }
-
 private:
     EventManager::Callback _onTouchEnd;
     EventManager::Callback _onTouchCancel;
