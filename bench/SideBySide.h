@@ -78,7 +78,6 @@ public:
         _state.counters["ratio"] = r > 0.0 ? e / r : 0.0;
     }
 
-private:
     static double Median(std::vector<double> v) {
         if (v.empty()) {
             return 0.0;
@@ -87,6 +86,7 @@ private:
         return v[v.size() / 2];
     }
 
+private:
     benchmark::State& _state;
     double _items;
     Clock _clock;

@@ -20,6 +20,11 @@
 //   against the same draw after emptying the layout cache.
 // BM_PrintRepeatVsCold: Render::PrintString of a short line, as the game prints its
 //   overlay, against the same print after emptying the layout cache.
+// Both also time, in the same loop, the floor of a repeated draw on this GL: the
+// glyph quads the text keeps, drawn with its texture, shader and blend mode
+// straight through the batch's vertex ring (no layout, no queue). "floor_ns" is its
+// time and "floor/cold" its share of a cold draw: a repeated draw cannot take a
+// smaller share than that on this GL.
 #include <benchmark/benchmark.h>
 
 #include <GLES2/gl2.h>
@@ -28,17 +33,22 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "FreeType/FontGlyphAtlasTexture.h"
 #include "FreeType/FreeTypeTexts.h"
+#include "FreeType/Text.h"
 #include "FreeType/TextRenderCache.h"
 #include "FreeType/TextRenderer.h"
 #include "IO/VirtualFileSystem.h"
 #include "Render/FreeTypeText.h"
+#include "Render/Material.h"
 #include "Render/RenderDeviceGLES2.h"
 #include "Render/RenderFunc.h"
+#include "Render/SpriteBatch.h"
 #include "SideBySide.h"
 
 namespace {
@@ -179,28 +189,80 @@ double TimedFrame(Scene& scene, bool cold, DrawFn draw) {
     return ns;
 }
 
+// The glyph quads a drawn text keeps, drawn again as the text's draw places them
+// (y flipped), with one upload and one indexed draw per fill of the vertex ring.
+// False when the text keeps no quads.
+bool DrawKeptGlyphQuads(const std::string& shown, const TextStyle& style) {
+    freetype::GlyphQuadCache& kept = freetype::GetCachedText(shown, style)->GetGlyphQuadCache();
+    if (!kept.valid || kept.vertices.empty())
+        return false;
+    Render::MatrixScope scope(MatrixMode::ModelView);
+    Render::device->Scale(1.0f, -1.0f, 1.0f);
+    Render::Material material;
+    material.stages[0] = kept.texture;
+    material.shader = kept.shader;
+    material.blend = kept.blend;
+    material.Apply();
+    Render::SpriteBatchSharedResources& ring = *Render::SpriteBatch::GetSharedResources();
+    ring.vertices->Bind();
+    ring.indices->Bind();
+    const int quads = static_cast<int>(kept.vertices.size() / 4);
+    int done = 0;
+    while (done < quads) {
+        int start = 0;
+        const int taken = ring.Take(quads - done, start);
+        std::memcpy(&ring.staging[static_cast<size_t>(start) * 4],
+                    &kept.vertices[static_cast<size_t>(done) * 4],
+                    sizeof(Render::Vertex) * 4 * static_cast<size_t>(taken));
+        ring.Upload(start, taken);
+        Render::device->DrawIndexed(PrimitiveType::Triangles, ring.vertices.get(),
+                                    ring.indices.get(), start * 6, taken * 6);
+        done += taken;
+    }
+    return true;
+}
+
 template <typename DrawFn>
-void RepeatVsCold(benchmark::State& state, DrawFn draw) {
+void RepeatVsCold(benchmark::State& state, DrawFn draw, const std::string& shown,
+                  const TextStyle& style) {
     Scene& scene = GetScene();
     TimedFrame(scene, false, draw);  // glyphs into the atlas
+    TimedFrame(scene, false, draw);  // and the quads kept
+    bool kept = true;
+    auto floor = [&] { kept = DrawKeptGlyphQuads(shown, style) && kept; };
     benchside::SideBySide side(state, 1.0);
+    std::vector<double> floors, colds;
     for (auto _ : state) {
         side.AddEngine(TimedFrame(scene, false, draw));
-        side.AddReference(TimedFrame(scene, true, draw));
+        colds.push_back(TimedFrame(scene, true, draw));
+        side.AddReference(colds.back());
+        floors.push_back(TimedFrame(scene, false, floor));
     }
     side.Report();
+    if (!kept) {
+        state.SkipWithError("the text kept no glyph quads");
+        return;
+    }
+    const double floorNs = benchside::SideBySide::Median(floors);
+    state.counters["floor_ns"] = floorNs;
+    state.counters["floor/cold"] = floorNs / benchside::SideBySide::Median(colds);
 }
 
 void BM_ResourceRepeatVsCold(benchmark::State& state) {
     Scene& scene = GetScene();
-    RepeatVsCold(state, [&] { scene.resource->Draw(FPoint(16, kScreen - 16)); });
+    RepeatVsCold(
+        state, [&] { scene.resource->Draw(FPoint(16, kScreen - 16)); }, scene.markup,
+        *scene.resource->GetStyle());
 }
 BENCHMARK(BM_ResourceRepeatVsCold)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 void BM_PrintRepeatVsCold(benchmark::State& state) {
     GetScene();
     Render::BindFont("Body");
-    RepeatVsCold(state, [] { Render::PrintString(20, 400, "Score: 12345  Lives: 3", 1.0f, 0, 4); });
+    const std::string line = "Score: 12345  Lives: 3";
+    RepeatVsCold(
+        state, [&] { Render::PrintString(20, 400, line, 1.0f, 0, 4); }, line,
+        Render::FreeTypeTexts::FindFont("Body")->style);
 }
 BENCHMARK(BM_PrintRepeatVsCold)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
