@@ -4,7 +4,9 @@
 //   children whose matrices every frame's stream rewrites, each advanced one frame
 //   (nextFrame); beside a minimal loop that decodes the same streams straight into
 //   an array of 20 matrices per clip. Prints both in nanoseconds per clip per frame
-//   and their ratio (bench/SideBySide.h).
+//   and their ratio (bench/SideBySide.h); "objects_ns" times the same loop writing
+//   into the clips' own children through their matrix setter instead of the array,
+//   and "engine/objects" compares the engine with that.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -93,6 +95,34 @@ void DecodeBenchStream(const std::vector<uint8_t>& s, FlashMatrix* matrices) {
     }
 }
 
+// The same commands written into the clips' own children through their public
+// matrix setter: the loop's work on the display objects instead of one array.
+void DecodeBenchStreamIntoChildren(const std::vector<uint8_t>& s,
+                                   const std::vector<IFlashDisplayObject*>& children) {
+    size_t p = 0;
+    while (s[p] == 0x03) {
+        const uint8_t flags = s[p + 1];
+        const uint16_t child = static_cast<uint16_t>(s[p + 2] | (s[p + 3] << 8));
+        p += 4;
+        IFlashDisplayObject* object = children[child];
+        FlashMatrix m;
+        if (flags == 0x3F) {
+            // One copy, so the setter's whole-matrix load takes it from the store.
+            std::memcpy(m.m, &s[p], sizeof(m.m));
+            p += sizeof(m.m);
+        } else {
+            m = object->getMatrix();
+            for (int i = 0; i < 6; ++i) {
+                if (flags & (1u << i)) {
+                    std::memcpy(&m.m[i], &s[p], 4);
+                    p += 4;
+                }
+            }
+        }
+        object->setMatrix(m);
+    }
+}
+
 void BM_ClipFramesVsLoop(benchmark::State& state) {
     std::vector<std::vector<uint8_t>> streams;
     auto* decoder =
@@ -119,6 +149,8 @@ void BM_ClipFramesVsLoop(benchmark::State& state) {
     std::vector<FlashMatrix> matrices(static_cast<size_t>(kClips) * kChildren);
     std::vector<uint32_t> frames(kClips, 0);
 
+    std::vector<uint32_t> objectFrames(kClips, 0);
+    std::vector<double> objects;
     benchside::SideBySide side(state, kClips);
     for (auto _ : state) {
         side.Engine([&] {
@@ -134,8 +166,18 @@ void BM_ClipFramesVsLoop(benchmark::State& state) {
             }
             benchmark::DoNotOptimize(matrices.data());
         });
+        objects.push_back(side.Measure([&] {
+            for (int i = 0; i < kClips; ++i) {
+                objectFrames[i] = (objectFrames[i] + 1) % kFrames;
+                DecodeBenchStreamIntoChildren(streams[(objectFrames[i] + kFrames - 1) % kFrames],
+                                              clips[static_cast<size_t>(i)]->getTimelineChildren());
+            }
+        }));
     }
     side.Report();
+    const double objectsNs = benchside::SideBySide::Median(objects) / kClips;
+    state.counters["objects_ns"] = objectsNs;
+    state.counters["engine/objects"] = state.counters["engine_ns"] / objectsNs;
     for (auto* clip : clips) {
         GCRefOf(clip)->release();
     }
