@@ -525,6 +525,48 @@ TEST_F(MovieClipPlayback, StepsLoopsAndOperation) {
     clip->setPlaybackOperation(nullptr);
 }
 
+TEST_F(MovieClipPlayback, RewindReachesEveryNestedClipShownOrNot) {
+    // outer's child table: a shown clip, an empty entry, a clip off the display list
+    // that holds a clip of its own, and a leaf.
+    LiveClip* shown = NewClip({}, PlainDecoder(10));
+    LiveClip* grandchild = NewClip({}, PlainDecoder(10));
+    LiveClip* hidden = NewClip({}, PlainDecoder(10));
+    hidden->appendTimelineChild(ClipObject(grandchild));
+    ClipObject(grandchild)->setParent(hidden);
+    LiveClip* outer = NewClip({}, PlainDecoder(10));
+    for (IFlashDisplayObject* child :
+         {ClipObject(shown), static_cast<IFlashDisplayObject*>(nullptr), ClipObject(hidden),
+          static_cast<IFlashDisplayObject*>(NewLeaf("leaf"))}) {
+        outer->appendTimelineChild(child);
+        if (child != nullptr) {
+            child->setParent(outer);
+        }
+    }
+    outer->timelinePlace(0, 1, 1, 1, 1.0f, FlashMatrix());
+    ASSERT_EQ(1, outer->getChildrenCount());
+    LiveSprite* root = NewSprite("root");
+    S(root)->addChild(ClipObject(outer));
+    boost::intrusive_ptr<IGCRef> hold(D(root));
+
+    hidden->setLoop(3, 6);  // a loop without frame 0: the rewind ends it
+    const std::vector<LiveClip*> clips{outer, shown, hidden, grandchild};
+    for (LiveClip* clip : clips) {
+        FlashUpdateQueue queue;
+        clip->collectUpdates(queue, 0.02f);  // less than a frame: kept as time
+        queue.run();
+        clip->gotoFrame(4);
+        ASSERT_GT(clip->getAccumulatedTime(), 0.0f);
+    }
+    outer->rewind();
+    for (size_t i = 0; i < clips.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(0, clips[i]->getCurrentFrame());
+        EXPECT_EQ(0.0f, clips[i]->getAccumulatedTime());
+    }
+    EXPECT_FALSE(hidden->isLooping());
+    EXPECT_TRUE(outer->isLooping());
+}
+
 TEST_F(MovieClipPlayback, RemovedChildStaysAwayAndOffListChildrenSurvive) {
     auto leaves = NewLeaves(2);
     const FlashMatrix m;
