@@ -32,12 +32,6 @@ EventManager::Callback ButtonHandler(Button* button, void (Button::*operation)(E
     return MakeNativeHandler(button, operation, kButtonHandlerSeed, code);
 }
 
-void ShowButtonPart(IFlashDisplayObject* part, bool visible) {
-    if (part != nullptr) {
-        part->setVisible(visible);
-    }
-}
-
 }  // namespace
 
 Button::Button()
@@ -147,18 +141,15 @@ void Button::updateLook() {
     IFlashDisplayObject* activePart = FindPart(_object, "active");
     IFlashDisplayObject* pressedPart = FindPart(_object, "pressed");
     const Color& tint = _enabled ? _enabledColor : _disabledColor;
-    if (_pressed && _hovered) {
-        ShowButtonPart(activePart, false);
-        if (pressedPart != nullptr) {
-            pressedPart->setVisible(true);
-            pressedPart->setColor(tint);
-        }
-    } else {
-        if (activePart != nullptr) {
-            activePart->setVisible(true);
-            activePart->setColor(tint);
-        }
-        ShowButtonPart(pressedPart, false);
+    const bool pressedLook = _pressed && _hovered;
+    IFlashDisplayObject* shown = pressedLook ? pressedPart : activePart;
+    IFlashDisplayObject* hidden = pressedLook ? activePart : pressedPart;
+    if (hidden != nullptr) {
+        hidden->setVisible(false);
+    }
+    if (shown != nullptr) {
+        shown->setVisible(true);
+        shown->setColor(tint);
     }
 }
 
