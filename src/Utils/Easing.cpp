@@ -1,7 +1,7 @@
 // The easing curves. Everything is computed in float except sin, cos, sqrt, pow and
 // asin, which run in double and are narrowed, so that the curves give the same
 // floats everywhere.
-#include "Flash/fx/Easing.h"
+#include "Utils/Easing.h"
 
 #include <cmath>
 

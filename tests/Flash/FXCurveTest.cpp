@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "Flash/fx/Easing.h"
 #include "Flash/fx/FXInterpolation.h"
 #include "Spline/TimedSplinePath.h"
 #include "Support/ReportRecorder.h"
+#include "Utils/Easing.h"
 
 namespace {
 

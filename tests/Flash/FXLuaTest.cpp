@@ -14,12 +14,12 @@
 #include "Core/ScriptFunctions.h"
 #include "FlashTestObjects.h"
 #include "Flash/bindings/FlashStageWidget.h"
-#include "Flash/fx/Easing.h"
 #include "Flash/fx/EffectRegistry.h"
 #include "Flash/fx/FXCombinators.h"
 #include "Support/LogRecorder.h"
 #include "Support/LuaGlobals.h"
 #include "Support/ReportRecorder.h"
+#include "Utils/Easing.h"
 
 namespace {
 

@@ -14,8 +14,8 @@
 #include "Flash/core/FlashStage.h"
 #include "Flash/events/CallHandlerWithRTCheck.h"
 #include "Flash/events/TouchEvent.h"
-#include "Flash/fx/Easing.h"
 #include "Support/ReportRecorder.h"
+#include "Utils/Easing.h"
 
 using namespace flashtest;
 

@@ -142,10 +142,6 @@ const char* const kDelegateReadsScreenLock =
     "the delegate widget forwards only while the screen is unlocked; only its source "
     "file is tied, not its header";
 
-const char* const kTransitionsEase =
-    "the screen's layer transitions run on the easing curves of the display list's "
-    "tweens, which depend on the base only";
-
 }  // namespace
 
 std::vector<Rule> EngineLayerMap() {
@@ -290,9 +286,7 @@ std::vector<Rule> EngineLayerMap() {
             "the screen, widgets and layers include no header of the display list "
             "(Flash), which sits above them",
             Join({{"include/GUI/", "src/GUI/", "include/Layer/", "src/Layer/"}, kScreenFiles}), {},
-            {"Flash/"},
-            {{"src/Core/Screen.cpp", "Flash/fx/Easing.h", kTransitionsEase},
-             {"src/Core/ScreenTransitions.cpp", "Flash/fx/Easing.h", kTransitionsEase}}),
+            {"Flash/"}, {}),
         IncludeRule("below the application no file includes the application's headers", engine,
                     kApplicationFiles, kApplication, {}),
         NameRule("only the application reads Core::appInstance; the layers below reach it "

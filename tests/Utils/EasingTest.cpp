@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "Flash/fx/Easing.h"
+#include "Utils/Easing.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include <luabind/std_shared_ptr_converter.hpp>
 
 #include "Core/LuaValueHolder.h"
-#include "Flash/fx/Easing.h"
 #include "Flash/fx/FXLuaCall.h"
 #include "Spline/TimedSplinePath.h"
+#include "Utils/Easing.h"
 
 namespace {
 
