@@ -20,7 +20,7 @@
 #include <luabind/out_value_policy.hpp>
 
 #include "FlashLuaFastMembers.h"
-#include "FlashLuaSelf.h"
+#include "../bindings/FlashLuaSelf.h"
 #include "Flash/bindings/FlashEngineRender.h"
 #include "Flash/bindings/FlashStageWidget.h"
 #include "Flash/bindings/FlashText.h"

@@ -1,5 +1,5 @@
 // The fx classes, operators and functions in Lua.
-#include "Flash/bindings/FlashFXLua.h"
+#include "Flash/lua/FlashFXLua.h"
 
 #include "FlashFXLuaConverters.h"
 

@@ -1,5 +1,5 @@
 // Spline paths, the easing and sine curves and the Lua-call step in Lua.
-#include "Flash/bindings/FlashFXLua.h"
+#include "Flash/lua/FlashFXLua.h"
 
 #include "FlashFXLuaConverters.h"
 

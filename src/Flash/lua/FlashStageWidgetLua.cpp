@@ -3,10 +3,10 @@
 #include <lua.hpp>
 #include <luabind/luabind.hpp>
 
-#include "Flash/bindings/FlashFXLua.h"
 #include "Flash/bindings/FlashLuabindUtilities.h"
 #include "Flash/bindings/FlashStageWidget.h"
 #include "Flash/fquery/FQueryLua.h"
+#include "Flash/lua/FlashFXLua.h"
 #include "GUI/Widget.h"
 
 namespace {
