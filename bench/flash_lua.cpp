@@ -18,9 +18,9 @@
 #include <lua.hpp>
 #include <luabind/luabind.hpp>
 
-#include "Flash/bindings/FlashStageWidget.h"
 #include "Flash/core/CGCRef.h"
 #include "Flash/core/FlashSprite.h"
+#include "Flash/lua/FlashStageWidgetLua.h"
 #include "SideBySide.h"
 
 namespace {

@@ -22,7 +22,6 @@
 #include "FlashLuaFastMembers.h"
 #include "../bindings/FlashLuaSelf.h"
 #include "Flash/bindings/FlashEngineRender.h"
-#include "Flash/bindings/FlashStageWidget.h"
 #include "Flash/bindings/FlashText.h"
 #include "Flash/core/FlashClipContainer.h"
 #include "Flash/core/FlashDisplayTree.h"
@@ -33,6 +32,7 @@
 #include "Flash/core/IFlashText.h"
 #include "Flash/core/IScrollingContainer.h"
 #include "Flash/fquery/fquery.h"
+#include "Flash/lua/FlashStageWidgetLua.h"
 #include "FreeType/Text.h"
 
 namespace {

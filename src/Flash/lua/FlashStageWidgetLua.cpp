@@ -7,6 +7,7 @@
 #include "Flash/bindings/FlashStageWidget.h"
 #include "Flash/fquery/FQueryLua.h"
 #include "Flash/lua/FlashFXLua.h"
+#include "Flash/lua/FlashStageWidgetLua.h"
 #include "GUI/Widget.h"
 
 namespace {
