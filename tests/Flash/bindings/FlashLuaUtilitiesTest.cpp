@@ -13,13 +13,13 @@
 #include <luabind/luabind.hpp>
 
 #include "Core/Script.h"
+#include "Flash/FlashLua.h"
+#include "Flash/SwlTestSymbols.h"
 #include "Flash/bindings/FlashResourceManager.h"
 #include "Flash/bindings/KineticScroller.h"
 #include "Flash/core/FlashMarkSweep.h"
 #include "Flash/core/IScrollingContainer.h"
-#include "FlashLua.h"
 #include "Support/ReportRecorder.h"
-#include "SwlTestSymbols.h"
 
 namespace swltest {
 namespace {

@@ -7,13 +7,13 @@
 #include <memory>
 
 #include "Core/ResourceManager.h"
+#include "Flash/SwlTestSymbols.h"
 #include "Flash/bindings/FlashResourceManager.h"
 #include "Flash/core/FlashMarkSweep.h"
 #include "Render/Texture.h"
 #include "Support/HeadlessGL.h"
 #include "Support/LogRecorder.h"
 #include "Support/ReportRecorder.h"
-#include "SwlTestSymbols.h"
 
 namespace swltest {
 namespace {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "Core/ResourceManager.h"
+#include "Flash/SwlWriter.h"
 #include "Flash/bindings/FlashResourceManager.h"
 #include "Flash/bindings/InlinedFlashObject.h"
 #include "Flash/core/IFlashDisplayObject.h"
@@ -12,7 +13,6 @@
 #include "Render/Texture.h"
 #include "Support/LogRecorder.h"
 #include "Support/WidgetKit.h"
-#include "SwlWriter.h"
 
 namespace {
 

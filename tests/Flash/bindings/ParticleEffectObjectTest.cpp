@@ -3,12 +3,12 @@
 // placing the effect at the object's position with y negated.
 #include <gtest/gtest.h>
 
+#include "Flash/SwlTestSymbols.h"
 #include "Flash/bindings/FlashParticleEffect.h"
 #include "Flash/core/FlashSprite.h"
 #include "Particles/EffectPresets.h"
 #include "Support/HeadlessGL.h"
 #include "Support/ReportRecorder.h"
-#include "SwlTestSymbols.h"
 
 namespace swltest {
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "FlashTestObjects.h"
+#include "Flash/FlashTestObjects.h"
 #include "Flash/bindings/FlashEngineRender.h"
 #include "Flash/bindings/ScrollingContainer.h"
 #include "Flash/core/FlashStage.h"

@@ -8,8 +8,8 @@
 
 #include "Core/Log.h"
 #include "Core/Script.h"
-#include "FlashLua.h"
-#include "FlashTestObjects.h"
+#include "Flash/FlashLua.h"
+#include "Flash/FlashTestObjects.h"
 #include "Flash/bindings/FlashStageWidget.h"
 #include "Flash/bindings/ScrollingContainer.h"
 #include "Flash/core/FlashStage.h"

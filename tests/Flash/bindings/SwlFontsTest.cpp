@@ -3,11 +3,12 @@
 // for other children and for paths that name no clip.
 #include <gtest/gtest.h>
 
-#include "ClipData.h"
 #include "Core/ResourceFactory.h"
 #include "Core/LuaThread.h"
 #include "Core/ResourceManager.h"
 #include "Core/Script.h"
+#include "Flash/ClipData.h"
+#include "Flash/SwlWriter.h"
 #include "Flash/bindings/FlashResourceManager.h"
 #include "Flash/bindings/SwlFonts.h"
 #include "FreeType/FreeTypeTexts.h"
@@ -15,7 +16,6 @@
 #include "Support/LogRecorder.h"
 #include "Support/LuaGlobals.h"
 #include "Support/WidgetKit.h"
-#include "SwlWriter.h"
 
 namespace {
 

@@ -6,17 +6,17 @@
 #include <cmath>
 #include <list>
 
+#include "Flash/QuadRecorder.h"
+#include "Flash/SwlWriter.h"
 #include "Flash/bindings/FlashEngineRender.h"
 #include "Flash/bindings/FlashText.h"
 #include "Flash/core/FlashMarkSweep.h"
 #include "Flash/core/FlashSprite.h"
 #include "Flash/swl/SwlLibrary.h"
 #include "Flash/swl/SwlTextSymbol.h"
-#include "QuadRecorder.h"
 #include "Render/RenderDeviceInterface.h"
 #include "Support/LogRecorder.h"
 #include "Support/WidgetKit.h"
-#include "SwlWriter.h"
 
 namespace {
 

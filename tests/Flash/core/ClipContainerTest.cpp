@@ -3,9 +3,9 @@
 // the clip rectangle.
 #include <gtest/gtest.h>
 
+#include "Flash/FlashTestObjects.h"
+#include "Flash/QuadRecorder.h"
 #include "Flash/core/FlashClipContainer.h"
-#include "FlashTestObjects.h"
-#include "QuadRecorder.h"
 
 namespace flashtest {
 namespace {

@@ -5,7 +5,7 @@
 
 #include <sstream>
 
-#include "FlashTestObjects.h"
+#include "Flash/FlashTestObjects.h"
 #include "Flash/core/FlashUpdateQueue.h"
 #include "Flash/events/FlashEventNames.h"
 #include "Support/ReportRecorder.h"

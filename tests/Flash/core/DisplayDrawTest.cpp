@@ -5,7 +5,7 @@
 #include <cmath>
 #include <limits>
 
-#include "FlashTestObjects.h"
+#include "Flash/FlashTestObjects.h"
 
 using namespace flashtest;
 

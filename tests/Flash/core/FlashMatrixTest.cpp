@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-#include "FlashTestObjects.h"
+#include "Flash/FlashTestObjects.h"
 
 using namespace flashtest;
 

@@ -5,7 +5,7 @@
 
 #include <sstream>
 
-#include "FlashTestObjects.h"
+#include "Flash/FlashTestObjects.h"
 #include "Flash/core/FlashStage.h"
 #include "Flash/events/ResizeEvent.h"
 #include "Support/ReportRecorder.h"

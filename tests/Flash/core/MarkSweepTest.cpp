@@ -8,8 +8,8 @@
 
 #include <lua.hpp>
 
-#include "FlashTestObjects.h"
 #include "Core/Script.h"
+#include "Flash/FlashTestObjects.h"
 #include "Flash/bindings/FlashResourceManager.h"
 #include "Support/LogRecorder.h"
 #include "Support/ReportRecorder.h"

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "ClipData.h"
-#include "FlashTestObjects.h"
+#include "Flash/ClipData.h"
+#include "Flash/FlashTestObjects.h"
 #include "Flash/core/FlashMovieClip.h"
 #include "Flash/core/FlashUpdateQueue.h"
 #include "Flash/swl/ClipDecoders.h"

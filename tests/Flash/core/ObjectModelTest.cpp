@@ -5,7 +5,7 @@
 
 #include <stdexcept>
 
-#include "FlashTestObjects.h"
+#include "Flash/FlashTestObjects.h"
 #include "Flash/bindings/ScrollingContainer.h"
 #include "Flash/core/FlashStage.h"
 #include "Flash/core/IFlashMovieClip.h"

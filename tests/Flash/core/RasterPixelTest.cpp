@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "Core/ResourceManager.h"
+#include "Flash/SwlWriter.h"
 #include "Flash/bindings/FlashResourceManager.h"
 #include "Flash/bindings/FlashStageWidget.h"
 #include "Flash/core/FlashClipContainer.h"
@@ -12,7 +13,6 @@
 #include "Render/RenderDeviceInterface.h"
 #include "Render/Texture.h"
 #include "Support/WidgetKit.h"
-#include "SwlWriter.h"
 
 namespace {
 

@@ -6,14 +6,14 @@
 #include <cmath>
 #include <memory>
 
+#include "Flash/QuadRecorder.h"
+#include "Flash/SwlTestSymbols.h"
 #include "Flash/core/FlashMarkSweep.h"
 #include "Flash/core/FlashRasterSprite.h"
 #include "Flash/core/FlashSprite.h"
 #include "Flash/core/Render/FlashRender.h"
-#include "QuadRecorder.h"
 #include "Render/Texture.h"
 #include "Support/LogRecorder.h"
-#include "SwlTestSymbols.h"
 #include "Utils/OpacityMask.h"
 
 namespace swltest {

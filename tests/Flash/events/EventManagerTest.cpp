@@ -5,7 +5,7 @@
 
 #include <boost/function.hpp>
 
-#include "FlashTestObjects.h"
+#include "Flash/FlashTestObjects.h"
 #include "Support/ReportRecorder.h"
 
 using namespace flashtest;

@@ -4,7 +4,7 @@
 // set-up.
 #include <gtest/gtest.h>
 
-#include "FlashTestObjects.h"
+#include "Flash/FlashTestObjects.h"
 #include "Flash/core/FlashStage.h"
 #include "Flash/events/TouchEvent.h"
 #include "Support/ReportRecorder.h"

@@ -12,9 +12,9 @@
 #include <luabind/luabind.hpp>
 
 #include "Core/Script.h"
-#include "FlashLua.h"
-#include "FQueryFixture.h"
-#include "FlashTestObjects.h"
+#include "Flash/FQueryFixture.h"
+#include "Flash/FlashLua.h"
+#include "Flash/FlashTestObjects.h"
 #include "Flash/events/QueryEvent.h"
 #include "Flash/fquery/FQueryEvents.h"
 #include "Flash/fquery/FQueryHandlers.h"

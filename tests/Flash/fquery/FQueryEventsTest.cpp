@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "FlashTestObjects.h"
+#include "Flash/FlashTestObjects.h"
 #include "Flash/events/QueryEvent.h"
 #include "Flash/events/ValueEvent.h"
 #include "Flash/fquery/FQueryEvents.h"

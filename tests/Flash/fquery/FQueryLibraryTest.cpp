@@ -4,13 +4,13 @@
 #include <gtest/gtest.h>
 
 #include "Core/ResourceManager.h"
-#include "FQueryFixture.h"
+#include "Flash/FQueryFixture.h"
+#include "Flash/SwlTestSymbols.h"
 #include "Flash/bindings/FlashResourceManager.h"
 #include "Flash/fquery/fquery.h"
 #include "Render/Texture.h"
 #include "Support/HeadlessGL.h"
 #include "Support/LogRecorder.h"
-#include "SwlTestSymbols.h"
 
 namespace swltest {
 namespace {

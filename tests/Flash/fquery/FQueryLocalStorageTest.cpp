@@ -5,8 +5,8 @@
 
 #include <algorithm>
 
-#include "FQueryUIKit.h"
-#include "FlashTestObjects.h"
+#include "Flash/FQueryUIKit.h"
+#include "Flash/FlashTestObjects.h"
 #include "Flash/fquery/LocalStorage.h"
 #include "Flash/fquery/fquery.h"
 #include "Flash/fquery/ui/Button.h"

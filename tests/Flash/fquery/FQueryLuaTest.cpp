@@ -9,8 +9,8 @@
 #include <luabind/luabind.hpp>
 
 #include "Core/Script.h"
-#include "FQueryFixture.h"
-#include "FlashLua.h"
+#include "Flash/FQueryFixture.h"
+#include "Flash/FlashLua.h"
 #include "Flash/fquery/fquery.h"
 #include "Support/ReportRecorder.h"
 

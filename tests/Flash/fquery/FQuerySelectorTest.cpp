@@ -6,7 +6,7 @@
 #include <climits>
 #include <stdexcept>
 
-#include "FQueryFixture.h"
+#include "Flash/FQueryFixture.h"
 #include "Flash/core/Render/FlashRender.h"
 #include "Flash/fquery/fquery.h"
 #include "Support/ReportRecorder.h"

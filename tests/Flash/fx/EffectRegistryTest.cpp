@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "FXTestCombinators.h"
+#include "Flash/FlashTestObjects.h"
 #include "Flash/fx/EffectRegistry.h"
-#include "FlashTestObjects.h"
 #include "Support/LogRecorder.h"
 #include "Support/ReportRecorder.h"
 

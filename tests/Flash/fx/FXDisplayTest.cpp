@@ -7,7 +7,7 @@
 
 #include "Core/GUIManager.h"
 #include "FXTestCombinators.h"
-#include "FlashTestObjects.h"
+#include "Flash/FlashTestObjects.h"
 #include "IO/VirtualFileSystem.h"
 #include "Layer/Layer.h"
 #include "Support/LogRecorder.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "FlashTestObjects.h"
+#include "Flash/FlashTestObjects.h"
 #include "Flash/core/FlashRasterSprite.h"
 #include "Flash/fx/FXCombinators.h"
 #include "Flash/fx/FXEffects.h"

@@ -12,7 +12,7 @@
 
 #include "Core/Script.h"
 #include "Core/ScriptFunctions.h"
-#include "FlashTestObjects.h"
+#include "Flash/FlashTestObjects.h"
 #include "Flash/fx/EffectRegistry.h"
 #include "Flash/fx/FXCombinators.h"
 #include "Flash/lua/FlashStageWidgetLua.h"

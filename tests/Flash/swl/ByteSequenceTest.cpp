@@ -4,10 +4,10 @@
 
 #include <stdexcept>
 
+#include "Flash/SwlWriter.h"
 #include "Flash/swl/CByteSequence.h"
 #include "IO/VirtualFileSystem.h"
 #include "Support/TempDir.h"
-#include "SwlWriter.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 
 #include <algorithm>
 
+#include "Flash/SwlTestSymbols.h"
 #include "Flash/core/FlashMarkSweep.h"
 #include "Support/LogRecorder.h"
-#include "SwlTestSymbols.h"
 
 namespace swltest {
 namespace {

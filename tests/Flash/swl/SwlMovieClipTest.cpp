@@ -5,12 +5,12 @@
 
 #include <algorithm>
 
-#include "ClipData.h"
+#include "Flash/ClipData.h"
+#include "Flash/SwlTestSymbols.h"
 #include "Flash/core/FlashMarkSweep.h"
 #include "Flash/core/FlashMovieClip.h"
 #include "Flash/swl/SwlMovieClipSymbol.h"
 #include "Support/LogRecorder.h"
-#include "SwlTestSymbols.h"
 
 namespace swltest {
 namespace {

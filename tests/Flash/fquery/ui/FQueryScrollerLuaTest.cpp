@@ -7,8 +7,8 @@
 #include <sstream>
 #include <string>
 
-#include "FQueryFixture.h"
-#include "FlashLua.h"
+#include "Flash/FQueryFixture.h"
+#include "Flash/FlashLua.h"
 #include "Flash/events/EventManager.h"
 #include "Flash/fquery/FQueryEvents.h"
 #include "Flash/fquery/LocalStorage.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "FlashTestObjects.h"
+#include "Flash/FlashTestObjects.h"
 #include "Flash/core/FlashStage.h"
 #include "Flash/events/EventManager.h"
 #include "Flash/events/FlashEventNames.h"

@@ -9,9 +9,9 @@
 #include <luabind/luabind.hpp>
 
 #include "Core/Script.h"
-#include "FQueryUIKit.h"
-#include "FlashLua.h"
-#include "FlashTestObjects.h"
+#include "Flash/FQueryUIKit.h"
+#include "Flash/FlashLua.h"
+#include "Flash/FlashTestObjects.h"
 #include "Flash/core/FlashStage.h"
 #include "Flash/events/FlashEventNames.h"
 #include "Flash/fquery/fquery.h"

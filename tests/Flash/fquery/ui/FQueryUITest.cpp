@@ -4,8 +4,8 @@
 
 #include <typeinfo>
 
-#include "FQueryUIKit.h"
-#include "FlashTestObjects.h"
+#include "Flash/FQueryUIKit.h"
+#include "Flash/FlashTestObjects.h"
 #include "Flash/core/FlashStage.h"
 #include "Flash/events/FlashEventNames.h"
 #include "Flash/events/ResizeEvent.h"

@@ -12,8 +12,8 @@
 #include <luabind/luabind.hpp>
 
 #include "Core/Script.h"
-#include "FQueryFixture.h"
-#include "FlashLua.h"
+#include "Flash/FQueryFixture.h"
+#include "Flash/FlashLua.h"
 #include "Flash/events/EventManager.h"
 #include "Flash/fquery/FQueryEvents.h"
 #include "Flash/fquery/fquery.h"

@@ -11,7 +11,7 @@
 #include <typeinfo>
 #include <vector>
 
-#include "FlashTestObjects.h"
+#include "Flash/FlashTestObjects.h"
 #include "Flash/core/FlashStage.h"
 #include "Flash/events/QueryEvent.h"
 #include "Flash/events/ValueEvent.h"
