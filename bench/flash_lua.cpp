@@ -9,7 +9,7 @@
 // Both print nanoseconds per call and their ratio (bench/SideBySide.h); the
 // project's goal is within 3 times the plain call. "getPosition" and "x" are among
 // the members that skip luabind's overload dispatch
-// (src/Flash/bindings/FlashLuaFastMembers.h); the lookup through luabind's
+// (src/Flash/lua/FlashLuaFastMembers.h); the lookup through luabind's
 // __index and __newindex remains.
 #include <benchmark/benchmark.h>
 
@@ -18,9 +18,9 @@
 #include <lua.hpp>
 #include <luabind/luabind.hpp>
 
-#include "Flash/bindings/FlashStageWidget.h"
 #include "Flash/core/CGCRef.h"
 #include "Flash/core/FlashSprite.h"
+#include "Flash/lua/FlashStageWidgetLua.h"
 #include "SideBySide.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include "Flash/bindings/FlashEngineRender.h"
 #include "Flash/core/FlashRasterSprite.h"
 #include "Flash/core/FlashSprite.h"
-#include "Flash/swl/FlashTextureEntry.h"
+#include "Flash/core/FlashTextureEntry.h"
 #include "Render/RenderDeviceGLES2.h"
 #include "Render/SpriteBatch.h"
 #include "Render/Texture.h"

@@ -20,6 +20,11 @@
 # - a fixture that only one area needs stays in that area, next to its tests
 #   (tests/Render/ImageFixtures.h, tests/Script/ScriptFixture.h, ...); once a
 #   second area would copy it, it moves to tests/Support instead.
+# A large area keeps its tests in sub-folders that mirror its source folder
+# (tests/Flash/core, tests/Flash/fquery/ui, ...; still one area and one
+# executable); a helper of one sub-folder sits in it, and the helpers that several
+# sub-folders share sit at the area's top, included as "<AREA>/<Name>.h"
+# ("Flash/FlashTestObjects.h").
 # Test data is made by the tests, or committed as small files of our own in a
 # data/ folder of the area (tests/Script/data).
 

@@ -8,10 +8,10 @@
 #include "Core/GUIManager.h"
 #include "Core/Log.h"
 #include "Core/Script.h"
-#include "Flash/fx/Easing.h"
 #include "Layer/Layer.h"
 #include "Render/RenderDeviceInterface.h"
 #include "Utils/Checks.h"
+#include "Utils/Easing.h"
 
 namespace Core {
 

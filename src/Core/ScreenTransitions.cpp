@@ -10,11 +10,11 @@
 #include "Core/Log.h"
 #include "Core/Screen.h"
 #include "Core/Script.h"
-#include "Flash/fx/Easing.h"
 #include "Layer/Layer.h"
 #include "Render/RenderDeviceInterface.h"
 #include "Render/RenderFunc.h"
 #include "Utils/Checks.h"
+#include "Utils/Easing.h"
 
 namespace Core {
 

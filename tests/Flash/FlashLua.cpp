@@ -7,8 +7,8 @@
 
 #include "Core/LuaApi.h"
 #include "Core/Script.h"
-#include "Flash/bindings/FlashStageWidget.h"
 #include "Flash/core/IFlashDisplayObject.h"
+#include "Flash/lua/FlashStageWidgetLua.h"
 
 namespace flashtest {
 

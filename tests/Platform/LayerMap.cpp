@@ -3,9 +3,10 @@
 // PixelType.h); the file layer (IO, File, ZipArchive); the log and the working
 // queue; the media and the resource model (Render, ImageLoader, FreeType,
 // Particles, MM, the video player and Core's resource headers); widgets and layers
-// (GUI, Layer), scripting and the screen; the display list (Flash); the
-// application (src/Core/App); the game. A layer includes only layers below it and
-// itself; every tie that goes the other way is an exception below, with its reason.
+// (GUI, Layer), scripting and the screen; the display list (Flash: its core and
+// events, then swl, fx, bindings, fquery and lua); the application (src/Core/App);
+// the game. A layer includes only layers below it and itself; every tie that goes
+// the other way is an exception below, with its reason.
 #include "LayerRules.h"
 
 #include <initializer_list>
@@ -142,9 +143,10 @@ const char* const kDelegateReadsScreenLock =
     "the delegate widget forwards only while the screen is unlocked; only its source "
     "file is tied, not its header";
 
-const char* const kTransitionsEase =
-    "the screen's layer transitions run on the easing curves of the display list's "
-    "tweens, which depend on the base only";
+const char* const kTextSymbolMakesTextField =
+    "the TEXT reader builds the text field itself (CPrototypeWeak<FlashText>), whose "
+    "class draws through the render device and so stays with the engine ties; only this "
+    "source file is tied, no header";
 
 }  // namespace
 
@@ -290,9 +292,28 @@ std::vector<Rule> EngineLayerMap() {
             "the screen, widgets and layers include no header of the display list "
             "(Flash), which sits above them",
             Join({{"include/GUI/", "src/GUI/", "include/Layer/", "src/Layer/"}, kScreenFiles}), {},
-            {"Flash/"},
-            {{"src/Core/Screen.cpp", "Flash/fx/Easing.h", kTransitionsEase},
-             {"src/Core/ScreenTransitions.cpp", "Flash/fx/Easing.h", kTransitionsEase}}),
+            {"Flash/"}, {}),
+        IncludeRule(
+            "the display list's core and events (Flash/core, Flash/events) include "
+            "nothing of swl, fx, bindings, fquery or lua",
+            {"include/Flash/core/", "src/Flash/core/", "include/Flash/events/",
+             "src/Flash/events/"},
+            {}, {"Flash/swl/", "Flash/fx/", "Flash/bindings/", "Flash/fquery/", "Flash/lua/"}, {}),
+        IncludeRule("the SWL reader (Flash/swl) includes nothing of fx, bindings, fquery or lua",
+                    {"include/Flash/swl/", "src/Flash/swl/"}, {},
+                    {"Flash/fx/", "Flash/bindings/", "Flash/fquery/", "Flash/lua/"},
+                    {{"src/Flash/swl/SwlTextSymbol.cpp", "Flash/bindings/FlashText.h",
+                      kTextSymbolMakesTextField}}),
+        IncludeRule("the tweens (Flash/fx) include nothing of bindings, fquery or lua",
+                    {"include/Flash/fx/", "src/Flash/fx/"}, {},
+                    {"Flash/bindings/", "Flash/fquery/", "Flash/lua/"}, {}),
+        IncludeRule("the display list's engine ties (Flash/bindings) include nothing of fquery "
+                    "or lua",
+                    {"include/Flash/bindings/", "src/Flash/bindings/"}, {},
+                    {"Flash/fquery/", "Flash/lua/"}, {}),
+        IncludeRule("the queries (Flash/fquery) include nothing of the display list's Lua "
+                    "registrations (Flash/lua)",
+                    {"include/Flash/fquery/", "src/Flash/fquery/"}, {}, {"Flash/lua/"}, {}),
         IncludeRule("below the application no file includes the application's headers", engine,
                     kApplicationFiles, kApplication, {}),
         NameRule("only the application reads Core::appInstance; the layers below reach it "

@@ -23,8 +23,8 @@
 #include <boost/intrusive_ptr.hpp>
 
 #include "Flash/core/FlashMarkSweep.h"
-#include "Flash/swl/FlashTextureEntry.h"
-#include "Flash/swl/ISwlLibrary.h"
+#include "Flash/core/FlashTextureEntry.h"
+#include "Flash/core/ISwlLibrary.h"
 #include "RefCounter.h"
 
 class IFlashDisplayObject;

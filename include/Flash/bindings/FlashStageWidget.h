@@ -19,7 +19,6 @@
 // renderer and the Lua state.
 #pragma once
 
-#include <functional>
 #include <string>
 
 #include <rapidxml/rapidxml.hpp>
@@ -68,18 +67,3 @@ private:
     float _pointerY = 0.0f;
     bool _interceptAllTouches = false;
 };
-
-struct lua_State;
-
-// Registers the display list's Lua API (first its classes in the module table
-// "flash") and then the class "FlashWidget".
-void BindFlashStageWidget(lua_State* L);
-// The display-object classes of the module table "flash": "DisplayObject",
-// "Sprite", "MovieClip", "Text", "RasterSprite", "ParticleEffect",
-// "CustomDrawOperation", "FlashClipContainer".
-void BindFlashDisplayObjects(lua_State* L);
-
-// Told the name of each registration BindFlashStageWidget runs, before it runs
-// (for tests of their order); an empty observer tells no one.
-using FlashRegistrationObserver = std::function<void(const std::string& name)>;
-void SetFlashRegistrationObserver(FlashRegistrationObserver observer);

@@ -38,7 +38,7 @@
 #include "Flash/core/IFlashText.h"
 #include "Flash/core/IFlashUnknown.h"
 #include "Flash/core/IScrollingContainer.h"
-#include "Flash/swl/ISwlLibrary.h"
+#include "Flash/core/ISwlLibrary.h"
 
 // The IGCRef of an object. A prototype class has two (its IPrototype part and its
 // display part); the display part stands for the object.

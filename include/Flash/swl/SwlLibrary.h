@@ -26,9 +26,9 @@
 #include <string>
 #include <vector>
 
+#include "Flash/core/FlashTextureEntry.h"
+#include "Flash/core/ISwlLibrary.h"
 #include "Flash/swl/CByteSequence.h"
-#include "Flash/swl/FlashTextureEntry.h"
-#include "Flash/swl/ISwlLibrary.h"
 #include "Flash/swl/SwlSymbolFactories.h"
 
 // Joins a folder and a name as path components: a backslash goes between them

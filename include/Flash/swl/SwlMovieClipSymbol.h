@@ -24,7 +24,7 @@
 
 #include "Flash/core/CGCRef.h"
 #include "Flash/core/FlashMovieClip.h"
-#include "Flash/swl/ISwlLibrary.h"
+#include "Flash/core/ISwlLibrary.h"
 
 class CByteSequence;
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "Flash/fx/Easing.h"
+#include "Utils/Easing.h"
 
 void KineticScroller::touchDown(float p) {
     _touchStart = p;

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <limits>
 
+#include "Flash/core/FlashTextureEntry.h"
 #include "Flash/core/Render/FlashRender.h"
-#include "Flash/swl/FlashTextureEntry.h"
 #include "Utils/OpacityMask.h"
 
 template class FlashDisplayObject<IFlashRasterSprite>;

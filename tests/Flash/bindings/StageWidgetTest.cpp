@@ -1,0 +1,370 @@
+// The stage widget in the stock-widget test kit: its attributes, the mouse as
+// touch 0 with the y flip, drawing, and its life with its layer and the Lua
+// callbacks, against the real screen, layers and Lua state.
+#include <gtest/gtest.h>
+
+#include <lua.hpp>
+#include <luabind/luabind.hpp>
+
+#include "Core/Log.h"
+#include "Core/Script.h"
+#include "Flash/FlashLua.h"
+#include "Flash/FlashTestObjects.h"
+#include "Flash/bindings/FlashStageWidget.h"
+#include "Flash/bindings/ScrollingContainer.h"
+#include "Flash/core/FlashStage.h"
+#include "Render/RenderDeviceInterface.h"
+#include "Support/LogRecorder.h"
+#include "Support/ReportRecorder.h"
+#include "Support/WidgetKit.h"
+
+using namespace flashtest;
+
+namespace {
+
+using Strings = std::vector<std::string>;
+
+class StageWidgetTest : public testsupport::WidgetKit {
+protected:
+    void SetUp() override {
+        WidgetKit::SetUp();
+        TheJournal().Clear();
+        FlashLuaState();
+        testsupport::LogRecorder::Instance().Clear();
+    }
+    void TearDown() override {
+        RunLua("calls = nil; argCount = nil; stageName = nil");
+        WidgetKit::TearDown();
+        FlashMarkSweep::shutdown();
+    }
+
+    // A widget whose stage is the screen, unscaled.
+    boost::intrusive_ptr<FlashStageWidget> ScreenStage(const std::string& name,
+                                                       const std::string& extra = "") {
+        return Make<FlashStageWidget>("<FlashWidget name='" + name +
+                                      "' designWidth='128' designHeight='128' " + extra + "/>");
+    }
+    // Records every "touchBegin" the object hears as its name.
+    void RecordBegins(IFlashDisplayObject* object) {
+        Strings* out = &begins;
+        EventManager::getInstance().addHandler(
+            object, FlashEventNames::TouchBegin,
+            {[out](FlashEvent& e) { out->push_back(e.getTarget()->getName()); }, 7}, false);
+    }
+    Strings Logged(Log::Severity severity) {
+        return testsupport::LogRecorder::Instance().Take(severity);
+    }
+
+    Strings begins;
+};
+
+TEST_F(StageWidgetTest, AttributesSizeAndScaleTheStage) {
+    struct Case {
+        const char* attributes;
+        float width, height;
+        int32_t mode;
+        float maxScale;
+        bool intercepts;
+        const char* report;
+    };
+    const float big = 1000000.0f;
+    const Case cases[] = {
+        {"screenSize='iPadPortrait' designWidth='10' designHeight='20'", 768, 1024, 3, big, false,
+         ""},
+        {"screenSize='iPhone'", 480, 320, 3, big, false, ""},
+        // Presets are named exactly.
+        {"screenSize='iphone' designWidth='10' designHeight='20'", 10, 20, 3, big, false, ""},
+        {"designWidth='300'", 300, 0, 3, big, false, "widget design size not set"},
+        {"designWidth='300' designHeight='200' interceptAllTouches='True'", 300, 200, 3, big, false,
+         "false"},
+        {"designWidth='300' designHeight='200' interceptAllTouches='true'", 300, 200, 3, big, true,
+         ""},
+        {"designWidth='300' designHeight='200' scaleMode='noScale'", 300, 200, 0, big, false, ""},
+        {"designWidth='300' designHeight='200' scaleMode='exactFit'", 300, 200, 1, big, false, ""},
+        {"designWidth='300' designHeight='200' scaleMode='noBorder'", 300, 200, 2, big, false, ""},
+        {"designWidth='300' designHeight='200' scaleMode='showAll'", 300, 200, 3, big, false, ""},
+        {"designWidth='300' designHeight='200' scaleMode='scaleToRetina'", 300, 200, 3, 2, false,
+         ""},
+        {"designWidth='300' designHeight='200' scaleMode='scaleToOriginal'", 300, 200, 3, 1, false,
+         ""},
+        {"designWidth='300' designHeight='200' scaleMode='fitAll'", 300, 200, 3, big, false,
+         "invalid scale mode"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.attributes);
+        testsupport::ReportRecorder reports;
+        auto widget =
+            Make<FlashStageWidget>(std::string("<FlashWidget name='w' ") + c.attributes + "/>");
+        ASSERT_NE(widget, nullptr);
+        if (*c.report == '\0') {
+            EXPECT_EQ(reports.Count(), 0u);
+        } else {
+            EXPECT_TRUE(reports.HasMessage(c.report) || reports.HasTitle(c.report));
+        }
+        float width, height, minimum, maximum;
+        widget->GetStage()->getDesignSize(width, height);
+        EXPECT_EQ(width, c.width);
+        EXPECT_EQ(height, c.height);
+        EXPECT_EQ(widget->GetStage()->getScaleMode(), c.mode);
+        widget->GetStage()->getScaleLimits(minimum, maximum);
+        EXPECT_EQ(maximum, c.maxScale);
+        EXPECT_EQ(widget->InterceptsAllTouches(), c.intercepts);
+    }
+    auto still = ScreenStage("s", "static='yes'");
+    EXPECT_TRUE(still->IsStatic());
+    EXPECT_FALSE(still->MouseDown(IPoint(5, 120)));
+}
+
+TEST_F(StageWidgetTest, TheMouseIsFlippedIntoTheStagesSpace) {
+    auto widget = ScreenStage("w");
+    widget->MouseMove(IPoint(10, 100));
+    float x, y;
+    widget->GetPointerPosition(x, y);
+    EXPECT_EQ(x, 10.0f);
+    EXPECT_EQ(y, 28.0f);
+    // The stage's own placement applies too.
+    widget->DisplayObject()->setPosition(4, 8);
+    widget->GetStage()->layout();
+    widget->MouseMove(IPoint(10, 100));
+    widget->GetPointerPosition(x, y);
+    EXPECT_EQ(x, 6.0f);
+    EXPECT_EQ(y, 20.0f);
+}
+
+TEST_F(StageWidgetTest, APressIsClaimedOnlyOverAnObjectUnlessAllAreIntercepted) {
+    auto widget = ScreenStage("w");
+    IFlashDisplayObject* box = NewLeaf("box");
+    widget->GetStage()->addChild(box);
+    RecordBegins(box);
+    RecordBegins(widget->DisplayObject());
+    // (5, 5) from the top is the box; (100, 100) is empty.
+    EXPECT_FALSE(widget->MouseDown(IPoint(100, 28)));
+    EXPECT_EQ(begins, Strings{});
+    EXPECT_TRUE(widget->MouseDown(IPoint(5, 123)));
+    widget->MouseUp(IPoint(5, 123));
+    EXPECT_EQ(begins, (Strings{"box", "box"}));
+
+    begins.clear();
+    auto catcher = ScreenStage("c", "interceptAllTouches='true'");
+    catcher->DisplayObject()->setName("catcher stage");
+    RecordBegins(catcher->DisplayObject());
+    EXPECT_TRUE(catcher->MouseDown(IPoint(100, 28)));
+    EXPECT_EQ(begins, (Strings{"catcher stage"}));
+}
+
+// Stage > outer (horizontal, 120 wide) > {wide leaf, inner (vertical, 50 wide)
+// > tall leaf}. The inner container's root handlers stand for both: a press on
+// the inner one releases only its scrollers; a later press on the outer one
+// outside the inner one releases the outer's.
+TEST_F(StageWidgetTest, NestedScrollingContainersReleaseAsTheirHandlerIdentitiesGive) {
+    auto widget = ScreenStage("w");
+    auto adopt = [](IFlashSprite* parent, LiveScrollingContainer* c) {
+        parent->addChild(c);
+        GCRefOf(c)->release();
+        return c;
+    };
+    LiveScrollingContainer* outer =
+        adopt(widget->GetStage(), CreateScrollingContainer(true, false, 0, 0, 120, 100));
+    outer->addChild(NewLeaf("wide", 400, 100));
+    LiveScrollingContainer* inner =
+        adopt(outer, CreateScrollingContainer(false, true, 0, 0, 50, 100));
+    inner->addChild(NewLeaf("tall", 50, 300));
+    IFlashDisplayObject* root = widget->DisplayObject();
+    auto rootHandlers = [root] {
+        EventManager& events = EventManager::getInstance();
+        return events.hasHandlers(root, FlashEventNames::TouchMove) ||
+               events.hasHandlers(root, FlashEventNames::TouchEnd) ||
+               events.hasHandlers(root, FlashEventNames::TouchCancel);
+    };
+
+    // Stage (25, 50) is screen (25, 78); the finger drags 20 up the stage.
+    EXPECT_TRUE(widget->MouseDown(IPoint(25, 78)));
+    EXPECT_TRUE(inner->getVerticalScroller()->isHeld());
+    EXPECT_TRUE(outer->getHorizontalScroller()->isHeld());
+    // The widget routes the pointer's moves with its frame update.
+    widget->MouseMove(IPoint(25, 98));
+    widget->Update(1.0f / 60.0f);
+    EXPECT_TRUE(inner->isDragging());
+    widget->MouseUp(IPoint(25, 98));
+    EXPECT_FALSE(inner->isDragging());
+    EXPECT_FALSE(inner->getVerticalScroller()->isHeld());
+    EXPECT_TRUE(outer->getHorizontalScroller()->isHeld());
+    EXPECT_FALSE(rootHandlers());
+
+    EXPECT_TRUE(widget->MouseDown(IPoint(90, 78)));
+    EXPECT_TRUE(rootHandlers());
+    widget->MouseUp(IPoint(90, 78));
+    EXPECT_FALSE(outer->getHorizontalScroller()->isHeld());
+    EXPECT_FALSE(rootHandlers());
+}
+
+TEST_F(StageWidgetTest, TheStageDrawsYDownFromTheTopOfTheScreen) {
+    auto widget = ScreenStage("w");
+    LiveLeaf* box = NewLeaf("box", 10, 10);
+    box->setPaints(true);
+    box->setColor(kRed);
+    widget->GetStage()->addChild(box);
+    Render::device->EnableTexturing(false);
+    DrawWidgets({widget.get()});
+    Render::device->EnableTexturing(true);
+    EXPECT_TRUE(HasColor(5, 122, kRed));
+    EXPECT_TRUE(HasColor(5, 112, kBlack));
+    EXPECT_TRUE(HasColor(5, 5, kBlack));
+}
+
+TEST_F(StageWidgetTest, TheInitializedCallbackGetsTheStageAndTheFirstUpdateInitialises) {
+    RunLua(
+        "calls = 0; function onLifeInitialized(stage) calls = calls + 1; "
+        "argCount = 1; stageName = stage:getName() end");
+    auto widget = ScreenStage("Life");
+    widget->DisplayObject()->setName("life stage");
+    EXPECT_FALSE(widget->IsInitialized());
+    widget->Update(0.01f);
+    EXPECT_TRUE(widget->IsInitialized());
+    EXPECT_EQ(LuaNumber("calls"), 1.0);
+    EXPECT_EQ(LuaString("stageName"), "life stage");
+    // Once per initialisation.
+    widget->Update(0.01f);
+    widget->AcceptMessage(Message("Layer", "LayerInit"));
+    EXPECT_EQ(LuaNumber("calls"), 1.0);
+    EXPECT_EQ(Logged(Log::WARN), Strings{});
+    RunLua("onLifeInitialized = nil");
+}
+
+TEST_F(StageWidgetTest, TheDeprecatedCreateCallbackWarnsAndGetsTwoArguments) {
+    RunLua(
+        "calls = 0; function onOldCreate(...) calls = calls + 1; argCount = select('#', ...) "
+        "end");
+    auto widget = ScreenStage("Old");
+    widget->AcceptMessage(Message("Layer", "LayerInit"));
+    EXPECT_EQ(LuaNumber("calls"), 1.0);
+    EXPECT_EQ(LuaNumber("argCount"), 2.0);
+    EXPECT_EQ(Logged(Log::WARN),
+              (Strings{"[DEPRECATED] Use onWidgetNameInitialized(container) instead of "
+                       "onWidgetNameCreate(widget, container) for widget 'Old'"}));
+    widget->AcceptMessage(Message("Layer", "LayerDeinit"));
+    widget->AcceptMessage(Message("Layer", "LayerInit"));
+    EXPECT_EQ(LuaNumber("calls"), 2.0);
+    EXPECT_EQ(Logged(Log::WARN).size(), 1u);
+    RunLua("onOldCreate = nil");
+
+    // Neither callback: nothing is called or logged.
+    auto plain = ScreenStage("Plain");
+    plain->AcceptMessage(Message("Layer", "LayerInit"));
+    EXPECT_TRUE(plain->IsInitialized());
+    EXPECT_EQ(Logged(Log::WARN), Strings{});
+    EXPECT_EQ(Logged(Log::ERROR), Strings{});
+}
+
+TEST_F(StageWidgetTest, LayerDeinitEmptiesTheStageAndLayerInitStartsAgain) {
+    RunLua(
+        "calls = 0; function onCycleInitialized(stage) calls = calls + 1 end; "
+        "function onCycleDeinitialized(stage) calls = calls + 100 end");
+    auto widget = ScreenStage("Cycle");
+    IFlashSprite* stage = widget->DisplayObject();
+    Strings heard;
+    for (const char* name : {"a", "b"}) {
+        IFlashDisplayObject* child = NewLeaf(name);
+        stage->addChild(child);
+        for (const char* type : {FlashEventNames::RemovedFromStage, FlashEventNames::Removed,
+                                 FlashEventNames::Deinitialize, FlashEventNames::Initialize}) {
+            EventManager::getInstance().addHandler(
+                child, type, Recorder(heard, std::string(name) + " " + type, 1), false);
+        }
+    }
+    widget->AcceptMessage(Message("Layer", "LayerInit"));
+    EXPECT_EQ(heard, (Strings{"a initialize", "b initialize"}));
+    heard.clear();
+    widget->AcceptMessage(Message("Layer", "LayerDeinit"));
+    EXPECT_EQ(stage->getChildrenCount(), 0);
+    EXPECT_EQ(heard, (Strings{"a deinitialize", "b deinitialize", "b removedFromStage", "b removed",
+                              "a removedFromStage", "a removed"}));
+    EXPECT_EQ(LuaNumber("calls"), 101.0);
+    widget->AcceptMessage(Message("Layer", "LayerInit"));
+    EXPECT_EQ(LuaNumber("calls"), 102.0);
+    RunLua("onCycleInitialized = nil; onCycleDeinitialized = nil");
+}
+
+TEST_F(StageWidgetTest, ALuaErrorInACallbackIsLoggedAndTheFrameGoesOn) {
+    RunLua("function onBadInitialized(stage) error('broken callback') end");
+    auto widget = ScreenStage("Bad");
+    widget->Update(0.01f);
+    EXPECT_TRUE(widget->IsInitialized());
+    const Strings errors = Logged(Log::ERROR);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("broken callback"), std::string::npos) << errors[0];
+    RunLua("onBadInitialized = nil");
+
+    // An exception from a native handler stays in the widget too.
+    IFlashDisplayObject* box = NewLeaf("box");
+    widget->GetStage()->addChild(box);
+    EventManager::getInstance().addHandler(
+        box, FlashEventNames::TouchBegin,
+        {[](FlashEvent&) { throw std::runtime_error("native handler failed"); }, 9}, false);
+    EXPECT_TRUE(widget->MouseDown(IPoint(5, 123)));
+    const Strings more = Logged(Log::ERROR);
+    ASSERT_EQ(more.size(), 1u);
+    EXPECT_NE(more[0].find("native handler failed"), std::string::npos) << more[0];
+    widget->MouseUp(IPoint(5, 123));
+}
+
+TEST_F(StageWidgetTest, ALayerFadedInWhileOnTheStackIsDeinitialisedAndStartsAgain) {
+    RunLua("calls = 0; function onKeptInitialized(stage) calls = calls + 1 end");
+    LoadLayers(
+        "<Layers><Layer name='A'><Controls><FlashWidget name='Kept' designWidth='128' "
+        "designHeight='128'/></Controls></Layer><Layer name='B'><Controls/></Layer></Layers>");
+    Layer* a = PushLayer("A");
+    ASSERT_NE(a, nullptr);
+    PushLayer("B");
+    auto* widget = dynamic_cast<FlashStageWidget*>(a->getWidget("Kept"));
+    ASSERT_NE(widget, nullptr);
+    EXPECT_TRUE(widget->IsInitialized());
+    EXPECT_EQ(LuaNumber("calls"), 1.0);
+    widget->DisplayObject()->addChild(NewLeaf("child"));
+
+    Screen().fadeToLayer("A", "", 0);
+    Frame();
+    EXPECT_TRUE(Screen().isLayerOnScreen("A"));
+    // Deinitialised when the transition completed: emptied, and started again by
+    // the next update, callback included.
+    EXPECT_EQ(widget->DisplayObject()->getChildrenCount(), 0);
+    Frame();
+    EXPECT_TRUE(widget->IsInitialized());
+    EXPECT_EQ(LuaNumber("calls"), 2.0);
+    RunLua("onKeptInitialized = nil");
+}
+
+TEST_F(StageWidgetTest, TheStageCrossesIntoLuaAsASpriteWithoutACount) {
+    auto widget = ScreenStage("Lua");
+    IFlashSprite* stage = widget->DisplayObject();
+    stage->setName("lua stage");
+    IFlashDisplayObject* child = NewLeaf("child");
+    stage->addChild(child);
+    const int count = stage->getRefCount();
+    {
+        lua_State* L = Script::GetMainState();
+        std::lock_guard<std::recursive_mutex> lock(Script::LuaLock());
+        luabind::globals(L)["theWidget"] = widget.get();
+    }
+    RunLua(
+        "local s = theWidget:DisplayObject()\n"
+        "local c = s:getChildAt(0)\n"
+        "results = { s:getName(), tostring(theWidget:isVisible()),\n"
+        "  tostring(c:getParent() == s), tostring(s:Sprite() == s), tostring(c == s),\n"
+        "  tostring(s:getParent() == nil), tostring(s:getChildByName('none') == nil),\n"
+        "  tostring(c:getCommonAncestor(nil) == nil), tostring(s:getChildrenCount()),\n"
+        "  tostring(c:getChildAt(0) == nil) }\n"
+        "c:setPosition(3, 4)\n"
+        "local x, y = c:getPosition()\n"
+        "results[#results + 1] = x .. ',' .. y\n"
+        "results[#results + 1] = table.concat({c:getBounds(nil)}, ',')\n"
+        "results[#results + 1] = table.concat({c:getBounds(s)}, ',')\n"
+        "theWidget = nil");
+    EXPECT_EQ(LuaString("table.concat(results, ' ')"),
+              "lua stage true true true false true true true 1 true 3,4 0,0,10,10 3,4,13,14");
+    Script::CollectGarbage();
+    EXPECT_EQ(stage->getRefCount(), count);
+    RunLua("results = nil");
+}
+
+}  // namespace
