@@ -1,76 +1,54 @@
-// Scans C++ sources for include directives and names, and matches them against the
-// rules.
+// Holds a source tree to the layer table and the text rules.
 #include "LayerRules.h"
 
 #include <algorithm>
 #include <cctype>
-#include <fstream>
-#include <regex>
+#include <map>
 #include <set>
-#include <utility>
 
 namespace layers {
 
-namespace fs = std::filesystem;
-
 namespace {
 
-struct Include {
-    int line;
-    std::string name;  // between the delimiters
-    bool angle;
-};
-
-// One source file's lines and includes, read once for every rule.
-struct SourceFile {
-    std::string path;  // relative to the tree
-    std::vector<std::string> lines;
-    std::vector<Include> includes;
-};
+const char* const kOneRowEach = "every file is in exactly one row of the layer table";
 
 bool StartsWith(const std::string& text, const std::string& prefix) {
     return text.compare(0, prefix.size(), prefix) == 0;
 }
 
-bool Covers(const Rule& rule, const std::string& file) {
-    bool covered = false;
-    for (const std::string& prefix : rule.files) {
-        covered = covered || StartsWith(file, prefix);
-    }
-    for (const std::string& prefix : rule.except) {
-        covered = covered && !StartsWith(file, prefix);
-    }
-    return covered;
+bool StartsWithAny(const std::string& text, const std::vector<std::string>& prefixes) {
+    return std::any_of(prefixes.begin(), prefixes.end(),
+                       [&](const std::string& prefix) { return StartsWith(text, prefix); });
 }
 
-std::vector<SourceFile> ReadSources(const fs::path& root) {
-    std::vector<SourceFile> sources;
-    for (const char* top : {"include", "src", "rivo", "game", "tests", "bench"}) {
-        const fs::path dir = root / top;
-        if (!fs::exists(dir)) {
-            continue;
-        }
-        for (const auto& entry : fs::recursive_directory_iterator(dir)) {
-            const std::string ext = entry.path().extension().string();
-            if (!entry.is_regular_file() || (ext != ".h" && ext != ".cpp" && ext != ".hpp")) {
-                continue;
-            }
-            SourceFile source{fs::relative(entry.path(), root).generic_string(), {}, {}};
-            std::ifstream in(entry.path());
-            static const std::regex directive(R"(^\s*#\s*include\s*([<"])([^>"]+)[>"])");
-            std::string text;
-            std::smatch match;
-            while (std::getline(in, text)) {
-                source.lines.push_back(text);
-                if (std::regex_search(text, match, directive)) {
-                    source.includes.push_back({static_cast<int>(source.lines.size()),
-                                               match[2].str(), match[1].str() == "<"});
-                }
-            }
-            sources.push_back(std::move(source));
+bool Contains(const std::vector<std::string>& names, const std::string& name) {
+    return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+std::vector<const Row*> RowsOf(const LayerTable& table, const std::string& path) {
+    std::vector<const Row*> rows;
+    for (const Row& row : table.rows) {
+        if (StartsWith(path, row.prefix)) {
+            rows.push_back(&row);
         }
     }
-    return sources;
+    return rows;
+}
+
+// The file's one row, or null when it has none or more than one (reported apart).
+const Row* RowOf(const LayerTable& table, const std::string& path) {
+    const std::vector<const Row*> rows = RowsOf(table, path);
+    return rows.size() == 1 ? rows.front() : nullptr;
+}
+
+// -1 for a layer the table does not list.
+int Rank(const LayerTable& table, const std::string& layer) {
+    const auto at = std::find(table.layers.begin(), table.layers.end(), layer);
+    return at == table.layers.end() ? -1 : static_cast<int>(at - table.layers.begin());
+}
+
+std::string Quoted(const Include& include) {
+    return include.angle ? "<" + include.name + ">" : "\"" + include.name + "\"";
 }
 
 bool IsIdentifierChar(char c) {
@@ -89,79 +67,169 @@ bool UsesName(const std::string& text, const std::string& name) {
     return false;
 }
 
-const Exception* FindException(const Rule& rule, const std::string& file,
-                               const std::string& found) {
-    for (const Exception& exception : rule.exceptions) {
-        if (exception.file == file && StartsWith(found, exception.header)) {
+const Exception* FindException(const std::vector<Exception>& exceptions, const std::string& file,
+                               const std::string& target) {
+    for (const Exception& exception : exceptions) {
+        if (exception.file == file && StartsWith(target, exception.target)) {
             return &exception;
         }
     }
     return nullptr;
 }
 
-// Calls found(rule, file, line, what, exception or null) for every forbidden
-// include or name.
+std::string RankRule(const LayerTable& table, const Row& from, const Row& to) {
+    return "a file includes only its own and lower layers, and layer " +
+           std::to_string(Rank(table, from.layer) + 1) + " (" + from.layer + ") is below layer " +
+           std::to_string(Rank(table, to.layer) + 1) + " (" + to.layer + ")";
+}
+
+struct Finding {
+    std::string file;
+    int line;
+    std::string found;
+    std::string rule;
+    const Exception* allowed;  // the exception that lets it be, or null
+};
+
+// The layer table over one file: its row, then every include of a tree file.
 template <typename Found>
-void Scan(const fs::path& root, const std::vector<Rule>& rules, Found found) {
-    for (const SourceFile& source : ReadSources(root)) {
-        for (const Rule& rule : rules) {
-            if (!Covers(rule, source.path)) {
-                continue;
+void ScanLayers(const SourceTree& tree, const LayerTable& table, const SourceFile& source,
+                Found found) {
+    const std::vector<const Row*> rows = RowsOf(table, source.path);
+    if (rows.size() != 1) {
+        std::string what = rows.empty() ? "matches no row" : "matches more than one row:";
+        for (const Row* row : rows) {
+            what += (row == rows.front() ? " \"" : ", \"") + row->prefix + "\"";
+        }
+        found(Finding{source.path, 0, what, kOneRowEach, nullptr});
+        return;
+    }
+    const Row& from = *rows.front();
+    for (const Include& include : source.includes) {
+        const std::optional<std::string> target =
+            tree.Resolve(source.path, include, table.includePaths);
+        const Row* to = target ? RowOf(table, *target) : nullptr;
+        if (to == nullptr) {
+            continue;
+        }
+        const std::string what = "includes " + Quoted(include);
+        if (Rank(table, to->layer) > Rank(table, from.layer)) {
+            found(Finding{source.path, include.line, what, RankRule(table, from, *to),
+                          FindException(table.ties, source.path, *target)});
+            continue;
+        }
+        for (const Ban& ban : table.bans) {
+            if (Contains(ban.from, from.part) && Contains(ban.to, to->part)) {
+                found(Finding{source.path, include.line, what, ban.name,
+                              FindException(ban.exceptions, source.path, *target)});
             }
-            for (const Include& include : source.includes) {
-                for (const std::string& pattern : rule.forbidden) {
-                    const bool angle = !pattern.empty() && pattern[0] == '<';
-                    if (angle != include.angle ||
-                        !StartsWith(include.name, angle ? pattern.substr(1) : pattern)) {
-                        continue;
-                    }
-                    const std::string what = "includes " + (angle ? "<" + include.name + ">"
-                                                                  : "\"" + include.name + "\"");
-                    found(rule, source.path, include.line, what,
-                          FindException(rule, source.path, include.name));
-                    break;
-                }
+        }
+    }
+}
+
+template <typename Found>
+void ScanText(const SourceTree& tree, const LayerTable& table, const TextRule& rule,
+              const SourceFile& source, Found found) {
+    if (!StartsWithAny(source.path, rule.files) || StartsWithAny(source.path, rule.except)) {
+        return;
+    }
+    for (const Include& include : source.includes) {
+        if (StartsWithAny(include.name, rule.forbiddenIncludes) &&
+            !tree.Resolve(source.path, include, table.includePaths)) {
+            found(Finding{source.path, include.line, "includes " + Quoted(include), rule.name,
+                          FindException(rule.exceptions, source.path, include.name)});
+        }
+    }
+    for (const std::string& name : rule.forbiddenNames) {
+        for (size_t index = 0; index < source.lines.size(); ++index) {
+            if (UsesName(source.lines[index], name)) {
+                found(Finding{source.path, static_cast<int>(index) + 1, "uses " + name, rule.name,
+                              FindException(rule.exceptions, source.path, name)});
             }
-            for (const std::string& name : rule.forbiddenNames) {
-                for (size_t index = 0; index < source.lines.size(); ++index) {
-                    if (UsesName(source.lines[index], name)) {
-                        found(rule, source.path, static_cast<int>(index) + 1, "uses " + name,
-                              FindException(rule, source.path, name));
-                    }
-                }
-            }
+        }
+    }
+}
+
+template <typename Found>
+void Scan(const SourceTree& tree, const LayerTable& table, const std::vector<TextRule>& rules,
+          Found found) {
+    for (const SourceFile& source : tree.Files()) {
+        if (StartsWithAny(source.path, table.folders)) {
+            ScanLayers(tree, table, source, found);
+        }
+        for (const TextRule& rule : rules) {
+            ScanText(tree, table, rule, source, found);
+        }
+    }
+}
+
+void ReportUnused(const std::vector<Exception>& exceptions, const std::set<const Exception*>& used,
+                  const std::string& may, const std::string& rule,
+                  std::vector<std::string>& unused) {
+    for (const Exception& exception : exceptions) {
+        if (used.count(&exception) == 0) {
+            unused.push_back(exception.file + may + exception.target + " (" + rule + ")");
         }
     }
 }
 
 }  // namespace
 
-Rule IncludeRule(std::string name, std::vector<std::string> files, std::vector<std::string> except,
-                 std::vector<std::string> forbidden, std::vector<Exception> exceptions) {
-    return {std::move(name),      std::move(files),      std::move(except),
-            std::move(forbidden), std::move(exceptions), {}};
-}
-
-Rule NameRule(std::string name, std::vector<std::string> files, std::vector<std::string> except,
-              std::vector<std::string> forbiddenNames, std::vector<Exception> exceptions) {
-    return {std::move(name),       std::move(files),         std::move(except), {},
-            std::move(exceptions), std::move(forbiddenNames)};
-}
-
 std::string Violation::Describe() const {
-    return file + ":" + std::to_string(line) + ": " + found + ", but: " + rule;
+    const std::string where = line > 0 ? file + ":" + std::to_string(line) : file;
+    return where + ": " + found + ", but: " + rule;
 }
 
-std::vector<Violation> FindViolations(const fs::path& root, const std::vector<Rule>& rules) {
+std::vector<std::string> CheckTable(const LayerTable& table) {
+    std::vector<std::string> faults;
+    std::map<std::string, std::string> layerOfPart;
+    for (const Row& row : table.rows) {
+        if (Rank(table, row.layer) < 0) {
+            faults.push_back("row \"" + row.prefix +
+                             "\" names no layer of the table: " + row.layer);
+        }
+        const auto [at, added] = layerOfPart.emplace(row.part, row.layer);
+        if (!added && at->second != row.layer) {
+            faults.push_back("the part " + row.part + " lies in two layers: " + at->second +
+                             ", and " + row.layer + " (row \"" + row.prefix + "\")");
+        }
+    }
+    for (const Ban& ban : table.bans) {
+        int banLayer = -1;
+        for (const std::string& part : ban.from) {
+            const auto at = layerOfPart.find(part);
+            const int rank = at == layerOfPart.end() ? -1 : Rank(table, at->second);
+            if (rank < 0) {
+                faults.push_back("ban \"" + ban.name + "\" names a part no row has: " + part);
+            } else if (banLayer >= 0 && rank != banLayer) {
+                faults.push_back("ban \"" + ban.name + "\" covers parts of two layers");
+            } else {
+                banLayer = rank;
+            }
+        }
+        for (const std::string& part : ban.to) {
+            const auto at = layerOfPart.find(part);
+            if (at == layerOfPart.end()) {
+                faults.push_back("ban \"" + ban.name + "\" names a part no row has: " + part);
+            } else if (banLayer >= 0 && Rank(table, at->second) > banLayer) {
+                faults.push_back("ban \"" + ban.name + "\" forbids " + part +
+                                 ", which the ranking already keeps out");
+            }
+        }
+    }
+    return faults;
+}
+
+std::vector<Violation> FindViolations(const SourceTree& tree, const LayerTable& table,
+                                      const std::vector<TextRule>& rules) {
     std::vector<Violation> violations;
-    Scan(root, rules,
-         [&](const Rule& rule, const std::string& file, int line, const std::string& what,
-             const Exception* allowed) {
-             if (allowed == nullptr) {
-                 violations.push_back({file, line, what, rule.name});
-             }
-         });
-    // Reported in file and line order, whatever order the folders are read in.
+    Scan(tree, table, rules, [&](const Finding& finding) {
+        if (finding.allowed == nullptr) {
+            violations.push_back({finding.file, finding.line, finding.found, finding.rule});
+        }
+    });
+    // The tree's files are in path order; within a file, the layer table's findings
+    // come before the text rules'.
     std::stable_sort(violations.begin(), violations.end(),
                      [](const Violation& a, const Violation& b) {
                          return a.file != b.file ? a.file < b.file : a.line < b.line;
@@ -169,21 +237,29 @@ std::vector<Violation> FindViolations(const fs::path& root, const std::vector<Ru
     return violations;
 }
 
-std::vector<std::string> FindUnusedExceptions(const fs::path& root,
-                                              const std::vector<Rule>& rules) {
+std::vector<std::string> FindUnusedEntries(const SourceTree& tree, const LayerTable& table,
+                                           const std::vector<TextRule>& rules) {
     std::set<const Exception*> used;
-    Scan(root, rules,
-         [&](const Rule&, const std::string&, int, const std::string&, const Exception* allowed) {
-             used.insert(allowed);
-         });
+    Scan(tree, table, rules, [&](const Finding& finding) { used.insert(finding.allowed); });
+
     std::vector<std::string> unused;
-    for (const Rule& rule : rules) {
-        for (const Exception& exception : rule.exceptions) {
-            if (used.count(&exception) == 0) {
-                const char* may = rule.forbiddenNames.empty() ? " may include " : " may use ";
-                unused.push_back(exception.file + may + exception.header + " (" + rule.name + ")");
-            }
+    for (const Row& row : table.rows) {
+        const auto& files = tree.Files();
+        const bool matches = std::any_of(files.begin(), files.end(), [&](const SourceFile& file) {
+            return StartsWith(file.path, row.prefix);
+        });
+        if (!matches) {
+            unused.push_back("row \"" + row.prefix + "\" (" + row.layer + ") matches no file");
         }
+    }
+    ReportUnused(table.ties, used, " may include ", "a tie to a higher layer", unused);
+    for (const Ban& ban : table.bans) {
+        ReportUnused(ban.exceptions, used, " may include ", ban.name, unused);
+    }
+    for (const TextRule& rule : rules) {
+        ReportUnused(rule.exceptions, used,
+                     rule.forbiddenNames.empty() ? " may include " : " may use ", rule.name,
+                     unused);
     }
     return unused;
 }
