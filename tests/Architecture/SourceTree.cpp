@@ -30,7 +30,10 @@ SourceFile Parse(const std::string& path, const std::string& text) {
     std::smatch match;
     while (std::getline(in, line)) {
         source.lines.push_back(line);
-        if (std::regex_search(line, match, directive)) {
+        // Most lines are no directive, and a regular expression is slow in a debug build.
+        const size_t first = line.find_first_not_of(" \t");
+        if (first != std::string::npos && line[first] == '#' &&
+            std::regex_search(line, match, directive)) {
             source.includes.push_back(
                 {static_cast<int>(source.lines.size()), match[2].str(), match[1].str() == "<"});
         }
