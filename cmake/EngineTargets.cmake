@@ -10,7 +10,8 @@
 #
 # An area holds the tests of one subsystem (a folder of src/) or of one part of
 # Core (App, Screen, Script, ResourceFactory, ...), whatever other subsystems
-# those tests draw on. What tests share goes where its users can reach it:
+# those tests draw on; Architecture holds the layer map, which reads the tree
+# itself. What tests share goes where its users can reach it:
 # - a helper that more than one area needs lives once in tests/Support (namespace
 #   testsupport), is built into engine_test_support and is included as
 #   "Support/<Name>.h": the test main and report and log recorders, temporary
