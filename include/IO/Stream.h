@@ -1,11 +1,13 @@
 // The byte-stream interfaces every file and memory buffer is read and written through,
-// and the two stream utilities built on them.
+// the stream utilities built on them, and the seek rule of the streams that keep
+// their own position.
 //
 // All streams are reference counted (RefCounter) and held through boost::intrusive_ptr.
 // Seekable is a virtual base, so a stream that is both input and output has one count.
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include <boost/intrusive_ptr.hpp>
@@ -46,5 +48,11 @@ void ReadAllBytes(InputStream& stream, std::vector<uint8_t>& bytes);
 
 // Copies the input from its position to its end into the output.
 void CopyStream(InputStream& input, OutputStream& output);
+
+// The position Seek(offset, origin) asks for in a stream of size bytes that stands
+// at position. From SeekEnd a positive offset counts back like a negative one. A
+// position outside 0 ... size halts with "invalid argument: offset" and is clamped
+// into it. None for an unknown origin: the seek then moves nothing.
+std::optional<int64_t> SeekTarget(int32_t offset, int origin, int64_t position, int64_t size);
 
 }  // namespace IO

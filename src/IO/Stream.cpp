@@ -1,6 +1,11 @@
 // Stream utilities over the byte-stream interfaces.
 #include "IO/Stream.h"
 
+#include <algorithm>
+#include <cstdlib>
+
+#include "Utils/Checks.h"
+
 namespace IO {
 
 namespace {
@@ -21,6 +26,28 @@ void CopyStream(InputStream& input, OutputStream& output) {
     while ((count = input.Read(chunk, kChunkSize)) > 0) {
         output.Write(chunk, count);
     }
+}
+
+std::optional<int64_t> SeekTarget(int32_t offset, int origin, int64_t position, int64_t size) {
+    int64_t target;
+    switch (origin) {
+        case SeekBegin:
+            target = offset;
+            break;
+        case SeekCurrent:
+            target = position + offset;
+            break;
+        case SeekEnd:
+            target = size - std::llabs(static_cast<int64_t>(offset));
+            break;
+        default:
+            return std::nullopt;
+    }
+    if (target < 0 || target > size) {
+        Halt("invalid argument: offset");
+        target = std::max<int64_t>(0, std::min(target, size));
+    }
+    return target;
 }
 
 }  // namespace IO
