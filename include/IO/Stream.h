@@ -49,10 +49,16 @@ void ReadAllBytes(InputStream& stream, std::vector<uint8_t>& bytes);
 // Copies the input from its position to its end into the output.
 void CopyStream(InputStream& input, OutputStream& output);
 
-// The position Seek(offset, origin) asks for in a stream of size bytes that stands
-// at position. From SeekEnd a positive offset counts back like a negative one. A
-// position outside 0 ... size halts with "invalid argument: offset" and is clamped
-// into it. None for an unknown origin: the seek then moves nothing.
-std::optional<int64_t> SeekTarget(int32_t offset, int origin, int64_t position, int64_t size);
+// Where Seek(offset, origin) goes in a stream of size bytes that stands at position.
+// From SeekEnd a positive offset counts back like a negative one. A position outside
+// 0 ... size is clamped into it and marked outside: the stream then halts with
+// "invalid argument: offset" itself, so that the report names the stream's own file.
+struct SeekTarget {
+    int64_t position;
+    bool outside;
+};
+// None for an unknown origin: the seek then moves nothing.
+std::optional<SeekTarget> FindSeekTarget(int32_t offset, int origin, int64_t position,
+                                         int64_t size);
 
 }  // namespace IO

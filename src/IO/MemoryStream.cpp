@@ -83,8 +83,12 @@ uint32_t MemoryStream::Write(const void* buffer, uint32_t size) {
 }
 
 void MemoryStream::Seek(int32_t offset, int origin) {
-    if (const std::optional<int64_t> target = SeekTarget(offset, origin, position_, Size())) {
-        position_ = static_cast<uint32_t>(*target);
+    if (const std::optional<SeekTarget> target =
+            FindSeekTarget(offset, origin, position_, Size())) {
+        if (target->outside) {
+            Halt("invalid argument: offset");
+        }
+        position_ = static_cast<uint32_t>(target->position);
     }
 }
 

@@ -4,8 +4,6 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "Utils/Checks.h"
-
 namespace IO {
 
 namespace {
@@ -28,7 +26,8 @@ void CopyStream(InputStream& input, OutputStream& output) {
     }
 }
 
-std::optional<int64_t> SeekTarget(int32_t offset, int origin, int64_t position, int64_t size) {
+std::optional<SeekTarget> FindSeekTarget(int32_t offset, int origin, int64_t position,
+                                         int64_t size) {
     int64_t target;
     switch (origin) {
         case SeekBegin:
@@ -43,11 +42,8 @@ std::optional<int64_t> SeekTarget(int32_t offset, int origin, int64_t position, 
         default:
             return std::nullopt;
     }
-    if (target < 0 || target > size) {
-        Halt("invalid argument: offset");
-        target = std::max<int64_t>(0, std::min(target, size));
-    }
-    return target;
+    const bool outside = target < 0 || target > size;
+    return SeekTarget{std::max<int64_t>(0, std::min(target, size)), outside};
 }
 
 }  // namespace IO

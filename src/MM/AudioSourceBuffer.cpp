@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "IO/Stream.h"
+#include "Utils/Checks.h"
 
 namespace MM {
 
@@ -27,8 +28,12 @@ uint32_t AudioSourceBuffer::Read(void* buffer, uint32_t count) {
 }
 
 void AudioSourceBuffer::Seek(int32_t offset, int origin) {
-    if (const std::optional<int64_t> target = IO::SeekTarget(offset, origin, _position, _size)) {
-        _position = static_cast<uint32_t>(*target);
+    if (const std::optional<IO::SeekTarget> target =
+            IO::FindSeekTarget(offset, origin, _position, _size)) {
+        if (target->outside) {
+            Halt("invalid argument: offset");
+        }
+        _position = static_cast<uint32_t>(target->position);
     }
 }
 

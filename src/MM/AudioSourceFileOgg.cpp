@@ -233,11 +233,14 @@ void AudioSourceFileOgg::Seek(int32_t offset, int origin) {
     std::lock_guard<std::recursive_mutex> lock(_mutex);
     const bool valid = EnsureOpen();
     const int64_t size = _size;
-    const std::optional<int64_t> sought = IO::SeekTarget(offset, origin, Tell(), size);
+    const std::optional<IO::SeekTarget> sought = IO::FindSeekTarget(offset, origin, Tell(), size);
     if (!sought) {
         return;
     }
-    const int64_t target = *sought;
+    if (sought->outside) {
+        Halt("invalid argument: offset");
+    }
+    const int64_t target = sought->position;
     if (!valid || _broken) {
         _end = true;
         return;
