@@ -2,7 +2,6 @@
 #include "IO/MemoryStream.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 #include <limits>
 
@@ -84,27 +83,13 @@ uint32_t MemoryStream::Write(const void* buffer, uint32_t size) {
 }
 
 void MemoryStream::Seek(int32_t offset, int origin) {
-    const int64_t size = Size();
-    int64_t target;
-    switch (origin) {
-        case SeekBegin:
-            target = offset;
-            break;
-        case SeekCurrent:
-            target = static_cast<int64_t>(position_) + offset;
-            break;
-        case SeekEnd:
-            // A positive offset counts back from the end like a negative one.
-            target = size - std::llabs(static_cast<int64_t>(offset));
-            break;
-        default:
-            return;
+    if (const std::optional<SeekTarget> target =
+            FindSeekTarget(offset, origin, position_, Size())) {
+        if (target->outside) {
+            Halt("invalid argument: offset");
+        }
+        position_ = static_cast<uint32_t>(target->position);
     }
-    if (target < 0 || target > size) {
-        Halt("invalid argument: offset");
-        target = std::max<int64_t>(0, std::min(target, size));
-    }
-    position_ = static_cast<uint32_t>(target);
 }
 
 int32_t MemoryStream::Tell() {

@@ -1,6 +1,9 @@
 // Stream utilities over the byte-stream interfaces.
 #include "IO/Stream.h"
 
+#include <algorithm>
+#include <cstdlib>
+
 namespace IO {
 
 namespace {
@@ -21,6 +24,26 @@ void CopyStream(InputStream& input, OutputStream& output) {
     while ((count = input.Read(chunk, kChunkSize)) > 0) {
         output.Write(chunk, count);
     }
+}
+
+std::optional<SeekTarget> FindSeekTarget(int32_t offset, int origin, int64_t position,
+                                         int64_t size) {
+    int64_t target;
+    switch (origin) {
+        case SeekBegin:
+            target = offset;
+            break;
+        case SeekCurrent:
+            target = position + offset;
+            break;
+        case SeekEnd:
+            target = size - std::llabs(static_cast<int64_t>(offset));
+            break;
+        default:
+            return std::nullopt;
+    }
+    const bool outside = target < 0 || target > size;
+    return SeekTarget{std::max<int64_t>(0, std::min(target, size)), outside};
 }
 
 }  // namespace IO

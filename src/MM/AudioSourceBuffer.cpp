@@ -2,9 +2,9 @@
 #include "MM/AudioSourceBuffer.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 
+#include "IO/Stream.h"
 #include "Utils/Checks.h"
 
 namespace MM {
@@ -28,26 +28,13 @@ uint32_t AudioSourceBuffer::Read(void* buffer, uint32_t count) {
 }
 
 void AudioSourceBuffer::Seek(int32_t offset, int origin) {
-    int64_t target;
-    switch (origin) {
-        case IO::SeekBegin:
-            target = offset;
-            break;
-        case IO::SeekCurrent:
-            target = static_cast<int64_t>(_position) + offset;
-            break;
-        case IO::SeekEnd:
-            // A positive offset counts back from the end like a negative one.
-            target = static_cast<int64_t>(_size) - std::llabs(static_cast<int64_t>(offset));
-            break;
-        default:
-            return;
+    if (const std::optional<IO::SeekTarget> target =
+            IO::FindSeekTarget(offset, origin, _position, _size)) {
+        if (target->outside) {
+            Halt("invalid argument: offset");
+        }
+        _position = static_cast<uint32_t>(target->position);
     }
-    if (target < 0 || target > static_cast<int64_t>(_size)) {
-        Halt("invalid argument: offset");
-        target = std::max<int64_t>(0, std::min<int64_t>(target, _size));
-    }
-    _position = static_cast<uint32_t>(target);
 }
 
 }  // namespace MM

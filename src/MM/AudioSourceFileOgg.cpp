@@ -4,13 +4,13 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <vector>
 
 #include "Core/Log.h"
 #include "File/FileMethods.h"
 #include "IO/MemoryStream.h"
+#include "IO/Stream.h"
 #include "IO/StreamCallbacks.h"
 #include "Utils/Checks.h"
 
@@ -233,24 +233,14 @@ void AudioSourceFileOgg::Seek(int32_t offset, int origin) {
     std::lock_guard<std::recursive_mutex> lock(_mutex);
     const bool valid = EnsureOpen();
     const int64_t size = _size;
-    int64_t target;
-    switch (origin) {
-        case IO::SeekBegin:
-            target = offset;
-            break;
-        case IO::SeekCurrent:
-            target = static_cast<int64_t>(Tell()) + offset;
-            break;
-        case IO::SeekEnd:
-            target = size - std::llabs(static_cast<int64_t>(offset));
-            break;
-        default:
-            return;
+    const std::optional<IO::SeekTarget> sought = IO::FindSeekTarget(offset, origin, Tell(), size);
+    if (!sought) {
+        return;
     }
-    if (target < 0 || target > size) {
+    if (sought->outside) {
         Halt("invalid argument: offset");
-        target = std::max<int64_t>(0, std::min(target, size));
     }
+    const int64_t target = sought->position;
     if (!valid || _broken) {
         _end = true;
         return;

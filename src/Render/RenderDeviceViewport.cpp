@@ -20,6 +20,21 @@ float RoundHalfUp(float value) {
     return std::floor(value + 0.5f);
 }
 
+// The screen's viewport in whole back-buffer pixels, each edge rounded half up:
+// SetViewport maps logical viewports into it and GetViewport maps them back out.
+struct WholePixelRect {
+    float x;
+    float y;
+    float width;
+    float height;
+};
+
+WholePixelRect WholePixels(const FRect& r) {
+    const float xStart = RoundHalfUp(r.xStart);
+    const float yStart = RoundHalfUp(r.yStart);
+    return {xStart, yStart, RoundHalfUp(r.xEnd) - xStart, RoundHalfUp(r.yEnd) - yStart};
+}
+
 }  // namespace
 
 void RenderDeviceGLES2::SetScreenSize(int width, int height) {
@@ -86,17 +101,13 @@ void RenderDeviceGLES2::SetViewport(int x, int y, int width, int height) {
         glViewport(x * k, y * k, width * k, height * k);
         return;
     }
-    const FRect r = GetScreenViewportRect();
-    const float xStart = RoundHalfUp(r.xStart);
-    const float yStart = RoundHalfUp(r.yStart);
-    const float rw = RoundHalfUp(r.xEnd) - xStart;
-    const float rh = RoundHalfUp(r.yEnd) - yStart;
+    const WholePixelRect r = WholePixels(GetScreenViewportRect());
     const float screenWidth = static_cast<float>(_screenWidth);
     const float screenHeight = static_cast<float>(_screenHeight);
-    glViewport(static_cast<GLint>(static_cast<float>(x) * rw / screenWidth + xStart),
-               static_cast<GLint>(static_cast<float>(y) * rh / screenHeight + yStart),
-               static_cast<GLsizei>(static_cast<float>(width) * rw / screenWidth),
-               static_cast<GLsizei>(static_cast<float>(height) * rh / screenHeight));
+    glViewport(static_cast<GLint>(static_cast<float>(x) * r.width / screenWidth + r.x),
+               static_cast<GLint>(static_cast<float>(y) * r.height / screenHeight + r.y),
+               static_cast<GLsizei>(static_cast<float>(width) * r.width / screenWidth),
+               static_cast<GLsizei>(static_cast<float>(height) * r.height / screenHeight));
 }
 
 IRect RenderDeviceGLES2::GetViewport() {
@@ -106,17 +117,13 @@ IRect RenderDeviceGLES2::GetViewport() {
         const int k = _pixelScale;
         return IRect(v[0] / k, v[1] / k, v[2] / k, v[3] / k);
     }
-    const FRect r = GetScreenViewportRect();
-    const float xStart = RoundHalfUp(r.xStart);
-    const float yStart = RoundHalfUp(r.yStart);
-    const float rw = RoundHalfUp(r.xEnd) - xStart;
-    const float rh = RoundHalfUp(r.yEnd) - yStart;
+    const WholePixelRect r = WholePixels(GetScreenViewportRect());
     const float screenWidth = static_cast<float>(_screenWidth);
     const float screenHeight = static_cast<float>(_screenHeight);
-    return IRect(static_cast<int>(screenWidth * (static_cast<float>(v[0]) - xStart) / rw),
-                 static_cast<int>(screenHeight * (static_cast<float>(v[1]) - yStart) / rh),
-                 static_cast<int>(screenWidth * static_cast<float>(v[2]) / rw),
-                 static_cast<int>(screenHeight * static_cast<float>(v[3]) / rh));
+    return IRect(static_cast<int>(screenWidth * (static_cast<float>(v[0]) - r.x) / r.width),
+                 static_cast<int>(screenHeight * (static_cast<float>(v[1]) - r.y) / r.height),
+                 static_cast<int>(screenWidth * static_cast<float>(v[2]) / r.width),
+                 static_cast<int>(screenHeight * static_cast<float>(v[3]) / r.height));
 }
 
 void RenderDeviceGLES2::ResetViewport() {

@@ -259,14 +259,7 @@ void PolygonalSprite::AddToBatch(SpriteBatch& batch, const FPoint& position) {
 void PolygonalSprite::AddVertices(std::vector<Vertex>& out, float z, Color color) {
     out.reserve(out.size() + _triangles.size() * 4);
     auto vertex = [&](float x, float y, float u, float v) {
-        Vertex vx;
-        vx.x = x;
-        vx.y = y;
-        vx.z = z;
-        vx.color = color;
-        vx.u = u;
-        vx.v = v;
-        out.push_back(vx);
+        out.emplace_back(x, y, z, color, u, v);
     };
     for (const Triangle& t : _triangles) {
         vertex(t.x0, t.y0, t.u0, t.v0);

@@ -99,14 +99,7 @@ void Texture::AddVertices(std::vector<Vertex>& out, float z, Color color) {
     FRect u(0, 1, 0, 1);
     ScaleUvRect2(r, u);
     auto add = [&](float x, float y, float tu, float tv) {
-        Vertex v;
-        v.x = x;
-        v.y = y;
-        v.z = z;
-        v.color = color;
-        v.u = tu;
-        v.v = tv;
-        out.push_back(v);
+        out.emplace_back(x, y, z, color, tu, tv);
     };
     add(r.xStart, r.yStart, u.xStart, u.yStart);
     add(r.xStart, r.yEnd, u.xStart, u.yEnd);

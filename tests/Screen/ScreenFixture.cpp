@@ -16,6 +16,7 @@
 #include "IO/VirtualFileSystem.h"
 #include "Render/RenderDeviceInterface.h"
 #include "Render/RenderFunc.h"
+#include "Support/ScreenReset.h"
 
 namespace screentest {
 
@@ -150,16 +151,7 @@ void ScreenTest::SetUp() {
 }
 
 void ScreenTest::TearDown() {
-    while (!screen.GetTransitions().empty()) {
-        screen.Update(1.0f);
-    }
-    screen.Clear();
-    screen.setDebugLayer(static_cast<Layer*>(nullptr));
-    screen.StoreSnapShot();
-    while (screen.isLocked()) {
-        screen.Unlock();
-    }
-    gui.UnloadAll();
+    testsupport::ResetScreen();
     Core::Locale::Instance().SetLocalizedFolder("");
     ResourceLoadManager::Instance().Clear();
     ClearEvents();

@@ -31,6 +31,7 @@
 #include "Support/HeadlessGL.h"
 #include "Support/LuaGlobals.h"
 #include "Support/PngEncoder.h"
+#include "Support/ScreenReset.h"
 
 namespace testsupport {
 
@@ -114,17 +115,7 @@ void WidgetKit::SetUp() {
 }
 
 void WidgetKit::TearDown() {
-    Core::ScreenImpl& screen = Screen();
-    while (!screen.GetTransitions().empty()) {
-        screen.Update(1.0f);
-    }
-    screen.Clear();
-    screen.setDebugLayer(static_cast<Layer*>(nullptr));
-    screen.StoreSnapShot();
-    while (screen.isLocked()) {
-        screen.Unlock();
-    }
-    Core::GUIManager::Instance().UnloadAll();
+    ResetScreen();
     Core::GlobalMessageManager().ClearAll();
     Core::ControllerManager::Instance().Clear();
     InputState& input = InputState::Instance();

@@ -39,21 +39,46 @@ struct ClipStreamSpan {
     bool present() const { return end > begin; }
 };
 
-class CDensClipDecoder : public IMovieClipDecoder {
+// What both decoders share: the labels, the frame count, the data block with its
+// key-frame table, and the seek's frame: a target outside the frames (or a decoder
+// whose data failed the checks) changes nothing, a key frame is applied directly,
+// and any other frame is reached by the format's own plan (stepTo).
+class CClipDecoder : public IMovieClipDecoder {
+public:
+    bool isValid() const { return _valid; }
+    uint32_t blockSize() const { return static_cast<uint32_t>(_block.size()); }
+
+    int getFrameCount() override { return static_cast<int>(_frameCount); }
+    bool seekFrame(int& current, int target, FlashMovieClip& clip) final;
+    int getLabelFrame(const std::string& label) override;
+    void markChildren() override {}
+
+protected:
+    CClipDecoder(ClipLabelTable labels, uint32_t frameCount, std::vector<uint8_t> block);
+    ~CClipDecoder() = default;
+
+    // Lays the key frame's children out on the clip.
+    virtual void applyKeyFrame(uint32_t frame, FlashMovieClip& clip) const = 0;
+    // Brings the clip from current to target, a frame without a key frame.
+    virtual void stepTo(uint32_t current, uint32_t target, FlashMovieClip& clip) const = 0;
+
+    ClipLabelTable _labels;
+    uint32_t _frameCount;
+    std::vector<uint8_t> _block;
+    // Indexed by frame; a key frame's record list, none elsewhere.
+    std::vector<ClipStreamSpan> _keys;
+    // Set by the format's constructor once the block passed its checks.
+    bool _valid = false;
+};
+
+class CDensClipDecoder : public CClipDecoder {
 public:
     // Builds from the data after the key-frame count; isValid tells whether they
     // passed the checks.
     CDensClipDecoder(ClipLabelTable labels, uint32_t frameCount, uint32_t keyFrameCount,
                      std::vector<uint8_t> block);
 
-    bool isValid() const { return _valid; }
     bool hasBackwardStreams() const { return !_backward.empty(); }
-    uint32_t blockSize() const { return static_cast<uint32_t>(_block.size()); }
-
-    int getFrameCount() override { return static_cast<int>(_frameCount); }
-    bool seekFrame(int& current, int target, FlashMovieClip& clip) override;
-    int getLabelFrame(const std::string& label) override;
-    void markChildren() override {}
 
     // The target when it is a key frame; else the closest key frame, looking back
     // first (and, with backward streams, forward too, wrapping at the end).
@@ -61,43 +86,27 @@ public:
 
 private:
     bool build(uint32_t keyFrameCount);
-    void applyKeyFrame(uint32_t frame, FlashMovieClip& clip) const;
+    void applyKeyFrame(uint32_t frame, FlashMovieClip& clip) const override;
+    void stepTo(uint32_t current, uint32_t target, FlashMovieClip& clip) const override;
 
-    ClipLabelTable _labels;
-    uint32_t _frameCount;
-    std::vector<uint8_t> _block;
-    std::vector<ClipStreamSpan> _keys;
     std::vector<ClipStreamSpan> _forward;
     std::vector<ClipStreamSpan> _backward;
-    bool _valid = false;
 };
 
-class CAndrClipDecoder : public IMovieClipDecoder {
+class CAndrClipDecoder : public CClipDecoder {
 public:
     using Divisors = std::vector<std::pair<float, float>>;
 
     CAndrClipDecoder(ClipLabelTable labels, uint32_t frameCount, Divisors divisors,
                      uint32_t keyFrameCount, std::vector<uint8_t> block);
 
-    bool isValid() const { return _valid; }
-    uint32_t blockSize() const { return static_cast<uint32_t>(_block.size()); }
-
-    int getFrameCount() override { return static_cast<int>(_frameCount); }
-    bool seekFrame(int& current, int target, FlashMovieClip& clip) override;
-    int getLabelFrame(const std::string& label) override;
-    void markChildren() override {}
-
 private:
     bool build(uint32_t keyFrameCount);
-    void applyKeyFrame(uint32_t frame, FlashMovieClip& clip) const;
+    void applyKeyFrame(uint32_t frame, FlashMovieClip& clip) const override;
+    void stepTo(uint32_t current, uint32_t target, FlashMovieClip& clip) const override;
 
-    ClipLabelTable _labels;
-    uint32_t _frameCount;
     Divisors _divisors;
-    std::vector<uint8_t> _block;
-    std::vector<ClipStreamSpan> _keys;
     std::vector<ClipStreamSpan> _streams;
-    bool _valid = false;
 };
 
 // Reads the decoder data standing at the reader up to endOffset and builds the

@@ -495,9 +495,30 @@ float HalfToFloat(uint16_t half) {
     return sign ? -value : value;
 }
 
+CClipDecoder::CClipDecoder(ClipLabelTable labels, uint32_t frameCount, std::vector<uint8_t> block)
+    : _labels(std::move(labels)), _frameCount(frameCount), _block(std::move(block)) {}
+
+bool CClipDecoder::seekFrame(int& currentFrame, int targetFrame, FlashMovieClip& clip) {
+    if (!_valid || targetFrame < 0 || static_cast<uint32_t>(targetFrame) >= _frameCount) {
+        return false;
+    }
+    const uint32_t target = static_cast<uint32_t>(targetFrame);
+    if (_keys[target].present()) {
+        applyKeyFrame(target, clip);
+    } else {
+        stepTo(static_cast<uint32_t>(currentFrame), target, clip);
+    }
+    currentFrame = targetFrame;
+    return true;
+}
+
+int CClipDecoder::getLabelFrame(const std::string& label) {
+    return FindClipLabel(_labels, label);
+}
+
 CDensClipDecoder::CDensClipDecoder(ClipLabelTable labels, uint32_t frameCount,
                                    uint32_t keyFrameCount, std::vector<uint8_t> block)
-    : _labels(std::move(labels)), _frameCount(frameCount), _block(std::move(block)) {
+    : CClipDecoder(std::move(labels), frameCount, std::move(block)) {
     _valid = build(keyFrameCount);
 }
 
@@ -568,18 +589,8 @@ uint32_t CDensClipDecoder::nearestKeyFrame(uint32_t target) const {
     return 0;
 }
 
-bool CDensClipDecoder::seekFrame(int& currentFrame, int targetFrame, FlashMovieClip& clip) {
-    if (!_valid || targetFrame < 0 || static_cast<uint32_t>(targetFrame) >= _frameCount) {
-        return false;
-    }
+void CDensClipDecoder::stepTo(uint32_t current, uint32_t target, FlashMovieClip& clip) const {
     const uint32_t n = _frameCount;
-    const uint32_t target = static_cast<uint32_t>(targetFrame);
-    uint32_t current = static_cast<uint32_t>(currentFrame);
-    if (_keys[target].present()) {
-        applyKeyFrame(target, clip);
-        currentFrame = targetFrame;
-        return true;
-    }
     const uint32_t fwd = (n - current + target) % n;
     int64_t steps = fwd;
     if (!_backward.empty()) {
@@ -613,20 +624,12 @@ bool CDensClipDecoder::seekFrame(int& currentFrame, int targetFrame, FlashMovieC
         current = (current + 1) % n;
         RunDensStream<ClipTrustedCursor>(_block, _forward[current], &clip);
     }
-    currentFrame = targetFrame;
-    return true;
-}
-
-int CDensClipDecoder::getLabelFrame(const std::string& label) {
-    return FindClipLabel(_labels, label);
 }
 
 CAndrClipDecoder::CAndrClipDecoder(ClipLabelTable labels, uint32_t frameCount, Divisors divisors,
                                    uint32_t keyFrameCount, std::vector<uint8_t> block)
-    : _labels(std::move(labels)),
-      _frameCount(frameCount),
-      _divisors(std::move(divisors)),
-      _block(std::move(block)) {
+    : CClipDecoder(std::move(labels), frameCount, std::move(block)),
+      _divisors(std::move(divisors)) {
     _valid = build(keyFrameCount);
 }
 
@@ -661,18 +664,8 @@ void CAndrClipDecoder::applyKeyFrame(uint32_t frame, FlashMovieClip& clip) const
     RunAndrKeyFrame(_block, _keys[frame], &clip);
 }
 
-bool CAndrClipDecoder::seekFrame(int& currentFrame, int targetFrame, FlashMovieClip& clip) {
-    if (!_valid || targetFrame < 0 || static_cast<uint32_t>(targetFrame) >= _frameCount) {
-        return false;
-    }
+void CAndrClipDecoder::stepTo(uint32_t current, uint32_t target, FlashMovieClip& clip) const {
     const uint32_t n = _frameCount;
-    const uint32_t target = static_cast<uint32_t>(targetFrame);
-    uint32_t current = static_cast<uint32_t>(currentFrame);
-    if (_keys[target].present()) {
-        applyKeyFrame(target, clip);
-        currentFrame = targetFrame;
-        return true;
-    }
     uint32_t steps = (n + target - current) % n;
     if (steps > 3) {
         uint32_t k = 0;
@@ -697,12 +690,6 @@ bool CAndrClipDecoder::seekFrame(int& currentFrame, int targetFrame, FlashMovieC
             RunAndrStream<ClipTrustedCursor>(_block, _streams[current], _divisors, &clip);
         }
     }
-    currentFrame = targetFrame;
-    return true;
-}
-
-int CAndrClipDecoder::getLabelFrame(const std::string& label) {
-    return FindClipLabel(_labels, label);
 }
 
 IMovieClipDecoder* CreateClipDecoder(const std::string& tag, const ClipLabelTable& labels,

@@ -2,8 +2,6 @@
 
 #include "Flash/core/IFlashDisplayObject.h"
 #include "Flash/events/CallHandlerWithRTCheck.h"
-#include "Flash/events/FlashEventNames.h"
-#include "Flash/events/TouchEvent.h"
 #include "Flash/fquery/FQueryEvents.h"
 
 namespace fquery {
@@ -17,42 +15,23 @@ namespace {
 
 const uint32_t kButtonHandlerSeed = NativeHandlerClassSeed("fquery::ui::Button");
 
+// The codes of the button's own handlers, after the tracker's.
 enum ButtonHandlerOperation : uint32_t {
-    kButtonTouchBegin = 1,
-    kButtonRollOver = 2,
-    kButtonRollOut = 3,
-    kButtonDisable = 4,
-    kButtonEnable = 5,
-    kButtonTouchEnd = 6,
-    kButtonTouchCancel = 7,
+    kButtonDisable = PressTracker::kOwnHandlerOperations,
+    kButtonEnable,
 };
 
-template <class E>
-EventManager::Callback ButtonHandler(Button* button, void (Button::*operation)(E&), uint32_t code) {
+EventManager::Callback ButtonHandler(Button* button, void (Button::*operation)(FlashEvent&),
+                                     uint32_t code) {
     return MakeNativeHandler(button, operation, kButtonHandlerSeed, code);
 }
 
 }  // namespace
 
-Button::Button()
-    : _stageRoot(ButtonHandler(this, &Button::onTouchEnd, kButtonTouchEnd),
-                 ButtonHandler(this, &Button::onTouchCancel, kButtonTouchCancel)) {}
-
-Button::~Button() {
-    // No handler on the root may outlive the button it calls.
-    if (_pressed) {
-        _stageRoot.unbind();
-    }
-}
+Button::Button() : PressTracker(kButtonHandlerSeed, kStorageKey, PressShownBy::kLook) {}
 
 void Button::initialise(IFlashDisplayObject* object) {
-    _object = object;
-    BindHandler(object, FlashEventNames::TouchBegin,
-                ButtonHandler(this, &Button::onTouchBegin, kButtonTouchBegin));
-    BindHandler(object, FlashEventNames::Rollover,
-                ButtonHandler(this, &Button::onRollOver, kButtonRollOver));
-    BindHandler(object, FlashEventNames::Rollout,
-                ButtonHandler(this, &Button::onRollOut, kButtonRollOut));
+    bindPress(object);
     BindHandler(object, EventNames::Disable,
                 ButtonHandler(this, &Button::onDisable, kButtonDisable));
     BindHandler(object, EventNames::Enable, ButtonHandler(this, &Button::onEnable, kButtonEnable));
@@ -60,88 +39,26 @@ void Button::initialise(IFlashDisplayObject* object) {
         hitTest->setAlpha(0.0f);
     }
     _enabled = true;
-    _hovered = false;
-    _pressed = false;
-    updateLook();
-}
-
-void Button::onTouchBegin(TouchEvent&) {
-    if (!_enabled) {
-        return;
-    }
-    _pressed = true;
-    _stageRoot.bind(_object);
-    updateLook();
-}
-
-void Button::onRollOver(TouchEvent&) {
-    if (_enabled) {
-        _hovered = true;
-        updateLook();
-    }
-}
-
-void Button::onRollOut(TouchEvent&) {
-    if (_enabled) {
-        _hovered = false;
-        updateLook();
-    }
+    showPress();
 }
 
 void Button::onDisable(FlashEvent&) {
     _enabled = false;
-    updateLook();
+    showPress();
 }
 
 void Button::onEnable(FlashEvent&) {
     _enabled = true;
-    updateLook();
+    showPress();
 }
 
-void Button::onTouchEnd(TouchEvent&) {
-    if (!IsStoredUnder(_object, kStorageKey, this)) {
-        endTouchQuietly();
-        return;
-    }
-    // A button disabled while held still clicks: hover was set before.
-    if (_hovered) {
-        try {
-            SendToObject(_object, EventNames::Click);
-        } catch (...) {
-            // A failing "click" handler still ends the touch: nothing stays held.
-            endTouchQuietly();
-            updateLook();
-            throw;
-        }
-    }
-    _pressed = false;
-    updateLook();
-    _stageRoot.unbind();
-}
-
-void Button::onTouchCancel(TouchEvent&) {
-    if (!IsStoredUnder(_object, kStorageKey, this)) {
-        endTouchQuietly();
-        return;
-    }
-    _pressed = false;
-    updateLook();
-    _stageRoot.unbind();
-}
-
-void Button::endTouchQuietly() {
-    // The root handlers go, and nothing of the object or its parts is touched.
-    _pressed = false;
-    _stageRoot.unbind();
-}
-
-void Button::updateLook() {
+void Button::showPress() {
     // Runs only while the object lives (its own handlers, or the root's after the
     // storage check), so its parts are found afresh.
-    IFlashDisplayObject* activePart = FindPart(_object, "active");
-    IFlashDisplayObject* pressedPart = FindPart(_object, "pressed");
+    IFlashDisplayObject* activePart = FindPart(object(), "active");
+    IFlashDisplayObject* pressedPart = FindPart(object(), "pressed");
     const Color& tint = _enabled ? _enabledColor : _disabledColor;
-    const bool pressedLook = _pressed && _hovered;
+    const bool pressedLook = isDown() && isHovered();
     IFlashDisplayObject* shown = pressedLook ? pressedPart : activePart;
     IFlashDisplayObject* hidden = pressedLook ? activePart : pressedPart;
     if (hidden != nullptr) {
