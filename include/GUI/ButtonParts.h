@@ -70,9 +70,10 @@ void ReadCaption(rapidxml::xml_node<char>* elem, Render::Text::HardPtr& caption)
 // gives 3; other angles and a missing one leave the code.
 void ReadQuarterTurn(rapidxml::xml_node<char>* orient, int& code);
 
-// "x" and "y" (0 when absent) of the element's first child element; an element
-// without a child element leaves the point.
-void ReadFirstChildPoint(rapidxml::xml_node<char>* elem, IPoint& point);
+// "x" and "y" of the element's first child element, read as the widget's
+// coordinates (GUI::ReadPoint: 0 when absent or out of range); an element without
+// a child element leaves the point.
+void ReadFirstChildPoint(rapidxml::xml_node<char>* elem, const std::string& widget, IPoint& point);
 
 // Queues a cross-fade to a look: the texture with the caption at the offset when
 // the owner shows captions (withCaptions), else the texture alone.

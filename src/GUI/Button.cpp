@@ -4,6 +4,7 @@
 
 #include "Core/Log.h"
 #include "Core/MessageManager.h"
+#include "GUI/GeometryAttributes.h"
 #include "GUI/PointerState.h"
 #include "Render/Texture.h"
 #include "Utils/Xml.h"
@@ -66,18 +67,18 @@ void Button::ReadChildren(rapidxml::xml_node<char>* elem) {
         } else if (childName == "textPressed") {
             ReadCaption(child, _pressedText);
         } else if (childName == "textPosition") {
-            _textPosition = Xml::ReadIPoint(child);
+            _textPosition = ReadPoint(child, name);
         } else if (childName == "state") {
             ReadPushButtonState(child, *this, _textures, _textPosition);
         } else if (childName == "rectangle") {
-            const IRect rect = Xml::ReadIRect(child);
+            const IRect rect = ReadRect(child, name);
             // The rectangle is the button's place and size in parent space.
             setClientRect(rect.MovedBy(position - IPoint(clientRect.x, clientRect.y)));
             _textPosition = IPoint(rect.width / 2, rect.height / 2);
         } else if (childName == "orient") {
             ReadQuarterTurn(child, _orient);
         } else if (childName == "clientRect") {
-            clientRect = Xml::ReadIRect(child).MovedBy(position);
+            clientRect = ReadRect(child, name).MovedBy(position);
             _clientRectGiven = true;
         }
     }

@@ -2,6 +2,7 @@
 #include "GUI/ButtonParts.h"
 
 #include "Core/ResourceManager.h"
+#include "GUI/GeometryAttributes.h"
 #include "GUI/Widget.h"
 #include "MM/AudioManager.h"
 #include "Render/Texture.h"
@@ -92,11 +93,11 @@ void ReadQuarterTurn(rapidxml::xml_node<char>* orient, int& code) {
     }
 }
 
-void ReadFirstChildPoint(rapidxml::xml_node<char>* elem, IPoint& point) {
+void ReadFirstChildPoint(rapidxml::xml_node<char>* elem, const std::string& widget, IPoint& point) {
     for (rapidxml::xml_node<char>* child = elem->first_node(); child != nullptr;
          child = child->next_sibling()) {
         if (child->type() == rapidxml::node_element) {
-            point = Xml::ReadIPoint(child);
+            point = ReadPoint(child, widget);
             return;
         }
     }

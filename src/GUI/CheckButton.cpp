@@ -55,7 +55,7 @@ void CheckButton::ReadChildren(rapidxml::xml_node<char>* elem) {
         if (childName == "text") {
             ReadCaption(child, _text);
         } else if (childName == "textPosition") {
-            ReadFirstChildPoint(child, _textPosition);
+            ReadFirstChildPoint(child, name, _textPosition);
         } else if (childName == "state") {
             ReadTextureAttribute(child, "on", _onTexture);
             Render::Texture* off = nullptr;

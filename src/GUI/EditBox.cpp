@@ -10,6 +10,7 @@
 #include "Core/Log.h"
 #include "Core/MessageManager.h"
 #include "FreeType/FreeTypeTexts.h"
+#include "GUI/GeometryAttributes.h"
 #include "Render/RenderFunc.h"
 #include "Utils/Math.h"
 #include "Utils/Utf8.h"
@@ -157,7 +158,7 @@ void FTEditBox::ReadXml(rapidxml::xml_node<char>* elem) {
         } else if (childName == "centered") {
             _centered = true;
         } else if (childName == "adjust") {
-            Xml::TryGetIntAttribute(child, "width", _adjustWidth);
+            ReadCoordinate(child, "width", name, _adjustWidth);
         }
     }
 }

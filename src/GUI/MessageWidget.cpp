@@ -7,6 +7,7 @@
 #include "Core/Log.h"
 #include "Core/MessageManager.h"
 #include "Core/ResourceManager.h"
+#include "GUI/GeometryAttributes.h"
 #include "Render/RenderDeviceInterface.h"
 #include "Render/RenderFunc.h"
 #include "Render/Texture.h"
@@ -109,7 +110,7 @@ MessageWidget::MessageWidget(const std::string& name, rapidxml::xml_node<char>* 
     if (Xml::TryGetAttribute(elem, "shadowTexture", shadow)) {
         _shadowTexture = resources.Get<Render::Texture>(shadow);
     }
-    Xml::TryGetAttributeFloat(elem, "space", _space);
+    ReadLength(elem, "space", name, _space);
 }
 
 MessageWidget::~MessageWidget() {

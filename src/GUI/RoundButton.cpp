@@ -8,6 +8,7 @@
 
 #include "Core/MessageManager.h"
 #include "Core/ResourceManager.h"
+#include "GUI/GeometryAttributes.h"
 #include "GUI/PointerState.h"
 #include "MM/AudioManager.h"
 #include "Render/RenderDeviceInterface.h"
@@ -91,15 +92,15 @@ RoundButton::RoundButton(const std::string& name, rapidxml::xml_node<char>* elem
     // The position first, whatever the document order: the ball's client rect and
     // centre are measured from it.
     if (rapidxml::xml_node<char>* place = RequiredRoundButtonChild(elem, "position", name)) {
-        setPosition(Xml::ReadIPoint(place));
+        setPosition(ReadPoint(place, name));
         setInitPosition();
     }
     _centre = position;
     if (rapidxml::xml_node<char>* offset = RequiredRoundButtonChild(elem, "textOffset", name)) {
-        _textOffset = Xml::ReadIPoint(offset);
+        _textOffset = ReadPoint(offset, name);
     }
     if (rapidxml::xml_node<char>* offset = RequiredRoundButtonChild(elem, "pressOffset", name)) {
-        _pressOffset = Xml::ReadIPoint(offset);
+        _pressOffset = ReadPoint(offset, name);
     }
     utils::ReadBoolAttribute(elem, "visible", _visible);
     utils::ReadBoolAttribute(elem, "active", _active);
@@ -183,7 +184,7 @@ void RoundButton::ReadBoard(rapidxml::xml_node<char>* board) {
     }
     _boardTexture = RoundButtonTexture(id);
     MakeQuad(_boardQuad, _boardTexture);
-    _boardPosition = Xml::ReadIPoint(board);
+    _boardPosition = ReadPoint(board, name);
 }
 
 ParticleEffectPtr RoundButton::StartEffect(const std::string& presetName) {

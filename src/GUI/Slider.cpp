@@ -8,6 +8,7 @@
 
 #include "Core/MessageManager.h"
 #include "Core/ResourceManager.h"
+#include "GUI/GeometryAttributes.h"
 #include "MM/AudioManager.h"
 #include "Render/Texture.h"
 #include "Utils/FRect.h"
@@ -77,7 +78,7 @@ Slider::Slider(const std::string& name, rapidxml::xml_node<char>* elem)
         if (childName == "manipulatorOffset") {
             // The point is the first node inside; an empty element gives (0, 0).
             rapidxml::xml_node<char>* point = child->first_node();
-            _manipulatorOffset = point ? Xml::ReadIPoint(point) : IPoint(0, 0);
+            _manipulatorOffset = point ? ReadPoint(point, name) : IPoint(0, 0);
         } else if (childName == "state") {
             ReadState(child);
         } else if (childName == "limitOffsets") {
@@ -124,9 +125,9 @@ void Slider::ReadState(rapidxml::xml_node<char>* state) {
 }
 
 void Slider::ReadLimits(rapidxml::xml_node<char>* limits) {
-    Xml::TryGetIntAttribute(limits, "min", _min);
+    ReadCoordinate(limits, "min", name, _min);
     int max = 0;
-    if (Xml::TryGetIntAttribute(limits, "max", max)) {
+    if (ReadCoordinate(limits, "max", name, max)) {
         _max = max;
         _length = SliderSaturated(int64_t(_max) - _min);
     }

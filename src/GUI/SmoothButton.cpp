@@ -3,6 +3,7 @@
 #include "GUI/SmoothButton.h"
 
 #include "Core/MessageManager.h"
+#include "GUI/GeometryAttributes.h"
 #include "GUI/PointerState.h"
 #include "Render/Texture.h"
 #include "Utils/Xml.h"
@@ -58,11 +59,11 @@ void SmoothButton::ReadChildren(rapidxml::xml_node<char>* elem) {
         } else if (childName == "textPressed") {
             ReadCaption(child, _pressedText);
         } else if (childName == "textPosition") {
-            ReadFirstChildPoint(child, _textPosition);
+            ReadFirstChildPoint(child, name, _textPosition);
         } else if (childName == "state") {
             ReadPushButtonState(child, *this, _textures, _textPosition);
         } else if (childName == "rectangle") {
-            const IRect rect = Xml::ReadIRect(child);
+            const IRect rect = ReadRect(child, name);
             setClientRect(rect.MovedBy(position));
             _textPosition = IPoint(rect.width / 2, rect.height / 2);
         } else if (childName == "orient") {

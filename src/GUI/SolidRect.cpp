@@ -1,6 +1,7 @@
 // The solid rectangle: its element and its untextured quad.
 #include "GUI/SolidRect.h"
 
+#include "GUI/GeometryAttributes.h"
 #include "Render/RenderDeviceInterface.h"
 #include "Render/RenderFunc.h"
 #include "Utils/Color.h"
@@ -28,7 +29,7 @@ SolidRect::SolidRect(const std::string& name, rapidxml::xml_node<char>* elem) : 
         if (childName == "color") {
             _color = Color(child);
         } else if (childName == "rectangle") {
-            setClientRect(Xml::ReadIRect(child));
+            setClientRect(ReadRect(child, name));
         }
     }
 }

@@ -2,7 +2,9 @@
 // drawing and hit testing the cells.
 #include "GUI/StretchBox.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
 
 #include "Core/ResourceManager.h"
@@ -41,7 +43,74 @@ int ToTexturePixel(float value) {
     return value < 1.0e9f ? static_cast<int>(value) : 1000000000;
 }
 
+// The part of the plane z = 0 of the current drawing space that can reach the
+// screen, as a rectangle holding it: the corners of the clip square taken back
+// through the model-view and projection matrices. False when the plane shows
+// nothing (it is seen edge on: the mapping has no inverse). When the plane
+// reaches the eye's own plane within the screen (a perspective up to the
+// horizon), the part is unbounded and the rectangle holds everything.
+bool StretchBoxVisibleArea(Render::RenderDeviceInterface& device, FRect& area) {
+    const math::Matrix4 m =
+        device.GetMatrix(MatrixMode::ModelView) * device.GetMatrix(MatrixMode::Projection);
+    // A point (x, y, 0, 1) reaches clip space (x, y and w) as (x, y, 1) times h.
+    const double h[3][3] = {{m.m[0][0], m.m[0][1], m.m[0][3]},
+                            {m.m[1][0], m.m[1][1], m.m[1][3]},
+                            {m.m[3][0], m.m[3][1], m.m[3][3]}};
+    // The inverse up to a factor, which the division by w below cancels: the
+    // adjugate, whose element (i, j) is the cofactor of h[j][i].
+    double adjugate[3][3];
+    for (int i = 0; i < 3; ++i) {
+        for (int j = 0; j < 3; ++j) {
+            const int r0 = (j + 1) % 3;
+            const int r1 = (j + 2) % 3;
+            const int c0 = (i + 1) % 3;
+            const int c1 = (i + 2) % 3;
+            adjugate[i][j] = h[r0][c0] * h[r1][c1] - h[r0][c1] * h[r1][c0];
+        }
+    }
+    const double determinant =
+        h[0][0] * adjugate[0][0] + h[0][1] * adjugate[1][0] + h[0][2] * adjugate[2][0];
+    if (!(std::fabs(determinant) > 0.0) || !std::isfinite(determinant)) {
+        return false;
+    }
+    const double far = std::numeric_limits<double>::infinity();
+    double xMin = far, xMax = -far, yMin = far, yMax = -far;
+    int positive = 0;
+    int negative = 0;
+    for (const double u : {-1.0, 1.0}) {
+        for (const double v : {-1.0, 1.0}) {
+            const double x = u * adjugate[0][0] + v * adjugate[1][0] + adjugate[2][0];
+            const double y = u * adjugate[0][1] + v * adjugate[1][1] + adjugate[2][1];
+            const double w = u * adjugate[0][2] + v * adjugate[1][2] + adjugate[2][2];
+            positive += w > 0.0 ? 1 : 0;
+            negative += w < 0.0 ? 1 : 0;
+            xMin = std::min(xMin, x / w);
+            xMax = std::max(xMax, x / w);
+            yMin = std::min(yMin, y / w);
+            yMax = std::max(yMax, y / w);
+        }
+    }
+    // w is linear over the square: of one sign at all four corners, it is nowhere
+    // 0 within, and the part is the bounded quadrilateral of the corners.
+    if (positive != 4 && negative != 4) {
+        area = StretchBox::kEverywhere;
+        return true;
+    }
+    // Held to what a float holds; a part that wide only means "all of it".
+    const double most = std::numeric_limits<float>::max();
+    area = FRect(static_cast<float>(std::clamp(xMin, -most, most)),
+                 static_cast<float>(std::clamp(xMax, -most, most)),
+                 static_cast<float>(std::clamp(yMin, -most, most)),
+                 static_cast<float>(std::clamp(yMax, -most, most)));
+    return true;
+}
+
 }  // namespace
+
+const FRect StretchBox::kEverywhere(-std::numeric_limits<float>::infinity(),
+                                    std::numeric_limits<float>::infinity(),
+                                    -std::numeric_limits<float>::infinity(),
+                                    std::numeric_limits<float>::infinity());
 
 void StretchBox::Stripe::Load(rapidxml::xml_node<char>* elem) {
     size = utils::ParseInt(Xml::GetStringAttribute(elem, "size").c_str());
@@ -55,6 +124,11 @@ void StretchBox::Stripe::Load(rapidxml::xml_node<char>* elem) {
         stretched = false;
     }
     Assert(size > 0);
+    // Taken as 1: a stripe of no or negative size would leave its cell without
+    // texture, or lend the stretched stripes the length it takes away.
+    if (size < 1) {
+        size = 1;
+    }
 }
 
 StretchBox::StretchBox() : _texture(NULL), _mode(Stretch), _noCenter(false) {}
@@ -175,10 +249,10 @@ float StretchBox::V(float pixels) const {
     return height != 0 ? pixels / static_cast<float>(height) : 0.0f;
 }
 
-void StretchBox::Draw(float x1, float x2, float y1, float y2) {
+int64_t StretchBox::Draw(float x1, float x2, float y1, float y2) {
     if (!_texture) {
         Assert(false);
-        return;
+        return 0;
     }
     Render::RenderDeviceInterface* device = Render::device;
     _texture->Bind(0, 0);
@@ -200,9 +274,13 @@ void StretchBox::Draw(float x1, float x2, float y1, float y2) {
         width = std::fabs(width);
         height = std::fabs(height);
     }
+    // Tiles are drawn only where the screen shows the box.
+    FRect visible = kEverywhere;
+    const bool shown = _mode != Tile || StretchBoxVisibleArea(*device, visible);
     const Partition columns = Divide(_horizontalStripes, width);
     const Partition rows = Divide(_verticalStripes, height);
-    for (size_t i = 0; i < _horizontalStripes.size(); ++i) {
+    int64_t quads = 0;
+    for (size_t i = 0; shown && i < _horizontalStripes.size(); ++i) {
         for (size_t j = 0; j < _verticalStripes.size(); ++j) {
             if (_noCenter && IsInnerStripe(i, _horizontalStripes.size()) &&
                 IsInnerStripe(j, _verticalStripes.size())) {
@@ -215,11 +293,12 @@ void StretchBox::Draw(float x1, float x2, float y1, float y2) {
             const float tx = static_cast<float>(columns.texture[i]);
             const float ty = static_cast<float>(rows.texture[j]);
             if (_mode == Tile) {
-                DrawTiled(cx1, cy1, cx2 - cx1, cy2 - cy1, tx, ty, _horizontalStripes[i].size,
-                          _verticalStripes[j].size);
+                quads += DrawTiled(cx1, cy1, cx2 - cx1, cy2 - cy1, tx, ty,
+                                   _horizontalStripes[i].size, _verticalStripes[j].size, visible);
             } else {
                 DrawStretched(cx1, cx2, cy1, cy2, tx, static_cast<float>(columns.texture[i + 1]),
                               ty, static_cast<float>(rows.texture[j + 1]));
+                ++quads;
             }
         }
     }
@@ -228,6 +307,7 @@ void StretchBox::Draw(float x1, float x2, float y1, float y2) {
     if (blendingOff) {
         device->SetBlendMode(previousBlend);
     }
+    return quads;
 }
 
 void StretchBox::DrawStretched(float x1, float x2, float y1, float y2, float tx1, float tx2,
@@ -238,13 +318,46 @@ void StretchBox::DrawStretched(float x1, float x2, float y1, float y2, float tx1
     Render::DrawRect(rect, uv);
 }
 
-void StretchBox::DrawTiled(float x, float y, float w, float h, float tx, float ty, int tw,
-                           int th) const {
-    ForEachTile(x, y, w, h, tx, ty, tw, th, [this](FRect rect, const FRect& pixels) {
-        FRect uv(U(pixels.xStart), U(pixels.xEnd), V(pixels.yStart), V(pixels.yEnd));
-        _texture->ScaleUvRect2(rect, uv);
-        Render::DrawRect(rect, uv);
-    });
+int64_t StretchBox::DrawTiled(float x, float y, float w, float h, float tx, float ty, int tw,
+                              int th, const FRect& visible) const {
+    int64_t tiles = 0;
+    ForEachTile(
+        x, y, w, h, tx, ty, tw, th,
+        [this, &tiles](FRect rect, const FRect& pixels) {
+            FRect uv(U(pixels.xStart), U(pixels.xEnd), V(pixels.yStart), V(pixels.yEnd));
+            _texture->ScaleUvRect2(rect, uv);
+            Render::DrawRect(rect, uv);
+            ++tiles;
+        },
+        visible);
+    return tiles;
+}
+
+int64_t StretchBox::WholeTiles(float length, float tile) {
+    const float count = length / tile;
+    const int64_t most = int64_t{1} << 62;
+    if (!(count > -static_cast<float>(most))) {
+        return count == count ? -most : 0;
+    }
+    return count < static_cast<float>(most) ? static_cast<int64_t>(count) : most;
+}
+
+StretchBox::TileRange StretchBox::VisibleTiles(float origin, float tile, int64_t last, float from,
+                                               float to) {
+    const double q1 = (static_cast<double>(from) - origin) / tile;
+    const double q2 = (static_cast<double>(to) - origin) / tile;
+    if (q1 != q1 || q2 != q2) {
+        return TileRange{0, last};
+    }
+    // Tile a covers a to a + 1 in tiles from the origin, the cut one too, in the
+    // direction of the tile's sign.
+    const double lowest = std::floor(std::min(q1, q2)) - 1.0;
+    const double highest = std::floor(std::max(q1, q2)) + 1.0;
+    if (highest < 0.0 || lowest > static_cast<double>(last)) {
+        return TileRange{1, 0};
+    }
+    return TileRange{lowest > 0.0 ? static_cast<int64_t>(lowest) : 0,
+                     highest < static_cast<double>(last) ? static_cast<int64_t>(highest) : last};
 }
 
 bool StretchBox::IsTransparentAt(float x, float y, float width, float height) const {

@@ -6,6 +6,7 @@
 
 #include "Core/ControllerManager.h"
 #include "Core/Log.h"
+#include "GUI/GeometryAttributes.h"
 #include "GUI/LayerWidgets.h"
 #include "Render/RenderDeviceInterface.h"
 #include "Render/RenderFunc.h"
@@ -150,9 +151,9 @@ void TextList::ReadXml(rapidxml::xml_node<char>* elem) {
             TextListNodeText(child, _scrollDownButton);
         }
     }
-    Xml::TryGetIntAttribute(elem, "width", _width);
-    Xml::TryGetIntAttribute(elem, "step", _step);
-    Xml::TryGetIntAttribute(elem, "numOfItems", _numOfItems);
+    ReadCoordinate(elem, "width", name, _width);
+    ReadCoordinate(elem, "step", name, _step);
+    ReadLineCount(elem, "numOfItems", name, _numOfItems);
 }
 
 boost::intrusive_ptr<ActiveTextListItemController>& TextList::ActiveItemController() {

@@ -8,6 +8,7 @@
 
 #include "Core/Log.h"
 #include "Core/MessageManager.h"
+#include "GUI/GeometryAttributes.h"
 #include "Render/RenderDeviceInterface.h"
 #include "Render/Texture.h"
 #include "Utils/FRect.h"
@@ -27,7 +28,7 @@ VideoWidget::VideoWidget(const std::string& name, rapidxml::xml_node<char>* elem
             if (std::strcmp(child->name(), "file") == 0) {
                 _fileName = Xml::GetStringAttributeOr(child, "path", "");
             } else if (std::strcmp(child->name(), "rectangle") == 0) {
-                setClientRect(Xml::ReadIRect(child));
+                setClientRect(ReadRect(child, name));
             }
         }
         _loop = Xml::GetBoolAttributeOr(elem, "loop", false);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "Core/ResourceManager.h"
+#include "GUI/GeometryAttributes.h"
 #include "Render/RenderDeviceInterface.h"
 #include "Render/RenderFunc.h"
 #include "Render/Texture.h"
@@ -23,30 +24,6 @@ void ReadFlag(rapidxml::xml_node<char>* elem, const char* attribute, bool& value
     if (Xml::TryGetAttribute(elem, attribute, text)) {
         value = utils::ParseBool(text.c_str());
     }
-}
-
-// Coordinates and sizes a layer list gives a widget lie within this many pixels of
-// the origin, so that the sums the widgets make of them (a position plus a size, a
-// point moved into a child's space, the positions of a chain of parents) cannot
-// leave the range of int.
-const int kLargestCoordinate = 1000000;
-
-// An integer attribute of the "position" element, when present and in range,
-// overrides the value; one out of range is reported and leaves the value as it was.
-void ReadCoordinate(rapidxml::xml_node<char>* elem, const char* attribute,
-                    const std::string& widget, int& value) {
-    int read = 0;
-    if (!Xml::TryGetIntAttribute(elem, attribute, read)) {
-        return;
-    }
-    if (read < -kLargestCoordinate || read > kLargestCoordinate) {
-        ReportError("Position attribute '" + std::string(attribute) + "' of widget '" + widget +
-                        "' is out of range: " + std::to_string(read),
-                    "-kLargestCoordinate <= value && value <= kLargestCoordinate", __FILE__,
-                    __LINE__);
-        return;
-    }
-    value = read;
 }
 
 // The texture named by an "input_mask" element; null (reported) without one.

@@ -318,6 +318,36 @@ TEST_F(SliderTest, ValuesBeyondTheTrackDrawAtItsEnds) {
     EXPECT_FALSE(atStart->IsTrackClicked());
 }
 
+// The fill's share of its texture is held to 0..1. With "limitOffsets" before
+// "state" the fill is measured against the track's 200 pixels, so a value at the
+// track's end (200, 10 from the origin) asks for 210 / 200 of the texture: the
+// fill is drawn over the texture's 220 pixels and no further.
+TEST_F(SliderTest, FillStaysWithinItsTexture) {
+    for (bool vertical : {false, true}) {
+        SCOPED_TRACE(vertical);
+        auto slider = MakeSlider(vertical, "<limitOffsets min='10' max='210'/>" + State(vertical),
+                                 vertical ? "x='40' y='-100'" : "x='-100' y='40'");
+        EXPECT_EQ(slider->GetFillLength(), 200);
+        slider->AcceptMessage(Message("SetPos", "100"));
+        EXPECT_EQ(slider->GetPos(), 200);
+        testsupport::ReportRecorder reports;
+        DrawWidgets({slider.get()});
+        EXPECT_EQ(reports.Count(), 0u);
+        // Along the track from the slider's corner at -100, 1 pixel across from
+        // it, beside the manipulator (112 to 121 along, from 3 across).
+        auto at = [&](int along) {
+            return vertical ? HasColor(41, along, kBlue) : HasColor(along, 41, kBlue);
+        };
+        auto clear = [&](int along) {
+            return vertical ? HasColor(41, along, kBlack) : HasColor(along, 41, kBlack);
+        };
+        EXPECT_TRUE(at(0));
+        EXPECT_TRUE(at(119));
+        EXPECT_TRUE(clear(120));
+        EXPECT_TRUE(clear(127));
+    }
+}
+
 // A slider with neither an "inactive" picture nor "max" has length 0: it takes
 // presses, stays at 0 and answers 0.
 TEST_F(SliderTest, LengthZeroStaysAtZero) {

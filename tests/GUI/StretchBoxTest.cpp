@@ -3,6 +3,8 @@
 // the hit test, and stripe sizes of 0 and below.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -11,6 +13,7 @@
 #include "GUI/StretchBox.h"
 #include "Render/RenderDeviceInterface.h"
 #include "Render/RenderFunc.h"
+#include "Support/HeadlessGL.h"
 #include "Support/ReportRecorder.h"
 #include "Support/WidgetKit.h"
 
@@ -53,12 +56,13 @@ Picture ColumnStripesPicture(int width, int height) {
     return picture;
 }
 
-// Draws the box into a new scene over (x1, y1) to (x2, y2).
-void DrawStretchBox(StretchBox& box, float x1, float x2, float y1, float y2) {
+// Draws the box into a new scene over (x1, y1) to (x2, y2); the number of quads
+// drawn.
+int64_t DrawStretchBox(StretchBox& box, float x1, float x2, float y1, float y2) {
     Render::device->BeginScene();
     Render::device->SetScreenProjection();
     Render::device->SetBlendMode(BlendMode::Normal);
-    box.Draw(x1, x2, y1, y2);
+    return box.Draw(x1, x2, y1, y2);
 }
 
 TEST(StretchBoxPartition, FixedStripesKeepTheirSizeAndStretchedOnesShareTheRest) {
@@ -157,7 +161,7 @@ TEST_F(StretchBoxTest, LoadsModesMarginsAndStripeLists) {
          StretchBox::Stretch,
          false,
          "s16",
-         "s0",
+         "s1",
          {"size > 0", "top == 0 && bottom == 0"}},
     };
     for (const Case& c : cases) {
@@ -287,7 +291,7 @@ TEST_F(StretchBoxTest, MarginsWiderThanTheTexture) {
 }
 
 // Stripes of size 0 and -5 are reported when read and then drawn and hit-tested as
-// they are, without dividing by them, in both modes.
+// stripes of size 1, in both modes.
 TEST_F(StretchBoxTest, StripesOfSizeZeroAndBelow) {
     AddTexture("cols", ColumnStripesPicture(16, 16));
     for (const char* mode : {"stretch", "tile"}) {
@@ -305,8 +309,8 @@ TEST_F(StretchBoxTest, StripesOfSizeZeroAndBelow) {
         }
         reports.Clear();
         DrawStretchBox(box, 0, 40, 0, 20);
-        // The -5 column's texture part starts before the texture; drawing reports
-        // such coordinates and nothing else.
+        // Taken as 1, the first two columns push the last one's texture part beyond
+        // the texture; drawing reports such coordinates and nothing else.
         for (const Checks::Report& r : reports.Reports()) {
             EXPECT_EQ(r.message, "CheckUV(uv)");
         }
@@ -321,6 +325,110 @@ TEST_F(StretchBoxTest, StripesOfSizeZeroAndBelow) {
         EXPECT_GT(opaque, 0);
         EXPECT_EQ(reports.Count(), 0u);
     }
+}
+
+// A stripe read below 1, here the lowest int, is reported and drawn as 1: the box
+// keeps its size, and the stretched column the rest of it.
+TEST_F(StretchBoxTest, StripeBelowOneIsDrawnAsOne) {
+    AddTexture("cols", ColumnStripesPicture(8, 8));
+    testsupport::ReportRecorder reports;
+    StretchBox box = LoadStretchBox(
+        "<box texture='cols' mode='tile'><horizontalStripes><stripe size='5' type='stretched'/>"
+        "<stripe size='-2147483648' type='fixed'/></horizontalStripes><verticalStripes>"
+        "<stripe size='7' type='fixed'/></verticalStripes></box>");
+    ASSERT_EQ(reports.Count(), 1u);
+    EXPECT_EQ(reports.Last().message, "size > 0");
+    EXPECT_EQ(StripeSizes(box.GetHorizontalStripes()), "s5 f1");
+    reports.Clear();
+    // 13 tiles across the stretched 63 pixels and 2 across the fixed pixel, in 2
+    // rows: the last tile of each row and column is cut, to nothing where the
+    // whole tiles fit.
+    EXPECT_EQ(DrawStretchBox(box, 0, 64, 0, 32), 30);
+    for (int x = 0; x < 64; ++x) {
+        SCOPED_TRACE(x);
+        EXPECT_TRUE(HasColor(x, 3, TexelColumnColor(x < 63 ? x % 5 : 5)));
+    }
+    EXPECT_TRUE(HasColor(64, 3, kBlack));
+    EXPECT_TRUE(HasColor(10, 7, kBlack));
+    EXPECT_EQ(reports.Count(), 0u);
+}
+
+// Tiles are drawn only where the screen shows them: a box far larger than the
+// screen, given either way round and seen near its start or far from it, shows
+// the same picture as if every tile were drawn.
+TEST_F(StretchBoxTest, TiledBoxBeyondTheScreenShowsTheSamePicture) {
+    // Texel (x, y) of 6 x 6 has red 8 + 40 x and green 8 + 40 y.
+    Picture picture(6, 6, kBlack);
+    for (int x = 0; x < 6; ++x) {
+        for (int y = 0; y < 6; ++y) {
+            picture.Set(x, y, Color(static_cast<uint8_t>(8 + 40 * x),
+                                    static_cast<uint8_t>(8 + 40 * y), 200, 255));
+        }
+    }
+    AddTexture("grid", picture);
+    StretchBox box = LoadStretchBox(
+        "<box texture='grid' mode='tile' left='1' right='1' top='1' bottom='1'/>");
+    // The texel a pixel shows along one axis of a box from first to last: the
+    // 1-pixel margins at the ends, texels 1 to 4 repeated from the first corner
+    // between them; -1 outside the box.
+    auto texel = [](float first, float last, int pixel) {
+        const float centre = static_cast<float>(pixel) + 0.5f;
+        const float along = last >= first ? centre - first : first - centre;
+        const float length = std::fabs(last - first);
+        if (along < 0.0f || along > length) {
+            return -1;
+        }
+        if (along < 1.0f) {
+            return 0;
+        }
+        if (along > length - 1.0f) {
+            return 5;
+        }
+        return 1 + static_cast<int>(std::floor(along - 1.0f)) % 4;
+    };
+    struct Case {
+        float x1, x2, y1, y2;
+    } cases[] = {
+        {-1001, 1129, -999, 1131},
+        {1129, -1001, -999, 1131},
+        {-1001, 1129, 1131, -999},
+        // Near the far corner: the top margin on the screen, 19,000 tiles up.
+        {-3, 200000, -77777, 126},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.x1) + " " + std::to_string(c.x2) + " " +
+                     std::to_string(c.y1) + " " + std::to_string(c.y2));
+        const int64_t quads = DrawStretchBox(box, c.x1, c.x2, c.y1, c.y2);
+        EXPECT_LE(quads, 40 * 40);
+        const std::vector<uint8_t> pixels =
+            testsupport::ReadPixels(0, 0, kScreenWidth, kScreenHeight);
+        int wrong = 0;
+        for (int y = 0; y < kScreenHeight; ++y) {
+            for (int x = 0; x < kScreenWidth; ++x) {
+                const uint8_t* p = &pixels[4 * size_t(y * kScreenWidth + x)];
+                const int tx = texel(c.x1, c.x2, x);
+                const int ty = texel(c.y1, c.y2, y);
+                const bool inside = tx >= 0 && ty >= 0;
+                const int red = inside ? 8 + 40 * tx : 0;
+                const int green = inside ? 8 + 40 * ty : 0;
+                wrong += std::abs(p[0] - red) > 2 || std::abs(p[1] - green) > 2 ? 1 : 0;
+            }
+        }
+        EXPECT_EQ(wrong, 0);
+    }
+}
+
+// A box of a million pixels each way tiled with 1-pixel stripes would take 10^12
+// quads; only the tiles on the screen are drawn, and they cover it.
+TEST_F(StretchBoxTest, HugeTiledBoxDrawsABoundedNumberOfQuads) {
+    AddTexture("dot", Picture(3, 3, kGrey).Set(1, 1, kGold));
+    StretchBox box =
+        LoadStretchBox("<box texture='dot' mode='tile' left='1' right='1' top='1' bottom='1'/>");
+    const int64_t quads = DrawStretchBox(box, -500000, 500000, -500000, 500000);
+    EXPECT_GE(quads, kScreenWidth * kScreenHeight);
+    EXPECT_LE(quads, (kScreenWidth + 4) * (kScreenHeight + 4));
+    EXPECT_EQ(CountColor(IRect(0, 0, kScreenWidth, kScreenHeight), kGold),
+              kScreenWidth * kScreenHeight);
 }
 
 // Columns first, then rows: a point on a border shared by two cells belongs to
