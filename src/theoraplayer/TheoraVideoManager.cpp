@@ -122,9 +122,9 @@ void TheoraVideoManager::workerLoop() {
             return;
         }
         clip->_busy = true;
-        const int64_t passStart = clip->takePassStart();
+        const TheoraVideoClip::StepPlan plan = clip->planStep();
         lock.unlock();
-        const TheoraVideoClip::StepResult result = clip->decodeStep(passStart);
+        const TheoraVideoClip::StepResult result = clip->decodeStep(plan);
         lock.lock();
         clip->finishStep(result);
         clip->_busy = false;
