@@ -15,6 +15,7 @@
 // libvorbis and libogg (through the stream decoder).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -35,6 +36,9 @@ public:
     // pass it). A playing sample queues up to four one-second buffers, which this
     // keeps filled; more would only hold memory.
     static constexpr double kSoundLead = 4.0;
+    // Bytes the frames decoded ahead may hold between them: eight 1920 x 1088
+    // frames fit, larger pictures get fewer slots (at least one).
+    static constexpr size_t kFrameQueueBytes = size_t(64) << 20;
 
     TheoraVideoClip(const TheoraVideoClip&) = delete;
     TheoraVideoClip& operator=(const TheoraVideoClip&) = delete;
@@ -72,6 +76,9 @@ public:
     // Waits while the worker is decoding the clip.
     void restart();
 
+    // Frames decoded ahead: the number of slots of the frame queue.
+    int getPrecachedFrames() const { return static_cast<int>(_frames.size()); }
+
     // Size of the picture (the stream's picture region) and of its frames.
     int getWidth() const { return _width; }
     int getHeight() const { return _height; }
@@ -94,10 +101,12 @@ private:
         double soundTime = 0.0;    // seconds of sound of the pass decoded so far
     };
 
-    // Reads the headers (throws TheoraException) and asks the factory, when there is
-    // one and the file has a sound track, for the audio interface.
+    // Reads the headers (throws TheoraException), refuses a picture wider or taller
+    // than largestSide, and asks the factory, when there is one and the file has a
+    // sound track, for the audio interface.
     TheoraVideoClip(TheoraVideoManager& manager, std::unique_ptr<TheoraDataSource> source,
-                    int precachedFrames, TheoraAudioInterfaceFactory* audioFactory);
+                    int precachedFrames, int largestSide,
+                    TheoraAudioInterfaceFactory* audioFactory);
     ~TheoraVideoClip();
 
     // Inside the manager's update: advances the timer, wraps an auto-restarting clip,

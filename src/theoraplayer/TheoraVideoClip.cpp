@@ -4,9 +4,11 @@
 #include <cfloat>
 #include <cmath>
 #include <new>
+#include <string>
 
 #include "PictureConversion.h"
 #include "TheoraStreamDecoder.h"
+#include "theoraplayer/TheoraException.h"
 #include "theoraplayer/TheoraVideoManager.h"
 
 namespace {
@@ -22,7 +24,7 @@ const size_t kMaxSoundPiece = size_t(1) << 20;
 
 TheoraVideoClip::TheoraVideoClip(TheoraVideoManager& manager,
                                  std::unique_ptr<TheoraDataSource> source, int precachedFrames,
-                                 TheoraAudioInterfaceFactory* audioFactory)
+                                 int largestSide, TheoraAudioInterfaceFactory* audioFactory)
     : _manager(manager), _source(std::move(source)) {
     _decoder.reset(new TheoraStreamDecoder(*_source));
     for (const std::string& warning : _decoder->warnings()) {
@@ -31,7 +33,16 @@ TheoraVideoClip::TheoraVideoClip(TheoraVideoManager& manager,
     const th_info& info = _decoder->info();
     _width = static_cast<int>(info.pic_width);
     _height = static_cast<int>(info.pic_height);
-    for (int i = 0; i < std::max(1, precachedFrames); ++i) {
+    if (_width > largestSide || _height > largestSide) {
+        throw TheoraException("Video picture of " + std::to_string(_width) + " x " +
+                              std::to_string(_height) +
+                              " pixels is larger than the largest texture, " +
+                              std::to_string(largestSide) + " pixels on a side.");
+    }
+    const size_t frameBytes = static_cast<size_t>(_width) * _height * 4;
+    const size_t fitting = std::max<size_t>(1, kFrameQueueBytes / frameBytes);
+    const size_t slots = std::min<size_t>(std::max(1, precachedFrames), fitting);
+    for (size_t i = 0; i < slots; ++i) {
         _frames.emplace_back(new TheoraVideoFrame(_width, _height));
         _free.push_back(_frames.back().get());
     }

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "MM/AudioManager.h"
+#include "Render/ImageLoader.h"
 #include "Render/RenderDeviceInterface.h"
 #include "Support/SampleKit.h"
 #include "Video/MMPlayer.h"
@@ -94,6 +95,25 @@ TEST_F(MMPlayerTest, FailedOpenGivesBackVSyncAndItsManagerShare) {
             }
         }
     }
+}
+
+TEST_F(MMPlayerTest, PictureLargerThanTheLargestTextureIsRefused) {
+    const std::string file = AddTenFrames("v.ogv");
+    const int largest = Render::ImageLoader::GetLargestSide();
+    Render::ImageLoader::SetLargestSide(videofiles::kSide - 1);
+    try {
+        MMPlayer player(file, false, false, false);
+        ADD_FAILURE() << "opened";
+    } catch (const std::exception& e) {
+        EXPECT_STREQ(
+            "Video picture of 16 x 16 pixels is larger than the largest texture, 15 pixels on a "
+            "side.",
+            e.what());
+    }
+    EXPECT_EQ(MMPlayer::SharedManager(), nullptr);
+    Render::ImageLoader::SetLargestSide(largest);
+    MMPlayer player(file, false, false, false);
+    EXPECT_EQ(player.GetTexture()->GetWidth(), videofiles::kSide);
 }
 
 TEST_F(MMPlayerTest, FramesLandTopUpAndPausingKeepsThePicture) {

@@ -1,5 +1,6 @@
 // What a small file can make the kit hold: sound decoded only a few seconds ahead of
-// the timer wherever the file stores it.
+// the timer wherever the file stores it, frames decoded ahead within the queue's
+// bytes, and no picture larger than its user can show.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -54,6 +55,23 @@ std::vector<uint8_t> SoundBeforePictures() {
     return headers;
 }
 
+// A file of nothing but the headers of a silent video whose frame and picture are
+// width x height (frame sides rounded up to 16).
+std::vector<uint8_t> HeadersOfSize(int width, int height) {
+    std::vector<uint8_t> ogg = testsupport::WriteVideo(testsupport::VideoFormat(), {});
+    const int columns = (width + 15) / 16;
+    const int rows = (height + 15) / 16;
+    // From byte 10 of the identification header: the frame's size in macroblocks
+    // (16 bits each), the picture's size (24 bits each) and its offset (8 bits each),
+    // all high byte first.
+    const auto byte = [](int value, int shift) { return static_cast<uint8_t>(value >> shift); };
+    testsupport::PatchOggPageBody(
+        ogg, OggPages(ogg).front(), 10,
+        {byte(columns, 8), byte(columns, 0), byte(rows, 8), byte(rows, 0), byte(width, 16),
+         byte(width, 8), byte(width, 0), byte(height, 16), byte(height, 8), byte(height, 0), 0, 0});
+    return ogg;
+}
+
 }  // namespace
 
 // A track stored wholly before the pictures is not decoded on the way to the first
@@ -93,5 +111,43 @@ TEST(DecodingBounds, SoundStoredBeforeThePicturesComesAFewSecondsAhead) {
     manager.update(0.0f);
     EXPECT_NEAR(kLongRate * kLongSeconds, static_cast<double>(factory.last->samples.size()),
                 1024.0);
+    manager.destroyVideoClip(clip);
+}
+
+// Eight frames ahead, as asked, for pictures up to full HD; larger pictures get as
+// many as fit in the queue's bytes, and one when a single frame passes them.
+TEST(DecodingBounds, FramesDecodedAheadFitTheQueueBytes) {
+    const struct {
+        int width, height, asked, slots;
+    } cases[] = {
+        {16, 16, 8, 8},     {16, 16, 2, 2},     {1280, 720, 8, 8},
+        {1920, 1080, 8, 8}, {2560, 2048, 8, 3}, {8192, 8192, 8, 1},
+    };
+    TheoraVideoManager manager;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height) + ", " +
+                     std::to_string(c.asked) + " asked");
+        TheoraVideoClip* clip =
+            manager.createVideoClip(Source(HeadersOfSize(c.width, c.height)), c.asked);
+        EXPECT_EQ(c.width, clip->getWidth());
+        EXPECT_EQ(c.height, clip->getHeight());
+        EXPECT_EQ(c.slots, clip->getPrecachedFrames());
+        manager.destroyVideoClip(clip);
+    }
+}
+
+TEST(DecodingBounds, PictureLargerThanTheLargestSideIsRefused) {
+    TheoraVideoManager manager;
+    try {
+        manager.createVideoClip(Source(HeadersOfSize(32, 16)), 8, 31);
+        ADD_FAILURE() << "no exception";
+    } catch (const TheoraException& e) {
+        EXPECT_STREQ(
+            "Video picture of 32 x 16 pixels is larger than the largest texture, 31 pixels on a "
+            "side.",
+            e.what());
+    }
+    TheoraVideoClip* clip = manager.createVideoClip(Source(HeadersOfSize(32, 16)), 8, 32);
+    EXPECT_EQ(32, clip->getWidth());
     manager.destroyVideoClip(clip);
 }
