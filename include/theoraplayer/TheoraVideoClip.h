@@ -37,7 +37,9 @@ public:
     // keeps filled; more would only hold memory.
     static constexpr double kSoundLead = 4.0;
     // Bytes the frames decoded ahead may hold between them: eight 1920 x 1088
-    // frames fit, larger pictures get fewer slots (at least one).
+    // frames fit, larger pictures get fewer slots, and a picture one frame of which
+    // does not fit (beyond 4096 x 4096) is refused: with the decoder's reference
+    // frames, the frame shown and its texture, it would take a gigabyte to play.
     static constexpr size_t kFrameQueueBytes = size_t(64) << 20;
 
     TheoraVideoClip(const TheoraVideoClip&) = delete;

@@ -40,7 +40,12 @@ TheoraVideoClip::TheoraVideoClip(TheoraVideoManager& manager,
                               std::to_string(largestSide) + " pixels on a side.");
     }
     const size_t frameBytes = static_cast<size_t>(_width) * _height * 4;
-    const size_t fitting = std::max<size_t>(1, kFrameQueueBytes / frameBytes);
+    if (frameBytes > kFrameQueueBytes) {
+        throw TheoraException("Video picture of " + std::to_string(_width) + " x " +
+                              std::to_string(_height) + " pixels does not fit the " +
+                              std::to_string(kFrameQueueBytes >> 20) + " MiB frame queue.");
+    }
+    const size_t fitting = kFrameQueueBytes / frameBytes;
     const size_t slots = std::min<size_t>(std::max(1, precachedFrames), fitting);
     for (size_t i = 0; i < slots; ++i) {
         _frames.emplace_back(new TheoraVideoFrame(_width, _height));

@@ -121,7 +121,7 @@ TEST(DecodingBounds, FramesDecodedAheadFitTheQueueBytes) {
         int width, height, asked, slots;
     } cases[] = {
         {16, 16, 8, 8},     {16, 16, 2, 2},     {1280, 720, 8, 8},
-        {1920, 1080, 8, 8}, {2560, 2048, 8, 3}, {8192, 8192, 8, 1},
+        {1920, 1080, 8, 8}, {2560, 2048, 8, 3}, {4096, 4096, 8, 1},
     };
     TheoraVideoManager manager;
     for (const auto& c : cases) {
@@ -150,4 +150,15 @@ TEST(DecodingBounds, PictureLargerThanTheLargestSideIsRefused) {
     TheoraVideoClip* clip = manager.createVideoClip(Source(HeadersOfSize(32, 16)), 8, 32);
     EXPECT_EQ(32, clip->getWidth());
     manager.destroyVideoClip(clip);
+}
+
+TEST(DecodingBounds, PictureWhoseFrameDoesNotFitTheQueueIsRefused) {
+    TheoraVideoManager manager;
+    try {
+        manager.createVideoClip(Source(HeadersOfSize(4096, 4112)), 8, 16384);
+        ADD_FAILURE() << "no exception";
+    } catch (const TheoraException& e) {
+        EXPECT_STREQ("Video picture of 4096 x 4112 pixels does not fit the 64 MiB frame queue.",
+                     e.what());
+    }
 }
