@@ -46,6 +46,14 @@ public:
     // Appends at least count decoded bytes unless the source ends first; reads in
     // blocks of 4096 bytes, so the total can pass count by less than a block.
     void ReadInto(std::vector<uint8_t>& bytes, uint32_t count);
+
+    // The sample rates the engine plays: from 1 Hz (OpenAL refuses less) to 192 kHz,
+    // the highest rate sound devices and Vorbis encoders use. A streamed sample
+    // queues a second of sound per buffer, so the rate sizes its buffers: a stereo
+    // second at 192 kHz is 768 KB, where a rate from a hostile file (up to 2^32 - 1)
+    // would ask for gigabytes and overflow the size.
+    static constexpr long kHighestRate = 192000;
+    static bool IsPlayableRate(long rate) { return rate >= 1 && rate <= kHighestRate; }
 };
 
 }  // namespace MM

@@ -1,9 +1,10 @@
 // An Ogg Vorbis decoder reading an engine stream: a file, or a compressed file held in
 // memory.
 //
-// The decoder opens on first use. A file that is not Ogg Vorbis, or is too damaged to
-// open, is reported once and then behaves as an empty sound: size 0, reads give 0 with
-// the end flag set. Every operation takes the decoder's own recursive lock, since the
+// The decoder opens on first use. A file that is not Ogg Vorbis, is too damaged to
+// open, or has a sample rate the engine does not play (AudioSource::IsPlayableRate),
+// is reported once and then behaves as an empty sound: size 0, reads give 0 with the
+// end flag set. Every operation takes the decoder's own recursive lock, since the
 // audio thread and loader threads read decoders the main thread made.
 // Depends on the stream interfaces, vorbisfile, the log and the checks.
 #pragma once

@@ -8,8 +8,9 @@
 // closes while only that reference is left destroys it, and its decoding worker ends.
 // A player that asks for vertical sync while the device has it off switches it on
 // for its lifetime. A new player starts paused. Opening fails with an exception (the
-// file system's "File not found: ", the kit's TheoraException) after undoing what it
-// did: vertical sync and the manager share are given back.
+// file system's "File not found: ", the kit's TheoraException, also for a picture
+// larger than the device's largest texture) after undoing what it did: vertical sync
+// and the manager share are given back.
 //
 // Main thread only: update, drawing and messages of the widget; the kit decodes on
 // its worker. Depends on the player kit, the sound track bridge, the file data

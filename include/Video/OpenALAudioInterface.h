@@ -57,6 +57,8 @@ private:
     MM::AudioSamplePtr _sample;
 };
 
+// Gives no interface, with an error in the log, for a sound track at a rate the
+// engine does not play (MM::AudioSource::IsPlayableRate): the video plays silent.
 class OpenALAudioInterfaceFactory : public TheoraAudioInterfaceFactory {
 public:
     TheoraAudioInterface* createInstance(TheoraVideoClip* clip, int channels,

@@ -37,12 +37,15 @@ public:
     TheoraVideoManager& operator=(const TheoraVideoManager&) = delete;
 
     // A clip over the source, which it then owns, with precachedFrames slots in its
-    // frame queue. Its headers are read before this returns; a source without a
-    // Theora stream throws TheoraException("invalid theora stream"), headers that do
-    // not parse (or a picture beyond 8192 pixels on a side) "Error parsing Theora
-    // stream headers.".
+    // frame queue, or as many as fit in TheoraVideoClip::kFrameQueueBytes. Its
+    // headers are read before this returns; a source without a Theora stream throws
+    // TheoraException("invalid theora stream"), headers that do not parse (or a frame
+    // beyond 8192 pixels on a side) "Error parsing Theora stream headers.", a picture
+    // wider or taller than largestSide (the largest texture the user can show it in)
+    // a text that gives both sizes, and a picture one frame of which does not fit the
+    // frame queue a text that gives its size.
     TheoraVideoClip* createVideoClip(std::unique_ptr<TheoraDataSource> source,
-                                     int precachedFrames = 8);
+                                     int precachedFrames = 8, int largestSide = 8192);
     // Waits until no worker decodes the clip, then destroys it.
     void destroyVideoClip(TheoraVideoClip* clip);
 

@@ -361,7 +361,7 @@ bool AudioSample::Fill(ALuint buffer) {
     const int channels = _source->GetChannels();
     const int rate = _source->GetRate();
     const int bits = _source->GetBits();
-    if (channels <= 0 || rate <= 0 || bits <= 0) {
+    if (channels <= 0 || !AudioSource::IsPlayableRate(rate) || bits <= 0) {
         return false;
     }
     const uint32_t chunk = static_cast<uint32_t>(channels) * (bits * rate / 8);

@@ -123,7 +123,7 @@ bool AudioSourceFileOgg::EnsureOpen() {
         const int64_t size = frameBytes > 0 && frames >= 0 && frames <= INT32_MAX / frameBytes
                                  ? frames * frameBytes
                                  : -1;
-        if (!info || info->channels <= 0 || info->rate <= 0 || size < 0) {
+        if (!info || info->channels <= 0 || !IsPlayableRate(info->rate) || size < 0) {
             ov_clear(&_vf);
             _valid = false;
         } else {

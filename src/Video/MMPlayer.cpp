@@ -6,6 +6,7 @@
 #include <exception>
 
 #include "Core/Log.h"
+#include "Render/ImageLoader.h"
 #include "Render/RenderDeviceInterface.h"
 #include "Video/FileDataSource.h"
 #include "Video/OpenALAudioInterface.h"
@@ -57,7 +58,10 @@ void MMPlayer::Open() {
     _manager = shared;
 
     std::unique_ptr<TheoraDataSource> source(new FileDataSource(_path, _preload));
-    _clip = _manager->createVideoClip(std::move(source), kPlayerPrecachedFrames);
+    // Frames go into one texture: a picture the device cannot hold is refused before
+    // anything is decoded.
+    _clip = _manager->createVideoClip(std::move(source), kPlayerPrecachedFrames,
+                                      Render::ImageLoader::GetLargestSide());
     _clip->setAutoRestart(_loop);
     _clip->pause();
 

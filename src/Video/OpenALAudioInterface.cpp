@@ -3,7 +3,9 @@
 #include "Video/OpenALAudioInterface.h"
 
 #include <algorithm>
+#include <string>
 
+#include "Core/Log.h"
 #include "MM/AudioManager.h"
 #include "theoraplayer/TheoraVideoClip.h"
 
@@ -79,5 +81,12 @@ bool OpenALAudioInterface::IsSoundFinished() const {
 
 TheoraAudioInterface* OpenALAudioInterfaceFactory::createInstance(TheoraVideoClip* clip,
                                                                   int channels, int frequency) {
+    // The sample could play nothing, and the decoded sound would pile up unread.
+    if (!MM::AudioSource::IsPlayableRate(frequency)) {
+        WriteError("Video sound track at " + std::to_string(frequency) +
+                   " Hz cannot be played (1 to " + std::to_string(MM::AudioSource::kHighestRate) +
+                   " Hz); the video plays without sound.");
+        return nullptr;
+    }
     return new OpenALAudioInterface(clip, channels, frequency);
 }

@@ -223,12 +223,12 @@ void TheoraStreamDecoder::routePage(ogg_page& page) {
 }
 
 bool TheoraStreamDecoder::decodePicture(th_ycbcr_buffer picture, int64_t& frame,
-                                        std::vector<float>& sound) {
+                                        std::vector<float>& sound, double soundUntil) {
     if (!_decoder) {
         return false;
     }
     for (;;) {
-        decodeSound(sound);
+        decodeSound(sound, soundUntil);
         ogg_packet packet;
         const int got = ogg_stream_packetout(&_theoraStream, &packet);
         if (got < 0) {
@@ -237,7 +237,7 @@ bool TheoraStreamDecoder::decodePicture(th_ycbcr_buffer picture, int64_t& frame,
         if (got == 0) {
             ogg_page page;
             if (!nextPage(page)) {
-                decodeSound(sound);
+                decodeSound(sound, soundUntil);
                 return false;
             }
             routePage(page);
@@ -266,13 +266,22 @@ bool TheoraStreamDecoder::decodePicture(th_ycbcr_buffer picture, int64_t& frame,
     }
 }
 
-void TheoraStreamDecoder::decodeSound(std::vector<float>& sound) {
+void TheoraStreamDecoder::decodeSound(std::vector<float>& sound, double soundUntil) {
     if (!_hasVorbis) {
         return;
     }
-    ogg_packet packet;
-    int got;
-    while ((got = ogg_stream_packetout(&_vorbisStream, &packet)) != 0) {
+    for (;;) {
+        // Sound past the limit waits in the stream, compressed: a track stored far
+        // ahead of the pictures costs its file size, not its decoded length. Packets
+        // of a track that is not decoded are dropped at once.
+        if (_decodeSound && !(static_cast<double>(_soundFrames) < soundUntil * _vorbisInfo.rate)) {
+            return;
+        }
+        ogg_packet packet;
+        const int got = ogg_stream_packetout(&_vorbisStream, &packet);
+        if (got == 0) {
+            return;
+        }
         // Header packets (after a rewind) and damaged packets do not synthesise.
         if (got < 0 || !_decodeSound || vorbis_synthesis(&_vorbisBlock, &packet) != 0 ||
             vorbis_synthesis_blockin(&_vorbisDsp, &_vorbisBlock) != 0) {
@@ -300,6 +309,14 @@ void TheoraStreamDecoder::decodeSound(std::vector<float>& sound) {
             vorbis_synthesis_read(&_vorbisDsp, frames);
         }
     }
+}
+
+bool TheoraStreamDecoder::hasQueuedSound() {
+    return _hasVorbis && _decodeSound && ogg_stream_packetpeek(&_vorbisStream, nullptr) != 0;
+}
+
+double TheoraStreamDecoder::soundTime() const {
+    return _hasVorbis ? static_cast<double>(_soundFrames) / _vorbisInfo.rate : 0.0;
 }
 
 void TheoraStreamDecoder::rewind() {

@@ -47,9 +47,18 @@ public:
     const std::vector<std::string>& warnings() const { return _warnings; }
 
     // Decodes up to the next picture: its planes (valid until the next call) and its
-    // frame number. Sound decoded on the way is appended to sound. False at the end of
-    // the data.
-    bool decodePicture(th_ycbcr_buffer picture, int64_t& frame, std::vector<float>& sound);
+    // frame number. Sound on the way is decoded while the sound decoded so far ends
+    // before soundUntil (seconds from the start of the track) and appended to sound;
+    // the rest stays queued, compressed, for decodeSound. False at the end of the data.
+    bool decodePicture(th_ycbcr_buffer picture, int64_t& frame, std::vector<float>& sound,
+                       double soundUntil);
+    // Decodes queued sound in the same way, without reading further into the data.
+    void decodeSound(std::vector<float>& sound, double soundUntil);
+    // Sound packets read from the data and not decoded yet (none while the sound track
+    // is not decoded).
+    bool hasQueuedSound();
+    // Seconds of sound decoded since the start of the track.
+    double soundTime() const;
 
     // Goes back to the start of the data: the next picture is the stream's first.
     void rewind();
@@ -62,7 +71,6 @@ private:
     // Hands a page to the stream it belongs to.
     void routePage(ogg_page& page);
     void beginStream(ogg_page& page);
-    void decodeSound(std::vector<float>& sound);
     void startDecoders();
     // Forgets the Vorbis track; why goes to warnings() when not empty.
     void dropVorbis(const std::string& why);

@@ -4,9 +4,11 @@
 #include <cfloat>
 #include <cmath>
 #include <new>
+#include <string>
 
 #include "PictureConversion.h"
 #include "TheoraStreamDecoder.h"
+#include "theoraplayer/TheoraException.h"
 #include "theoraplayer/TheoraVideoManager.h"
 
 namespace {
@@ -22,7 +24,7 @@ const size_t kMaxSoundPiece = size_t(1) << 20;
 
 TheoraVideoClip::TheoraVideoClip(TheoraVideoManager& manager,
                                  std::unique_ptr<TheoraDataSource> source, int precachedFrames,
-                                 TheoraAudioInterfaceFactory* audioFactory)
+                                 int largestSide, TheoraAudioInterfaceFactory* audioFactory)
     : _manager(manager), _source(std::move(source)) {
     _decoder.reset(new TheoraStreamDecoder(*_source));
     for (const std::string& warning : _decoder->warnings()) {
@@ -31,7 +33,21 @@ TheoraVideoClip::TheoraVideoClip(TheoraVideoManager& manager,
     const th_info& info = _decoder->info();
     _width = static_cast<int>(info.pic_width);
     _height = static_cast<int>(info.pic_height);
-    for (int i = 0; i < std::max(1, precachedFrames); ++i) {
+    if (_width > largestSide || _height > largestSide) {
+        throw TheoraException("Video picture of " + std::to_string(_width) + " x " +
+                              std::to_string(_height) +
+                              " pixels is larger than the largest texture, " +
+                              std::to_string(largestSide) + " pixels on a side.");
+    }
+    const size_t frameBytes = static_cast<size_t>(_width) * _height * 4;
+    if (frameBytes > kFrameQueueBytes) {
+        throw TheoraException("Video picture of " + std::to_string(_width) + " x " +
+                              std::to_string(_height) + " pixels does not fit the " +
+                              std::to_string(kFrameQueueBytes >> 20) + " MiB frame queue.");
+    }
+    const size_t fitting = kFrameQueueBytes / frameBytes;
+    const size_t slots = std::min<size_t>(std::max(1, precachedFrames), fitting);
+    for (size_t i = 0; i < slots; ++i) {
         _frames.emplace_back(new TheoraVideoFrame(_width, _height));
         _free.push_back(_frames.back().get());
     }
@@ -105,7 +121,7 @@ bool TheoraVideoClip::isDone() {
     }
     {
         std::lock_guard<std::mutex> lock(_manager._workLock);
-        if (!_streamEnded || _passStart >= 0) {
+        if (!_streamEnded || _passStart >= 0 || _soundQueued) {
             return false;
         }
     }
@@ -121,6 +137,8 @@ void TheoraVideoClip::restart() {
         _held = false;
         _passStart = 0;
         _streamEnded = false;
+        _clockPass = 0;
+        _clockTime = 0.0;
         std::lock_guard<std::mutex> queue(_queueLock);
         while (!_ready.empty()) {
             _free.push_back(_ready.front());
@@ -138,6 +156,7 @@ void TheoraVideoClip::update(float timeStep) {
     if (_autoRestart) {
         wrapAtEnd();
     }
+    publishClock();
     deliverSound();
 }
 
@@ -160,14 +179,29 @@ void TheoraVideoClip::wrapAtEnd() {
     bool begin = false;
     {
         std::lock_guard<std::mutex> lock(_manager._workLock);
-        // A pass that found no frame is not repeated: the data has none to show.
-        if (_streamEnded && _passStart < 0 && _passHadFrames) {
+        // A pass that found no frame is not repeated: the data has none to show. The
+        // next pass rewinds the data, so it waits for the sound of this one.
+        if (_streamEnded && _passStart < 0 && _passHadFrames && !_soundQueued) {
             _passStart = std::max(_pass + 1, _displayPass);
             _streamEnded = false;
             begin = true;
         }
     }
     if (begin) {
+        _manager.notifyWork();
+    }
+}
+
+void TheoraVideoClip::publishClock() {
+    const double time = _timer->getTime();
+    bool wake;
+    {
+        std::lock_guard<std::mutex> lock(_manager._workLock);
+        _clockPass = _displayPass;
+        _clockTime = time;
+        wake = wantsSound();
+    }
+    if (wake) {
         _manager.notifyWork();
     }
 }
@@ -190,44 +224,79 @@ void TheoraVideoClip::deliverSound() {
 }
 
 bool TheoraVideoClip::wantsDecoding(size_t& readyFrames) {
-    if (_busy || _held || (_streamEnded && _passStart < 0)) {
+    if (_busy || _held) {
         return false;
     }
+    const bool pictures = !_streamEnded || _passStart >= 0;
     std::lock_guard<std::mutex> lock(_queueLock);
     readyFrames = _ready.size();
-    return !_free.empty();
+    return (pictures && !_free.empty()) || wantsSound();
 }
 
-int64_t TheoraVideoClip::takePassStart() {
-    const int64_t start = _passStart;
-    if (start >= 0) {
-        _pass = start;
+double TheoraVideoClip::soundUntil() const {
+    // A pass decoded ahead of the one shown starts where the shown one ends.
+    return _clockTime + kSoundLead - static_cast<double>(_pass - _clockPass) * _duration;
+}
+
+bool TheoraVideoClip::wantsSound() const {
+    return _soundQueued && _passStart < 0 && _soundTime < soundUntil();
+}
+
+TheoraVideoClip::StepPlan TheoraVideoClip::planStep() {
+    StepPlan plan;
+    plan.passStart = _passStart;
+    if (_passStart >= 0) {
+        _pass = _passStart;
         _passStart = -1;
         _passHadFrames = false;
+        _soundQueued = false;
+        _soundTime = 0.0;
     }
-    return start;
+    plan.picture = !_streamEnded;
+    plan.soundUntil = soundUntil();
+    return plan;
 }
 
-TheoraVideoClip::StepResult TheoraVideoClip::decodeStep(int64_t passStart) {
-    if (passStart >= 0) {
+TheoraVideoClip::StepResult TheoraVideoClip::decodeStep(const StepPlan& plan) {
+    if (plan.passStart >= 0) {
         _decoder->rewind();
-        _decodedPass = passStart;
+        _decodedPass = plan.passStart;
         _passEndTime = 0.0f;
     }
-    TheoraVideoFrame* slot;
-    {
+    TheoraVideoFrame* slot = nullptr;
+    if (plan.picture) {
         std::lock_guard<std::mutex> lock(_queueLock);
-        if (_free.empty()) {
-            return StepResult();
+        if (!_free.empty()) {
+            slot = _free.back();
+            _free.pop_back();
         }
-        slot = _free.back();
-        _free.pop_back();
     }
-    th_ycbcr_buffer picture;
-    int64_t number = 0;
     std::vector<float> sound;
     StepResult result;
-    result.decodedFrame = _decoder->decodePicture(picture, number, sound);
+    if (slot) {
+        decodePicture(slot, plan.soundUntil, sound, result);
+    } else {
+        _decoder->decodeSound(sound, plan.soundUntil);
+    }
+    result.soundQueued = _decoder->hasQueuedSound();
+    result.soundTime = _decoder->soundTime();
+    std::lock_guard<std::mutex> lock(_queueLock);
+    if (slot) {
+        if (result.decodedFrame) {
+            _ready.push_back(slot);
+        } else {
+            _free.push_back(slot);
+        }
+    }
+    _sound.insert(_sound.end(), sound.begin(), sound.end());
+    return result;
+}
+
+void TheoraVideoClip::decodePicture(TheoraVideoFrame* slot, double soundUntil,
+                                    std::vector<float>& sound, StepResult& result) {
+    th_ycbcr_buffer picture;
+    int64_t number = 0;
+    result.decodedFrame = _decoder->decodePicture(picture, number, sound, soundUntil);
     if (result.decodedFrame && !slot->_pixels) {
         // A slot gets its pixels when first decoded into; without memory for them the
         // clip has nothing more to show.
@@ -244,17 +313,11 @@ TheoraVideoClip::StepResult TheoraVideoClip::decodeStep(int64_t passStart) {
         const double frameLength = _decoder->frameTime(1);
         _passEndTime = std::max(_passEndTime, ClampedTime(start + frameLength));
     }
-    std::lock_guard<std::mutex> lock(_queueLock);
-    if (result.decodedFrame) {
-        _ready.push_back(slot);
-    } else {
-        _free.push_back(slot);
-    }
-    _sound.insert(_sound.end(), sound.begin(), sound.end());
-    return result;
 }
 
 void TheoraVideoClip::finishStep(const StepResult& result) {
+    _soundQueued = result.soundQueued;
+    _soundTime = result.soundTime;
     if (result.decodedFrame) {
         _passHadFrames = true;
     }

@@ -27,13 +27,13 @@ TheoraVideoManager::~TheoraVideoManager() {
 }
 
 TheoraVideoClip* TheoraVideoManager::createVideoClip(std::unique_ptr<TheoraDataSource> source,
-                                                     int precachedFrames) {
+                                                     int precachedFrames, int largestSide) {
     if (!source) {
         throw TheoraException("invalid theora stream");
     }
     logMessage("Creating video from data source: " + source->repr());
     TheoraVideoClip* clip =
-        new TheoraVideoClip(*this, std::move(source), precachedFrames, _audioFactory);
+        new TheoraVideoClip(*this, std::move(source), precachedFrames, largestSide, _audioFactory);
     {
         std::lock_guard<std::mutex> lock(_workLock);
         _clips.push_back(clip);
@@ -122,9 +122,9 @@ void TheoraVideoManager::workerLoop() {
             return;
         }
         clip->_busy = true;
-        const int64_t passStart = clip->takePassStart();
+        const TheoraVideoClip::StepPlan plan = clip->planStep();
         lock.unlock();
-        const TheoraVideoClip::StepResult result = clip->decodeStep(passStart);
+        const TheoraVideoClip::StepResult result = clip->decodeStep(plan);
         lock.lock();
         clip->finishStep(result);
         clip->_busy = false;

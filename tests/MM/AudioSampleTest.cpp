@@ -2,6 +2,7 @@
 // test renders: requests, streaming, underruns, and the level and pan heard.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstring>
 #include <deque>
 #include <memory>
@@ -18,11 +19,12 @@ namespace {
 
 const int kRate = 22050;
 
-MM::AudioSourcePtr MonoTone(float seconds, float amplitude = 0.5f) {
+// Made at kRate; the source claims the given rate.
+MM::AudioSourcePtr MonoTone(float seconds, float amplitude = 0.5f, int rate = kRate) {
     auto pcm = Tone(1, kRate, static_cast<int>(seconds * kRate), 441.0f, {amplitude});
     auto bytes = std::make_shared<std::vector<uint8_t>>(pcm.size() * 2);
     std::memcpy(bytes->data(), pcm.data(), bytes->size());
-    return MM::AudioSource::CreateFromMemory(bytes, 1, kRate, 16);
+    return MM::AudioSource::CreateFromMemory(bytes, 1, rate, 16);
 }
 
 ALint SourceState(const MM::AudioSample& sample) {
@@ -167,6 +169,23 @@ TEST_F(AudioSampleTest, StreamStaysUnfinishedThroughAnUnderrun) {
     sample->Update();
     sample->Update();
     EXPECT_TRUE(sample->IsFinished());
+}
+
+// Each streamed buffer holds a second of sound, sized by the rate: a source at a rate
+// the engine does not play queues nothing rather than overflow that size.
+TEST_F(AudioSampleTest, StreamAtARateNotPlayedQueuesNothing) {
+    struct Case {
+        int rate;
+        size_t buffers;
+    };
+    for (const Case& c : {Case{kRate, 1}, Case{192001, 0}, Case{INT_MAX, 0}}) {
+        SCOPED_TRACE(c.rate);
+        MM::AudioSamplePtr sample(
+            new MM::AudioSample(&manager, MonoTone(0.5f, 0.5f, c.rate), nullptr, true, false));
+        sample->Play();
+        sample->Update();
+        EXPECT_EQ(c.buffers, sample->GetBufferCount());
+    }
 }
 
 TEST_F(AudioSampleTest, LevelAndPanAsHeard) {

@@ -180,6 +180,34 @@ TEST(AudioSourceOgg, DamagedInputFailsCleanly) {
     }
 }
 
+// A file whose rate the engine does not play is refused as it opens; the rate,
+// whatever it is, does not matter to the decoder.
+TEST(AudioSourceOgg, RatesOutsideWhatIsPlayedFailToOpen) {
+    const std::vector<uint8_t> good = OggTone(1, 22050, 0.2f);
+    const testsupport::OggPageSpan first = testsupport::OggPages(good).front();
+    struct Case {
+        uint32_t rate;
+        bool opens;
+    };
+    for (const Case& c : {Case{1, true}, Case{192000, true}, Case{192001, false},
+                          Case{2147483647u, false}, Case{4294967295u, false}}) {
+        SCOPED_TRACE(c.rate);
+        std::vector<uint8_t> bytes = good;
+        // The identification header holds the rate at byte 12, low byte first.
+        testsupport::PatchOggPageBody(
+            bytes, first, 12,
+            {static_cast<uint8_t>(c.rate), static_cast<uint8_t>(c.rate >> 8),
+             static_cast<uint8_t>(c.rate >> 16), static_cast<uint8_t>(c.rate >> 24)});
+        testsupport::ReportRecorder rec;
+        MM::AudioSourcePtr source = MM::AudioSource::CreateFromMemory(Share(bytes), 0, 0, 0);
+        EXPECT_EQ(c.opens, source->GetSize() > 0);
+        EXPECT_EQ(!c.opens, rec.HasMessage("failed to open ogg file"));
+        if (c.opens) {
+            EXPECT_EQ(static_cast<int>(c.rate), source->GetRate());
+        }
+    }
+}
+
 TEST(AudioSourceOgg, SeekOutsideTheSoundHaltsAndStaysInside) {
     MM::AudioSourcePtr source =
         MM::AudioSource::CreateFromMemory(Share(OggTone(1, 22050, 0.2f)), 0, 0, 0);

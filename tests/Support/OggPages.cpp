@@ -3,6 +3,7 @@
 #include <ogg/ogg.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 
 namespace testsupport {
@@ -36,6 +37,13 @@ void ResealOggPage(std::vector<uint8_t>& ogg, const OggPageSpan& span) {
     page.body = &ogg[span.offset] + page.header_len;
     page.body_len = static_cast<long>(span.size - page.header_len);
     ogg_page_checksum_set(&page);
+}
+
+void PatchOggPageBody(std::vector<uint8_t>& ogg, const OggPageSpan& page, size_t offset,
+                      const std::vector<uint8_t>& bytes) {
+    const size_t body = page.offset + 27 + ogg[page.offset + 26];
+    std::copy(bytes.begin(), bytes.end(), ogg.begin() + static_cast<std::ptrdiff_t>(body + offset));
+    ResealOggPage(ogg, page);
 }
 
 }  // namespace testsupport

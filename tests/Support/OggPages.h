@@ -20,5 +20,9 @@ struct OggPageSpan {
 std::vector<OggPageSpan> OggPages(const std::vector<uint8_t>& ogg);
 // Recomputes the checksum of the page after its bytes were changed.
 void ResealOggPage(std::vector<uint8_t>& ogg, const OggPageSpan& page);
+// Writes bytes into the page's body from offset on (on a stream's first page the
+// body is its first header packet) and reseals the page.
+void PatchOggPageBody(std::vector<uint8_t>& ogg, const OggPageSpan& page, size_t offset,
+                      const std::vector<uint8_t>& bytes);
 
 }  // namespace testsupport

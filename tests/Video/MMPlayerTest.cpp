@@ -9,7 +9,10 @@
 #include <string>
 
 #include "MM/AudioManager.h"
+#include "Render/ImageLoader.h"
 #include "Render/RenderDeviceInterface.h"
+#include "Support/LogRecorder.h"
+#include "Support/OggPages.h"
 #include "Support/SampleKit.h"
 #include "Video/MMPlayer.h"
 #include "Video/OpenALAudioInterface.h"
@@ -94,6 +97,25 @@ TEST_F(MMPlayerTest, FailedOpenGivesBackVSyncAndItsManagerShare) {
             }
         }
     }
+}
+
+TEST_F(MMPlayerTest, PictureLargerThanTheLargestTextureIsRefused) {
+    const std::string file = AddTenFrames("v.ogv");
+    const int largest = Render::ImageLoader::GetLargestSide();
+    Render::ImageLoader::SetLargestSide(videofiles::kSide - 1);
+    try {
+        MMPlayer player(file, false, false, false);
+        ADD_FAILURE() << "opened";
+    } catch (const std::exception& e) {
+        EXPECT_STREQ(
+            "Video picture of 16 x 16 pixels is larger than the largest texture, 15 pixels on a "
+            "side.",
+            e.what());
+    }
+    EXPECT_EQ(MMPlayer::SharedManager(), nullptr);
+    Render::ImageLoader::SetLargestSide(largest);
+    MMPlayer player(file, false, false, false);
+    EXPECT_EQ(player.GetTexture()->GetWidth(), videofiles::kSide);
 }
 
 TEST_F(MMPlayerTest, FramesLandTopUpAndPausingKeepsThePicture) {
@@ -189,6 +211,28 @@ TEST_F(MMPlayerSoundTest, VideoWithSoundFinishesOnceTheSoundHasPlayedOut) {
     EXPECT_TRUE(track->GetSample()->IsPlaying());
     EXPECT_TRUE(UpdateUntil(player, 0.02f, [&] { return player.IsFinished(); }));
     EXPECT_TRUE(track->GetSource()->IsEnd());
+}
+
+// No sample could play a track at such a rate, and its sound would pile up unread:
+// the track is left out with an error in the log, and the video plays and finishes.
+TEST_F(MMPlayerSoundTest, SoundTrackAtARateNotPlayedIsLeftOut) {
+    const testsupport::SoundTrack tone = videofiles::Tone(1.0f);
+    std::vector<uint8_t> bytes = videofiles::HalvesVideo(videofiles::TenFrames(), &tone);
+    // The second page begins the sound track; its identification header holds the
+    // rate at byte 12, low byte first.
+    testsupport::PatchOggPageBody(bytes, testsupport::OggPages(bytes)[1], 12,
+                                  {0xff, 0xff, 0xff, 0x7f});
+    testsupport::LogRecorder& log = testsupport::LogRecorder::Instance();
+    log.Clear();
+    MMPlayer player(AddVideo("v.ogv", bytes), false, false, false);
+    EXPECT_EQ(player.GetClip()->getAudioInterface(), nullptr);
+    const std::vector<std::string> errors = log.Take(Log::ERROR);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0],
+              "Video sound track at 2147483647 Hz cannot be played (1 to 192000 Hz); the video "
+              "plays without sound.");
+    player.SetPaused(false);
+    EXPECT_TRUE(UpdateUntil(player, 0.1f, [&] { return player.IsFinished(); }));
 }
 
 TEST_F(MMPlayerTest, VideoWithSoundFinishesWithItsStreamWhenNoSoundDeviceIsOpen) {
