@@ -1,7 +1,9 @@
-// Scripts that hand the display list's Lua API what it cannot use: operators that
-// no display class defines.
+// Scripts that hand the display list's Lua API what it cannot use: nil where a
+// method takes an object (the case table of tests/Flash/data/
+// flash_lua_nil_object_cases.lua), and operators that no display class defines.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
 #include <boost/intrusive_ptr.hpp>
@@ -9,7 +11,9 @@
 #include "Core/Script.h"
 #include "Flash/FlashLua.h"
 #include "Flash/FlashTestObjects.h"
+#include "Flash/bindings/ScrollingContainer.h"
 #include "Flash/core/FlashMovieClip.h"
+#include "Support/ReportRecorder.h"
 
 namespace flashtest {
 namespace {
@@ -17,7 +21,9 @@ namespace {
 class FlashLuaHostileCalls : public FlashTest {
 protected:
     void TearDown() override {
-        RunFlashLua("root, clip = nil, nil");
+        RunFlashLua(
+            "root, leaf, clip, text, box, failures, casesRun = nil, nil, "
+            "nil, nil, nil, nil, nil");
         Script::CollectGarbage();
         FlashTest::TearDown();
     }
@@ -29,6 +35,42 @@ protected:
                               " end)) or 'no error'");
     }
 };
+
+TEST_F(FlashLuaHostileCalls, NilForAnObjectIsAnErrorOrTheMethodsAnswerForNone) {
+    LiveSprite* root = NewSprite("root");
+    LiveLeaf* leaf = NewLeaf("leaf");
+    root->addChild(leaf);
+    leaf->setPosition(3, 4);
+    auto* clip = CreateStandAloneObject<CPrototype<FlashMovieClip>>();
+    boost::intrusive_ptr<IGCRef> holdClip(GCRefOf(clip), false);
+    auto* text = CreateStandAloneObject<CPrototype<NullText>>();
+    boost::intrusive_ptr<IGCRef> holdText(GCRefOf(text), false);
+    LiveScrollingContainer* box = CreateScrollingContainer(true, true, 0, 0, 100, 100);
+    boost::intrusive_ptr<IGCRef> holdBox(GCRefOf(box), false);
+    SetFlashLuaGlobal("root", D(root));
+    SetFlashLuaGlobal("leaf", leaf);
+    SetFlashLuaGlobal("clip", static_cast<IFlashMovieClip*>(clip));
+    SetFlashLuaGlobal("text", static_cast<IFlashText*>(text));
+    SetFlashLuaGlobal("box", static_cast<IScrollingContainer*>(box));
+    RunFlashLua(
+        "root, clip, text, box = root:Sprite(), clip:MovieClip(), text:Text(), "
+        "box:ScrollingContainer()");
+
+    testsupport::ReportRecorder reports;
+    const char* source = std::getenv("ENGINE_SOURCE_DIR");
+    ASSERT_NE(source, nullptr);
+    RunFlashLua(std::string("dofile('") + source + "/tests/Support/data/lua_case_runner.lua')");
+    RunFlashLua(std::string("dofile('") + source +
+                "/tests/Flash/data/flash_lua_nil_object_cases.lua')");
+    EXPECT_EQ(FlashLuaString("table.concat(failures, '\\n')"), "");
+    EXPECT_GT(std::atoi(FlashLuaString("casesRun").c_str()), 25);
+    // Adding nil as a child, to the sprite and to the scrolling container, by
+    // both methods.
+    EXPECT_EQ(reports.Count(), 4u);
+    for (const Checks::Report& report : reports.Reports()) {
+        EXPECT_EQ(report.message, "cannot add a null display object as a child");
+    }
+}
 
 TEST_F(FlashLuaHostileCalls, OperatorsNoDisplayClassDefinesAreLuaErrors) {
     LiveSprite* sprite = NewSprite("sprite");
