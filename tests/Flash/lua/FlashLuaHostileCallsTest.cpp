@@ -1,6 +1,7 @@
 // Scripts that hand the display list's Lua API what it cannot use: nil where a
 // method takes an object (the case table of tests/Flash/data/
-// flash_lua_nil_object_cases.lua), and operators that no display class defines.
+// flash_lua_nil_object_cases.lua), operators that no display class defines, and
+// update rates that are no number or out of range.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -22,8 +23,7 @@ class FlashLuaHostileCalls : public FlashTest {
 protected:
     void TearDown() override {
         RunFlashLua(
-            "root, leaf, clip, text, box, failures, casesRun = nil, nil, "
-            "nil, nil, nil, nil, nil");
+            "root, leaf, clip, text, box, failures, casesRun = nil, nil, nil, nil, nil, nil, nil");
         Script::CollectGarbage();
         FlashTest::TearDown();
     }
@@ -100,6 +100,28 @@ TEST_F(FlashLuaHostileCalls, OperatorsNoDisplayClassDefinesAreLuaErrors) {
     }
     EXPECT_EQ(FlashLuaString("root == root:Sprite() and root ~= clip"), "true");
     EXPECT_EQ(FlashLuaString("root:getName()"), "sprite");
+}
+
+TEST_F(FlashLuaHostileCalls, UpdateRatesThatAreNoNumberStayAndHugeOnesAreHeld) {
+    LiveLeaf* leaf = NewLeaf("leaf");
+    SetFlashLuaGlobal("leaf", leaf);
+    struct Case {
+        const char* script;
+        float rate;
+    };
+    // Each after "leaf:setUpdateRate(2)"; 1e308 is infinite as a float.
+    const Case cases[] = {
+        {"leaf:setUpdateRate(1e308)", 2.0f},   {"leaf:setUpdateRate(-1e308)", 2.0f},
+        {"leaf:setUpdateRate(0/0)", 2.0f},     {"leaf.updateRate = 1/0", 2.0f},
+        {"leaf:setUpdateRate(2^31)", 1000.0f}, {"leaf:setUpdateRate(-3e7)", -1000.0f},
+        {"leaf.updateRate = 1000", 1000.0f},   {"leaf.updateRate = -0.5", -0.5f},
+        {"leaf:setUpdateRate(0)", 0.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        RunFlashLua(std::string("leaf:setUpdateRate(2) ") + c.script);
+        EXPECT_EQ(leaf->getUpdateRate(), c.rate);
+    }
 }
 
 }  // namespace
