@@ -27,7 +27,25 @@ if(NOT EXISTS "${LUABIND_DIR}/src/scope.cpp")
 endif()
 file(GLOB LUABIND_SRCS CONFIGURE_DEPENDS "${LUABIND_DIR}/src/*.cpp")
 file(CONFIGURE OUTPUT "${CMAKE_BINARY_DIR}/luabind-gen/luabind/build_information.hpp" CONTENT "#pragma once\n")
-add_library(luabind STATIC ${LUABIND_SRCS})
+# luabind's operator dispatch takes the left operand for the bound object once no
+# operand's class defines the operator, so `"text" .. obj` or `1 + obj` ran on a
+# null instance (a crash, even under pcall). The build compiles a patched copy of
+# that one source instead (cmake/luabind/operator-operands.patch: such calls raise a
+# Lua error naming the operator and the operand types). The fetched source stays
+# untouched: third_party may be shared by several checkouts.
+find_program(PATCH_PROGRAM patch REQUIRED)
+set(LUABIND_OBJECT_REP "${LUABIND_DIR}/src/object_rep.cpp")
+set(LUABIND_OBJECT_REP_PATCH "${CMAKE_SOURCE_DIR}/cmake/luabind/operator-operands.patch")
+set(LUABIND_PATCHED_OBJECT_REP "${CMAKE_BINARY_DIR}/luabind-patched/object_rep.cpp")
+add_custom_command(OUTPUT "${LUABIND_PATCHED_OBJECT_REP}"
+  COMMAND "${CMAKE_COMMAND}" -E make_directory "${CMAKE_BINARY_DIR}/luabind-patched"
+  COMMAND "${PATCH_PROGRAM}" --quiet --fuzz=0 --reject-file=- --no-backup-if-mismatch
+          --output=${LUABIND_PATCHED_OBJECT_REP} ${LUABIND_OBJECT_REP} ${LUABIND_OBJECT_REP_PATCH}
+  DEPENDS "${LUABIND_OBJECT_REP}" "${LUABIND_OBJECT_REP_PATCH}"
+  COMMENT "Patching luabind's object_rep.cpp"
+  VERBATIM)
+list(REMOVE_ITEM LUABIND_SRCS "${LUABIND_OBJECT_REP}")
+add_library(luabind STATIC ${LUABIND_SRCS} "${LUABIND_PATCHED_OBJECT_REP}")
 target_include_directories(luabind SYSTEM PUBLIC "${LUABIND_DIR}" "${CMAKE_BINARY_DIR}/luabind-gen")
 target_compile_definitions(luabind PUBLIC LUABIND_USE_CXX11 BOOST_BIND_GLOBAL_PLACEHOLDERS)
 target_compile_options(luabind PRIVATE -w)

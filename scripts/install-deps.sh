@@ -7,7 +7,7 @@ set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
 packages=(
-  build-essential cmake ninja-build pkg-config ccache dpkg-dev
+  build-essential cmake ninja-build pkg-config ccache dpkg-dev patch
   zlib1g-dev libminizip-dev libpng-dev libjpeg-dev libwebp-dev
   libogg-dev libvorbis-dev libtheora-dev libfreetype-dev
   liblua5.1-0-dev

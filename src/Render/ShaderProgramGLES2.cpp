@@ -7,6 +7,7 @@
 #include <GLES2/gl2.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <memory>
 
 #include "Render/RenderDeviceGLES2.h"
@@ -323,14 +324,18 @@ uint32_t ShaderProgramGLES2::EnableAttributes(VertexDeclaration decl, const void
     if (decl == nullptr) {
         return enabled;
     }
-    const char* bytes = static_cast<const char*>(base);
+    // With a vertex buffer bound, base is null and GL reads the "pointer" as an
+    // offset into the buffer: the sum is formed on integers, since pointer
+    // arithmetic on null is undefined.
+    const uintptr_t address = reinterpret_cast<uintptr_t>(base);
     for (const VertexElement* e = decl; e->count != 0; ++e) {
         const int location = AttributeLocation(e->usage);
         if (location == -1) {
             continue;
         }
         glVertexAttribPointer(static_cast<GLuint>(location), e->count, ElementType(e->type),
-                              e->normalized ? GL_TRUE : GL_FALSE, e->stride, bytes + e->offset);
+                              e->normalized ? GL_TRUE : GL_FALSE, e->stride,
+                              reinterpret_cast<const void*>(address + e->offset));
         glEnableVertexAttribArray(static_cast<GLuint>(location));
         if (location < 32) {
             enabled |= 1u << location;

@@ -19,6 +19,11 @@
 //
 // Scripts call contentChanged when children move or change size. Every change of
 // the offset sends "scroll" (upward flag set) to the container.
+//
+// Offsets and the window's coordinates are finite and within
+// ±kLargestCoordinate: an offset, or a window, with a value that is not a number
+// is ignored (the old one stays, also when a scroller's position is not one), and
+// larger values are held at the limit.
 // Main thread only. Depends on the display-object templates, the event manager,
 // TouchEvent, FlashRender, the text flag stacks and KineticScroller.
 #pragma once
@@ -43,6 +48,10 @@ public:
                                                 IFlashDisplayObject::kInterfaceId, 0};
     // The class seed of the container's native handler identities.
     static const uint32_t kHandlerClassSeed;
+    // The largest offset and window coordinate either way, 2^24: beyond it a float
+    // holds no longer every whole pixel, and below it the window's corners and
+    // sizes, which drawing turns into ints, stay well within an int.
+    static constexpr float kLargestCoordinate = 16777216.0f;
 
     ScrollingContainer();
     ScrollingContainer(const ScrollingContainer&) = delete;

@@ -15,6 +15,7 @@
 // FlashMarkSweep and FlashUpdateQueue.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -40,6 +41,20 @@ inline uint8_t AlphaToByte(float alpha) {
         low += 256.0;
     }
     return static_cast<uint8_t>(low);
+}
+
+// The largest update rate either way: a thousand times real time, at which a
+// 60 Hz frame is already over 16 seconds of the object's time.
+constexpr float kMaxUpdateRate = 1000.0f;
+
+// A rate given to setUpdateRate as the object keeps it: NaN and infinities leave
+// the current rate, finite rates are held within ±kMaxUpdateRate, so that no
+// object hands its children more than a thousand times its own step.
+inline float CheckedUpdateRate(float rate, float current) {
+    if (!std::isfinite(rate)) {
+        return current;
+    }
+    return std::max(-kMaxUpdateRate, std::min(kMaxUpdateRate, rate));
 }
 
 }  // namespace FlashDisplayTree
@@ -188,7 +203,10 @@ public:
     }
     IFlashDisplayObject* getRoot() override { return FlashDisplayTree::GetRoot(this); }
 
-    void setUpdateRate(float rate) override { _updateRate = rate; }
+    // Finite and within ±kMaxUpdateRate (CheckedUpdateRate).
+    void setUpdateRate(float rate) override {
+        _updateRate = FlashDisplayTree::CheckedUpdateRate(rate, _updateRate);
+    }
     float getUpdateRate() const override { return _updateRate; }
     void setCustomDrawOperation(IFlashCustomDrawOperation* operation) override {
         _customDrawOperation = operation;

@@ -26,6 +26,12 @@
 // Frames per second of every clip; files carry no rate.
 constexpr float ClipFrameRate = 35.0f;
 
+// The most frames a clip steps in one time pass. A 60 Hz frame at the highest
+// update rate (FlashDisplayTree::kMaxUpdateRate) makes 583 frames; at rate 1 a
+// frame would have to last 28 seconds to reach the cap. Time beyond it is
+// dropped, so a huge or infinite step never keeps the pass going.
+constexpr int kMaxClipFramesPerPass = 1000;
+
 class FlashMovieClip : public IPrototype, public FlashDisplayObjectContainer<IFlashMovieClip> {
     using Container = FlashDisplayObjectContainer<IFlashMovieClip>;
 
@@ -69,6 +75,8 @@ public:
 
     // Accumulates dt (already scaled by the update rate) and steps frames at
     // ClipFrameRate, handing the children the time cut at each frame boundary.
+    // After kMaxClipFramesPerPass frames the whole frames still due are dropped
+    // (their fraction is kept); a time that is not a number is dropped whole.
     void advance(FlashUpdateQueue& queue, float dt);
     // Seeks through the decoder when the frame differs; tells the operation.
     int seekTo(int frame);

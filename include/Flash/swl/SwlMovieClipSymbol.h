@@ -12,10 +12,19 @@
 // symbol from the same library; a record whose symbol cannot be created, or whose
 // symbol is a clip still being instanced further up (a clip listing itself, or
 // A -> B -> A), leaves its child number empty, the latter with an ERROR.
+//
+// One instance, with everything below it, is bounded: at most
+// kMaxObjectsPerClipInstance display objects and clips nested at most
+// kMaxClipNesting deep. Children beyond the first bound are left out (their
+// numbers empty), and a clip at the depth limit is made without children; the
+// first cut of an instance is a failed check. Without the bounds ten children of
+// ten children seven levels deep, a thousand bytes of file, would make eleven
+// million objects.
 // Main thread only. Depends on FlashMovieClip, ClipDecoders, the tag registries
 // and SwlLibrary.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -27,6 +36,15 @@
 #include "Flash/core/ISwlLibrary.h"
 
 class CByteSequence;
+
+// A busy screen holds a few thousand display objects; a hundred thousand already
+// cost more to draw than a frame has (tens of milliseconds in the sprite batch
+// alone), and stay within some tens of megabytes.
+constexpr size_t kMaxObjectsPerClipInstance = 100000;
+// Authored clips nest a handful of levels (screen, panel, button, its states);
+// instancing recurses once per level, so the depth is held well short of the
+// stack.
+constexpr size_t kMaxClipNesting = 32;
 
 struct ClipChildRecord {
     std::string instanceName;

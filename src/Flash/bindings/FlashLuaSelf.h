@@ -12,6 +12,11 @@
 // pointer wherever the function accepts one. A global function of one object
 // ("getTextFieldContentMetrics") takes it the same way. Member functions need
 // none of this: luabind converts their object by reference and refuses nil.
+//
+// An object argument that a method cannot do without (the other object of
+// "applyTransform") crosses the same way as a LuaObject<T, N>, N counting the
+// method's arguments from 1 after its object: nil raises "<name>: argument N is
+// nil". LuaSelf<T> is LuaObject<T, 0>.
 // Depends on Lua and luabind's converters and function objects (read only).
 #pragma once
 
@@ -27,21 +32,27 @@
 
 namespace flashlua {
 
-// The object a free-function method is called on; never null.
-template <class T>
-class LuaSelf {
+// An object a method requires: the one it is called on (Position 0) or its
+// argument number Position; never null.
+template <class T, int Position>
+class LuaObject {
 public:
-    explicit LuaSelf(T* object) : _object(object) {}
+    explicit LuaObject(T* object) : _object(object) {}
     T* get() const { return _object; }
 
 private:
     T* _object;
 };
 
-// Raises "<name>: self is nil" for the luabind function running in L, as a Lua
-// error once luabind has unwound (luabind::error leaves the message on the
-// stack for luabind's handler to raise).
-[[noreturn]] inline void RaiseNilSelf(lua_State* L) {
+// The object a free-function method is called on.
+template <class T>
+using LuaSelf = LuaObject<T, 0>;
+
+// Raises "<name>: self is nil" (Position 0) or "<name>: argument <Position> is
+// nil" for the luabind function running in L, as a Lua error once luabind has
+// unwound (luabind::error leaves the message on the stack for luabind's handler
+// to raise).
+[[noreturn]] inline void RaiseNilObject(lua_State* L, int position) {
     std::string name = "method";
     lua_Debug running;
     if (lua_getstack(L, 0, &running) && lua_getinfo(L, "f", &running)) {
@@ -55,7 +66,11 @@ private:
         }
         lua_pop(L, 1);
     }
-    lua_pushfstring(L, "%s: self is nil", name.c_str());
+    if (position == 0) {
+        lua_pushfstring(L, "%s: self is nil", name.c_str());
+    } else {
+        lua_pushfstring(L, "%s: argument %d is nil", name.c_str(), position);
+    }
     throw luabind::error(L);
 }
 
@@ -78,29 +93,30 @@ constexpr auto NonNilSelf = &NonNilSelfMethod<Function>::Call;
 
 namespace luabind {
 
-template <class T>
-struct default_converter<flashlua::LuaSelf<T>> {
+template <class T, int Position>
+struct default_converter<flashlua::LuaObject<T, Position>> {
+    typedef flashlua::LuaObject<T, Position> Object;
     typedef boost::mpl::false_ is_native;
 
     int consumed_args() const { return 1; }
 
     // nil matches (as the pointer converter scores it) so that its call fails
     // with its own error rather than as a call that fits no overload.
-    int match(lua_State* L, detail::by_value<flashlua::LuaSelf<T>>, int index) {
+    int match(lua_State* L, detail::by_value<Object>, int index) {
         if (lua_isnil(L, index)) {
             return 0;
         }
         return pointer.match(L, detail::by_pointer<T>(), index);
     }
 
-    flashlua::LuaSelf<T> apply(lua_State* L, detail::by_value<flashlua::LuaSelf<T>>, int index) {
+    Object apply(lua_State* L, detail::by_value<Object>, int index) {
         if (lua_isnil(L, index)) {
-            flashlua::RaiseNilSelf(L);
+            flashlua::RaiseNilObject(L, Position);
         }
-        return flashlua::LuaSelf<T>(pointer.apply(L, detail::by_pointer<T>(), index));
+        return Object(pointer.apply(L, detail::by_pointer<T>(), index));
     }
 
-    void converter_postcall(lua_State*, detail::by_value<flashlua::LuaSelf<T>>, int) {}
+    void converter_postcall(lua_State*, detail::by_value<Object>, int) {}
 
     detail::pointer_converter pointer;
 };
@@ -108,8 +124,8 @@ struct default_converter<flashlua::LuaSelf<T>> {
 namespace detail {
 
 // Signatures in luabind's errors show the object as the pointer it is.
-template <class T>
-struct type_to_string<flashlua::LuaSelf<T>> {
+template <class T, int Position>
+struct type_to_string<flashlua::LuaObject<T, Position>> {
     static void get(lua_State* L) { type_to_string<T*>::get(L); }
 };
 

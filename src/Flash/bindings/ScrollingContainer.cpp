@@ -38,6 +38,13 @@ void StoreScrollingRect(float (&rect)[4], float a, float b, float c, float d) {
     rect[3] = d;
 }
 
+// An offset or window coordinate as the container keeps it: within
+// ±kLargestCoordinate (callers refuse values that are not finite first).
+float HeldScrollingCoordinate(float value) {
+    const float limit = ScrollingContainer::kLargestCoordinate;
+    return std::max(-limit, std::min(limit, value));
+}
+
 void LoadScrollingRect(const float (&rect)[4], float& a, float& b, float& c, float& d) {
     a = rect[0];
     b = rect[1];
@@ -407,7 +414,11 @@ KineticScroller* ScrollingContainer::getVerticalScroller() {
 }
 
 void ScrollingContainer::setClipRect(float x1, float y1, float x2, float y2) {
-    StoreScrollingRect(_clip, x1, y1, x2, y2);
+    if (!std::isfinite(x1) || !std::isfinite(y1) || !std::isfinite(x2) || !std::isfinite(y2)) {
+        return;
+    }
+    StoreScrollingRect(_clip, HeldScrollingCoordinate(x1), HeldScrollingCoordinate(y1),
+                       HeldScrollingCoordinate(x2), HeldScrollingCoordinate(y2));
     _childBoundsValid = false;
 }
 
@@ -424,6 +435,10 @@ void ScrollingContainer::setVerticalScroll(float scroll) {
 }
 
 void ScrollingContainer::setAxisScroll(float scroll, bool horizontal) {
+    if (!std::isfinite(scroll)) {
+        return;
+    }
+    scroll = HeldScrollingCoordinate(scroll);
     float& current = horizontal ? _scrollX : _scrollY;
     if (scroll == current) {
         return;

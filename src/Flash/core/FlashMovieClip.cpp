@@ -192,21 +192,30 @@ void FlashMovieClip::advance(FlashUpdateQueue& queue, float dt) {
         updateChildren(queue, dt);
         return;
     }
-    while (_accumulated >= period) {
+    // Counted: subtracting a period no longer changes a large enough float, and
+    // an infinite one never.
+    int frames = 0;
+    while (_accumulated >= period && frames < kMaxClipFramesPerPass) {
         if (getUpdatableCount() != 0 && period - before != 0.0f) {
             updateChildren(queue, period - before);
         }
         _accumulated -= period;
         nextFrame();
         before = 0.0f;
+        ++frames;
     }
-    while (_accumulated <= -period) {
+    while (_accumulated <= -period && frames < kMaxClipFramesPerPass) {
         if (getUpdatableCount() != 0 && -period - before != 0.0f) {
             updateChildren(queue, -period - before);
         }
         _accumulated += period;
         prevFrame();
         before = 0.0f;
+        ++frames;
+    }
+    if (!(std::fabs(_accumulated) < period)) {
+        // The cap was reached, or the time is not a number.
+        _accumulated = std::isfinite(_accumulated) ? std::fmod(_accumulated, period) : 0.0f;
     }
     if (_accumulated != 0.0f) {
         updateChildren(queue, _accumulated);

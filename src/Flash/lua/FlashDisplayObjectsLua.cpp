@@ -8,7 +8,9 @@
 // value that counts its object (and so keeps it alive as a collector root until
 // Lua collects the value). nil converts to a null object and a null object to
 // nil, except for the object a method is called on: a method called on nil
-// raises "<method>: self is nil" (FlashLuaSelf.h). Two values compare equal (==)
+// raises "<method>: self is nil" (FlashLuaSelf.h), and "applyTransform", which
+// needs the other object, raises "applyTransform: argument 1 is nil" for nil.
+// Two values compare equal (==)
 // when they refer to the same object, whatever class they were made through. Out
 // parameters come back as extra results; colours cross as 0xRRGGBB. The
 // conversions ("Sprite", "MovieClip", ... and the fields "sprite" and
@@ -49,6 +51,14 @@ IFlashDisplayObject* FlashChildByName(IFlashDisplayObject* object, const std::st
 IFlashDisplayObject* FlashChildAt(IFlashDisplayObject* object, int index) {
     IFlashSprite* sprite = object->asSprite();
     return sprite != nullptr ? sprite->getChildAt(index) : nullptr;
+}
+
+// Own matrix times the other's, colours multiplied, visible when both are: there
+// is nothing to apply without the other object, so nil is refused before the
+// call.
+void FlashApplyTransform(IFlashDisplayObject* object,
+                         flashlua::LuaObject<IFlashDisplayObject, 1> other) {
+    object->applyTransform(other.get());
 }
 
 // The bounds into the target's space (nil: the object's own); the answer whether
@@ -201,7 +211,7 @@ luabind::scope FlashDisplayObjectClass() {
         .def("getCommonAncestor", &D::getCommonAncestor)
         .def("getChildByName", NonNilSelf<&FlashChildByName>)
         .def("getChildAt", NonNilSelf<&FlashChildAt>)
-        .def("applyTransform", &D::applyTransform)
+        .def("applyTransform", NonNilSelf<&FlashApplyTransform>)
         .def("setHitTestTransparent", &D::setHitTestTransparent)
         .def("getHitTestTransparent", &D::getHitTestTransparent)
         .def("setHitTestDispatcher", &D::setHitTestDispatcher)

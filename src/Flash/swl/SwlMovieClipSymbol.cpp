@@ -6,6 +6,7 @@
 #include "Core/Log.h"
 #include "Flash/swl/ClipDecoders.h"
 #include "Flash/swl/SwlLibrary.h"
+#include "Utils/Checks.h"
 
 namespace {
 
@@ -27,9 +28,23 @@ bool IsClipBeingInstanced(const ISwlLibrary* library, const std::string& symbol)
     });
 }
 
+// What the outermost instance under way has made so far (itself included), and
+// whether one of its bounds has been reported.
+struct ClipInstancingBudget {
+    size_t objects = 0;
+    bool reported = false;
+};
+ClipInstancingBudget& CurrentClipInstancing() {
+    static ClipInstancingBudget budget;
+    return budget;
+}
+
 class ClipInstancingScope {
 public:
     ClipInstancingScope(const ISwlLibrary* library, const std::string& symbol) {
+        if (ClipsBeingInstanced().empty()) {
+            CurrentClipInstancing() = ClipInstancingBudget{1, false};
+        }
         ClipsBeingInstanced().push_back({library, symbol});
     }
     ~ClipInstancingScope() { ClipsBeingInstanced().pop_back(); }
@@ -40,6 +55,16 @@ public:
 std::string ClipLibraryName(ISwlLibrary* library) {
     auto* swl = dynamic_cast<SwlLibrary*>(library);
     return swl != nullptr ? swl->getPath() : std::string("?");
+}
+
+// Reports the first cut of the outermost instance, by its symbol.
+void ReportClipInstancingCut(ISwlLibrary* library, const std::string& what) {
+    ClipInstancingBudget& budget = CurrentClipInstancing();
+    if (!budget.reported) {
+        budget.reported = true;
+        Halt("SWL library " + ClipLibraryName(library) + ", symbol " +
+             ClipsBeingInstanced().front().symbol + ": " + what);
+    }
 }
 
 // True while the reader has not passed the symbol's end.
@@ -116,16 +141,28 @@ IFlashUnknown* CFlashMovieClipPrototype::createInstance() {
     FlashMarkSweep::registerObject(GCRefOf(clip));
     FlashMarkSweep::StackRoot root(GCRefOf(clip));
     ISwlLibrary* library = getLibrary();
+    const bool tooDeep = ClipsBeingInstanced().size() >= kMaxClipNesting;
     ClipInstancingScope scope(library, _symbolName);
+    ClipInstancingBudget& budget = CurrentClipInstancing();
+    if (tooDeep && !_children.empty()) {
+        ReportClipInstancingCut(library, "its clips nest more than " +
+                                             std::to_string(kMaxClipNesting) +
+                                             " deep; deeper ones are made without children");
+    }
     for (size_t i = 0; i < _children.size(); ++i) {
         const ClipChildRecord& record = _children[i];
         IFlashDisplayObject* child = nullptr;
-        if (library != nullptr) {
+        if (library != nullptr && !tooDeep) {
             if (IsClipBeingInstanced(library, record.symbolName)) {
                 WriteError("SWL library " + ClipLibraryName(library) + ", symbol " + _symbolName +
                            ": child " + std::to_string(i) + " (" + record.symbolName +
                            ") leads back to a clip being made; it is left out");
+            } else if (budget.objects >= kMaxObjectsPerClipInstance) {
+                ReportClipInstancingCut(library, "an instance would make more than " +
+                                                     std::to_string(kMaxObjectsPerClipInstance) +
+                                                     " objects; the children beyond are left out");
             } else {
+                ++budget.objects;
                 child = library->createObject(record.symbolName);
             }
         }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -452,6 +453,51 @@ TEST(NativeHandlerTest, IdentitiesNameTheClassAndOperationAndCastsAreChecked) {
     EXPECT_EQ(target.touches, 1);
     FlashEvent plain("touchBegin", false);
     EXPECT_THROW(call(plain), std::bad_cast);
+}
+
+// Offsets and windows that are no number are ignored and huge ones held at
+// ±kLargestCoordinate, so the scissor the container draws with is made of ints in
+// range; the renderer holds the transformed corners too, also under a matrix that
+// scales past any screen or is no number.
+TEST_F(ScrollingContainerTest, OffsetsAndWindowsFromScriptsKeepTheScissorInRange) {
+    LiveScrollingContainer* c = NewContainer("c", true, true);
+    const float nan = std::nanf("");
+    const float infinity = std::numeric_limits<float>::infinity();
+    const float limit = ScrollingContainer::kLargestCoordinate;
+    ScrollRecordingDevice device;
+    FlashRender render;
+    render.setDevice(&device);
+    auto scissor = [&](const FlashMatrix& matrix) {
+        device.calls.clear();
+        render.setMatrix(matrix);
+        c->draw(render);
+        EXPECT_EQ(device.calls.size(), 2u);
+        return device.calls.empty() ? std::string() : device.calls[0];
+    };
+
+    c->setHorizontalScroll(nan);
+    c->setVerticalScroll(-infinity);
+    c->setClipRect(0, nan, 50, 50);
+    float x1, y1, x2, y2;
+    c->getClipRect(x1, y1, x2, y2);
+    EXPECT_EQ(
+        (std::vector<float>{c->getHorizontalScroll(), c->getVerticalScroll(), x1, y1, x2, y2}),
+        (std::vector<float>{0, 0, 0, 0, 100, 100}));
+    EXPECT_EQ(scissor(FlashMatrix()), "scissor 0 100 100 -100 1111");
+
+    c->setHorizontalScroll(1e30f);
+    c->setVerticalScroll(-infinity);
+    c->setVerticalScroll(-1e30f);
+    c->setClipRect(-1e30f, 0, 1e30f, 100);
+    c->getClipRect(x1, y1, x2, y2);
+    EXPECT_EQ(
+        (std::vector<float>{c->getHorizontalScroll(), c->getVerticalScroll(), x1, y1, x2, y2}),
+        (std::vector<float>{limit, -limit, -limit, 0, limit, 100}));
+    // The window is 2^25 wide; its right edge is held at 2^24.
+    EXPECT_EQ(scissor(FlashMatrix()), "scissor 0 -16777116 16777216 -100 1111");
+    EXPECT_EQ(scissor(FlashMatrix(1e30f, 0, 0, 0, 1e30f, 0)),
+              "scissor 0 -16777216 16777216 0 1111");
+    EXPECT_EQ(scissor(FlashMatrix(nan, 0, 0, 0, nan, 0)), "scissor 0 0 0 0 1111");
 }
 
 }  // namespace

@@ -709,5 +709,41 @@ TEST_F(ClipTables, EverySeekShowsTheTableFrame) {
     }
 }
 
+// Steps no clip can catch up on frame by frame: a huge one (subtracting a frame
+// no longer changes it), infinite ones (a rate times a step can overflow) and one
+// that is no number. The clip steps at most kMaxClipFramesPerPass frames and keeps
+// less than a frame; a long step below the cap is not cut.
+TEST_F(MovieClipPlayback, ACatchUpStopsAtTheCapAndATimeThatIsNoNumberIsDropped) {
+    struct Case {
+        const char* name;
+        float dt;
+        size_t frames;
+    };
+    const float infinity = std::numeric_limits<float>::infinity();
+    const Case cases[] = {
+        {"1e10 s", 1e10f, kMaxClipFramesPerPass},
+        {"-3e7 s", -3e7f, kMaxClipFramesPerPass},
+        {"infinity", infinity, kMaxClipFramesPerPass},
+        {"-infinity", -infinity, kMaxClipFramesPerPass},
+        {"NaN", std::numeric_limits<float>::quiet_NaN(), 0},
+        {"999.5 frames", 999.5f / ClipFrameRate, 999},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LiveClip* clip = NewClip({}, PlainDecoder(10));
+        RecordingOperation op;
+        clip->setPlaybackOperation(&op);
+        FlashUpdateQueue queue;
+        clip->collectUpdates(queue, c.dt);
+        const auto frames =
+            std::count_if(op.calls.begin(), op.calls.end(),
+                          [](const std::string& call) { return call.rfind("frame ", 0) == 0; });
+        EXPECT_EQ(static_cast<size_t>(frames), c.frames);
+        // Less than a frame is left, so the next step plays as usual.
+        EXPECT_LT(std::fabs(clip->getAccumulatedTime()), 1.0f / ClipFrameRate);
+        clip->setPlaybackOperation(nullptr);
+    }
+}
+
 }  // namespace
 }  // namespace cliptest

@@ -11,6 +11,7 @@
 #include "Flash/core/FlashMovieClip.h"
 #include "Flash/swl/SwlMovieClipSymbol.h"
 #include "Support/LogRecorder.h"
+#include "Support/ReportRecorder.h"
 
 namespace swltest {
 namespace {
@@ -265,6 +266,95 @@ TEST_F(SwlMovieClipTest, LibrariesTruncatedAtEveryByteNeverReadPastTheirData) {
         }
     }
     LogRecorder::Instance().Clear();
+}
+
+// A one-frame clip whose child table lists count children of the symbol.
+SwlSymbolSpec FanOutClip(const std::string& name, const std::string& child, int count) {
+    ClipRecordSpec clip;
+    clip.frames = 1;
+    clip.children.assign(count, {child, "x"});
+    clip.decoderData = DensData({{0, DensKeyList({})}}, {DensFrame{StreamEnd(), {}}});
+    return ClipSymbol(name, clip);
+}
+
+// The display objects of a made clip and everything in its child tables.
+size_t CountMadeObjects(IFlashDisplayObject* object) {
+    size_t count = 1;
+    if (FlashMovieClip* clip = AsFlashClip(object)) {
+        for (IFlashDisplayObject* child : clip->getTimelineChildren()) {
+            if (child != nullptr) {
+                count += CountMadeObjects(child);
+            }
+        }
+    }
+    return count;
+}
+
+// The clips nested below a made clip through its first child, itself included,
+// and whether the deepest has children.
+size_t ClipNesting(IFlashDisplayObject* object, bool& deepestHasChildren) {
+    size_t depth = 0;
+    for (FlashMovieClip* clip = AsFlashClip(object); clip != nullptr;) {
+        ++depth;
+        const auto& table = clip->getTimelineChildren();
+        deepestHasChildren = !table.empty() && table[0] != nullptr;
+        clip = deepestHasChildren ? AsFlashClip(table[0]) : nullptr;
+    }
+    return depth;
+}
+
+TEST_F(SwlMovieClipTest, OneInstanceIsBoundedInObjectsAndNesting) {
+    // Ten children of ten children, five levels down to leaves: 111,111 objects.
+    SwlFileSpec spec;
+    spec.symbols = {LeafSymbol("leaf", 2)};
+    for (int level = 4; level >= 0; --level) {
+        const std::string child = level == 4 ? "leaf" : "fan" + std::to_string(level + 1);
+        spec.symbols.push_back(FanOutClip("fan" + std::to_string(level), child, 10));
+    }
+    // A chain of clips, each holding the next, ten deeper than the bound.
+    const int chain = static_cast<int>(kMaxClipNesting) + 10;
+    for (int i = 0; i < chain; ++i) {
+        const std::string child = i + 1 < chain ? "chain" + std::to_string(i + 1) : "leaf";
+        spec.symbols.push_back(FanOutClip("chain" + std::to_string(i), child, 1));
+    }
+    Write("bounds.swl", spec);
+    boost::intrusive_ptr<ISwlLibrary> library = Open("bounds.swl");
+    ASSERT_NE(library, nullptr);
+    {
+        testsupport::ReportRecorder reports;
+        IFlashDisplayObject* fan = library->createObject("fan0");
+        boost::intrusive_ptr<IGCRef> hold(fan);
+        ASSERT_NE(AsFlashClip(fan), nullptr);
+        EXPECT_EQ(CountMadeObjects(fan), kMaxObjectsPerClipInstance);
+        ASSERT_EQ(reports.Count(), 1u);
+        EXPECT_EQ(reports.Last().message,
+                  "SWL library bounds.swl, symbol fan0: an instance would make more than 100000 "
+                  "objects; the children beyond are left out");
+    }
+    FlashMarkSweep::collect();
+    {
+        testsupport::ReportRecorder reports;
+        IFlashDisplayObject* deep = library->createObject("chain0");
+        boost::intrusive_ptr<IGCRef> holdDeep(deep);
+        bool deepestHasChildren = true;
+        EXPECT_EQ(ClipNesting(deep, deepestHasChildren), kMaxClipNesting + 1);
+        EXPECT_FALSE(deepestHasChildren);
+        ASSERT_EQ(reports.Count(), 1u);
+        EXPECT_EQ(reports.Last().message,
+                  "SWL library bounds.swl, symbol chain0: its clips nest more than 32 deep; "
+                  "deeper ones are made without children");
+
+        // Each instance has its own bounds: within them nothing is left out.
+        reports.Clear();
+        IFlashDisplayObject* part = library->createObject("fan2");
+        boost::intrusive_ptr<IGCRef> holdPart(part);
+        EXPECT_EQ(CountMadeObjects(part), 1111u);
+        IFlashDisplayObject* tail = library->createObject("chain11");
+        boost::intrusive_ptr<IGCRef> holdTail(tail);
+        EXPECT_EQ(ClipNesting(tail, deepestHasChildren), 31u);
+        EXPECT_TRUE(deepestHasChildren);
+        EXPECT_EQ(reports.Count(), 0u);
+    }
 }
 
 }  // namespace

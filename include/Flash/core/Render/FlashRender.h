@@ -94,7 +94,8 @@ public:
     void pushClipLine(float x1, float y1, float x2, float y2);
     void popClipLine();
     // A rectangle of the current space; the back end gets its corners transformed,
-    // not normalised (a mirrored axis gives a negative size).
+    // not normalised (a mirrored axis gives a negative size), each held within
+    // ±2^24 (NaN as 0) before it becomes an int.
     void pushScissor(const IRect& rect, ClipEdges edges);
     void popScissor();
 

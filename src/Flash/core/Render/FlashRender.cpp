@@ -1,8 +1,27 @@
 #include "Flash/core/Render/FlashRender.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "Utils/Checks.h"
+
+namespace {
+
+// Far beyond any screen, and small enough that corners, their differences and
+// the back end's sums of corner and size all stay within an int.
+constexpr float kLargestScissorCoordinate = 16777216.0f;
+
+// A transformed scissor corner before it becomes an int: NaN (a singular or
+// broken matrix) gives 0, and values are held within ±kLargestScissorCoordinate.
+float ScissorCoordinate(float value) {
+    if (std::isnan(value)) {
+        return 0.0f;
+    }
+    return std::max(-kLargestScissorCoordinate, std::min(kLargestScissorCoordinate, value));
+}
+
+}  // namespace
 
 FlashRender::FlashRender() {
     std::memset(_constants, 0, sizeof(_constants));
@@ -63,6 +82,10 @@ void FlashRender::pushScissor(const IRect& rect, ClipEdges edges) {
     float y2 = static_cast<float>(rect.y) + static_cast<float>(rect.height);
     _matrix.transform(x1, y1);
     _matrix.transform(x2, y2);
+    x1 = ScissorCoordinate(x1);
+    y1 = ScissorCoordinate(y1);
+    x2 = ScissorCoordinate(x2);
+    y2 = ScissorCoordinate(y2);
     const IRect transformed(static_cast<int>(x1), static_cast<int>(y1), static_cast<int>(x2 - x1),
                             static_cast<int>(y2 - y1));
     if (_device != nullptr) {
