@@ -58,7 +58,7 @@ protected:
 
     void TearDown() override {
         RunFlashLua(
-            "pad, button, box, uiLog, uiChained, uiSent, uiError, uiStop = nil\n"
+            "pad, button, box, uiLog, uiChained, uiSent, uiError, uiStop, uiFail = nil\n"
             "collectgarbage('collect')");
         stage->resetTouches();
         ReleaseIfAlive(static_cast<IFlashSprite*>(stage));
@@ -190,6 +190,28 @@ TEST_F(FQueryUILuaTest, AFailingClickHandlerStillEndsTheTouch) {
     stage->touchMove(0, 105, 5);
     stage->touchEnd(0, 105, 5);
     EXPECT_EQ(FlashLuaString("uiLog"), "click;");
+}
+
+// The pressable announces by events: after a failing "click" handler nothing more is
+// announced, nothing stays held, and the next press is announced again.
+TEST_F(FQueryUILuaTest, AFailingClickOfAPressableAnnouncesNoReleaseAndTheNextPressAgain) {
+    RunFlashLua(
+        "uiFail = true\n"
+        "_(pad):press(function() uiLog = uiLog .. 'a' end,\n"
+        "             function() uiLog = uiLog .. 'b' end,\n"
+        "             function() uiLog = uiLog .. 'c' if uiFail then error('boom') end end)");
+    ReportRecorder reports;  // the handler's Lua error is reported, then raised
+    EXPECT_ANY_THROW(ClickAt(5, 5));
+    EXPECT_EQ(reports.Count(), 1u);
+    EXPECT_EQ(FlashLuaString("uiLog"), "ac");
+    fquery::ui::Pressable* behaviour = BehaviourOf<fquery::ui::Pressable>(pad, "pressable");
+    ASSERT_NE(behaviour, nullptr);
+    EXPECT_FALSE(behaviour->isDown());
+    EXPECT_FALSE(behaviour->isPressed());
+    EXPECT_FALSE(EventManager::getInstance().hasHandlers(stage, FlashEventNames::TouchEnd));
+    RunFlashLua("uiFail = false");
+    ClickAt(5, 5);
+    EXPECT_EQ(FlashLuaString("uiLog"), "acacb");
 }
 
 TEST_F(FQueryUILuaTest, ABareTouchBeginSentFromLuaIsALuaErrorOfTheScript) {
