@@ -1,5 +1,5 @@
 // Colour arithmetic, moments, oriented boxes and eigen solvers of the compressor.
-#include "ColourMath.h"
+#include "rivo/ColourMath.h"
 
 #include <algorithm>
 #include <cfloat>

@@ -6,9 +6,9 @@
 #include <new>
 #include <vector>
 
-#include "BlockAnalysis.h"
-#include "LevelSearch.h"
-#include "Quantise.h"
+#include "rivo/BlockAnalysis.h"
+#include "rivo/LevelSearch.h"
+#include "rivo/Quantise.h"
 
 namespace {
 

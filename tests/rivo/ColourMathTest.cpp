@@ -5,9 +5,9 @@
 #include <cmath>
 #include <random>
 
-#include "ColourMath.h"
+#include "rivo/ColourMath.h"
 #include "CompressorTestData.h"
-#include "LevelSearch.h"
+#include "rivo/LevelSearch.h"
 #include "PVRTCTestData.h"
 
 using namespace compressortest;
