@@ -30,8 +30,8 @@
 #include <utility>
 #include <vector>
 
-#include "CodecMessages.h"
-#include "PVRTC.h"
+#include "rivo/CodecMessages.h"
+#include "rivo/PVRTC.h"
 #include "RoundTrip.h"
 
 namespace {

@@ -22,7 +22,8 @@
 #include <utility>
 #include <vector>
 
-#include "PVRTC.h"
+#include "rivo/PVRTC.h"
+#include "rivo/PVRTCDecompressChecked.h"
 #include "Support/PngEncoder.h"
 
 namespace {

@@ -2,7 +2,8 @@
 #
 # A test area is a folder tests/<AREA>/ whose *.cpp files (searched recursively)
 # become one executable, test_<AREA>, linked with the engine and the test kit in
-# tests/Support (its main fails a test on any failed check it did not expect).
+# tests/Support (its main fails a test on any failed check it did not expect). The
+# codec's area, tests/rivo, links the codec alone (tests/CMakeLists.txt).
 # Every GoogleTest suite of the executable is one CTest test named <AREA>.<Suite>,
 # run in a process of its own and labelled <AREA>: tests of one suite share a
 # process, so a suite must leave global state as it found it, while suites never
@@ -41,9 +42,14 @@ function(engine_test_area area)
   target_compile_options(${target} PRIVATE -Wall -Wextra)
   target_link_libraries(${target} PRIVATE engine engine_test_support)
   target_precompile_headers(${target} REUSE_FROM engine_test_support)
+  engine_test_suites(${target} ${area})
+endfunction()
 
-  # The suites are listed when CTest runs (the executable may not run at build
-  # time without a display), by cmake/TestSuites.cmake.
+# engine_test_suites(TARGET AREA): registers every GoogleTest suite of the test
+# executable TARGET as the CTest test <AREA>.<Suite>. The suites are listed when
+# CTest runs (the executable may not run at build time without a display), by
+# cmake/TestSuites.cmake.
+function(engine_test_suites target area)
   set(include_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_suites_include.cmake")
   file(GENERATE OUTPUT "${include_file}" CONTENT
 "set(EXE \"$<TARGET_FILE:${target}>\")

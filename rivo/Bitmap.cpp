@@ -1,9 +1,9 @@
 // Creation, release and pixel access of the codec's bitmap image.
-#include "Bitmap.h"
+#include "rivo/Bitmap.h"
 
 #include <new>
 
-#include "BitmapPixels.h"
+#include "rivo/BitmapPixels.h"
 
 namespace {
 

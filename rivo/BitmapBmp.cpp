@@ -9,9 +9,9 @@
 #include <new>
 #include <vector>
 
-#include "Bitmap.h"
-#include "BitmapPixels.h"
-#include "Words.h"
+#include "rivo/Bitmap.h"
+#include "rivo/BitmapPixels.h"
+#include "rivo/Words.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "Bitmap.h"
+#include "rivo/Bitmap.h"
 
 // width columns of height pixels, every pixel `value`; null when memory runs out.
 uint32_t** BitmapAllocColumns(int width, int height, uint32_t value);

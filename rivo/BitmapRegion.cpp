@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "Bitmap.h"
-#include "BitmapPixels.h"
-#include "CodecUtil.h"
+#include "rivo/Bitmap.h"
+#include "rivo/BitmapPixels.h"
+#include "rivo/CodecUtil.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // Neighbourhoods, blending records, candidate colours and the modulation choice.
-#include "Blending.h"
+#include "rivo/Blending.h"
 
 #include <algorithm>
 #include <cstdio>

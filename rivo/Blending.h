@@ -11,7 +11,7 @@
 
 #include <cstdint>
 
-#include "CompressorTypes.h"
+#include "rivo/CompressorTypes.h"
 
 // The 3 x 3 blocks around a block (index 3 * row + column, the block itself at 4),
 // wrapping at the texture's edges: each shows the first representation of the

@@ -1,5 +1,5 @@
 // The two analysis phases of a block.
-#include "BlockAnalysis.h"
+#include "rivo/BlockAnalysis.h"
 
 #include <cmath>
 #include <cstdio>
@@ -7,7 +7,7 @@
 #include <new>
 #include <vector>
 
-#include "Regions.h"
+#include "rivo/Regions.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 // Depends on: CompressorTypes.h, Regions.h.
 #pragma once
 
-#include "CompressorTypes.h"
+#include "rivo/CompressorTypes.h"
 
 // One phase (0 or 1) of block (row, col). Phase 1 of any block needs phase 0 of all
 // blocks. Writes only the block's own record.

@@ -1,5 +1,5 @@
 // Allocation of the codec's byte images.
-#include "ByteImage.h"
+#include "rivo/ByteImage.h"
 
 #include <new>
 

@@ -10,7 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "ColourMath.h"
+#include "rivo/ColourMath.h"
 
 constexpr int kImageMaxSide = 4096;
 constexpr size_t kImageRowStride = size_t(kImageMaxSide) * 4;

@@ -1,12 +1,12 @@
 // File I/O of the codec's tools.
-#include "CodecFile.h"
+#include "rivo/CodecFile.h"
 
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
 #include <new>
 
-#include "Words.h"
+#include "rivo/Words.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // Message stream and progress record of the codec.
-#include "CodecMessages.h"
+#include "rivo/CodecMessages.h"
 
 #include <atomic>
 #include <cmath>

@@ -1,5 +1,5 @@
 // Small utilities of the codec's tools.
-#include "CodecUtil.h"
+#include "rivo/CodecUtil.h"
 
 #include <cctype>
 #include <cmath>

@@ -1,5 +1,5 @@
 // Colour arithmetic, moments, oriented boxes and eigen solvers of the compressor.
-#include "ColourMath.h"
+#include "rivo/ColourMath.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -237,7 +237,15 @@ float BoxExtentSum(const OrientedBox& box) {
     return sum;
 }
 
+bool BoxEmpty(const OrientedBox& box) {
+    return box.min[0] > box.max[0];
+}
+
 FloatColour BoxClamp(const OrientedBox& box, const FloatColour& colour) {
+    // Clamped into empty extents every coordinate would become +-3.4e38.
+    if (BoxEmpty(box)) {
+        return colour;
+    }
     float p[4];
     bool clamped = false;
     for (int k = 0; k < 4; ++k) {

@@ -157,8 +157,12 @@ void BoxExtend(OrientedBox& box, const FloatColour& colour);
 void BoxShift(OrientedBox& box, const FloatColour& colour);
 // Sum over the four axes of maximum minus minimum.
 float BoxExtentSum(const OrientedBox& box);
+// True when no colour has extended the box since its basis was set: its extents
+// are still empty (a set without pixels).
+bool BoxEmpty(const OrientedBox& box);
 // The colour with each projection clamped into its axis's extent (rebuilt from the
 // basis only when a coordinate was clamped, so a colour inside is kept as it is).
+// An empty box holds nothing to clamp into: the colour is kept as it is.
 FloatColour BoxClamp(const OrientedBox& box, const FloatColour& colour);
 
 // ---- Principal axes ----

@@ -2,11 +2,11 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "Compressor.h"
-#include "Decompress.h"
-#include "OptimiseRegion.h"
-#include "PackBlock.h"
-#include "threadsupport.h"
+#include "rivo/Compressor.h"
+#include "rivo/Decompress.h"
+#include "rivo/OptimiseRegion.h"
+#include "rivo/PackBlock.h"
+#include "rivo/threadsupport.h"
 
 int CompressBlocks(const ByteImage& image, int channels, int bpp, int variant, uint8_t* output,
                    int linear, uint32_t options, PVRTCProgress* progress) {

@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "CodecUtil.h"
-#include "Compressor.h"
+#include "rivo/CodecUtil.h"
+#include "rivo/Compressor.h"
 
 namespace {
 

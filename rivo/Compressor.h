@@ -10,8 +10,8 @@
 
 #include <cstdint>
 
-#include "CodecMessages.h"
-#include "CompressorTypes.h"
+#include "rivo/CodecMessages.h"
+#include "rivo/CompressorTypes.h"
 
 // Compresses a texture with its mip levels. Returns 0 on success, 1 on failure.
 //   source     the top level's pixels, 4 bytes each

@@ -1,5 +1,5 @@
 // Level parameters, mode lists, block records and windows.
-#include "CompressorTypes.h"
+#include "rivo/CompressorTypes.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -9,8 +9,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "ByteImage.h"
-#include "ColourMath.h"
+#include "rivo/ByteImage.h"
+#include "rivo/ColourMath.h"
 
 // ---- Level parameters ----
 

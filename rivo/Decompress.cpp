@@ -8,7 +8,7 @@
 // for the 2 bpp averaging. Blocks are unpacked a block row at a time, and a block
 // row is kept for all the pixel rows that use it. All state is local to the call:
 // the decoder runs on several threads at once.
-#include "Decompress.h"
+#include "rivo/Decompress.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "Bitmap.h"
+#include "rivo/Bitmap.h"
 
 // Decodes one level whose first block is at `source` into `bitmap`, which must be
 // width x height pixels (else nothing is decoded).

@@ -4,13 +4,13 @@
 // 4-7 colour B's, each as its small value (alpha doubled, so that both kinds of
 // channel need the same shift after the mix). Along a tile row the mix is
 // start + hx x step; down the tile both start and step move by a fixed amount.
-#include "DecompressRGBA.h"
+#include "rivo/DecompressRGBA.h"
 
 #include <algorithm>
 #include <cstring>
 #include <vector>
 
-#include "Decompress.h"
+#include "rivo/Decompress.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>

@@ -1,5 +1,5 @@
 // The three evaluations of a representation.
-#include "Evaluate.h"
+#include "rivo/Evaluate.h"
 
 #include <cstring>
 

@@ -9,8 +9,8 @@
 
 #include <cstdint>
 
-#include "Blending.h"
-#include "Regions.h"
+#include "rivo/Blending.h"
+#include "rivo/Regions.h"
 
 // Statistics by modulation weight (0 to 8 eighths: the nine fit levels).
 struct EvaluationStats {

@@ -1,5 +1,5 @@
 // Byte and float images of the codec's tools.
-#include "ImageBuffers.h"
+#include "rivo/ImageBuffers.h"
 
 #include <algorithm>
 #include <cstdlib>

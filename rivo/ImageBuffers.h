@@ -11,7 +11,7 @@
 
 #include <cstdint>
 
-#include "ByteImage.h"
+#include "rivo/ByteImage.h"
 
 struct FloatImage {
     // The size the pixels were allocated for; the image may use less of it (a

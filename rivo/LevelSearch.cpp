@@ -1,5 +1,5 @@
 // The level search of the compressor's line fits.
-#include "LevelSearch.h"
+#include "rivo/LevelSearch.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,10 +1,10 @@
 // OptimiseRegion and the pass settings.
-#include "OptimiseRegion.h"
+#include "rivo/OptimiseRegion.h"
 
 #include <algorithm>
 
-#include "Quantise.h"
-#include "Refine.h"
+#include "rivo/Quantise.h"
+#include "rivo/Refine.h"
 
 int PassCount(int effort) {
     static const int kPasses[5] = {2, 4, 8, 16, 32};

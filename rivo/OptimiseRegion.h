@@ -7,9 +7,9 @@
 
 #include <vector>
 
-#include "Blending.h"
-#include "CompressorTypes.h"
-#include "Regions.h"
+#include "rivo/Blending.h"
+#include "rivo/CompressorTypes.h"
+#include "rivo/Regions.h"
 
 // Passes of an effort level (0 to 4): 2, 4, 8, 16 or 32.
 int PassCount(int effort);

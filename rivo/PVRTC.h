@@ -10,7 +10,6 @@
 // Depends on: nothing (plain C++).
 #pragma once
 
-#include <cstddef>
 #include <cstdio>
 
 // The codec's version text.
@@ -28,17 +27,11 @@ int PVRTCDataSize(int width, int height, int allLevels, int mode);
 // alpha, rows from the top. Levels 0 and 1 are the largest level; level n >= 2 is
 // the (n-1)-th smaller one, centred in a transparent black frame of the full size.
 // Mode 0 decodes 4 bits per pixel, any other mode 2 bits per pixel.
-// The data is trusted: callers with data from a file use PVRTCDecompressChecked.
+// The data is trusted: the engine's image loader, whose data comes from files, uses
+// PVRTCDecompressChecked (PVRTCDecompressChecked.h).
 // Returns 1; 0 (destination cleared) only when working memory cannot be had.
 int PVRTCDecompress(void* destination, const void* source, int width, int height, int level,
                     int mode);
-
-// PVRTCDecompress for untrusted data: refuses, with an engine report, sides that
-// are zero, negative, not powers of two or above 4096, and source data shorter than
-// the decoded level needs. On refusal the destination (width * height * 4 bytes) is
-// cleared when both sides lie in 1..4096, else left alone, and 0 is returned.
-int PVRTCDecompressChecked(void* destination, const void* source, std::size_t sourceSize, int width,
-                           int height, int level, int mode);
 
 // Compresses a texture into PVRTC data, twiddled, all four channels, the top level's
 // nearly transparent pixels (alpha below 4) given their neighbours' colour first.

@@ -4,13 +4,13 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "ByteImage.h"
-#include "CodecFile.h"
-#include "CodecMessages.h"
-#include "CodecUtil.h"
-#include "Compressor.h"
-#include "PVRTC.h"
-#include "Words.h"
+#include "rivo/ByteImage.h"
+#include "rivo/CodecFile.h"
+#include "rivo/CodecMessages.h"
+#include "rivo/CodecUtil.h"
+#include "rivo/Compressor.h"
+#include "rivo/PVRTC.h"
+#include "rivo/Words.h"
 
 static_assert(kPVRTCMaxSide == kImageMaxSide, "the working image must hold the largest texture");
 

@@ -1,15 +1,15 @@
 // PVRTCDecompress and the data-size formula: where each mip level lies in the
 // data, and how a decoded level is placed in the caller's RGBA buffer.
-#include "PVRTC.h"
+#include "rivo/PVRTC.h"
 
 #include <climits>
 #include <cstdint>
 #include <cstring>
 
-#include "Bitmap.h"
-#include "Decompress.h"
-#include "DecompressRGBA.h"
-#include "PVRTCLevels.h"
+#include "rivo/Bitmap.h"
+#include "rivo/Decompress.h"
+#include "rivo/DecompressRGBA.h"
+#include "rivo/PVRTCLevels.h"
 
 int64_t PVRTCLevelSize(int64_t width, int64_t height, int mode) {
     if (mode == 0) {

@@ -1,13 +1,15 @@
 // The guard in front of PVRTCDecompress for data read from files: the decoder
 // trusts its arguments and would read past a short buffer, so sizes and data
 // length are checked here and refused through the engine's reports.
+#include "rivo/PVRTCDecompressChecked.h"
+
 #include <cstdint>
 #include <cstring>
 #include <string>
 
-#include "CodecUtil.h"
-#include "PVRTC.h"
-#include "PVRTCLevels.h"
+#include "rivo/CodecUtil.h"
+#include "rivo/PVRTC.h"
+#include "rivo/PVRTCLevels.h"
 #include "Utils/Checks.h"
 
 namespace {

@@ -1,12 +1,12 @@
 // PackLocalBlock: modulation choice and the two words of a block.
-#include "PackBlock.h"
+#include "rivo/PackBlock.h"
 
 #include <cstdio>
 #include <cstdlib>
 
-#include "Evaluate.h"
-#include "Quantise.h"
-#include "Words.h"
+#include "rivo/Evaluate.h"
+#include "rivo/Quantise.h"
+#include "rivo/Words.h"
 
 namespace {
 

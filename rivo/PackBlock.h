@@ -8,8 +8,8 @@
 
 #include <cstdint>
 
-#include "CompressorTypes.h"
-#include "OptimiseRegion.h"
+#include "rivo/CompressorTypes.h"
+#include "rivo/OptimiseRegion.h"
 
 // The colour word of a pair in a mode: colours A and B in the opaque form when
 // their alpha is 255, else translucent (under the variant flag both translucent

@@ -1,5 +1,5 @@
 // Quantisation of channels, alphas, colour pairs and single colours.
-#include "Quantise.h"
+#include "rivo/Quantise.h"
 
 #include <algorithm>
 #include <cmath>

@@ -9,7 +9,7 @@
 // Depends on: ColourMath.h.
 #pragma once
 
-#include "ColourMath.h"
+#include "rivo/ColourMath.h"
 
 // The nearest 8-bit value a `bits`-bit channel (3, 4 or 5) widens to; a tie goes to
 // the upper candidate only with `preferUpper`.

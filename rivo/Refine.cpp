@@ -1,10 +1,10 @@
 // Endpoint fitting, refinement and perturbation.
-#include "Refine.h"
+#include "rivo/Refine.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "Quantise.h"
+#include "rivo/Quantise.h"
 
 const float kPerturbationPairs[10][2] = {
     {-0.25f, 1.25f}, {-0.5f, 1.0f},  {0.0f, 1.5f}, {0.0f, 0.125f},   {0.875f, 1.0f},

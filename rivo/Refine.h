@@ -6,9 +6,9 @@
 // Depends on: Blending.h, Evaluate.h, Regions.h.
 #pragma once
 
-#include "Blending.h"
-#include "Evaluate.h"
-#include "Regions.h"
+#include "rivo/Blending.h"
+#include "rivo/Evaluate.h"
+#include "rivo/Regions.h"
 
 // The corrections of colours A and B that best explain the residuals of an
 // evaluation: per modulation weight (a level left out when its weight sum is 0) the

@@ -1,9 +1,9 @@
 // Region growing over a block window.
-#include "Regions.h"
+#include "rivo/Regions.h"
 
 #include <new>
 
-#include "CompressorTypes.h"
+#include "rivo/CompressorTypes.h"
 
 namespace {
 

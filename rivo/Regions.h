@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "ColourMath.h"
+#include "rivo/ColourMath.h"
 
 struct RegionBuffers {
     std::vector<int> region;  // region number of each pixel (rows first)

@@ -6,9 +6,9 @@
 #include <new>
 #include <vector>
 
-#include "BlockAnalysis.h"
-#include "LevelSearch.h"
-#include "Quantise.h"
+#include "rivo/BlockAnalysis.h"
+#include "rivo/LevelSearch.h"
+#include "rivo/Quantise.h"
 
 namespace {
 
@@ -326,8 +326,11 @@ int SetUpStandardRepStarts(const float* weights, BlockRecord& record, const Leve
             case 8: {
                 const StatisticsSet& s0 = record.sets[kSetSmooth];
                 const StatisticsSet& s3 = record.sets[kSetResidual];
-                entry.set =
-                    BoxExtentSum(s3.box) <= BoxExtentSum(s0.box) ? kSetResidual : kSetSmooth;
+                // Set 3 is emptied when every inner pixel is transparent: it holds no
+                // pixel to start from (its extent sum would be -inf and always win).
+                entry.set = !BoxEmpty(s3.box) && BoxExtentSum(s3.box) <= BoxExtentSum(s0.box)
+                                ? kSetResidual
+                                : kSetSmooth;
                 LineFit(record.sets[entry.set], all, 4, kStandardWeights, params.variant, entry);
                 if (mode == 8) {
                     standardIndex = e;

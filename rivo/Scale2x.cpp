@@ -1,5 +1,5 @@
 // Resampling of float images by two through lifting steps.
-#include "Scale2x.h"
+#include "rivo/Scale2x.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -13,7 +13,7 @@
 
 #include <cstdint>
 
-#include "ImageBuffers.h"
+#include "rivo/ImageBuffers.h"
 
 // Flags of ScaleImage2x: the low byte is the type below.
 constexpr int kScaleTypeMask = 0xFF;

@@ -1,5 +1,5 @@
 // Thread start, join and the compressor's phase and sweep dispatch.
-#include "threadsupport.h"
+#include "rivo/threadsupport.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -7,8 +7,8 @@
 #include <system_error>
 #include <vector>
 
-#include "BlockAnalysis.h"
-#include "OptimiseRegion.h"
+#include "rivo/BlockAnalysis.h"
+#include "rivo/OptimiseRegion.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <mutex>
 #include <thread>
 
-#include "CompressorTypes.h"
+#include "rivo/CompressorTypes.h"
 
 // Starts a thread running entry(argument) at once. When no thread can be had,
 // writes "Create thread at "rivo/threadsupport":85" to the standard error stream and

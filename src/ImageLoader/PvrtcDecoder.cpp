@@ -8,8 +8,8 @@
 #include "Core/Log.h"
 #include "IO/Stream.h"
 #include "ImageLoader/ImageDecoders.h"
-#include "PVRTC.h"
 #include "Utils/Checks.h"
+#include "rivo/PVRTCDecompressChecked.h"
 
 namespace Render {
 namespace Decoders {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "Bitmap.h"
+#include "rivo/Bitmap.h"
 #include "Support/TempDir.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "Bitmap.h"
+#include "rivo/Bitmap.h"
 
 namespace {
 

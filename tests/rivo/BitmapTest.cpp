@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "Bitmap.h"
+#include "rivo/Bitmap.h"
 
 TEST(Bitmap, CreateFillsWithGivenOrDefaultPixel) {
     Bitmap* plain = bitmap_create(3, 2, 1, nullptr);

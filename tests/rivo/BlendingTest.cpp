@@ -4,9 +4,9 @@
 
 #include <random>
 
-#include "Blending.h"
+#include "rivo/Blending.h"
 #include "CompressorTestData.h"
-#include "Evaluate.h"
+#include "rivo/Evaluate.h"
 #include "PVRTCTestData.h"
 
 using namespace compressortest;

@@ -1,9 +1,9 @@
 // Block analysis: statistics sets, regions and the starting representations.
 #include <gtest/gtest.h>
 
-#include "BlockAnalysis.h"
+#include "rivo/BlockAnalysis.h"
 #include "CompressorTestData.h"
-#include "Regions.h"
+#include "rivo/Regions.h"
 
 using namespace compressortest;
 

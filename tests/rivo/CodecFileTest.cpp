@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string>
 
-#include "CodecFile.h"
+#include "rivo/CodecFile.h"
 #include "Support/TempDir.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "MessageCapture.h"
-#include "PVRTC.h"
+#include "rivo/PVRTC.h"
 #include "PVRTCTestData.h"
 
 using pvrtctest::MessageCapture;

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "CodecUtil.h"
+#include "rivo/CodecUtil.h"
 
 namespace {
 

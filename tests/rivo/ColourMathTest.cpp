@@ -5,9 +5,9 @@
 #include <cmath>
 #include <random>
 
-#include "ColourMath.h"
+#include "rivo/ColourMath.h"
 #include "CompressorTestData.h"
-#include "LevelSearch.h"
+#include "rivo/LevelSearch.h"
 #include "PVRTCTestData.h"
 
 using namespace compressortest;
@@ -201,6 +201,15 @@ TEST(ColourMath, OrientedBoxClamp) {
     const FloatColour moved = BoxClamp(box, FloatColour{{0, 0, 0, 0}});
     EXPECT_EQ(moved.c[0], 11.0f);
     EXPECT_EQ(moved.c[3], 14.0f);
+    EXPECT_FALSE(BoxEmpty(box));
+
+    // A box no colour extended holds nothing: it keeps a colour as it is.
+    BoxSetBasis(box, basis);
+    EXPECT_TRUE(BoxEmpty(box));
+    const FloatColour unclamped = BoxClamp(box, inside);
+    for (int ch = 0; ch < 4; ++ch) {
+        EXPECT_EQ(unclamped.c[ch], inside.c[ch]);
+    }
 }
 
 TEST(ColourMath, DepthsConversionsAndBounds) {

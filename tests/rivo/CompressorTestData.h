@@ -6,9 +6,9 @@
 #include <random>
 #include <vector>
 
-#include "BlockAnalysis.h"
-#include "ColourMath.h"
-#include "CompressorTypes.h"
+#include "rivo/BlockAnalysis.h"
+#include "rivo/ColourMath.h"
+#include "rivo/CompressorTypes.h"
 
 namespace compressortest {
 

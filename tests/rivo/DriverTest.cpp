@@ -8,8 +8,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "CodecMessages.h"
-#include "Compressor.h"
+#include "rivo/CodecMessages.h"
+#include "rivo/Compressor.h"
 #include "MessageCapture.h"
 #include "PVRTCTestData.h"
 

@@ -3,7 +3,7 @@
 #include <memory>
 #include <vector>
 
-#include "ImageBuffers.h"
+#include "rivo/ImageBuffers.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "CodecMessages.h"
+#include "rivo/CodecMessages.h"
 
 namespace pvrtctest {
 

@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "CompressorTestData.h"
-#include "OptimiseRegion.h"
-#include "Refine.h"
+#include "rivo/OptimiseRegion.h"
+#include "rivo/Refine.h"
 
 using namespace compressortest;
 

@@ -7,10 +7,10 @@
 
 #include <gtest/gtest.h>
 
-#include "Bitmap.h"
-#include "Decompress.h"
-#include "PVRTC.h"
-#include "Words.h"
+#include "rivo/Bitmap.h"
+#include "rivo/Decompress.h"
+#include "rivo/PVRTC.h"
+#include "rivo/Words.h"
 
 namespace pvrtctest {
 

@@ -7,14 +7,14 @@
 #include <string>
 #include <vector>
 
-#include "Compressor.h"
+#include "rivo/Compressor.h"
 #include "CompressorTestData.h"
-#include "Decompress.h"
-#include "OptimiseRegion.h"
+#include "rivo/Decompress.h"
+#include "rivo/OptimiseRegion.h"
 #include "PVRTCTestData.h"
-#include "PackBlock.h"
-#include "Words.h"
-#include "threadsupport.h"
+#include "rivo/PackBlock.h"
+#include "rivo/Words.h"
+#include "rivo/threadsupport.h"
 
 using namespace compressortest;
 

@@ -2,10 +2,11 @@
 // under the PSNR of colour and of alpha for every picture, size, rate and effort.
 //
 // A floor is the first measurement of the compressor as it stood once all its other
-// tests passed, minus 0.3 dB; a floor is never lowered. A measurement that was
-// exact (no error at all) must stay exact. Beside the floors each case prints the
-// baseline encoder's PSNR and the compressor's at effort 0 and 2, for comparison;
-// those relations are reported, not checked.
+// tests passed, minus 0.3 dB; a floor is lowered only by the repair of a fault,
+// with the reason at its row. A measurement that was exact (no error at all) must
+// stay exact. Beside the floors each case prints the baseline encoder's PSNR and
+// the compressor's at effort 0 and 2, for comparison; those relations are
+// reported, not checked.
 //
 // The cases are split into many suites: each suite runs in a process of its own,
 // so that CTest runs them side by side.
@@ -90,7 +91,12 @@ const QualityFloor kQualityFloors[] = {
     {"cutout",       64, 2, 2,    11.578,     22.038},
     {"cutout",      256, 4, 0,    17.872,     29.951},
     {"cutout",      256, 4, 2,    17.601,     40.089},
-    {"cutout",      256, 2, 0,    18.017,     27.710},
+    // Lowered from 27.710 once, with the fix that leaves an emptied residual set out
+    // of the starts: the blocks inside the cut-out's ground had started from that
+    // set's transparent black, by chance this picture's ground, and now start from
+    // their window like every other block (flat transparent areas, which decoded
+    // opaque grey, now decode transparent).
+    {"cutout",      256, 2, 0,    18.017,     27.180},
     {"cutout",      256, 2, 2,    17.807,     30.253},
     {"alpha_ramp",   64, 4, 0,    33.927,     33.529},
     {"alpha_ramp",   64, 4, 2,    34.458,     35.207},
@@ -184,6 +190,47 @@ TEST(PVRTCRoundTrip, ExactCasesAndRepeatability) {
             EXPECT_FALSE(first.empty());
             EXPECT_EQ(roundtrip::Compress(shapes, bpp, effort), first);
         }
+    }
+}
+
+// A transparent area keeps its alpha and its colour. A block whose inner window
+// pixels are all transparent has an empty residual set, which is neither a start
+// for its colours nor a box to clamp them into (clamped into empty extents they
+// came out opaque white at 2 bpp).
+TEST(PVRTCRoundTrip, TransparentAreasStayTransparent) {
+    const Picture clear = FlatRoundTripPicture(64, 100, 150, 200, 0);
+    Picture disc = clear;
+    disc.name = "disc";
+    for (int y = 0; y < 64; ++y) {
+        for (int x = 0; x < 64; ++x) {
+            if (std::hypot(x + 0.5 - 32.0, y + 0.5 - 32.0) < 19.2) {
+                disc.rgba[(size_t(y) * 64 + x) * 4 + 3] = 255;
+            }
+        }
+    }
+    // The disc's alpha PSNR at effort 1 once the empty set was left out, minus 0.3
+    // dB (before: 8.5 dB at 2 bpp, 28.4 dB at 4 bpp).
+    const double discAlphaFloor[2] = {27.87, 31.55};  // 2 bpp, 4 bpp
+    for (int bpp : {2, 4}) {
+        SCOPED_TRACE(testing::Message() << bpp << " bpp");
+        const auto data = roundtrip::Compress(clear, bpp, 1);
+        ASSERT_FALSE(data.empty());
+        const auto decoded = roundtrip::Decode(data, 64, 64, bpp);
+        int shown = 0;
+        for (size_t p = 0; p < decoded.size(); p += 4) {
+            shown += decoded[p + 3] != 0;
+        }
+        EXPECT_EQ(shown, 0) << "pixels decoded with alpha";
+        // Translucent colours hold 3 to 5 bits a channel: within one 3-bit step.
+        const uint8_t* pixel = &decoded[(size_t(32) * 64 + 63) * 4];
+        EXPECT_NEAR(pixel[0], 100, 32);
+        EXPECT_NEAR(pixel[1], 150, 32);
+        EXPECT_NEAR(pixel[2], 200, 32);
+        EXPECT_EQ(pixel[3], 0);
+
+        const Quality q = roundtrip::Measure(
+            disc, roundtrip::Decode(roundtrip::Compress(disc, bpp, 1), 64, 64, bpp));
+        EXPECT_GE(q.psnrAlpha, discAlphaFloor[bpp == 4]);
     }
 }
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "CompressorTestData.h"
-#include "Quantise.h"
+#include "rivo/Quantise.h"
 
 namespace {
 

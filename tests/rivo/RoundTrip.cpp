@@ -5,14 +5,14 @@
 #include <cmath>
 #include <limits>
 
-#include "Bitmap.h"
-#include "ColourMath.h"
-#include "CompressorTypes.h"
-#include "Decompress.h"
-#include "PVRTC.h"
-#include "PackBlock.h"
-#include "Quantise.h"
-#include "Words.h"
+#include "rivo/Bitmap.h"
+#include "rivo/ColourMath.h"
+#include "rivo/CompressorTypes.h"
+#include "rivo/Decompress.h"
+#include "rivo/PVRTC.h"
+#include "rivo/PackBlock.h"
+#include "rivo/Quantise.h"
+#include "rivo/Words.h"
 
 namespace roundtrip {
 

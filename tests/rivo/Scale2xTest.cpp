@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "Scale2x.h"
+#include "rivo/Scale2x.h"
 
 namespace {
 

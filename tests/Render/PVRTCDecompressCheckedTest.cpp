@@ -1,18 +1,19 @@
-// The checked entry for untrusted data, and decoding on several threads at once.
+// The image loader's entry to the PVRTC decoder for data read from files: sizes and
+// data lengths refused through the engine's reports, and data long enough decoded
+// as the codec's own entry decodes it.
 #include <gtest/gtest.h>
 
-#include <algorithm>
+#include <cstdint>
 #include <random>
-#include <thread>
+#include <vector>
 
-#include "PVRTCTestData.h"
 #include "Support/ReportRecorder.h"
-
-using namespace pvrtctest;
+#include "rivo/PVRTC.h"
+#include "rivo/PVRTCDecompressChecked.h"
 
 namespace {
 
-std::vector<uint8_t> RandomBytes(size_t count, unsigned seed) {
+std::vector<uint8_t> CheckedTestBytes(size_t count, unsigned seed) {
     std::mt19937 random(seed);
     std::vector<uint8_t> bytes(count);
     for (auto& b : bytes) {
@@ -43,7 +44,7 @@ TEST(PVRTCDecompressChecked, RefusesBadSizesAndShortData) {
     };
     for (const auto& c : cases) {
         testsupport::ReportRecorder rec;
-        const std::vector<uint8_t> data = RandomBytes(c.bytes, 1);
+        const std::vector<uint8_t> data = CheckedTestBytes(c.bytes, 1);
         const bool sidesInRange = c.width >= 1 && c.height >= 1 && c.width <= 4096;
         std::vector<uint8_t> out(sidesInRange ? size_t(c.width) * c.height * 4 : 16, 0xAB);
         EXPECT_EQ(PVRTCDecompressChecked(out.data(), data.data(), data.size(), c.width, c.height,
@@ -74,62 +75,14 @@ TEST(PVRTCDecompressChecked, DecodesDataThatIsLongEnough) {
         {32, 32, 40, 0, 1856},  // past 1 x 1 every level takes 32 bytes
     };
     for (const auto& c : cases) {
-        const std::vector<uint8_t> data = RandomBytes(c.bytes, 2);
+        const std::vector<uint8_t> data = CheckedTestBytes(c.bytes, 2);
         std::vector<uint8_t> checked(size_t(c.width) * c.height * 4);
         EXPECT_EQ(PVRTCDecompressChecked(checked.data(), data.data(), data.size(), c.width,
                                          c.height, c.level, c.mode),
                   1);
-        EXPECT_EQ(checked, Decode(data, c.width, c.height, c.level, c.mode))
-            << c.width << "x" << c.height << " level " << c.level;
-    }
-}
-
-TEST(PVRTCDecompress, EveryLayoutStaysInsideItsData) {
-    // Random blocks in exactly the padded block count: any read past the data would
-    // be caught by the address sanitizer.
-    const int sizes[][2] = {{1, 1}, {2, 4}, {8, 8}, {16, 64}, {64, 16}, {32, 32}};
-    for (const auto& s : sizes) {
-        for (int bpp : {4, 2}) {
-            const int across = std::max((s[0] + (bpp == 4 ? 3 : 7)) / (bpp == 4 ? 4 : 8), 2);
-            const int down = std::max((s[1] + 3) / 4, 2);
-            const std::vector<uint8_t> data = RandomBytes(size_t(across) * down * 8, 3);
-            for (int channels : {4, 2, 1}) {
-                for (int variant : {0, 1}) {
-                    for (int wrap : {0, 1}) {
-                        const auto pixels =
-                            DecodeGeneral(data, variant, channels, bpp, s[0], s[1], wrap);
-                        EXPECT_EQ(pixels.size(), size_t(s[0]) * s[1]);
-                    }
-                }
-            }
-        }
-    }
-}
-
-TEST(PVRTCDecompress, ThreadsDecodeIndependently) {
-    const int side = 256;
-    std::vector<std::vector<uint8_t>> data;
-    std::vector<std::vector<uint8_t>> expected;
-    for (int i = 0; i < 8; ++i) {
-        const int mode = i % 2;
-        data.push_back(RandomBytes(size_t(PVRTCDataSize(side, side, 0, mode)), 10 + i));
-        expected.push_back(Decode(data.back(), side, side, 0, mode));
-    }
-    std::vector<int> mismatches(8, 0);
-    std::vector<std::thread> threads;
-    for (int i = 0; i < 8; ++i) {
-        threads.emplace_back([&, i] {
-            std::vector<uint8_t> out(size_t(side) * side * 4);
-            for (int round = 0; round < 4; ++round) {
-                PVRTCDecompress(out.data(), data[i].data(), side, side, 0, i % 2);
-                mismatches[i] += out != expected[i];
-            }
-        });
-    }
-    for (auto& t : threads) {
-        t.join();
-    }
-    for (int i = 0; i < 8; ++i) {
-        EXPECT_EQ(mismatches[i], 0) << "thread " << i;
+        std::vector<uint8_t> trusted(checked.size(), 0xAB);
+        EXPECT_EQ(PVRTCDecompress(trusted.data(), data.data(), c.width, c.height, c.level, c.mode),
+                  1);
+        EXPECT_EQ(checked, trusted) << c.width << "x" << c.height << " level " << c.level;
     }
 }
