@@ -324,7 +324,7 @@ LayerTable EngineLayerTable() {
     LayerTable table;
     table.folders = {"include/", "src/", "rivo/", "game/"};
     // The public headers, and the root, from which the codec's headers are named
-    // "rivo/PVRTC.h"; inside rivo/ they are named bare and found beside each other.
+    // "rivo/PVRTC.h" (the build shows the codec's folder under that one name).
     table.includePaths = {"include/", ""};
     table.layers = {kPlatform,    kBase,
                     kCodec,       kFileLayer,
