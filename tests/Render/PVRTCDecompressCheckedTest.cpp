@@ -4,25 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <random>
 #include <vector>
 
 #include "Support/ReportRecorder.h"
+#include "Support/RandomBytes.h"
 #include "rivo/PVRTC.h"
 #include "rivo/PVRTCDecompressChecked.h"
-
-namespace {
-
-std::vector<uint8_t> CheckedTestBytes(size_t count, unsigned seed) {
-    std::mt19937 random(seed);
-    std::vector<uint8_t> bytes(count);
-    for (auto& b : bytes) {
-        b = uint8_t(random());
-    }
-    return bytes;
-}
-
-}  // namespace
 
 TEST(PVRTCDecompressChecked, RefusesBadSizesAndShortData) {
     const struct {
@@ -44,7 +31,7 @@ TEST(PVRTCDecompressChecked, RefusesBadSizesAndShortData) {
     };
     for (const auto& c : cases) {
         testsupport::ReportRecorder rec;
-        const std::vector<uint8_t> data = CheckedTestBytes(c.bytes, 1);
+        const std::vector<uint8_t> data = testsupport::RandomBytes(c.bytes, 1);
         const bool sidesInRange = c.width >= 1 && c.height >= 1 && c.width <= 4096;
         std::vector<uint8_t> out(sidesInRange ? size_t(c.width) * c.height * 4 : 16, 0xAB);
         EXPECT_EQ(PVRTCDecompressChecked(out.data(), data.data(), data.size(), c.width, c.height,
@@ -75,7 +62,7 @@ TEST(PVRTCDecompressChecked, DecodesDataThatIsLongEnough) {
         {32, 32, 40, 0, 1856},  // past 1 x 1 every level takes 32 bytes
     };
     for (const auto& c : cases) {
-        const std::vector<uint8_t> data = CheckedTestBytes(c.bytes, 2);
+        const std::vector<uint8_t> data = testsupport::RandomBytes(c.bytes, 2);
         std::vector<uint8_t> checked(size_t(c.width) * c.height * 4);
         EXPECT_EQ(PVRTCDecompressChecked(checked.data(), data.data(), data.size(), c.width,
                                          c.height, c.level, c.mode),

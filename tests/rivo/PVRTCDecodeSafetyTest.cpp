@@ -2,25 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <random>
 #include <thread>
 
 #include "PVRTCTestData.h"
+#include "Support/RandomBytes.h"
 
 using namespace pvrtctest;
-
-namespace {
-
-std::vector<uint8_t> RandomBytes(size_t count, unsigned seed) {
-    std::mt19937 random(seed);
-    std::vector<uint8_t> bytes(count);
-    for (auto& b : bytes) {
-        b = uint8_t(random());
-    }
-    return bytes;
-}
-
-}  // namespace
 
 TEST(PVRTCDecompress, EveryLayoutStaysInsideItsData) {
     // Random blocks in exactly the padded block count: any read past the data would
@@ -30,7 +17,8 @@ TEST(PVRTCDecompress, EveryLayoutStaysInsideItsData) {
         for (int bpp : {4, 2}) {
             const int across = std::max((s[0] + (bpp == 4 ? 3 : 7)) / (bpp == 4 ? 4 : 8), 2);
             const int down = std::max((s[1] + 3) / 4, 2);
-            const std::vector<uint8_t> data = RandomBytes(size_t(across) * down * 8, 3);
+            const std::vector<uint8_t> data =
+                testsupport::RandomBytes(size_t(across) * down * 8, 3);
             for (int channels : {4, 2, 1}) {
                 for (int variant : {0, 1}) {
                     for (int wrap : {0, 1}) {
@@ -50,7 +38,8 @@ TEST(PVRTCDecompress, ThreadsDecodeIndependently) {
     std::vector<std::vector<uint8_t>> expected;
     for (int i = 0; i < 8; ++i) {
         const int mode = i % 2;
-        data.push_back(RandomBytes(size_t(PVRTCDataSize(side, side, 0, mode)), 10 + i));
+        data.push_back(
+            testsupport::RandomBytes(size_t(PVRTCDataSize(side, side, 0, mode)), 10 + i));
         expected.push_back(Decode(data.back(), side, side, 0, mode));
     }
     std::vector<int> mismatches(8, 0);
