@@ -41,6 +41,7 @@
 
 #include "rivo/CodecMessages.h"
 #include "rivo/PVRTC.h"
+#include "rivo/threadsupport.h"
 #include "RoundTrip.h"
 
 namespace {
@@ -161,13 +162,6 @@ int AllowedCpus() {
     return sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : 0;
 }
 
-// The compressor's threads on a level of `height` rows: one per two block rows, 1
-// to 32.
-int CompressorThreads(int height) {
-    const int blockRows = height / 4;
-    return std::min(std::max(blockRows / 2, 1), 32);
-}
-
 void ReportCommon(benchmark::State& state, const Picture& picture, int threads,
                   const roundtrip::Quality& quality) {
     state.counters["MP/s"] = benchmark::Counter(
@@ -235,7 +229,7 @@ void BM_Compress(benchmark::State& state, CompressConfig config) {
     }
     state.SetLabel(pin != nullptr ? "pinned data" : "data " + HashText(hash) + ", not pinned");
     const auto decoded = roundtrip::Decode(data, picture->width, picture->height, config.bpp);
-    ReportCommon(state, *picture, CompressorThreads(picture->height),
+    ReportCommon(state, *picture, CompressorWorkerCount(picture->height / 4),
                  roundtrip::Measure(*picture, decoded));
 }
 
