@@ -45,7 +45,8 @@ ByteColour FloatToByte(const FloatColour& colour) {
     ByteColour out;
     for (int ch = 0; ch < 4; ++ch) {
         const float v = colour.c[ch];
-        out.c[ch] = v < 0.0f ? 0 : v > 255.0f ? 255 : uint8_t(std::floor(v + 0.5f));
+        // Between the limits v + 0.5 is positive, so truncation is its floor.
+        out.c[ch] = v < 0.0f ? 0 : v > 255.0f ? 255 : uint8_t(v + 0.5f);
     }
     return out;
 }
