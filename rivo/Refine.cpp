@@ -89,6 +89,9 @@ bool FitEndpoints(const EvaluationStats& stats, FloatColour* correctionA,
 
 int64_t EvaluatePair(const RefineContext& context, ByteColour a, ByteColour b, bool withOuter,
                      EvaluationStats& stats) {
+    if (context.plan != nullptr) {
+        return context.plan->Evaluate(a, b, withOuter, stats);
+    }
     if (context.params->channels == 1 || context.params->channels == 2) {
         // The pair as the one- or two-channel layout will hold it.
         MakePairRepresentableInLayout(&a, &b, context.params->channels, context.params->variant);
