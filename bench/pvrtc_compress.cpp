@@ -18,9 +18,18 @@
 // The pictures and the baseline encoder are those of the codec's round-trip tests
 // (tests/rivo/RoundTrip.h); the build gives the path of the committed background
 // crop as PVRTC_BACKGROUND_CROP.
+//
+// The compressor's data is pinned: a compression whose configuration has a pinned
+// hash (kPinnedData: the data as the compressor wrote it before it was made
+// faster, for the default run, every effort of the shapes at 1024 x 1024 and of
+// the background with and without the mip chain) and whose data differs reports
+// an error instead of its figures; any other compression names its hash in its
+// label. The codec's tests pin the same pictures' crops (PinnedOutputTest.cpp).
 #include <benchmark/benchmark.h>
 #include <sched.h>
 
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -32,12 +41,92 @@
 
 #include "rivo/CodecMessages.h"
 #include "rivo/PVRTC.h"
+#include "rivo/threadsupport.h"
 #include "RoundTrip.h"
 
 namespace {
 
 using roundtrip::Kind;
 using roundtrip::Picture;
+
+struct PinnedData {
+    const char* name;  // the benchmark's name
+    uint64_t hash;     // roundtrip::DataHash of the data
+};
+
+// clang-format off
+const PinnedData kPinnedData[] = {
+    {"compress/flat/1024/4bpp/effort:0/top", 0xF61A788AC10E2325ull},
+    {"compress/flat/1024/4bpp/effort:2/top", 0xF61A788AC10E2325ull},
+    {"compress/flat/1024/2bpp/effort:0/top", 0xD6682201311C2325ull},
+    {"compress/flat/1024/2bpp/effort:2/top", 0xAC8ADACE74402325ull},
+    {"compress/gradient/1024/4bpp/effort:0/top", 0x0F5A546FB1312525ull},
+    {"compress/gradient/1024/4bpp/effort:2/top", 0x2882079AEE467C25ull},
+    {"compress/gradient/1024/2bpp/effort:0/top", 0x1059C4CFD5785925ull},
+    {"compress/gradient/1024/2bpp/effort:2/top", 0xE083818F7D1CDA25ull},
+    {"compress/radial/1024/4bpp/effort:0/top", 0x7E83303447643815ull},
+    {"compress/radial/1024/4bpp/effort:2/top", 0x1816020A56402CC8ull},
+    {"compress/radial/1024/2bpp/effort:0/top", 0x16431EEC8998C9E7ull},
+    {"compress/radial/1024/2bpp/effort:2/top", 0x915A8C9CB0DA96EBull},
+    {"compress/shapes/1024/4bpp/effort:0/top", 0x98A4ACF0E65C0A4Cull},
+    {"compress/shapes/1024/4bpp/effort:1/top", 0x64204EAF1F8957F2ull},
+    {"compress/shapes/1024/4bpp/effort:2/top", 0x04CEE1417421D858ull},
+    {"compress/shapes/1024/4bpp/effort:3/top", 0xDD73A07116D08D6Aull},
+    {"compress/shapes/1024/4bpp/effort:4/top", 0x719FF8BD9E7349BFull},
+    {"compress/shapes/1024/2bpp/effort:0/top", 0xC98650EB28E55091ull},
+    {"compress/shapes/1024/2bpp/effort:1/top", 0x64E6F433DCC719E9ull},
+    {"compress/shapes/1024/2bpp/effort:2/top", 0x709F87BC9439EE50ull},
+    {"compress/shapes/1024/2bpp/effort:3/top", 0xFDEC051921940E75ull},
+    {"compress/shapes/1024/2bpp/effort:4/top", 0x80A3525C209B87A5ull},
+    {"compress/noise/1024/4bpp/effort:0/top", 0xBEFC560515AA649Eull},
+    {"compress/noise/1024/4bpp/effort:2/top", 0xCC5E6960064C71EAull},
+    {"compress/noise/1024/2bpp/effort:0/top", 0xAAD948DC884F74D8ull},
+    {"compress/noise/1024/2bpp/effort:2/top", 0x2A47D734C92CE5FEull},
+    {"compress/cutout/1024/4bpp/effort:0/top", 0xE79391756143E49Aull},
+    {"compress/cutout/1024/4bpp/effort:2/top", 0x1A6D093800A6BF4Aull},
+    {"compress/cutout/1024/2bpp/effort:0/top", 0xF944ABFEB6DF3CEEull},
+    {"compress/cutout/1024/2bpp/effort:2/top", 0x47471D516886E632ull},
+    {"compress/alpha_ramp/1024/4bpp/effort:0/top", 0x50257B1F86512D03ull},
+    {"compress/alpha_ramp/1024/4bpp/effort:2/top", 0xC0AB4133B2705800ull},
+    {"compress/alpha_ramp/1024/2bpp/effort:0/top", 0xE57A7B8980ACEBE7ull},
+    {"compress/alpha_ramp/1024/2bpp/effort:2/top", 0xFB35853BAA67DBB3ull},
+    {"compress/background/512/4bpp/effort:0/top", 0xC744F84B01A787D1ull},
+    {"compress/background/512/4bpp/effort:0/mip_chain", 0xD735CB34669E52AFull},
+    {"compress/background/512/4bpp/effort:1/top", 0xE936A0B57D8DE287ull},
+    {"compress/background/512/4bpp/effort:1/mip_chain", 0x71B26D60304902E1ull},
+    {"compress/background/512/4bpp/effort:2/top", 0x41D5D7950CFFE7D0ull},
+    {"compress/background/512/4bpp/effort:2/mip_chain", 0x31641AC4E6762AD5ull},
+    {"compress/background/512/4bpp/effort:3/top", 0x85D180D5A69F84A2ull},
+    {"compress/background/512/4bpp/effort:3/mip_chain", 0xBD784D2EB3776B50ull},
+    {"compress/background/512/4bpp/effort:4/top", 0xECF3EE06B822729Full},
+    {"compress/background/512/4bpp/effort:4/mip_chain", 0xEBC669177C2B0FEDull},
+    {"compress/background/512/2bpp/effort:0/top", 0xA934F09F0FA293A4ull},
+    {"compress/background/512/2bpp/effort:0/mip_chain", 0xD33786785F53B338ull},
+    {"compress/background/512/2bpp/effort:1/top", 0x91DC6912887A10DCull},
+    {"compress/background/512/2bpp/effort:1/mip_chain", 0x4A77FE6D3AF5BAA6ull},
+    {"compress/background/512/2bpp/effort:2/top", 0xB859699E30A2B261ull},
+    {"compress/background/512/2bpp/effort:2/mip_chain", 0x5B418CDE3404D27Dull},
+    {"compress/background/512/2bpp/effort:3/top", 0x6141F45129CA0187ull},
+    {"compress/background/512/2bpp/effort:3/mip_chain", 0x986E2FC53606F542ull},
+    {"compress/background/512/2bpp/effort:4/top", 0xDE170AE8A75CD433ull},
+    {"compress/background/512/2bpp/effort:4/mip_chain", 0x5D784C2220F388B4ull},
+};
+// clang-format on
+
+const PinnedData* FindPinnedData(const std::string& name) {
+    for (const PinnedData& pin : kPinnedData) {
+        if (name == pin.name) {
+            return &pin;
+        }
+    }
+    return nullptr;
+}
+
+std::string HashText(uint64_t hash) {
+    char text[24];
+    std::snprintf(text, sizeof text, "0x%016llX", static_cast<unsigned long long>(hash));
+    return text;
+}
 
 const int kBackgroundSize = 512;
 
@@ -73,13 +162,6 @@ int AllowedCpus() {
     return sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : 0;
 }
 
-// The compressor's threads on a level of `height` rows: one per two block rows, 1
-// to 32.
-int CompressorThreads(int height) {
-    const int blockRows = height / 4;
-    return std::min(std::max(blockRows / 2, 1), 32);
-}
-
 void ReportCommon(benchmark::State& state, const Picture& picture, int threads,
                   const roundtrip::Quality& quality) {
     state.counters["MP/s"] = benchmark::Counter(
@@ -102,6 +184,7 @@ bool TakeWarmUp(const WarmUpFlag& flag) {
 }
 
 struct CompressConfig {
+    std::string name;  // the benchmark's
     PictureId picture;
     int bpp;
     int effort;
@@ -136,8 +219,17 @@ void BM_Compress(benchmark::State& state, CompressConfig config) {
         benchmark::DoNotOptimize(compress());
         benchmark::ClobberMemory();
     }
+    const uint64_t hash = roundtrip::DataHash(data);
+    const PinnedData* pin = FindPinnedData(config.name);
+    if (pin != nullptr && pin->hash != hash) {
+        state.SkipWithError(
+            ("data " + HashText(hash) + " differs from its pinned hash " + HashText(pin->hash))
+                .c_str());
+        return;
+    }
+    state.SetLabel(pin != nullptr ? "pinned data" : "data " + HashText(hash) + ", not pinned");
     const auto decoded = roundtrip::Decode(data, picture->width, picture->height, config.bpp);
-    ReportCommon(state, *picture, CompressorThreads(picture->height),
+    ReportCommon(state, *picture, CompressorWorkerCount(picture->height / 4),
                  roundtrip::Measure(*picture, decoded));
 }
 
@@ -229,7 +321,7 @@ void AddPicture(const PictureId& id, const std::vector<int>& efforts, bool withM
                                          (mip ? "/mip_chain" : "/top");
                 Configure(benchmark::RegisterBenchmark(
                     name.c_str(), BM_Compress,
-                    CompressConfig{id, bpp, effort, mip, std::make_shared<bool>(false)}));
+                    CompressConfig{name, id, bpp, effort, mip, std::make_shared<bool>(false)}));
             }
         }
         Configure(benchmark::RegisterBenchmark(

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -173,6 +174,17 @@ void CreateBlendingAndUpdateWeights(const Neighbourhood& nb, BlendingRecord* rec
         SideState(hard[3], hard[4], params.bpp) + 3 * SideState(hard[0], hard[1], params.bpp);
     const int* kernelX = ImportanceKernel(params.bpp, horizontal);
     const int* kernelY = ImportanceKernel(4, vertical);
+    // The neighbours' colours as the decoder mixes them, lanes of their 5-bit
+    // channels and 4-bit alpha.
+    uint64_t maskedA[9];
+    uint64_t maskedB[9];
+    for (int k = 0; k < 9; ++k) {
+        maskedA[k] = ToLanes(nb.a[k]) & kMixPrecisionMask;
+        maskedB[k] = ToLanes(nb.b[k]) & kMixPrecisionMask;
+    }
+    static const uint8_t kIdentity[8] = {0, 1, 2, 3, 4, 5, 6, 7};
+    static const uint8_t kTwoBits[8] = {0, 1, 2, 3, 0, 1, 2, 3};
+    const uint8_t* valueOf = channelLayout ? kIdentity : kTwoBits;
 
     for (int j = 0; j < wh; ++j) {
         const int qy = j < bh ? 0 : 1;
@@ -199,11 +211,9 @@ void CreateBlendingAndUpdateWeights(const Neighbourhood& nb, BlendingRecord* rec
             r.candidateCount = 4;
             r.channels = uint8_t(channelLayout ? params.channels : 4);
             r.hard = hardHere;
-            for (int v = 0; v < 8; ++v) {
-                r.valueOf[v] = uint8_t(channelLayout ? v : v & 3);
-                r.clearMask[v] = 0;
-                r.code[v] = 0;
-            }
+            std::memcpy(r.valueOf, valueOf, sizeof r.valueOf);
+            std::memset(r.clearMask, 0, sizeof r.clearMask);
+            std::memset(r.code, 0, sizeof r.code);
             r.neighbourWeight = hardHere ? hardOwnX[i] * kHardOwn4[j] : ownX[i] * kOwn4[j];
 
             if (four && channelLayout) {
@@ -295,8 +305,8 @@ void CreateBlendingAndUpdateWeights(const Neighbourhood& nb, BlendingRecord* rec
                 if (nb.self[block]) {
                     r.ownWeight64 += uint32_t(coef[q]);
                 } else {
-                    r.fixedA += uint64_t(coef[q]) * (ToLanes(nb.a[block]) & kMixPrecisionMask);
-                    r.fixedB += uint64_t(coef[q]) * (ToLanes(nb.b[block]) & kMixPrecisionMask);
+                    r.fixedA += uint64_t(coef[q]) * maskedA[block];
+                    r.fixedB += uint64_t(coef[q]) * maskedB[block];
                 }
             }
 
@@ -363,6 +373,22 @@ void MixedColours(const BlendingRecord& record, const Neighbourhood& nb, ByteCol
     MixLanes(record, nb, &a, &b);
     *mixA = FromLanes(a);
     *mixB = FromLanes(b);
+}
+
+bool CandidatesMoveWithOwnPair(const BlendingRecord& record, const Neighbourhood& nb) {
+    if (!record.palette) {
+        return record.ownWeight64 != 0;
+    }
+    const int entries = record.channels < 4 ? 8 : 4;
+    for (int v = 0; v < entries; ++v) {
+        const int entry = record.paletteEntry[v];
+        if (entry < 8 && nb.self[record.quadrant + kPaletteBlock[entry]]) {
+            return true;
+        }
+    }
+    // The blends of the one- and two-channel palettes take colours 0 and 1 of the
+    // quadrant's first block.
+    return record.channels < 4 && nb.self[record.quadrant];
 }
 
 bool CandidateColours(const BlendingRecord& record, ByteColour candidates[8],

@@ -85,6 +85,10 @@ void CreateBlendingAndUpdateWeights(const Neighbourhood& nb, BlendingRecord* rec
 bool CandidateColours(const BlendingRecord& record, ByteColour candidates[8],
                       const Neighbourhood& nb);
 
+// Whether the pixel's candidates change with the block's own pair: a soft mix to
+// which the block contributes, or a palette entry of the block itself.
+bool CandidatesMoveWithOwnPair(const BlendingRecord& record, const Neighbourhood& nb);
+
 // The mixes of colours A and B at the record's place (in the one- and two-channel
 // layouts, a soft mix shows 0 in the channels beyond the layout's and alpha 255).
 void MixedColours(const BlendingRecord& record, const Neighbourhood& nb, ByteColour* mixA,

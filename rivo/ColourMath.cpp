@@ -1,6 +1,8 @@
 // Colour arithmetic, moments, oriented boxes and eigen solvers of the compressor.
 #include "rivo/ColourMath.h"
 
+#include <xmmintrin.h>
+
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
@@ -45,7 +47,8 @@ ByteColour FloatToByte(const FloatColour& colour) {
     ByteColour out;
     for (int ch = 0; ch < 4; ++ch) {
         const float v = colour.c[ch];
-        out.c[ch] = v < 0.0f ? 0 : v > 255.0f ? 255 : uint8_t(std::floor(v + 0.5f));
+        // Between the limits v + 0.5 is positive, so truncation is its floor.
+        out.c[ch] = v < 0.0f ? 0 : v > 255.0f ? 255 : uint8_t(v + 0.5f);
     }
     return out;
 }
@@ -246,28 +249,34 @@ FloatColour BoxClamp(const OrientedBox& box, const FloatColour& colour) {
     if (BoxEmpty(box)) {
         return colour;
     }
-    float p[4];
-    bool clamped = false;
-    for (int k = 0; k < 4; ++k) {
-        p[k] = Project(box.axis[k], colour);
-        if (p[k] < box.min[k]) {
-            p[k] = box.min[k];
-            clamped = true;
-        } else if (p[k] > box.max[k]) {
-            p[k] = box.max[k];
-            clamped = true;
-        }
+    // The four projections side by side, each lane summing its axis's products in
+    // the order Project does; then the colour rebuilt channel by channel, adding the
+    // axes' shares in order from 0.
+    __m128 column[4] = {_mm_loadu_ps(box.axis[0]), _mm_loadu_ps(box.axis[1]),
+                        _mm_loadu_ps(box.axis[2]), _mm_loadu_ps(box.axis[3])};
+    _MM_TRANSPOSE4_PS(column[0], column[1], column[2], column[3]);
+    __m128 p = _mm_mul_ps(column[0], _mm_set1_ps(colour.c[0]));
+    for (int ch = 1; ch < 4; ++ch) {
+        p = _mm_add_ps(p, _mm_mul_ps(column[ch], _mm_set1_ps(colour.c[ch])));
     }
-    if (!clamped) {
+    const __m128 low = _mm_loadu_ps(box.min);
+    const __m128 high = _mm_loadu_ps(box.max);
+    const __m128 below = _mm_cmplt_ps(p, low);
+    const __m128 above = _mm_andnot_ps(below, _mm_cmpgt_ps(p, high));
+    if (_mm_movemask_ps(_mm_or_ps(below, above)) == 0) {
         return colour;
     }
-    FloatColour out{{0.0f, 0.0f, 0.0f, 0.0f}};
+    p = _mm_or_ps(_mm_and_ps(below, low),
+                  _mm_or_ps(_mm_and_ps(above, high), _mm_andnot_ps(_mm_or_ps(below, above), p)));
+    alignas(16) float projection[4];
+    _mm_store_ps(projection, p);
+    __m128 out = _mm_setzero_ps();
     for (int k = 0; k < 4; ++k) {
-        for (int ch = 0; ch < 4; ++ch) {
-            out.c[ch] += p[k] * box.axis[k][ch];
-        }
+        out = _mm_add_ps(out, _mm_mul_ps(_mm_set1_ps(projection[k]), _mm_loadu_ps(box.axis[k])));
     }
-    return out;
+    FloatColour result;
+    _mm_storeu_ps(result.c, out);
+    return result;
 }
 
 void PrincipalAxes(const double covariance[4][4], float basis[4][4], double eigenvalues[4]) {

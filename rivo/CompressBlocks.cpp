@@ -12,12 +12,6 @@ int CompressBlocks(const ByteImage& image, int channels, int bpp, int variant, u
                    int linear, uint32_t options, PVRTCProgress* progress) {
     (void)progress;
     LevelParams params = MakeLevelParams(channels, bpp, variant, image.width, image.height);
-    int threads = std::min(std::max(params.blocksDown / 2, 1), 32);
-    const int cap = CompressorThreadCapForTesting();
-    if (cap > 0) {
-        threads = std::min(threads, cap);
-    }
-
     BlockRecords records;
     if (!AllocateBlockRecords(records, params.blocksAcross, params.blocksDown)) {
         std::fprintf(stderr, "PANIC. Out of memory!? (L:%d) Compression failed\n\n", 3854);
@@ -26,6 +20,7 @@ int CompressBlocks(const ByteImage& image, int channels, int bpp, int variant, u
     }
     BlockKernels kernels;
     BuildKernels(params, kernels);
+    CompressorWorkers workers(CompressorWorkerCount(params.blocksDown), params);
 
     const int effort = std::min(int(options & 0xFFu), 4);
     const int passes = PassCount(effort);
@@ -36,16 +31,16 @@ int CompressBlocks(const ByteImage& image, int channels, int bpp, int variant, u
         params.pass =
             MakePassSettings(effort, pass, variant, params.blocksAcross, params.blocksDown);
         if (pass == 0) {
-            RunAnalysisPhase(kernels, 0, image, params, threads, records);
-            RunAnalysisPhase(kernels, 1, image, params, threads, records);
+            RunAnalysisPhase(kernels, 0, image, params, workers, records);
+            RunAnalysisPhase(kernels, 1, image, params, workers, records);
         }
         for (const auto& sweep : kSweeps) {
-            RunOptimisationSweep(params, sweep[0], image, sweep[1], step, threads, records);
+            RunOptimisationSweep(params, sweep[0], image, sweep[1], step, workers, records);
             ++step;
         }
     }
 
-    OptimiseScratch scratch(params);
+    OptimiseScratch& scratch = workers.Scratch(0);
     const uint32_t across = uint32_t(params.blocksAcross);
     const uint32_t down = uint32_t(params.blocksDown);
     for (int row = 0; row < params.blocksDown; ++row) {

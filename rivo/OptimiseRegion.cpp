@@ -35,7 +35,8 @@ PassSettings MakePassSettings(int effort, int pass, int variant, int blocksAcros
 
 OptimiseScratch::OptimiseScratch(const LevelParams& params)
     : window(size_t(params.windowWidth) * params.windowHeight),
-      blending(size_t(params.windowWidth) * params.windowHeight) {}
+      blending(size_t(params.windowWidth) * params.windowHeight),
+      plan(std::make_unique<EvaluationPlan>()) {}
 
 void GatherRepresentations(const ModeEntry& entry, const StatisticsSet& set,
                            const LevelParams& params, std::vector<Representation>& out) {
@@ -115,7 +116,7 @@ bool OptimiseRegion(int row, OptimiseScratch& scratch, const ByteImage& image,
     uint32_t bestError = 0;
     const int trials = params.pass.neighbourTrials ? 8 : 1;
     std::vector<Representation>& all = scratch.gathered;
-    std::vector<Representation> trialReps;
+    std::vector<Representation>& trialReps = scratch.trialReps;
     for (int m = 0; m < modeCount; ++m) {
         ModeEntry* entry = FindEntry(record, modes[m]);
         if (entry == nullptr || entry->count == 0) {
@@ -139,6 +140,8 @@ bool OptimiseRegion(int row, OptimiseScratch& scratch, const ByteImage& image,
                 }
             }
             CreateBlendingAndUpdateWeights(nb, scratch.blending.data(), mode, trial, params);
+            scratch.plan->Prepare(scratch.blending.data(), scratch.window.data(), nb, params,
+                                  regions);
             const RefineContext context{&params,
                                         scratch.window.data(),
                                         scratch.blending.data(),
@@ -146,7 +149,8 @@ bool OptimiseRegion(int row, OptimiseScratch& scratch, const ByteImage& image,
                                         &set,
                                         IsPunchThroughMode(mode) ? 1 : 0,
                                         params.pass.clamp,
-                                        regions};
+                                        regions,
+                                        scratch.plan.get()};
             GatherRepresentations(*entry, set, params, trialReps);
             for (Representation& rep : trialReps) {
                 RefineRepresentation(context, rep, iterations);

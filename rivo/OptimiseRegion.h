@@ -2,13 +2,15 @@
 // while its eight neighbours stay fixed, mode by mode, and the block's mode chosen;
 // and the settings of the optimisation passes that the sweeps over a level run.
 //
-// Depends on: Blending.h, CompressorTypes.h, Refine.h, Regions.h.
+// Depends on: Blending.h, CompressorTypes.h, EvaluationPlan.h, Refine.h, Regions.h.
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include "rivo/Blending.h"
 #include "rivo/CompressorTypes.h"
+#include "rivo/EvaluationPlan.h"
 #include "rivo/Regions.h"
 
 // Passes of an effort level (0 to 4): 2, 4, 8, 16 or 32.
@@ -29,6 +31,8 @@ struct OptimiseScratch {
     std::vector<BlendingRecord> blending;
     RegionBuffers regions;
     std::vector<Representation> gathered;
+    std::vector<Representation> trialReps;
+    std::unique_ptr<EvaluationPlan> plan;
 
     explicit OptimiseScratch(const LevelParams& params);
 };

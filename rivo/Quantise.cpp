@@ -1,6 +1,8 @@
 // Quantisation of channels, alphas, colour pairs and single colours.
 #include "rivo/Quantise.h"
 
+#include <xmmintrin.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -10,7 +12,7 @@ const int kPairCaseWeight[8] = {0, 3, 4, 5, 8, 3, 4, 5};
 namespace {
 
 // A `bits`-bit colour code widened as the decoder widens it: to 5 bits, then to 8.
-int WidenCode(int code, int bits) {
+constexpr int WidenCode(int code, int bits) {
     int v5 = code;
     if (bits == 4) {
         v5 = (code << 1) | (code >> 3);
@@ -19,6 +21,19 @@ int WidenCode(int code, int bits) {
     }
     return (v5 << 3) | (v5 >> 2);
 }
+
+// WidenCode of every code of 3, 4 and 5 bits, by [bits - 3][code].
+struct WidenedCodes {
+    uint8_t of[3][32] = {};
+    constexpr WidenedCodes() {
+        for (int bits = 3; bits <= 5; ++bits) {
+            for (int code = 0; code < (1 << bits); ++code) {
+                of[bits - 3][code] = uint8_t(WidenCode(code, bits));
+            }
+        }
+    }
+};
+constexpr WidenedCodes kWidened;
 
 int TranslucentAlphaValue(int code3, int oddB) {
     const int v = code3 * 2 + oddB;
@@ -49,9 +64,9 @@ float Distance2(const FloatColour& x, ByteColour y) {
     return sum;
 }
 
-}  // namespace
-
-int QuantiseChannel(float value, int bits, bool preferUpper) {
+// QuantiseChannel given the value's quotient by 255 (in single precision), which
+// callers with several channels divide side by side.
+inline int QuantiseChannelOf(float value, float quotient, int bits, bool preferUpper) {
     if (value <= 0.0f) {
         return 0;
     }
@@ -59,18 +74,26 @@ int QuantiseChannel(float value, int bits, bool preferUpper) {
         return 255;
     }
     const int top = (1 << bits) - 1;
-    int e = int(std::floor(value / 255.0f * float(top)));
+    // The product is positive here, so truncation is its floor.
+    int e = int(quotient * float(top));
     if (e >= top) {
         e = top - 1;
     }
-    const int lower = WidenCode(e, bits);
-    const int upper = WidenCode(e + 1, bits);
+    const uint8_t* widened = kWidened.of[bits - 3];
+    const int lower = widened[e];
+    const int upper = widened[e + 1];
     const float dl = value - float(lower);
     const float du = float(upper) - value;
     if (du < dl || (du == dl && preferUpper)) {
         return upper;
     }
     return lower;
+}
+
+}  // namespace
+
+int QuantiseChannel(float value, int bits, bool preferUpper) {
+    return QuantiseChannelOf(value, value / 255.0f, bits, preferUpper);
 }
 
 int QuantiseAlpha(float value, int lowBit) {
@@ -80,7 +103,8 @@ int QuantiseAlpha(float value, int lowBit) {
     if (value >= 255.0f) {
         return 255;
     }
-    const int code = (int(std::floor(value / 255.0f * 15.0f)) & ~1) | (lowBit & 1);
+    // The quotient is positive here, so truncation is its floor.
+    const int code = (int(value / 255.0f * 15.0f) & ~1) | (lowBit & 1);
     const int lower = code | (code << 4);
     const int upper = lower + 34;
     const float dl = std::fabs(value - float(lower));
@@ -190,10 +214,16 @@ void QuantiseApart(const FloatColour& a, const FloatColour& b, const PairForms& 
     int depthsB[3];
     ChannelDepths(false, f.opaqueA, depthsA);
     ChannelDepths(true, f.opaqueB, depthsB);
+    // QuantiseChannel of each channel, the six quotients by 255 divided side by side.
+    alignas(16) float quotientA[4];
+    alignas(16) float quotientB[4];
+    const __m128 scale = _mm_set1_ps(255.0f);
+    _mm_store_ps(quotientA, _mm_div_ps(_mm_loadu_ps(a.c), scale));
+    _mm_store_ps(quotientB, _mm_div_ps(_mm_loadu_ps(b.c), scale));
     for (int ch = 0; ch < 3; ++ch) {
         const bool aUp = a.c[ch] > b.c[ch];
-        outA->c[ch] = uint8_t(QuantiseChannel(a.c[ch], depthsA[ch], aUp));
-        outB->c[ch] = uint8_t(QuantiseChannel(b.c[ch], depthsB[ch], !aUp));
+        outA->c[ch] = uint8_t(QuantiseChannelOf(a.c[ch], quotientA[ch], depthsA[ch], aUp));
+        outB->c[ch] = uint8_t(QuantiseChannelOf(b.c[ch], quotientB[ch], depthsB[ch], !aUp));
     }
     outA->c[3] = uint8_t(f.opaqueA ? 255 : QuantiseTranslucentAlpha(a.c[3], 0));
     outB->c[3] = uint8_t(f.opaqueB ? 255 : QuantiseTranslucentAlpha(b.c[3], variant ? 1 : 0));

@@ -1,6 +1,8 @@
 // Endpoint fitting, refinement and perturbation.
 #include "rivo/Refine.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -16,12 +18,15 @@ bool FitEndpoints(const EvaluationStats& stats, FloatColour* correctionA,
     // Per level: the correction that would move its pixels onto their colours. A
     // pixel gets the block's colours only by its neighbour weight (64ths), so the
     // importance-weighted mean residual is divided by the weighted mean share.
-    double correction[9][4];
+    // Channels 0 and 1, and 2 and 3, are computed side by side, each with the
+    // operations of one channel in the same order.
+    __m128d correction[9][2];
     int present[9];
     int levels = 0;
     double total = 0.0;
     double meanLevel = 0.0;
-    double mean[4] = {0.0, 0.0, 0.0, 0.0};
+    __m128d mean[2] = {_mm_setzero_pd(), _mm_setzero_pd()};
+    const __m128d sixtyFour = _mm_set1_pd(64.0);
     for (int k = 0; k < 9; ++k) {
         if (stats.weightSum[k] == 0.0 || stats.count[k] == 0) {
             continue;
@@ -30,9 +35,11 @@ bool FitEndpoints(const EvaluationStats& stats, FloatColour* correctionA,
         const double n = stats.count[k];
         total += n;
         meanLevel += n * (k / 8.0);
-        for (int ch = 0; ch < 4; ++ch) {
-            correction[k][ch] = 64.0 * stats.residualSum[k][ch] / stats.weightSum[k];
-            mean[ch] += n * correction[k][ch];
+        const __m128d weightSum = _mm_set1_pd(stats.weightSum[k]);
+        for (int h = 0; h < 2; ++h) {
+            correction[k][h] = _mm_div_pd(
+                _mm_mul_pd(sixtyFour, _mm_loadu_pd(&stats.residualSum[k][2 * h])), weightSum);
+            mean[h] = _mm_add_pd(mean[h], _mm_mul_pd(_mm_set1_pd(n), correction[k][h]));
         }
     }
     for (int ch = 0; ch < 4; ++ch) {
@@ -42,39 +49,49 @@ bool FitEndpoints(const EvaluationStats& stats, FloatColour* correctionA,
         return false;
     }
     meanLevel /= total;
-    for (double& m : mean) {
-        m /= total;
+    for (__m128d& m : mean) {
+        m = _mm_div_pd(m, _mm_set1_pd(total));
     }
 
     if (levels == 1) {
         const int k = present[0];
+        double c[4];
+        _mm_storeu_pd(&c[0], correction[k][0]);
+        _mm_storeu_pd(&c[2], correction[k][1]);
         for (int ch = 0; ch < 4; ++ch) {
-            const float c = float(correction[k][ch]);
-            correctionA->c[ch] = k == 8 ? 0.0f : c;
-            correctionB->c[ch] = k == 0 ? 0.0f : c;
+            correctionA->c[ch] = k == 8 ? 0.0f : float(c[ch]);
+            correctionB->c[ch] = k == 0 ? 0.0f : float(c[ch]);
         }
     } else {
         double variance = 0.0;
-        double covariance[4] = {0.0, 0.0, 0.0, 0.0};
+        __m128d covariance[2] = {_mm_setzero_pd(), _mm_setzero_pd()};
         for (int l = 0; l < levels; ++l) {
             const int k = present[l];
             const double n = stats.count[k];
             const double d = k / 8.0 - meanLevel;
             variance += n * d * d;
-            for (int ch = 0; ch < 4; ++ch) {
-                covariance[ch] += n * d * (correction[k][ch] - mean[ch]);
+            const __m128d nd = _mm_set1_pd(n * d);
+            for (int h = 0; h < 2; ++h) {
+                covariance[h] = _mm_add_pd(covariance[h],
+                                           _mm_mul_pd(nd, _mm_sub_pd(correction[k][h], mean[h])));
             }
         }
+        double cov[4];
+        double means[4];
+        _mm_storeu_pd(&cov[0], covariance[0]);
+        _mm_storeu_pd(&cov[2], covariance[1]);
+        _mm_storeu_pd(&means[0], mean[0]);
+        _mm_storeu_pd(&means[2], mean[1]);
         for (int ch = 0; ch < 4; ++ch) {
             double slope = 0.0;
             if (variance > 0.0) {
-                if (std::fabs(covariance[ch]) > 20.0 * variance) {
-                    slope = covariance[ch] < 0.0 ? -20.0 : 20.0;
+                if (std::fabs(cov[ch]) > 20.0 * variance) {
+                    slope = cov[ch] < 0.0 ? -20.0 : 20.0;
                 } else {
-                    slope = covariance[ch] / variance;
+                    slope = cov[ch] / variance;
                 }
             }
-            const double a = mean[ch] - slope * meanLevel;
+            const double a = means[ch] - slope * meanLevel;
             correctionA->c[ch] = float(a);
             correctionB->c[ch] = float(a + slope);
         }
@@ -89,6 +106,9 @@ bool FitEndpoints(const EvaluationStats& stats, FloatColour* correctionA,
 
 int64_t EvaluatePair(const RefineContext& context, ByteColour a, ByteColour b, bool withOuter,
                      EvaluationStats& stats) {
+    if (context.plan != nullptr) {
+        return context.plan->Evaluate(a, b, withOuter, stats);
+    }
     if (context.params->channels == 1 || context.params->channels == 2) {
         // The pair as the one- or two-channel layout will hold it.
         MakePairRepresentableInLayout(&a, &b, context.params->channels, context.params->variant);

@@ -3,11 +3,12 @@
 // when it does better than its start, and the perturbations that give the
 // refinement further starting points.
 //
-// Depends on: Blending.h, Evaluate.h, Regions.h.
+// Depends on: Blending.h, Evaluate.h, EvaluationPlan.h, Regions.h.
 #pragma once
 
 #include "rivo/Blending.h"
 #include "rivo/Evaluate.h"
+#include "rivo/EvaluationPlan.h"
 #include "rivo/Regions.h"
 
 // The corrections of colours A and B that best explain the residuals of an
@@ -29,6 +30,7 @@ struct RefineContext {
     int weightsKind;                // kStandardWeights or kPunchThroughWeights
     bool clamp;
     const RegionBuffers* regions;  // non-null: evaluate region by region (4 bpp)
+    EvaluationPlan* plan = nullptr;  // non-null: prepared for the above, evaluates for it
 };
 
 // Total error (inner, plus outer when asked) of a pair.

@@ -1,74 +1,60 @@
-// Thread start, join and the compressor's phase and sweep dispatch.
+// Thread start and join, the compressor's workers and its phase and sweep dispatch.
 #include "rivo/threadsupport.h"
+
+#include <sched.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <system_error>
-#include <vector>
 
 #include "rivo/BlockAnalysis.h"
-#include "rivo/OptimiseRegion.h"
 
 namespace {
 
 std::atomic<int> g_threadCap{0};
 
-// What the threads of one phase or sweep share.
-struct Dispatch {
+// The processors this process may run on.
+int Processors() {
+    cpu_set_t set;
+    if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0) {
+        return CPU_COUNT(&set);
+    }
+    return std::max(int(std::thread::hardware_concurrency()), 1);
+}
+
+struct AnalysisPhase {
     const BlockKernels* kernels;
     int phase;
     const ByteImage* image;
     const LevelParams* params;
+    BlockRecords* records;
+};
+
+void AnalyseRow(void* context, int row, int) {
+    const AnalysisPhase& a = *static_cast<const AnalysisPhase*>(context);
+    for (int col = 0; col < a.params->blocksAcross; ++col) {
+        AnalyseBlock(*a.kernels, a.phase, *a.image, *a.params, row, col, *a.records);
+    }
+}
+
+struct Sweep {
+    const LevelParams* params;
     int colParity;
+    const ByteImage* image;
     int rowParity;
     int step;
+    CompressorWorkers* workers;
     BlockRecords* records;
-    int threadCount;
 };
 
-struct ThreadRecord {
-    const Dispatch* shared;
-    int index;
-};
-
-void AnalysisThread(void* argument) {
-    const ThreadRecord& t = *static_cast<const ThreadRecord*>(argument);
-    const Dispatch& d = *t.shared;
-    for (int row = t.index; row < d.params->blocksDown; row += d.threadCount) {
-        for (int col = 0; col < d.params->blocksAcross; ++col) {
-            AnalyseBlock(*d.kernels, d.phase, *d.image, *d.params, row, col, *d.records);
-        }
+void SweepRow(void* context, int item, int worker) {
+    const Sweep& s = *static_cast<const Sweep*>(context);
+    const int row = s.rowParity + 2 * item;
+    OptimiseScratch& scratch = s.workers->Scratch(worker);
+    for (int col = s.colParity; col < s.params->blocksAcross; col += 2) {
+        OptimiseRegion(row, scratch, *s.image, *s.params, col, s.step, *s.records);
     }
-}
-
-void SweepThread(void* argument) {
-    const ThreadRecord& t = *static_cast<const ThreadRecord*>(argument);
-    const Dispatch& d = *t.shared;
-    OptimiseScratch scratch(*d.params);
-    for (int row = d.rowParity + 2 * t.index; row < d.params->blocksDown;
-         row += 2 * d.threadCount) {
-        for (int col = d.colParity; col < d.params->blocksAcross; col += 2) {
-            OptimiseRegion(row, scratch, *d.image, *d.params, col, d.step, *d.records);
-        }
-    }
-}
-
-// Starts the n threads in index order and joins them all. A single share runs on
-// the calling thread, which would only wait for it.
-void RunThreads(void (*entry)(void*), const Dispatch& dispatch) {
-    if (dispatch.threadCount == 1) {
-        ThreadRecord only{&dispatch, 0};
-        entry(&only);
-        return;
-    }
-    std::vector<std::thread> handles;
-    std::vector<ThreadRecord> records(size_t(dispatch.threadCount));
-    for (int t = 0; t < dispatch.threadCount; ++t) {
-        records[size_t(t)] = ThreadRecord{&dispatch, t};
-        handles.push_back(StartThread(entry, &records[size_t(t)]));
-    }
-    JoinThreads(handles.data(), int(handles.size()));
 }
 
 }  // namespace
@@ -103,20 +89,100 @@ void InitMutexOnce(MutexOnce& record) {
     }
 }
 
+CompressorWorkers::CompressorWorkers(int count, const LevelParams& params) {
+    count = std::max(count, 1);
+    for (int w = 0; w < count; ++w) {
+        scratch_.push_back(std::make_unique<OptimiseScratch>(params));
+    }
+    starts_.resize(size_t(count));
+    for (int w = 1; w < count; ++w) {
+        starts_[size_t(w)] = Start{this, w};
+        threads_.push_back(StartThread(Loop, &starts_[size_t(w)]));
+    }
+}
+
+CompressorWorkers::~CompressorWorkers() {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        stopping_ = true;
+    }
+    wake_.notify_all();
+    JoinThreads(threads_.data(), int(threads_.size()));
+}
+
+void CompressorWorkers::Run(int items, Task task, void* context) {
+    if (items <= 0) {
+        return;
+    }
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        task_ = task;
+        context_ = context;
+        items_ = items;
+        next_.store(0, std::memory_order_relaxed);
+        running_ = int(threads_.size());
+        ++generation_;
+    }
+    wake_.notify_all();
+    Work(0);
+    std::unique_lock<std::mutex> lock(mutex_);
+    done_.wait(lock, [this] { return running_ == 0; });
+}
+
+void CompressorWorkers::Work(int worker) {
+    for (int item = next_.fetch_add(1, std::memory_order_relaxed); item < items_;
+         item = next_.fetch_add(1, std::memory_order_relaxed)) {
+        task_(context_, item, worker);
+    }
+}
+
+void CompressorWorkers::Loop(void* argument) {
+    const Start start = *static_cast<const Start*>(argument);
+    CompressorWorkers& workers = *start.workers;
+    uint64_t seen = 0;
+    for (;;) {
+        {
+            std::unique_lock<std::mutex> lock(workers.mutex_);
+            workers.wake_.wait(lock,
+                               [&] { return workers.stopping_ || workers.generation_ != seen; });
+            if (workers.stopping_) {
+                return;
+            }
+            seen = workers.generation_;
+        }
+        workers.Work(start.worker);
+        std::lock_guard<std::mutex> lock(workers.mutex_);
+        if (--workers.running_ == 0) {
+            workers.done_.notify_one();
+        }
+    }
+}
+
+int CompressorWorkerCount(int blocksDown) {
+    const int cap = g_threadCap.load();
+    const int limit = cap > 0 ? cap : Processors();
+    return std::min(std::min(std::max(blocksDown / 2, 1), 32), limit);
+}
+
 int RunAnalysisPhase(const BlockKernels& kernels, int phase, const ByteImage& image,
-                     const LevelParams& params, int threadLimit, BlockRecords& records) {
-    const int n = std::min(threadLimit, params.blocksDown);
-    const Dispatch dispatch{&kernels, phase, &image, &params, 0, 0, 0, &records, n};
-    RunThreads(AnalysisThread, dispatch);
-    return n;
+                     const LevelParams& params, CompressorWorkers& workers, BlockRecords& records) {
+    AnalysisPhase context{&kernels, phase, &image, &params, &records};
+    workers.Run(params.blocksDown, AnalyseRow, &context);
+    return std::min(workers.Count(), params.blocksDown);
 }
 
 int RunOptimisationSweep(const LevelParams& params, int colParity, const ByteImage& image,
-                         int rowParity, int step, int threadLimit, BlockRecords& records) {
-    const int n = std::min(threadLimit, params.blocksDown / 2);
-    const Dispatch dispatch{nullptr, 0, &image, &params, colParity, rowParity, step, &records, n};
-    RunThreads(SweepThread, dispatch);
-    return n;
+                         int rowParity, int step, CompressorWorkers& workers,
+                         BlockRecords& records) {
+    // A level of one block row sweeps nothing: its neighbours above and below are
+    // the block itself.
+    if (params.blocksDown < 2) {
+        return 0;
+    }
+    const int rows = (params.blocksDown - rowParity + 1) / 2;
+    Sweep context{&params, colParity, &image, rowParity, step, &workers, &records};
+    workers.Run(rows, SweepRow, &context);
+    return std::min(workers.Count(), rows);
 }
 
 void SetCompressorThreadCapForTesting(int cap) {

@@ -1,6 +1,8 @@
 // Block packing against the decoder, the worker threads and the level pipeline.
 #include <gtest/gtest.h>
+#include <sched.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <sstream>
@@ -83,9 +85,10 @@ TEST(Pack, PackedBlocksDecodeToTheChosenCandidates) {
         // Under the variant, a pass with the hard modes (the last, without trials).
         level.params.pass = MakePassSettings(2, c.variant ? 7 : 1, c.variant,
                                              level.params.blocksAcross, level.params.blocksDown);
+        CompressorWorkers workers(4, level.params);
         for (int sweep = 0; sweep < 4; ++sweep) {
-            RunOptimisationSweep(level.params, sweep & 1, *level.image, sweep >> 1, sweep + 1, 4,
-                                 level.records);
+            RunOptimisationSweep(level.params, sweep & 1, *level.image, sweep >> 1, sweep + 1,
+                                 workers, level.records);
         }
         if (c.variant || channelLayout) {
             // Every hard mode shows somewhere, whatever the sweeps chose (in the one-
@@ -278,10 +281,14 @@ TEST(Pack, ThreadCounts) {
         TestLevel level(16, 8, 4);  // 2 block rows
         level.Fill(Mixed);
         level.params.pass = MakePassSettings(0, 0, 0, 4, 2);
-        EXPECT_EQ(RunAnalysisPhase(level.kernels, 0, *level.image, level.params, 1, level.records),
+        CompressorWorkers workers(CompressorWorkerCount(level.params.blocksDown), level.params);
+        ASSERT_EQ(workers.Count(), 1);
+        EXPECT_EQ(
+            RunAnalysisPhase(level.kernels, 0, *level.image, level.params, workers, level.records),
+            1);
+        RunAnalysisPhase(level.kernels, 1, *level.image, level.params, workers, level.records);
+        EXPECT_EQ(RunOptimisationSweep(level.params, 0, *level.image, 0, 1, workers, level.records),
                   1);
-        RunAnalysisPhase(level.kernels, 1, *level.image, level.params, 1, level.records);
-        EXPECT_EQ(RunOptimisationSweep(level.params, 0, *level.image, 0, 1, 1, level.records), 1);
         EXPECT_EQ(level.records.At(0, 0).lastVisited, 1);
         EXPECT_EQ(level.records.At(1, 0).lastVisited, 0);
         EXPECT_EQ(level.records.At(0, 1).lastVisited, 0);
@@ -290,18 +297,36 @@ TEST(Pack, ThreadCounts) {
         TestLevel level(8, 512, 4);  // 128 block rows
         level.Fill(Mixed);
         level.params.pass = MakePassSettings(0, 0, 0, 2, 128);
-        const int limit = 32;
+        SetCompressorThreadCapForTesting(32);
+        CompressorWorkers workers(CompressorWorkerCount(level.params.blocksDown), level.params);
+        SetCompressorThreadCapForTesting(0);
+        ASSERT_EQ(workers.Count(), 32);
         EXPECT_EQ(
-            RunAnalysisPhase(level.kernels, 0, *level.image, level.params, limit, level.records),
+            RunAnalysisPhase(level.kernels, 0, *level.image, level.params, workers, level.records),
             32);
-        RunAnalysisPhase(level.kernels, 1, *level.image, level.params, limit, level.records);
-        EXPECT_EQ(RunOptimisationSweep(level.params, 1, *level.image, 1, 1, limit, level.records),
+        RunAnalysisPhase(level.kernels, 1, *level.image, level.params, workers, level.records);
+        EXPECT_EQ(RunOptimisationSweep(level.params, 1, *level.image, 1, 1, workers, level.records),
                   32);
         for (int row = 0; row < 128; ++row) {
             ASSERT_EQ(level.records.At(row, 1).lastVisited, row % 2 ? 1 : 0) << row;
             ASSERT_EQ(level.records.At(row, 0).lastVisited, 0) << row;
         }
     }
+    // One worker per two block rows, at most 32, and no more than the processors
+    // this process may use (or the cap that tests set in their place).
+    cpu_set_t set;
+    ASSERT_EQ(sched_getaffinity(0, sizeof set, &set), 0);
+    EXPECT_EQ(CompressorWorkerCount(128), std::min(32, CPU_COUNT(&set)));
+    const struct {
+        int cap, blocksDown, workers;
+    } counts[] = {{32, 2, 1},     {32, 3, 1},  {32, 16, 8}, {32, 128, 32},
+                  {32, 4096, 32}, {6, 128, 6}, {1, 128, 1}};
+    for (const auto& c : counts) {
+        SetCompressorThreadCapForTesting(c.cap);
+        EXPECT_EQ(CompressorWorkerCount(c.blocksDown), c.workers)
+            << "cap " << c.cap << ", " << c.blocksDown << " block rows";
+    }
+    SetCompressorThreadCapForTesting(0);
     MutexOnce once;
     InitMutexOnce(once);
     std::mutex* first = once.mutex.get();

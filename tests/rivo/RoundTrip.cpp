@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <limits>
 
 #include "rivo/Bitmap.h"
@@ -187,6 +188,18 @@ bool LoadBackgroundCrop(const std::string& path, int size, Picture* picture) {
     return read;
 }
 
+Picture Crop(const Picture& picture, int x, int y, int width, int height) {
+    Picture part;
+    part.name = picture.name;
+    part.width = width;
+    part.height = height;
+    for (int row = y; row < y + height; ++row) {
+        const auto begin = picture.rgba.begin() + (ptrdiff_t(row) * picture.width + x) * 4;
+        part.rgba.insert(part.rgba.end(), begin, begin + ptrdiff_t(width) * 4);
+    }
+    return part;
+}
+
 std::vector<uint8_t> AlphaFirst(const Picture& picture) {
     std::vector<uint8_t> argb(picture.rgba.size());
     for (size_t i = 0; i < argb.size(); i += 4) {
@@ -213,6 +226,14 @@ std::vector<uint8_t> Decode(const std::vector<uint8_t>& data, int width, int hei
     std::vector<uint8_t> rgba(size_t(width) * height * 4);
     PVRTCDecompress(rgba.data(), data.data(), width, height, 0, Mode(bpp));
     return rgba;
+}
+
+uint64_t DataHash(const std::vector<uint8_t>& data) {
+    uint64_t hash = 0xCBF29CE484222325ull;
+    for (uint8_t byte : data) {
+        hash = (hash ^ byte) * 0x100000001B3ull;
+    }
+    return hash;
 }
 
 Quality Measure(const Picture& original, const std::vector<uint8_t>& decodedRgba) {

@@ -44,6 +44,9 @@ Picture MakePicture(Kind kind, int size);
 // of it, where the background's haze and its stars lie. False when the file cannot be read.
 bool LoadBackgroundCrop(const std::string& path, int size, Picture* picture);
 
+// The width x height part of the picture whose top left pixel is (x, y) (inside it).
+Picture Crop(const Picture& picture, int x, int y, int width, int height);
+
 // The picture in PVRTCCompress's order: alpha, red, green, blue.
 std::vector<uint8_t> AlphaFirst(const Picture& picture);
 
@@ -54,6 +57,9 @@ std::vector<uint8_t> Compress(const Picture& picture, int bpp, int effort, bool 
 // The top level of PVRTC data decoded through PVRTCDecompress (red, green, blue,
 // alpha).
 std::vector<uint8_t> Decode(const std::vector<uint8_t>& data, int width, int height, int bpp);
+
+// A 64-bit hash of the bytes (FNV-1a), by which compressed data is pinned.
+uint64_t DataHash(const std::vector<uint8_t>& data);
 
 // Mean squared errors and PSNRs (10 log10(255^2 / mse), infinite for mse 0) of
 // red, green and blue together and of alpha apart.
