@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the PVRTC codec's tests with ThreadSanitizer (a build of its own: it cannot
-# share one with AddressSanitizer) and runs them. The compressor's worker threads
-# take no lock, so any report here is a fault.
+# share one with AddressSanitizer) and runs them. The compressor's workers meet only
+# where a phase starts and ends, so any report here is a fault.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$here"
