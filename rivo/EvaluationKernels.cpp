@@ -233,8 +233,8 @@ using L = Lanes;
 
 #pragma GCC pop_options
 
-const EvaluationKernels kNarrow = {narrow::Choose, narrow::Measure, narrow::Between};
-const EvaluationKernels kWide = {wide::Choose, wide::Measure, wide::Between};
+const EvaluationKernels kNarrow = {narrow::Choose, narrow::Error, narrow::Measure, narrow::Between};
+const EvaluationKernels kWide = {wide::Choose, wide::Error, wide::Measure, wide::Between};
 
 bool HasAvx2() {
     __builtin_cpu_init();
