@@ -392,7 +392,9 @@ bool EvaluationPlan::Compute(ByteColour a, ByteColour b, bool withOuter, bool st
         case Form::Pixels:
             kernels_.choose(m, false, ownA, ownB, true, sums, nullptr);
             if (withOuter) {
-                kernels_.choose(m, true, ownA, ownB, true, sums, nullptr);
+                // The outer ring adds its errors alone.
+                sums.outerError += kernels_.error(m, true, ownA, ownB);
+                sums.importance += m.outerImportance;
             }
             break;
         case Form::Regions:
