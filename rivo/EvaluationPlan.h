@@ -117,7 +117,7 @@ private:
         uint64_t generation;
         bool withOuter;
         bool hasStats;
-        int64_t total;
+        int64_t total;  // -1 until computed
         EvaluationStats stats;
     };
     static constexpr int kRemembered = 32;

@@ -65,8 +65,8 @@ float Distance2(const FloatColour& x, ByteColour y) {
     return sum;
 }
 
-// QuantiseChannel given the value's quotient by 255 (in single precision), which
-// callers with several channels divide side by side.
+// QuantiseChannel given the value's quotient by 255 (in single precision);
+// QuantiseLanes below repeats these operations for three channels at once.
 inline int QuantiseChannelOf(float value, float quotient, int bits, bool preferUpper) {
     if (value <= 0.0f) {
         return 0;
