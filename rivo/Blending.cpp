@@ -186,6 +186,16 @@ void CreateBlendingAndUpdateWeights(const Neighbourhood& nb, BlendingRecord* rec
     static const uint8_t kTwoBits[8] = {0, 1, 2, 3, 0, 1, 2, 3};
     const uint8_t* valueOf = channelLayout ? kIdentity : kTwoBits;
 
+    // The block holding each column's pixels (0, 1, 2) and their column within it,
+    // once for every row (windows are at most 2 x 8 + 1 pixels wide).
+    constexpr int kMaxWindowWidth = 17;
+    int holderColumn[kMaxWindowWidth];
+    int columnInBlock[kMaxWindowWidth];
+    for (int i = 0; i < ww; ++i) {
+        holderColumn[i] = (i - bw / 2 + bw) / bw;
+        columnInBlock[i] = (i - bw / 2 + bw) % bw;
+    }
+
     for (int j = 0; j < wh; ++j) {
         const int qy = j < bh ? 0 : 1;
         const int cy = (j - bh / 2 + bh) / bh;  // 0, 1, 2: the block holding the pixel
@@ -193,8 +203,8 @@ void CreateBlendingAndUpdateWeights(const Neighbourhood& nb, BlendingRecord* rec
         for (int i = 0; i < ww; ++i) {
             BlendingRecord& r = records[size_t(j) * ww + i];
             const int qx = i < bw ? 0 : 1;
-            const int cx = (i - bw / 2 + bw) / bw;
-            const int xb = (i - bw / 2 + bw) % bw;
+            const int cx = holderColumn[i];
+            const int xb = columnInBlock[i];
             const int p = qy * 3 + qx;
             const int holder = cy * 3 + cx;
             const int holderMode = nb.mode[holder];

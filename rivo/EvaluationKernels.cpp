@@ -82,15 +82,16 @@ struct Lanes {
     static V Set32(int v) { return _mm_set1_epi32(v); }
     static V AllOnes() { return _mm_set1_epi32(-1); }
     static V Eights() { return _mm_set1_epi16(8); }
-    static V ColourLanes() { return _mm_set_epi16(0, -1, -1, -1, 0, -1, -1, -1); }
+    static V WidenMultipliers() {
+        return _mm_set_epi16(4096, 2048, 2048, 2048, 4096, 2048, 2048, 2048);
+    }
     static V Add16(V a, V b) { return _mm_add_epi16(a, b); }
     static V Sub16(V a, V b) { return _mm_sub_epi16(a, b); }
     static V Add32(V a, V b) { return _mm_add_epi32(a, b); }
     static V MulLo16(V a, V b) { return _mm_mullo_epi16(a, b); }
+    static V MulHiU16(V a, V b) { return _mm_mulhi_epu16(a, b); }
     static V Madd16(V a, V b) { return _mm_madd_epi16(a, b); }
     static V Srli3(V a) { return _mm_srli_epi16(a, 3); }
-    static V Srli4(V a) { return _mm_srli_epi16(a, 4); }
-    static V Srli5(V a) { return _mm_srli_epi16(a, 5); }
     static V Srli6(V a) { return _mm_srli_epi16(a, 6); }
     static V And(V a, V b) { return _mm_and_si128(a, b); }
     static V Or(V a, V b) { return _mm_or_si128(a, b); }
@@ -193,17 +194,17 @@ struct Lanes {
     static V Set32(int v) { return _mm256_set1_epi32(v); }
     static V AllOnes() { return _mm256_set1_epi32(-1); }
     static V Eights() { return _mm256_set1_epi16(8); }
-    static V ColourLanes() {
-        return _mm256_set_epi16(0, -1, -1, -1, 0, -1, -1, -1, 0, -1, -1, -1, 0, -1, -1, -1);
+    static V WidenMultipliers() {
+        return _mm256_set_epi16(4096, 2048, 2048, 2048, 4096, 2048, 2048, 2048, 4096, 2048, 2048,
+                                2048, 4096, 2048, 2048, 2048);
     }
     static V Add16(V a, V b) { return _mm256_add_epi16(a, b); }
     static V Sub16(V a, V b) { return _mm256_sub_epi16(a, b); }
     static V Add32(V a, V b) { return _mm256_add_epi32(a, b); }
     static V MulLo16(V a, V b) { return _mm256_mullo_epi16(a, b); }
+    static V MulHiU16(V a, V b) { return _mm256_mulhi_epu16(a, b); }
     static V Madd16(V a, V b) { return _mm256_madd_epi16(a, b); }
     static V Srli3(V a) { return _mm256_srli_epi16(a, 3); }
-    static V Srli4(V a) { return _mm256_srli_epi16(a, 4); }
-    static V Srli5(V a) { return _mm256_srli_epi16(a, 5); }
     static V Srli6(V a) { return _mm256_srli_epi16(a, 6); }
     static V And(V a, V b) { return _mm256_and_si256(a, b); }
     static V Or(V a, V b) { return _mm256_or_si256(a, b); }
@@ -233,8 +234,8 @@ using L = Lanes;
 
 #pragma GCC pop_options
 
-const EvaluationKernels kNarrow = {narrow::Choose, narrow::Measure, narrow::Between};
-const EvaluationKernels kWide = {wide::Choose, wide::Measure, wide::Between};
+const EvaluationKernels kNarrow = {narrow::Choose, narrow::Error, narrow::Measure, narrow::Between};
+const EvaluationKernels kWide = {wide::Choose, wide::Error, wide::Measure, wide::Between};
 
 bool HasAvx2() {
     __builtin_cpu_init();

@@ -63,6 +63,9 @@ struct EvaluationKernels {
     // level at its window position.
     void (*choose)(const PlanPixels& pixels, bool outer, uint64_t ownA, uint64_t ownB, bool add,
                    PlanSums& sums, int8_t* chosenWeights);
+    // The summed error of the inner (or the outer) pixels as `choose` chooses for
+    // them, without the statistics.
+    int64_t (*error)(const PlanPixels& pixels, bool outer, uint64_t ownA, uint64_t ownB);
     // Writes the error and the candidate of every value of pixels [begin, end) at
     // their window positions.
     void (*measure)(const PlanPixels& pixels, int begin, int end, uint64_t ownA, uint64_t ownB,

@@ -321,26 +321,46 @@ bool EvaluationPlan::PrepareRegions() {
     return true;
 }
 
-int64_t EvaluationPlan::Evaluate(ByteColour a, ByteColour b, bool withOuter,
-                                 EvaluationStats& stats) {
+EvaluationPlan::Remembered& EvaluationPlan::Slot(ByteColour a, ByteColour b, bool withOuter) {
     const uint64_t key = uint64_t(PackByteColour(a)) | (uint64_t(PackByteColour(b)) << 32);
     const uint64_t hash = (key ^ (withOuter ? 0x9E3779B97F4A7C15ull : 0)) * 0xD6E8FEB86659FD93ull;
     Remembered& slot = remembered_[(hash >> 59) % kRemembered];
-    if (slot.generation == generation_ && slot.key == key && slot.withOuter == withOuter) {
+    if (slot.generation != generation_ || slot.key != key || slot.withOuter != withOuter) {
+        slot.key = key;
+        slot.generation = generation_;
+        slot.withOuter = withOuter;
+        slot.hasStats = false;
+        slot.total = -1;
+    }
+    return slot;
+}
+
+int64_t EvaluationPlan::Evaluate(ByteColour a, ByteColour b, bool withOuter,
+                                 EvaluationStats& stats) {
+    Remembered& slot = Slot(a, b, withOuter);
+    if (slot.hasStats) {
         stats = slot.stats;
         return slot.total;
     }
-    const int64_t total = Compute(a, b, withOuter, stats);
-    slot.key = key;
-    slot.generation = generation_;
-    slot.withOuter = withOuter;
-    slot.total = total;
+    Compute(a, b, withOuter, true, stats);
+    slot.hasStats = true;
+    slot.total = stats.innerError + stats.outerError;
     slot.stats = stats;
-    return total;
+    return slot.total;
 }
 
-int64_t EvaluationPlan::Compute(ByteColour a, ByteColour b, bool withOuter,
-                                EvaluationStats& stats) {
+int64_t EvaluationPlan::Error(ByteColour a, ByteColour b, bool withOuter) {
+    Remembered& slot = Slot(a, b, withOuter);
+    if (slot.total >= 0) {
+        return slot.total;
+    }
+    slot.hasStats = Compute(a, b, withOuter, false, slot.stats);
+    slot.total = slot.stats.innerError + slot.stats.outerError;
+    return slot.total;
+}
+
+bool EvaluationPlan::Compute(ByteColour a, ByteColour b, bool withOuter, bool statistics,
+                             EvaluationStats& stats) {
     if (form_ == Form::Reference) {
         if (params_->channels == 1 || params_->channels == 2) {
             MakePairRepresentableInLayout(&a, &b, params_->channels, params_->variant);
@@ -355,7 +375,7 @@ int64_t EvaluationPlan::Compute(ByteColour a, ByteColour b, bool withOuter,
         } else {
             EvaluateRepresentation(records_, window_, *nb_, *params_, withOuter, stats);
         }
-        return stats.innerError + stats.outerError;
+        return true;
     }
 
     const uint64_t ownA = ToLanes(a) & kMixPrecisionMask;
@@ -363,16 +383,23 @@ int64_t EvaluationPlan::Compute(ByteColour a, ByteColour b, bool withOuter,
     PlanSums sums = withOuter ? fixedAll_ : fixedInner_;
     AddPalettePixels(a, b, withOuter, sums);
     const PlanPixels& m = moving_;
+    if (form_ == Form::Pixels && !statistics) {
+        stats.innerError = sums.innerError + kernels_.error(m, false, ownA, ownB);
+        stats.outerError = sums.outerError + (withOuter ? kernels_.error(m, true, ownA, ownB) : 0);
+        return false;
+    }
     switch (form_) {
         case Form::Pixels:
             kernels_.choose(m, false, ownA, ownB, true, sums, nullptr);
             if (withOuter) {
-                kernels_.choose(m, true, ownA, ownB, true, sums, nullptr);
+                // The outer ring adds its errors alone.
+                sums.outerError += kernels_.error(m, true, ownA, ownB);
+                sums.importance += m.outerImportance;
             }
             break;
         case Form::Regions:
             kernels_.measure(m, 0, withOuter ? m.count : m.inner, ownA, ownB, errors_, candidates_);
-            EvaluateRegions(withOuter, sums);
+            EvaluateRegions(withOuter, statistics, sums);
             break;
         case Form::TwoBpp:
             // Every stored pixel chooses, the outer ones for their neighbours'
@@ -392,7 +419,7 @@ int64_t EvaluationPlan::Compute(ByteColour a, ByteColour b, bool withOuter,
             break;
     }
     WriteStats(sums, stats);
-    return sums.innerError + sums.outerError;
+    return statistics || form_ == Form::TwoBpp;
 }
 
 void EvaluationPlan::AddPalettePixels(ByteColour a, ByteColour b, bool withOuter, PlanSums& sums) {
@@ -409,7 +436,7 @@ void EvaluationPlan::AddPalettePixels(ByteColour a, ByteColour b, bool withOuter
     }
 }
 
-void EvaluationPlan::EvaluateRegions(bool withOuter, PlanSums& sums) {
+void EvaluationPlan::EvaluateRegions(bool withOuter, bool statistics, PlanSums& sums) {
     static const int kMixedPairs[6][2] = {{2, 0}, {2, 1}, {2, 3}, {0, 0}, {1, 1}, {3, 3}};
     const int lists = withOuter ? 4 : 2;
     for (int region = 0; region < regionCount_; ++region) {
@@ -458,6 +485,10 @@ void EvaluationPlan::EvaluateRegions(bool withOuter, PlanSums& sums) {
             const int v = value[g];
             const RegionList& inner = l[g];
             if (inner.end > inner.begin) {
+                sums.importance += inner.importance;
+                sums.innerError += summed[g][v];
+            }
+            if (statistics && inner.end > inner.begin) {
                 const int level = inner.level[v];
                 __m128i residual = _mm_setzero_si128();
                 for (int i = inner.begin; i < inner.end; ++i) {
@@ -475,8 +506,6 @@ void EvaluationPlan::EvaluateRegions(bool withOuter, PlanSums& sums) {
                 _mm_store_si128(to, _mm_add_epi32(_mm_load_si128(to), residual));
                 sums.count[level] += inner.end - inner.begin;
                 sums.weight[level] += inner.importanceWeighted;
-                sums.importance += inner.importance;
-                sums.innerError += summed[g][v];
             }
             const RegionList& outer = l[g + 2];
             if (withOuter && outer.end > outer.begin) {

@@ -42,15 +42,24 @@ public:
     // The statistics of the pair as EvaluatePair gives them (the outer ring too with
     // `withOuter`); returns the inner plus the outer error.
     int64_t Evaluate(ByteColour a, ByteColour b, bool withOuter, EvaluationStats& stats);
+    // What Evaluate returns, for a caller that reads no statistics: the pixels'
+    // choices without the sums by level.
+    int64_t Error(ByteColour a, ByteColour b, bool withOuter);
 
 private:
     enum class Form { Reference, Pixels, Regions, TwoBpp };
 
-    int64_t Compute(ByteColour a, ByteColour b, bool withOuter, EvaluationStats& stats);
+    struct Remembered;
+    // The cache slot of the pair, emptied when it held another.
+    Remembered& Slot(ByteColour a, ByteColour b, bool withOuter);
+    // Without `statistics`, only the errors of `stats` are certain; returns whether
+    // the rest is too.
+    bool Compute(ByteColour a, ByteColour b, bool withOuter, bool statistics,
+                 EvaluationStats& stats);
     void AddPalettePixels(ByteColour a, ByteColour b, bool withOuter, PlanSums& sums);
     void PrepareBetween();
     bool PrepareRegions();
-    void EvaluateRegions(bool withOuter, PlanSums& sums);
+    void EvaluateRegions(bool withOuter, bool statistics, PlanSums& sums);
 
     const EvaluationKernels& kernels_;
     Form form_ = Form::Reference;
@@ -101,12 +110,14 @@ private:
     int8_t neighbourCount_[kPlanSlots];
     int16_t neighbours_[kPlanSlots][4];
 
-    // Pairs evaluated in this plan: the pair, the outer flag and the statistics.
+    // Pairs evaluated in this plan: the pair, the outer flag, the total and the
+    // statistics, when they were computed.
     struct Remembered {
         uint64_t key;
         uint64_t generation;
         bool withOuter;
-        int64_t total;
+        bool hasStats;
+        int64_t total;  // -1 until computed
         EvaluationStats stats;
     };
     static constexpr int kRemembered = 32;

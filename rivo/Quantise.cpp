@@ -1,11 +1,12 @@
 // Quantisation of channels, alphas, colour pairs and single colours.
 #include "rivo/Quantise.h"
 
-#include <xmmintrin.h>
+#include <emmintrin.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 const int kPairCaseWeight[8] = {0, 3, 4, 5, 8, 3, 4, 5};
 
@@ -64,8 +65,8 @@ float Distance2(const FloatColour& x, ByteColour y) {
     return sum;
 }
 
-// QuantiseChannel given the value's quotient by 255 (in single precision), which
-// callers with several channels divide side by side.
+// QuantiseChannel given the value's quotient by 255 (in single precision);
+// QuantiseLanes below repeats these operations for three channels at once.
 inline int QuantiseChannelOf(float value, float quotient, int bits, bool preferUpper) {
     if (value <= 0.0f) {
         return 0;
@@ -206,25 +207,89 @@ PairForms ChooseForms(const FloatColour& a, const FloatColour& b, int variant) {
     return f;
 }
 
+// The field depths of channels 0 to 2 of a colour slot in four 32-bit lanes (the
+// fourth lane repeats the third): the largest code, and masks of the 5- and 4-bit
+// lanes.
+struct LaneDepths {
+    __m128 top;
+    __m128i topLess1;
+    __m128i five;
+    __m128i four;
+};
+
+LaneDepths MakeLaneDepths(bool colourB, bool opaque) {
+    int depths[3];
+    ChannelDepths(colourB, opaque, depths);
+    alignas(16) int32_t top[4];
+    alignas(16) int32_t five[4];
+    alignas(16) int32_t four[4];
+    for (int lane = 0; lane < 4; ++lane) {
+        const int bits = depths[lane < 3 ? lane : 2];
+        top[lane] = (1 << bits) - 1;
+        five[lane] = bits == 5 ? -1 : 0;
+        four[lane] = bits == 4 ? -1 : 0;
+    }
+    const __m128i topLanes = _mm_load_si128(reinterpret_cast<const __m128i*>(top));
+    return LaneDepths{_mm_cvtepi32_ps(topLanes), _mm_sub_epi32(topLanes, _mm_set1_epi32(1)),
+                      _mm_load_si128(reinterpret_cast<const __m128i*>(five)),
+                      _mm_load_si128(reinterpret_cast<const __m128i*>(four))};
+}
+
+// By [colourB][opaque].
+const LaneDepths& DepthsOf(bool colourB, bool opaque) {
+    static const LaneDepths kDepths[2][2] = {
+        {MakeLaneDepths(false, false), MakeLaneDepths(false, true)},
+        {MakeLaneDepths(true, false), MakeLaneDepths(true, true)}};
+    return kDepths[colourB][opaque];
+}
+
+inline __m128i SelectBits(__m128i mask, __m128i a, __m128i b) {
+    return _mm_or_si128(_mm_and_si128(mask, a), _mm_andnot_si128(mask, b));
+}
+
+// WidenCode of each lane's code at the lane's depth.
+inline __m128i WidenLanes(__m128i code, const LaneDepths& depths) {
+    const __m128i from4 = _mm_or_si128(_mm_slli_epi32(code, 1), _mm_srli_epi32(code, 3));
+    const __m128i from3 = _mm_or_si128(_mm_slli_epi32(code, 2), _mm_srli_epi32(code, 1));
+    const __m128i v5 = SelectBits(depths.five, code, SelectBits(depths.four, from4, from3));
+    return _mm_or_si128(_mm_slli_epi32(v5, 3), _mm_srli_epi32(v5, 2));
+}
+
+// QuantiseChannel of channels 0 to 2 (and a fourth lane nobody reads) at once, a
+// tie going up in the lanes of `upOnTies`: each lane with QuantiseChannelOf's
+// operations on its value, without its branches. Lanes at or past the limits
+// compute anything in between and are replaced by 0 or 255.
+inline __m128i QuantiseLanes(__m128 value, const LaneDepths& depths, __m128 upOnTies) {
+    const __m128 quotient = _mm_div_ps(value, _mm_set1_ps(255.0f));
+    __m128i e = _mm_cvttps_epi32(_mm_mul_ps(quotient, depths.top));
+    e = SelectBits(_mm_cmpgt_epi32(e, depths.topLess1), depths.topLess1, e);
+    const __m128i lower = WidenLanes(e, depths);
+    const __m128i upper = WidenLanes(_mm_add_epi32(e, _mm_set1_epi32(1)), depths);
+    const __m128 dl = _mm_sub_ps(value, _mm_cvtepi32_ps(lower));
+    const __m128 du = _mm_sub_ps(_mm_cvtepi32_ps(upper), value);
+    const __m128 up = _mm_or_ps(_mm_cmplt_ps(du, dl), _mm_and_ps(_mm_cmpeq_ps(du, dl), upOnTies));
+    __m128i out = SelectBits(_mm_castps_si128(up), upper, lower);
+    out = _mm_andnot_si128(_mm_castps_si128(_mm_cmple_ps(value, _mm_setzero_ps())), out);
+    return SelectBits(_mm_castps_si128(_mm_cmpge_ps(value, _mm_set1_ps(255.0f))),
+                      _mm_set1_epi32(255), out);
+}
+
 // Each channel on its own in the pair's forms, ties outward: up for the larger of
 // the two values, down for the smaller.
 void QuantiseApart(const FloatColour& a, const FloatColour& b, const PairForms& f, int variant,
                    ByteColour* outA, ByteColour* outB) {
-    int depthsA[3];
-    int depthsB[3];
-    ChannelDepths(false, f.opaqueA, depthsA);
-    ChannelDepths(true, f.opaqueB, depthsB);
-    // QuantiseChannel of each channel, the six quotients by 255 divided side by side.
-    alignas(16) float quotientA[4];
-    alignas(16) float quotientB[4];
-    const __m128 scale = _mm_set1_ps(255.0f);
-    _mm_store_ps(quotientA, _mm_div_ps(_mm_loadu_ps(a.c), scale));
-    _mm_store_ps(quotientB, _mm_div_ps(_mm_loadu_ps(b.c), scale));
-    for (int ch = 0; ch < 3; ++ch) {
-        const bool aUp = a.c[ch] > b.c[ch];
-        outA->c[ch] = uint8_t(QuantiseChannelOf(a.c[ch], quotientA[ch], depthsA[ch], aUp));
-        outB->c[ch] = uint8_t(QuantiseChannelOf(b.c[ch], quotientB[ch], depthsB[ch], !aUp));
-    }
+    const __m128 va = _mm_loadu_ps(a.c);
+    const __m128 vb = _mm_loadu_ps(b.c);
+    const __m128 aUp = _mm_cmpgt_ps(va, vb);
+    const __m128i qa = QuantiseLanes(va, DepthsOf(false, f.opaqueA), aUp);
+    const __m128i qb = QuantiseLanes(vb, DepthsOf(true, f.opaqueB),
+                                     _mm_andnot_ps(aUp, _mm_castsi128_ps(_mm_set1_epi32(-1))));
+    // Channels 0 to 2 hold 0 to 255: the bytes of A, then of B.
+    const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(qa, qb), _mm_setzero_si128());
+    alignas(16) uint8_t packed[16];
+    _mm_store_si128(reinterpret_cast<__m128i*>(packed), bytes);
+    std::memcpy(outA->c, packed, 3);
+    std::memcpy(outB->c, packed + 4, 3);
     outA->c[3] = uint8_t(f.opaqueA ? 255 : QuantiseTranslucentAlpha(a.c[3], 0));
     outB->c[3] = uint8_t(f.opaqueB ? 255 : QuantiseTranslucentAlpha(b.c[3], variant ? 1 : 0));
 }

@@ -128,6 +128,15 @@ int64_t EvaluatePair(const RefineContext& context, ByteColour a, ByteColour b, b
     return stats.innerError + stats.outerError;
 }
 
+int64_t EvaluatePairError(const RefineContext& context, ByteColour a, ByteColour b,
+                          bool withOuter) {
+    if (context.plan != nullptr) {
+        return context.plan->Error(a, b, withOuter);
+    }
+    EvaluationStats stats;
+    return EvaluatePair(context, a, b, withOuter, stats);
+}
+
 namespace {
 
 bool SamePair(ByteColour a0, ByteColour b0, ByteColour a1, ByteColour b1) {
@@ -162,11 +171,17 @@ void RefineRepresentation(const RefineContext& context, Representation& rep, int
 
     for (int k = 0; k < iterations; ++k) {
         const bool first = k == 0;
-        EvaluatePair(context, curA, curB, first, stats);
-        if (first) {
-            outer0 = stats.outerError;
+        int64_t ek;
+        if (k == iterations - 1) {
+            // The last pair's statistics are not fitted: its error alone.
+            ek = EvaluatePairError(context, curA, curB, first) + outer0;
+        } else {
+            EvaluatePair(context, curA, curB, first, stats);
+            if (first) {
+                outer0 = stats.outerError;
+            }
+            ek = stats.innerError + outer0;
         }
-        const int64_t ek = stats.innerError + outer0;
         if (first) {
             e0 = ek;
         }
@@ -228,7 +243,7 @@ void RefineRepresentation(const RefineContext& context, Representation& rep, int
     }
 
     if (pending && !SamePair(pendingA, pendingB, curA, curB)) {
-        const int64_t e = EvaluatePair(context, pendingA, pendingB, true, stats);
+        const int64_t e = EvaluatePairError(context, pendingA, pendingB, true);
         if (e < finalError) {
             curA = pendingA;
             curB = pendingB;

@@ -36,6 +36,8 @@ struct RefineContext {
 // Total error (inner, plus outer when asked) of a pair.
 int64_t EvaluatePair(const RefineContext& context, ByteColour a, ByteColour b, bool withOuter,
                      EvaluationStats& stats);
+// The same total, without the statistics.
+int64_t EvaluatePairError(const RefineContext& context, ByteColour a, ByteColour b, bool withOuter);
 
 // Refines `rep` in at most `iterations` evaluations and stores its error: the fit's
 // corrections are added and quantised, the outer ring is evaluated with the start

@@ -36,10 +36,15 @@ int CountRegions(const ByteColour* window, int width, int height, RegionBuffers&
     ResizeOrPanic(b.columnSmooth, n, 1134);
     b.start.clear();
 
+    // Each pixel's column and row, for the pixels taken from the stack.
+    ResizeOrPanic(b.column, n, 1134);
+    ResizeOrPanic(b.row, n, 1134);
     auto at = [&](int x, int y) { return window[size_t(y) * width + x]; };
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
             const size_t i = size_t(y) * width + x;
+            b.column[i] = x;
+            b.row[i] = y;
             b.rowSmooth[i] = x > 0 && x < width - 1 &&
                              SecondDifferenceSmall(at(x - 1, y), at(x, y), at(x + 1, y));
             b.columnSmooth[i] = y > 0 && y < height - 1 &&
@@ -75,8 +80,8 @@ int CountRegions(const ByteColour* window, int width, int height, RegionBuffers&
         b.stack[top++] = int(seed);
         while (top > 0) {
             const int p = b.stack[--top];
-            const int px = p % width;
-            const int py = p / width;
+            const int px = b.column[size_t(p)];
+            const int py = b.row[size_t(p)];
             for (int dy = -1; dy <= 1; ++dy) {
                 for (int dx = -1; dx <= 1; ++dx) {
                     const int x = px + dx;

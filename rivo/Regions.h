@@ -15,6 +15,8 @@ struct RegionBuffers {
     std::vector<int> order;   // pixels in the order they joined their regions
     std::vector<int> start;   // index into `order` where each region begins, plus the end
     std::vector<int> stack;
+    std::vector<int> column;  // of each pixel
+    std::vector<int> row;
     std::vector<uint8_t> rowSmooth;
     std::vector<uint8_t> columnSmooth;
     int count = 0;

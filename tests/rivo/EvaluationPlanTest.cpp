@@ -106,12 +106,15 @@ void CompareWithReference(const PlanCase& c, const EvaluationKernels& kernels, u
                 SCOPED_TRACE(testing::Message() << "pair " << pair << ", outer " << withOuter);
                 EvaluationStats expected;
                 const int64_t expectedTotal = EvaluatePair(reference, a, b, withOuter, expected);
-                // Evaluated twice: once computed, once remembered.
+                // The error alone first (its statistics not computed), then evaluated
+                // twice: once computed, once remembered; the error again remembered.
+                EXPECT_EQ(plan.Error(a, b, withOuter), expectedTotal);
                 for (int repeat = 0; repeat < 2; ++repeat) {
                     EvaluationStats got;
                     EXPECT_EQ(plan.Evaluate(a, b, withOuter, got), expectedTotal);
                     ExpectSameStats(got, expected);
                 }
+                EXPECT_EQ(plan.Error(a, b, withOuter), expectedTotal);
             }
         }
     }
