@@ -121,12 +121,37 @@ void EvaluateRepresentation2bpp(const BlendingRecord* records, const ByteColour*
     }
 }
 
+void ChooseRegionValues(const int64_t errors[2][4], const bool present[2], int value[2]) {
+    // The punch-through pixels' value first, the ordinary pixels' second.
+    static const int kMixedPairs[6][2] = {{2, 0}, {2, 1}, {2, 3}, {0, 0}, {1, 1}, {3, 3}};
+    value[0] = 0;
+    value[1] = 0;
+    if (present[0] && present[1]) {
+        int64_t best = -1;
+        for (const auto& pair : kMixedPairs) {
+            const int64_t e = errors[1][pair[0]] + errors[0][pair[1]];
+            if (best < 0 || e < best) {
+                best = e;
+                value[1] = pair[0];
+                value[0] = pair[1];
+            }
+        }
+        return;
+    }
+    for (int g = 0; g < 2; ++g) {
+        for (int v = 1; v < 4; ++v) {
+            if (errors[g][v] < errors[g][value[g]]) {
+                value[g] = v;
+            }
+        }
+    }
+}
+
 void EvaluateRepresentationByRegion(const BlendingRecord* records, const ByteColour* window,
                                     const Neighbourhood& nb, const LevelParams& params,
                                     bool withOuter, const RegionBuffers& regions,
                                     EvaluationStats& stats, uint8_t* chosen) {
     (void)params;
-    static const int kMixedPairs[6][2] = {{2, 0}, {2, 1}, {2, 3}, {0, 0}, {1, 1}, {3, 3}};
     ByteColour candidates[kMaxWindow][8];
     for (int region = 0; region < regions.count; ++region) {
         const int begin = regions.start[size_t(region)];
@@ -156,26 +181,8 @@ void EvaluateRepresentationByRegion(const BlendingRecord* records, const ByteCol
                 errors[r.punchThrough][v] += Distance2(window[k], candidates[k][v]);
             }
         }
-        int value[2] = {0, 0};
-        if (present[0] && present[1]) {
-            int64_t best = -1;
-            for (const auto& pair : kMixedPairs) {
-                const int64_t e = errors[1][pair[0]] + errors[0][pair[1]];
-                if (best < 0 || e < best) {
-                    best = e;
-                    value[1] = pair[0];
-                    value[0] = pair[1];
-                }
-            }
-        } else {
-            for (int g = 0; g < 2; ++g) {
-                for (int v = 1; v < 4; ++v) {
-                    if (errors[g][v] < errors[g][value[g]]) {
-                        value[g] = v;
-                    }
-                }
-            }
-        }
+        int value[2];
+        ChooseRegionValues(errors, present, value);
         for (int o = begin; o < end; ++o) {
             const int k = regions.order[size_t(o)];
             const BlendingRecord& r = records[k];

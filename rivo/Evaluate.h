@@ -48,3 +48,9 @@ void EvaluateRepresentationByRegion(const BlendingRecord* records, const ByteCol
                                     const Neighbourhood& nb, const LevelParams& params,
                                     bool withOuter, const RegionBuffers& regions,
                                     EvaluationStats& stats, uint8_t* chosen = nullptr);
+
+// The values a region's ordinary pixels (value[0]) and punched-through pixels
+// (value[1]) share, from each group's summed error at each value (errors[group]) and
+// whether the group has pixels: with both groups, the best of the six pairs above
+// (the first of equals); otherwise each group's value of least error.
+void ChooseRegionValues(const int64_t errors[2][4], const bool present[2], int value[2]);

@@ -437,7 +437,6 @@ void EvaluationPlan::AddPalettePixels(ByteColour a, ByteColour b, bool withOuter
 }
 
 void EvaluationPlan::EvaluateRegions(bool withOuter, bool statistics, PlanSums& sums) {
-    static const int kMixedPairs[6][2] = {{2, 0}, {2, 1}, {2, 3}, {0, 0}, {1, 1}, {3, 3}};
     const int lists = withOuter ? 4 : 2;
     for (int region = 0; region < regionCount_; ++region) {
         const RegionList* l = regionLists_[region];
@@ -461,26 +460,8 @@ void EvaluationPlan::EvaluateRegions(bool withOuter, bool statistics, PlanSums& 
                 errors[g][v] = int64_t(summed[g][v]) + (withOuter ? summed[g + 2][v] : 0);
             }
         }
-        int value[2] = {0, 0};
-        if (present[0] && present[1]) {
-            int64_t best = -1;
-            for (const auto& pair : kMixedPairs) {
-                const int64_t e = errors[1][pair[0]] + errors[0][pair[1]];
-                if (best < 0 || e < best) {
-                    best = e;
-                    value[1] = pair[0];
-                    value[0] = pair[1];
-                }
-            }
-        } else {
-            for (int g = 0; g < 2; ++g) {
-                for (int v = 1; v < 4; ++v) {
-                    if (errors[g][v] < errors[g][value[g]]) {
-                        value[g] = v;
-                    }
-                }
-            }
-        }
+        int value[2];
+        ChooseRegionValues(errors, present, value);
         for (int g = 0; g < 2; ++g) {
             const int v = value[g];
             const RegionList& inner = l[g];
