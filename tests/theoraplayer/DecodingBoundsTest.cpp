@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "Support/OggPages.h"
 #include "Support/Tone.h"
@@ -70,6 +71,18 @@ std::vector<uint8_t> HeadersOfSize(int width, int height) {
         {byte(columns, 8), byte(columns, 0), byte(rows, 8), byte(rows, 0), byte(width, 16),
          byte(width, 8), byte(width, 0), byte(height, 16), byte(height, 8), byte(height, 0), 0, 0});
     return ogg;
+}
+
+// What createVideoClip says when it refuses a picture of the given size with
+// `largestSide` the largest texture side; empty when it takes the picture.
+std::string RefusalOf(TheoraVideoManager& manager, int width, int height, int largestSide) {
+    try {
+        manager.destroyVideoClip(
+            manager.createVideoClip(Source(HeadersOfSize(width, height)), 8, largestSide));
+    } catch (const TheoraException& e) {
+        return e.what();
+    }
+    return "";
 }
 
 }  // namespace
@@ -138,15 +151,9 @@ TEST(DecodingBounds, FramesDecodedAheadFitTheQueueBytes) {
 
 TEST(DecodingBounds, PictureLargerThanTheLargestSideIsRefused) {
     TheoraVideoManager manager;
-    try {
-        manager.createVideoClip(Source(HeadersOfSize(32, 16)), 8, 31);
-        ADD_FAILURE() << "no exception";
-    } catch (const TheoraException& e) {
-        EXPECT_STREQ(
-            "Video picture of 32 x 16 pixels is larger than the largest texture, 31 pixels on a "
-            "side.",
-            e.what());
-    }
+    EXPECT_EQ(
+        "Video picture of 32 x 16 pixels is larger than the largest texture, 31 pixels on a side.",
+        RefusalOf(manager, 32, 16, 31));
     TheoraVideoClip* clip = manager.createVideoClip(Source(HeadersOfSize(32, 16)), 8, 32);
     EXPECT_EQ(32, clip->getWidth());
     manager.destroyVideoClip(clip);
@@ -154,11 +161,6 @@ TEST(DecodingBounds, PictureLargerThanTheLargestSideIsRefused) {
 
 TEST(DecodingBounds, PictureWhoseFrameDoesNotFitTheQueueIsRefused) {
     TheoraVideoManager manager;
-    try {
-        manager.createVideoClip(Source(HeadersOfSize(4096, 4112)), 8, 16384);
-        ADD_FAILURE() << "no exception";
-    } catch (const TheoraException& e) {
-        EXPECT_STREQ("Video picture of 4096 x 4112 pixels does not fit the 64 MiB frame queue.",
-                     e.what());
-    }
+    EXPECT_EQ("Video picture of 4096 x 4112 pixels does not fit the 64 MiB frame queue.",
+              RefusalOf(manager, 4096, 4112, 16384));
 }
