@@ -46,14 +46,21 @@ struct Sweep {
     int step;
     CompressorWorkers* workers;
     BlockRecords* records;
+    bool lastRowWithFirst;
 };
 
-void SweepRow(void* context, int item, int worker) {
-    const Sweep& s = *static_cast<const Sweep*>(context);
-    const int row = s.rowParity + 2 * item;
-    OptimiseScratch& scratch = s.workers->Scratch(worker);
+void SweepRow(const Sweep& s, int row, OptimiseScratch& scratch) {
     for (int col = s.colParity; col < s.params->blocksAcross; col += 2) {
         OptimiseRegion(row, scratch, *s.image, *s.params, col, s.step, *s.records);
+    }
+}
+
+void SweepItem(void* context, int item, int worker) {
+    const Sweep& s = *static_cast<const Sweep*>(context);
+    OptimiseScratch& scratch = s.workers->Scratch(worker);
+    SweepRow(s, s.rowParity + 2 * item, scratch);
+    if (item == 0 && s.lastRowWithFirst) {
+        SweepRow(s, s.params->blocksDown - 1, scratch);
     }
 }
 
@@ -180,9 +187,18 @@ int RunOptimisationSweep(const LevelParams& params, int colParity, const ByteIma
         return 0;
     }
     const int rows = (params.blocksDown - rowParity + 1) / 2;
-    Sweep context{&params, colParity, &image, rowParity, step, &workers, &records};
-    workers.Run(rows, SweepRow, &context);
-    return std::min(workers.Count(), rows);
+    // With an odd number of block rows, the first and the last row of the even
+    // sweep are neighbours through the picture's wrap: the last reads what the first
+    // writes. Both go to one item, the last after the first, as one worker visits
+    // them, so that no two workers meet over a block and the result is the one
+    // worker's. (A row is never split between workers, so the same wrap across an
+    // odd number of columns stays inside one worker's row, in order.)
+    const bool lastRowWithFirst = rowParity == 0 && params.blocksDown % 2 == 1;
+    const int items = lastRowWithFirst ? rows - 1 : rows;
+    Sweep context{&params, colParity, &image,   rowParity,
+                  step,    &workers,  &records, lastRowWithFirst};
+    workers.Run(items, SweepItem, &context);
+    return std::min(workers.Count(), items);
 }
 
 void SetCompressorThreadCapForTesting(int cap) {

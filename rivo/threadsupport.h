@@ -3,10 +3,14 @@
 // the block rows of each analysis phase and each optimisation sweep: a free worker
 // takes the next row, and the phase returns once every row is done. Within a phase
 // each record is written only by the worker analysing that block; within a sweep
-// the blocks visited are two apart in both directions, so no visited block is a
-// neighbour of another. Rows are handed out through an atomic counter; the start and
-// the end of a phase are the only synchronisation. Which worker takes which row
-// changes nothing in the result. The engine never starts these threads.
+// the blocks visited are two apart in both directions, and a block's neighbourhood
+// wraps around the picture's edges. So with an odd number of block rows the first
+// and the last row of the even sweep are neighbours: one worker takes both, the
+// last after the first, as a single worker would. No block one worker visits is
+// then a neighbour of a block another visits in the same sweep. Rows are handed out
+// through an atomic counter; the start and the end of a phase are the only
+// synchronisation. Which worker takes which row changes nothing in the result. The
+// engine never starts these threads.
 //
 // Depends on: CompressorTypes.h, OptimiseRegion.h; BlockAnalysis.h in its source.
 #pragma once
@@ -90,8 +94,11 @@ int RunAnalysisPhase(const BlockKernels& kernels, int phase, const ByteImage& im
 
 // One optimisation sweep over the blocks of one parity class: the block rows
 // rowParity, rowParity + 2, ... and in each the columns colParity, colParity + 2,
-// ...; each worker with its own scratch. Returns the number of workers that took part
-// (0 for a level of one block row, which sweeps nothing).
+// ... in that order; each worker with its own scratch, every row visited whole by
+// one worker, and with an odd number of rows the last row of the even sweep by the
+// worker of the first, after it. The result is that of one worker visiting the rows
+// in order. Returns the number of workers that took part (0 for a level of one block
+// row, which sweeps nothing).
 int RunOptimisationSweep(const LevelParams& params, int colParity, const ByteImage& image,
                          int rowParity, int step, CompressorWorkers& workers,
                          BlockRecords& records);
