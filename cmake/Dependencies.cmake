@@ -29,10 +29,13 @@ file(GLOB LUABIND_SRCS CONFIGURE_DEPENDS "${LUABIND_DIR}/src/*.cpp")
 file(CONFIGURE OUTPUT "${CMAKE_BINARY_DIR}/luabind-gen/luabind/build_information.hpp" CONTENT "#pragma once\n")
 # luabind's operator dispatch takes the left operand for the bound object once no
 # operand's class defines the operator, so `"text" .. obj` or `1 + obj` ran on a
-# null instance (a crash, even under pcall). The build compiles a patched copy of
-# that one source instead (cmake/luabind/operator-operands.patch: such calls raise a
-# Lua error naming the operator and the operand types). The fetched source stays
-# untouched: third_party may be shared by several checkouts.
+# null instance (a crash, even under pcall); the instance metatable's __index and
+# __newindex, taken with debug.getmetatable and called with a number, read the user
+# value of what is no object (likewise). The build compiles a patched copy of that
+# one source instead (cmake/luabind/operator-operands.patch: such calls raise a Lua
+# error, naming the operator and the operand types, or the metamethod and what it
+# got). The fetched source stays untouched: third_party may be shared by several
+# checkouts.
 find_program(PATCH_PROGRAM patch REQUIRED)
 set(LUABIND_OBJECT_REP "${LUABIND_DIR}/src/object_rep.cpp")
 set(LUABIND_OBJECT_REP_PATCH "${CMAKE_SOURCE_DIR}/cmake/luabind/operator-operands.patch")

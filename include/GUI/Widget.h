@@ -64,7 +64,9 @@ public:
     virtual Message QueryState(const Message& message);
 
     // The tree forms. All but UpdateTree skip a hidden widget and its children.
-    // Children get points moved into their space (minus this widget's position).
+    // Children get points moved into their space (minus this widget's position), a
+    // coordinate held at the limit of int that it would pass (SaturatedDifference):
+    // that far off, no widget within range is hit.
     virtual bool MouseDownTree(const IPoint& point);
     virtual void MouseUpTree(const IPoint& point);
     virtual void MouseMoveTree(const IPoint& point);
@@ -90,7 +92,8 @@ public:
     IPoint GetCenterPosition() const;
     // Moves the drawing place only; the client rect stays.
     void SetCenterPosition(const IPoint& p);
-    // Where the parent space lies in the layer's space.
+    // Where the parent space lies in the layer's space: the sum of the parents'
+    // positions, a coordinate beyond the range of int held at its limit.
     IPoint getParentPosition() const;
     // The first direct child of exactly that name, or null.
     Widget* getChild(const std::string& childName) const;

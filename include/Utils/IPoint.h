@@ -1,5 +1,12 @@
 // Integer 2D point: widget positions, mouse coordinates, sizes in pixels.
+//
+// The operators compute in int, so their callers keep the coordinates in range.
+// Where they cannot, SaturatedPoint and SaturatedDifference compute in 64 bits and
+// hold a coordinate beyond the range of int at the nearer limit.
 #pragma once
+
+#include <cstdint>
+#include <limits>
 
 struct IPoint {
     int x;
@@ -21,3 +28,18 @@ struct IPoint {
     bool operator==(const IPoint& p) const { return x == p.x && y == p.y; }
     bool operator!=(const IPoint& p) const { return !(*this == p); }
 };
+
+// The point of int coordinates nearest to (x, y).
+inline IPoint SaturatedPoint(int64_t x, int64_t y) {
+    auto held = [](int64_t v) {
+        const int64_t low = std::numeric_limits<int>::min();
+        const int64_t high = std::numeric_limits<int>::max();
+        return static_cast<int>(v < low ? low : (v > high ? high : v));
+    };
+    return IPoint(held(x), held(y));
+}
+
+// a - b, held at the limits of int.
+inline IPoint SaturatedDifference(const IPoint& a, const IPoint& b) {
+    return SaturatedPoint(int64_t(a.x) - b.x, int64_t(a.y) - b.y);
+}

@@ -2,6 +2,8 @@
 //
 // Xml::Document is the one reader of whole documents: it parses a copy of the text
 // and answers a text that is not well-formed XML as its caller asks (OnMalformed).
+// A text whose elements nest deeper than kMaxElementDepth levels is answered the
+// same way, before the parser (which recurses once per level) sees it.
 // Reading a file into it is the file layer's part (File::ReadXml): this header
 // stays below the file systems and takes the text as bytes.
 //
@@ -27,6 +29,11 @@
 namespace Xml {
 
 using Element = rapidxml::xml_node<char>;
+
+// The deepest element a document may hold (the root is at depth 1): far beyond any
+// file the engine reads, and shallow enough for the parser's recursion and the
+// readers that walk a document's tree.
+constexpr int kMaxElementDepth = 1000;
 
 // What a document reader does with a text that is not well-formed XML.
 class OnMalformed {
@@ -58,7 +65,9 @@ public:
 
     // Parses the text, replacing what the document held; true when it parsed. A text
     // that is not well-formed leaves the document empty and is answered as onMalformed
-    // says. An empty text parses into a document without elements.
+    // says. So is a text with an element deeper than kMaxElementDepth: its parse error
+    // reads "elements nested deeper than 1000 levels" and points at that element's
+    // '<'. An empty text parses into a document without elements.
     bool Parse(const char* data, size_t size, const OnMalformed& onMalformed);
     bool Parse(const std::vector<uint8_t>& bytes, const OnMalformed& onMalformed);
     bool Parse(const std::string& text, const OnMalformed& onMalformed);

@@ -6,6 +6,7 @@
 #include "GUI/GeometryAttributes.h"
 #include "GUI/PointerState.h"
 #include "Render/Texture.h"
+#include "Utils/IPoint.h"
 #include "Utils/Xml.h"
 
 namespace GUI {
@@ -174,7 +175,7 @@ void SmoothButton::AcceptMessage(const Message& message) {
         _enabled = message.getIntegerParam() > 0;
         // Switched off, the look changes at the next move.
         if (_enabled) {
-            MouseMove(PointerPosition() - getParentPosition());
+            MouseMove(SaturatedDifference(PointerPosition(), getParentPosition()));
         }
     } else if (message.is("Disable")) {
         _enabled = false;

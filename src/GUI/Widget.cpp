@@ -4,6 +4,7 @@
 // textures and the resource registry, and the XML readers.
 #include "GUI/Widget.h"
 
+#include <cstdint>
 #include <string>
 
 #include "Core/ResourceManager.h"
@@ -211,14 +212,16 @@ Message Widget::QueryState(const Message&) {
 
 // The tree walks hold a counted reference to the child they call, so that a child
 // removed from the tree by its own handler stays alive until its call returns, and
-// iterate over a copy of the list, which a handler may change.
+// iterate over a copy of the list, which a handler may change. Neither the depth of
+// a tree nor the places scripts give widgets are bounded, so a point moved into a
+// child's space is held at the limits of int.
 
 bool Widget::MouseDownTree(const IPoint& point) {
     if (!_visible) {
         return false;
     }
     const Children children(_children);
-    const IPoint local = point - position;
+    const IPoint local = SaturatedDifference(point, position);
     for (auto it = children.rbegin(); it != children.rend(); ++it) {
         if ((*it)->MouseDownTree(local)) {
             return true;
@@ -232,7 +235,7 @@ void Widget::MouseUpTree(const IPoint& point) {
         return;
     }
     const Children children(_children);
-    const IPoint local = point - position;
+    const IPoint local = SaturatedDifference(point, position);
     for (const HardPtr& child : children) {
         child->MouseUpTree(local);
     }
@@ -244,7 +247,7 @@ void Widget::MouseMoveTree(const IPoint& point) {
         return;
     }
     const Children children(_children);
-    const IPoint local = point - position;
+    const IPoint local = SaturatedDifference(point, position);
     for (const HardPtr& child : children) {
         child->MouseMoveTree(local);
     }
@@ -350,11 +353,14 @@ void Widget::SetCenterPosition(const IPoint& p) {
 }
 
 IPoint Widget::getParentPosition() const {
-    IPoint sum;
+    // In 64 bits, exact for any depth a tree can have.
+    int64_t x = 0;
+    int64_t y = 0;
     for (const Widget* w = _parent; w != NULL; w = w->_parent) {
-        sum = sum + w->position;
+        x += w->position.x;
+        y += w->position.y;
     }
-    return sum;
+    return SaturatedPoint(x, y);
 }
 
 Widget* Widget::getChild(const std::string& childName) const {

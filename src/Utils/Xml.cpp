@@ -6,6 +6,7 @@
 #include "Utils/Checks.h"
 #include "Utils/Int.h"
 #include "Utils/utils.h"
+#include "XmlElementDepth.h"
 
 namespace Xml {
 
@@ -27,6 +28,17 @@ std::string Value(const rapidxml::xml_attribute<char>* attr) {
 
 void ReportMissing(const std::string& name) {
     Halt("Attribute '" + name + "' doesn't exist");
+}
+
+// Refuses a text too deep for the parser's recursion as the parser refuses a
+// malformed one. rapidxml keeps a pointer to the message, which therefore lives as
+// long as the program.
+void RefuseTooDeep(char* text) {
+    static const std::string message =
+        "elements nested deeper than " + std::to_string(kMaxElementDepth) + " levels";
+    if (const char* element = FindElementDeeperThan(text, kMaxElementDepth)) {
+        throw rapidxml::parse_error(message.c_str(), text + (element - text));
+    }
 }
 
 }  // namespace
@@ -52,6 +64,7 @@ bool Document::Parse(const char* data, size_t size, const OnMalformed& onMalform
     // rapidxml stops at the terminating zero; it skips a UTF-8 byte-order mark itself.
     _text.push_back('\0');
     try {
+        RefuseTooDeep(_text.data());
         _doc.parse<0>(_text.data());
     } catch (const rapidxml::parse_error& e) {
         // What was built before the error is no document.

@@ -2,6 +2,7 @@
 // press and drag, and the order and reach of the tree forms.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -215,6 +216,48 @@ TEST_F(WidgetTest, ChildOutlivingParentForgetsIt) {
     }
     EXPECT_EQ(child->GetParent(), nullptr);
     EXPECT_EQ(child->getParentPosition(), IPoint(0, 0));
+}
+
+// `levels` widgets, each the child of the one before and placed at `step`, below
+// parent; the deepest.
+GUI::Widget* NestBelow(GUI::Widget* parent, int levels, const IPoint& step) {
+    for (int i = 0; i < levels; ++i) {
+        GUI::Widget* child = new GUI::Widget("nested");
+        child->setPosition(step);
+        parent->AddChild(child);
+        parent = child;
+    }
+    return parent;
+}
+
+TEST_F(WidgetTest, PointsAndParentPlacesBeyondIntAreHeldAtItsLimits) {
+    const int low = std::numeric_limits<int>::min();
+    const int high = std::numeric_limits<int>::max();
+    // 2,150 levels at (1000000, -1000000): the point handed down and the sum of the
+    // parents' places leave the range of int after 2,148.
+    std::vector<std::string> log;
+    GUI::Widget::HardPtr root(new GUI::Widget("root"));
+    Probe* leaf = new Probe("leaf", log);
+    NestBelow(root.get(), 2150, IPoint(1000000, -1000000))->AddChild(leaf);
+    EXPECT_FALSE(root->MouseDownTree(IPoint(0, 0)));
+    root->MouseUpTree(IPoint(0, 0));
+    root->MouseMoveTree(IPoint(0, 0));
+    EXPECT_EQ(Join(log),
+              "leaf:down(-2147483648,2147483647) leaf:up(-2147483648,2147483647) "
+              "leaf:move");
+    EXPECT_EQ(leaf->getParentPosition(), IPoint(high, low));
+    // The sum is exact wherever it ends in range, however far outside its way went.
+    Probe* back = new Probe("back", log);
+    NestBelow(leaf, 2150, IPoint(-1000000, 1000000))->AddChild(back);
+    EXPECT_EQ(back->getParentPosition(), IPoint(0, 0));
+
+    // A single widget a script placed at the limits.
+    log.clear();
+    GUI::Widget::HardPtr far(new GUI::Widget("far"));
+    far->AddChild(new Probe("child", log));
+    far->setPosition(IPoint(low, high));
+    EXPECT_FALSE(far->MouseDownTree(IPoint(5, -5)));
+    EXPECT_EQ(Join(log), "child:down(2147483647,-2147483648)");
 }
 
 // A 20 by 10 texture whose only transparent texel inside is (5, 5).

@@ -5,6 +5,7 @@
 #include <rapidxml/rapidxml.hpp>
 
 #include "File/Locale.h"
+#include "Utils/Xml.h"
 #include "ScreenFixture.h"
 #include "Support/ReportRecorder.h"
 
@@ -81,6 +82,25 @@ TEST_F(ScreenTest, AMissingOrBrokenListThrowsAndRegistersNothing) {
     WriteFile("gm/broken.xml", "<List><Layer name=\"Broken\"/>");
     EXPECT_THROW(gui.LoadLayers("gm/broken.xml"), rapidxml::parse_error);
     EXPECT_FALSE(gui.isLayerLoaded("Broken"));
+}
+
+TEST_F(ScreenTest, AListNestedTooDeepIsRefusedAsABrokenOne) {
+    // Panels in panels, two elements a level, past the reader's depth bound.
+    std::string open;
+    std::string close;
+    for (int level = 0; level < Xml::kMaxElementDepth / 2; ++level) {
+        open += "<Panel name='p'><position x='1000000' y='1000000'/><Controls>";
+        close += "</Controls></Panel>";
+    }
+    WriteFile("gm/deep.xml",
+              "<List><Layer name='Deep'><Controls>" + open + close + "</Controls></Layer></List>");
+    try {
+        gui.LoadLayers("gm/deep.xml");
+        ADD_FAILURE() << "no exception";
+    } catch (const rapidxml::parse_error& e) {
+        EXPECT_STREQ(e.what(), "elements nested deeper than 1000 levels");
+    }
+    EXPECT_FALSE(gui.isLayerLoaded("Deep"));
 }
 
 TEST_F(ScreenTest, UnloadingTakesLayersOffEverywhereWithoutDeinit) {

@@ -1,5 +1,8 @@
 // The main Lua API's part of the value types: points, rectangles, vectors,
 // colours and the script spline.
+#include <cstdint>
+#include <limits>
+
 #include <luabind/luabind.hpp>
 #include <luabind/operator.hpp>
 #include <luabind/return_reference_to_policy.hpp>
@@ -17,8 +20,66 @@ namespace luaApi {
 
 namespace {
 
-IPoint& AddPoint(IPoint& self, const IPoint& other) {
-    return self.Add(other);
+// IPoint's arithmetic for scripts. A script's numbers are not bounded, so each
+// result is computed in 64 bits, and one that leaves the range of int is a Lua
+// error naming the operation: a script that goes that far has a fault to find,
+// which a wrapped or held coordinate would hide. The C++ operators stay as they
+// are for engine code.
+
+// True and the point stored when both coordinates fit in int.
+bool Exact(int64_t x, int64_t y, IPoint& point) {
+    const int64_t low = std::numeric_limits<int>::min();
+    const int64_t high = std::numeric_limits<int>::max();
+    if (x < low || x > high || y < low || y > high) {
+        return false;
+    }
+    point = IPoint(static_cast<int>(x), static_cast<int>(y));
+    return true;
+}
+
+// Raises "<operation> leaves the range of int", the operation written by the
+// format from the coordinates of p and q, once luabind has unwound.
+[[noreturn]] void RaiseOutOfRange(lua_State* L, const char* format, const IPoint& p,
+                                  const IPoint& q) {
+    lua_pushfstring(L, format, p.x, p.y, q.x, q.y);
+    lua_pushliteral(L, " leaves the range of int");
+    lua_concat(L, 2);
+    throw luabind::error(L);
+}
+
+IPoint Sum(lua_State* L, const IPoint& p, const IPoint& q) {
+    IPoint result;
+    if (!Exact(int64_t(p.x) + q.x, int64_t(p.y) + q.y, result)) {
+        RaiseOutOfRange(L, "IPoint(%d, %d) + IPoint(%d, %d)", p, q);
+    }
+    return result;
+}
+
+IPoint Difference(lua_State* L, const IPoint& p, const IPoint& q) {
+    IPoint result;
+    if (!Exact(int64_t(p.x) - q.x, int64_t(p.y) - q.y, result)) {
+        RaiseOutOfRange(L, "IPoint(%d, %d) - IPoint(%d, %d)", p, q);
+    }
+    return result;
+}
+
+IPoint Product(lua_State* L, const IPoint& p, int k) {
+    IPoint result;
+    if (!Exact(int64_t(p.x) * k, int64_t(p.y) * k, result)) {
+        RaiseOutOfRange(L, "IPoint(%d, %d) * %d", p, IPoint(k, 0));
+    }
+    return result;
+}
+
+// Adds in place and returns the point, as IPoint::Add does; an error leaves it
+// unchanged.
+IPoint& AddPoint(lua_State* L, IPoint& self, const IPoint& other) {
+    IPoint result;
+    if (!Exact(int64_t(self.x) + other.x, int64_t(self.y) + other.y, result)) {
+        RaiseOutOfRange(L, "IPoint(%d, %d):Add(IPoint(%d, %d))", self, other);
+    }
+    self = result;
+    return self;
 }
 
 }  // namespace
@@ -75,11 +136,11 @@ void RegisterValueTypes(lua_State* L) {
                   .def(constructor<int, int>())
                   .def_readwrite("x", &IPoint::x)
                   .def_readwrite("y", &IPoint::y)
-                  .def("Add", &AddPoint, return_reference_to(_1))
-                  .def(const_self + other<const IPoint&>())
-                  .def(const_self - other<const IPoint&>())
+                  .def("Add", &AddPoint, return_reference_to(_2))
+                  .def("__add", &Sum)
+                  .def("__sub", &Difference)
                   .def(const_self == other<const IPoint&>())
-                  .def(const_self * int()),
+                  .def("__mul", &Product),
               class_<Color>("Color")
                   .def(constructor<int, int, int>())
                   .def(constructor<int, int, int, int>())

@@ -23,6 +23,29 @@ local cases = {
     end, true},
     {"IPoint:Add chains", function() local a = IPoint(0, 0); a:Add(IPoint(1, 1)):Add(IPoint(2, 2)); return a.y end, 3},
     {"IPoint properties are writable", function() local a = IPoint(1, 2); a.x = 9; return a.x end, 9},
+    -- Arithmetic reaches the limits of int exactly; a result beyond them is an error.
+    {"IPoint + IPoint to the limits", function()
+        local c = IPoint(2147483646, -2147483647) + IPoint(1, -1)
+        return c.x == 2147483647 and c.y == -2147483648
+    end, true},
+    {"IPoint * int to the limit", function() return (IPoint(-2, 0) * 1073741824).x end, -2147483648},
+    {"IPoint + IPoint beyond int", function() return IPoint(2147483647, 0) + IPoint(1, 0) end,
+        error = "IPoint(2147483647, 0) + IPoint(1, 0) leaves the range of int"},
+    {"IPoint - IPoint beyond int", function() return IPoint(-2147483647, 0) - IPoint(2, 0) end,
+        error = "IPoint(-2147483647, 0) - IPoint(2, 0) leaves the range of int"},
+    {"IPoint - IPoint beyond int in y", function() return IPoint(0, 0) - IPoint(0, -2147483648) end,
+        error = "IPoint(0, 0) - IPoint(0, -2147483648) leaves the range of int"},
+    {"IPoint * int beyond int", function() return IPoint(3, 4) * 2147483647 end,
+        error = "IPoint(3, 4) * 2147483647 leaves the range of int"},
+    {"IPoint * int beyond int in y", function() return IPoint(1, -1) * -2147483648 end,
+        error = "IPoint(1, -1) * -2147483648 leaves the range of int"},
+    {"IPoint:Add beyond int", function() return IPoint(2147483647, 0):Add(IPoint(1, 0)) end,
+        error = "IPoint(2147483647, 0):Add(IPoint(1, 0)) leaves the range of int"},
+    {"IPoint:Add beyond int leaves the point as it was", function()
+        local a = IPoint(2147483647, 5)
+        local ok = pcall(a.Add, a, IPoint(1, 1))
+        return not ok and a.x == 2147483647 and a.y == 5
+    end, true},
     {"IPoint() has no constructor", function() return IPoint() end,
         error = "No matching overload found, candidates:"},
     {"IPoint of a string has no constructor", function() return IPoint("1", {}) end,
