@@ -45,6 +45,7 @@ private:
 
     int _windowed = 1;
     bool _modeSwitchRequested = false;
+    bool _deviceBound = false;
     Platform::Window _window;
 };
 

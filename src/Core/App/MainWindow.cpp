@@ -13,7 +13,9 @@
 namespace Core {
 
 MainWindow::~MainWindow() {
-    if (_window.IsCreated()) {
+    // Released also when another client destroyed the window: the device still
+    // holds the connection that the platform window closes below.
+    if (_deviceBound) {
         Render::device->ReleaseWindowGL();
     }
     // Destroying the window is no request to quit: the orderly shutdown follows.
@@ -48,6 +50,7 @@ bool MainWindow::Create() {
         Center();
     }
     Render::device->BindWindowGL(&_window, width, height);
+    _deviceBound = true;
     return true;
 }
 
@@ -144,6 +147,7 @@ void MainWindow::HandleEvent(const Platform::WindowEvent& event) {
     InputState& input = InputState::Instance();
     switch (event.type) {
         case Type::Close:
+        case Type::Destroyed:
             Application::RequestQuit();
         case Type::Activate:
             Activate();
