@@ -47,7 +47,7 @@ bool MainWindow::Create() {
         return false;
     }
     if (_windowed == 1) {
-        Center();
+        Center(width, height);
     }
     Render::device->BindWindowGL(&_window, width, height);
     _deviceBound = true;
@@ -62,17 +62,14 @@ void MainWindow::Show() {
     }
 }
 
-void MainWindow::Center() {
+void MainWindow::Center(int clientWidth, int clientHeight) {
     Platform::ScreenArea area;
     if (!Platform::Window::GetWorkArea(area)) {
         return;
     }
-    int width = 0;
-    int height = 0;
-    _window.GetClientSize(width, height);
     const Platform::FrameExtents frame = _window.GetFrameExtents();
-    width += frame.left + frame.right;
-    height += frame.top + frame.bottom;
+    const int width = clientWidth + frame.left + frame.right;
+    const int height = clientHeight + frame.top + frame.bottom;
     int x = (2 * area.x + area.width) / 2 - width / 2;
     int y = (2 * area.y + area.height) / 2 - height / 2;
     // Kept inside the work area, the top-left corner first.
@@ -119,7 +116,9 @@ void MainWindow::SetWindowedSize(int width, int height) {
     Render::device->SetScreenSize(width, height);
     _window.SetClientSize(width, height);
     _window.SetFullscreen(false);
-    Center();
+    // Centred for the size just asked for: the window's own size follows only
+    // when the server has applied the request.
+    Center(width, height);
 }
 
 void MainWindow::Activate() {
