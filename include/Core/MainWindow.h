@@ -41,10 +41,13 @@ public:
 private:
     void Activate();
     void Deactivate();
-    void Center();
+    // Centres a window of this client size, and the window manager's frame
+    // around it, on the work area.
+    void Center(int clientWidth, int clientHeight);
 
     int _windowed = 1;
     bool _modeSwitchRequested = false;
+    bool _deviceBound = false;
     Platform::Window _window;
 };
 

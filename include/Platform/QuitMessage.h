@@ -1,6 +1,7 @@
 // The process's quit message: the one request that ends the application's message
 // loop in order (the window's own close requests end the process at once instead).
 // Another thread, or another process through SIGTERM, SIGINT or SIGHUP, posts it.
+// An error dialog that waits for an answer ends on it too (Platform/ErrorDialog.h).
 #pragma once
 
 namespace Platform {

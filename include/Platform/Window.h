@@ -43,6 +43,8 @@ public:
     // Opens the display and creates the (unmapped) window with the given client size,
     // or covering the screen when fullscreen. False when there is no display.
     bool Create(const std::string& title, int width, int height, bool fullscreen);
+    // False before Create, after Destroy, and from the Destroyed event on, when
+    // another client destroyed the window: the calls below then leave it alone.
     bool IsCreated() const;
     // Maps the window, waits briefly until the server has mapped it, and gives it
     // the keyboard focus. True when the window is active then (it holds the

@@ -14,6 +14,7 @@ constexpr int WHEEL_DELTA = 120;
 struct WindowEvent {
     enum class Type {
         Close,       // the window manager asked to close the window
+        Destroyed,   // another client destroyed the window: it is gone for good
         Activate,    // the window got the keyboard focus
         Deactivate,  // the window lost the keyboard focus
         Exposed,     // part of the window must be repainted

@@ -2,6 +2,8 @@
 // own display connection so that any thread can ask.
 #include "Platform/ErrorDialog.h"
 
+#include <poll.h>
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -18,6 +20,7 @@
 
 #include "ErrorDialogOwner.h"
 #include "Platform/Debugger.h"
+#include "QuitMessageWakeup.h"
 #include "X11Support.h"
 
 namespace Platform {
@@ -154,6 +157,27 @@ unsigned long NamedColor(Display* display, const char* name, unsigned long fallb
     return fallback;
 }
 
+// Waits for the dialog's next event; false, with no event taken, once the quit
+// message is posted.
+bool NextEventUnlessQuit(Display* display, XEvent& event) {
+    const int wakeup = QuitMessageWakeupFd();
+    for (;;) {
+        if (IsQuitMessagePosted()) {
+            return false;
+        }
+        if (XPending(display) > 0) {
+            XNextEvent(display, &event);
+            return true;
+        }
+        pollfd waits[2] = {{ConnectionNumber(display), POLLIN, 0}, {wakeup, POLLIN, 0}};
+        poll(waits, wakeup >= 0 ? 2 : 1, -1);
+        // A wake-up for a quit message that the message loop has taken since.
+        if (wakeup >= 0 && (waits[1].revents & POLLIN) != 0 && !IsQuitMessagePosted()) {
+            DrainQuitMessageWakeup();
+        }
+    }
+}
+
 ErrorChoice RunDialog(Display* display, const std::string& text) {
     const int screen = DefaultScreen(display);
     const int screenWidth = DisplayWidth(display, screen);
@@ -271,7 +295,11 @@ ErrorChoice RunDialog(Display* display, const std::string& text) {
     ErrorChoice choice = ErrorChoice::Cancel;
     while (!answered) {
         XEvent event;
-        XNextEvent(display, &event);
+        if (!NextEventUnlessQuit(display, event)) {
+            // The program was asked to end (Ctrl+C, SIGTERM): as when the dialog is closed.
+            choice = ErrorChoice::Cancel;
+            break;
+        }
         switch (event.type) {
             case MapNotify:
                 XSetInputFocus(display, window, RevertToParent, CurrentTime);

@@ -369,6 +369,19 @@ struct Window::Impl {
         maximized = nowMaximized;
     }
 
+    // Another client destroyed the window (our own Destroy closes the connection,
+    // so no notice of it is read). The id names nothing now: it is forgotten, so
+    // that no later call sends a request for it, Destroy included.
+    void OnDestroyedFromOutside() {
+        ClearErrorDialogOwner(static_cast<uintptr_t>(window));
+        window = 0;
+        mapped = focused = maximized = false;
+        keysDown.reset();
+        WindowEvent event;
+        event.type = WindowEvent::Type::Destroyed;
+        Push(event);
+    }
+
     void Translate(XEvent& xevent) {
         switch (xevent.type) {
             case KeyPress:
@@ -413,6 +426,11 @@ struct Window::Impl {
                     event.width = width;
                     event.height = height;
                     Push(event);
+                }
+                break;
+            case DestroyNotify:
+                if (xevent.xdestroywindow.window == window) {
+                    OnDestroyedFromOutside();
                 }
                 break;
             case MapNotify:

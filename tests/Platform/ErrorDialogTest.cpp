@@ -1,12 +1,16 @@
 // The Retry/Cancel dialog: unattended runs answer Retry at once; with a display the
-// dialog waits for an answer, which this test gives as a user would.
+// dialog waits for an answer, which this test gives as a user would, or ends as
+// Cancel when the process is interrupted.
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
+#include <signal.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <cstring>
 #include <cstdlib>
 #include <functional>
 #include <future>
@@ -14,6 +18,7 @@
 #include <thread>
 
 #include "Platform/ErrorDialog.h"
+#include "Platform/QuitMessage.h"
 #include "Platform/Window.h"
 #include "Support/Wait.h"
 
@@ -155,6 +160,66 @@ TEST(ErrorDialog, WaitsForTheUsersAnswer) {
         ASSERT_EQ(answer.wait_for(std::chrono::seconds(20)), std::future_status::ready);
         EXPECT_EQ(answer.get(), c.expected);
         // The dialog is gone before the next one opens.
+        XSync(user, False);
+        EXPECT_EQ(FindDialog(user), 0u);
+    }
+    XCloseDisplay(user);
+}
+
+// Restores the actions of the termination signals that the test routes to the
+// quit message.
+class SavedSignalActions {
+public:
+    SavedSignalActions() {
+        for (size_t i = 0; i < kCount; ++i)
+            sigaction(kSignals[i], nullptr, &saved_[i]);
+    }
+    ~SavedSignalActions() {
+        for (size_t i = 0; i < kCount; ++i)
+            sigaction(kSignals[i], &saved_[i], nullptr);
+    }
+
+private:
+    static constexpr size_t kCount = 3;
+    static constexpr int kSignals[kCount] = {SIGINT, SIGTERM, SIGHUP};
+    struct sigaction saved_[kCount] = {};
+};
+
+TEST(ErrorDialog, InterruptWhileOpenAnswersCancel) {
+    const char* display = std::getenv("DISPLAY");
+    if (display == nullptr || *display == '\0') {
+        GTEST_SKIP() << "no X display";
+    }
+    ScopedEnv ci("CI", nullptr);
+    SavedSignalActions savedActions;
+    // As the application does from its start on.
+    Platform::RouteTerminationSignalsToQuitMessage();
+    Display* user = nullptr;
+    testsupport::WaitUntil([&] { return (user = XOpenDisplay(nullptr)) != nullptr; }, 10.0,
+                           std::chrono::milliseconds(10));
+    ASSERT_NE(user, nullptr);
+    for (int signal : {SIGINT, SIGTERM}) {
+        SCOPED_TRACE(strsignal(signal));
+        std::future<ErrorChoice> answer = std::async(std::launch::async, [] {
+            return Platform::AskRetryOrCancel("Halt occured\nstart.lua not found\n\nfile(1)");
+        });
+        ::Window dialog = 0;
+        testsupport::WaitUntil([&] { return (dialog = FindDialog(user)) != 0; },
+                               testsupport::kPatienceSeconds, std::chrono::milliseconds(20));
+        ASSERT_NE(dialog, 0u) << "the dialog did not appear";
+        kill(getpid(), signal);
+        const bool answered =
+            answer.wait_for(std::chrono::duration<double>(testsupport::kPatienceSeconds)) ==
+            std::future_status::ready;
+        if (!answered) {
+            // Answered as a user would, so that the dialog's thread ends.
+            SendKey(user, dialog, XK_Escape);
+            XSync(user, False);
+        }
+        EXPECT_TRUE(answered) << "the dialog stayed open after the signal";
+        EXPECT_EQ(answer.get(), ErrorChoice::Cancel);
+        // The program's message loop still finds the quit message.
+        EXPECT_TRUE(Platform::TakeQuitMessage());
         XSync(user, False);
         EXPECT_EQ(FindDialog(user), 0u);
     }

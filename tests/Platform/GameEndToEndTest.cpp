@@ -2,7 +2,8 @@
 // from a copy of the game folder: a left click through X sets off a blast that
 // visibly grows and a right click follows; a round of the game as shipped runs to
 // its end and a right click starts the next. The program keeps running, and its log
-// has no warning, error or fatal entry. The screenshots are kept next to the test
+// has no warning, error or fatal entry. A window destroyed by another client ends
+// the program at once with exit code 0. The screenshots are kept next to the test
 // as PPM files.
 #include <gtest/gtest.h>
 
@@ -91,20 +92,25 @@ class ChildGuard {
 public:
     explicit ChildGuard(pid_t pid) : _pid(pid) {}
     ~ChildGuard() {
-        if (_pid > 0) {
+        if (_pid > 0 && !_ended) {
             kill(_pid, SIGKILL);
-            int status = 0;
-            waitpid(_pid, &status, 0);
+            waitpid(_pid, &_status, 0);
         }
     }
-    // True while the program runs.
-    bool Running() const {
-        int status = 0;
-        return waitpid(_pid, &status, WNOHANG) == 0;
+    // True while the program runs; once it has ended, WaitStatus() tells how.
+    bool Running() {
+        if (!_ended && waitpid(_pid, &_status, WNOHANG) == _pid) {
+            _ended = true;
+        }
+        return !_ended;
     }
+    // The program's wait status, once Running() has answered false.
+    int WaitStatus() const { return _status; }
 
 private:
     pid_t _pid;
+    bool _ended = false;
+    int _status = 0;
 };
 
 std::string ReadFile(const fs::path& path) {
@@ -134,9 +140,15 @@ protected:
         server_.reset();
     }
 
+    // The game's own settings, as shipped.
+    static std::string ShippedSettings() {
+        return ReadFile(fs::path(std::getenv("ENGINE_SOURCE_DIR")) / "game" / "input.txt");
+    }
+
     // Copies the game folder to the folder name given, with these settings as its
     // "input.txt", starts the program there and waits for its window and for the
     // targets of the first round (orange across the window); that shot is "before".
+    // The program's own output goes to "<name>_output.txt".
     void Launch(const std::string& name, const std::string& settings) {
         const fs::path source(std::getenv("ENGINE_SOURCE_DIR"));
         // A copy of the game folder, so the log and written files stay with the test.
@@ -205,10 +217,15 @@ protected:
             seconds, std::chrono::milliseconds(50));
     }
 
-    // The program runs, and its log has no warning, error or fatal entry (each has
-    // its own colour).
+    // The program runs, and its log has no warning, error or fatal entry.
     void ExpectRunningWithACleanLog() {
         EXPECT_TRUE(guard_->Running()) << "the program ended";
+        ExpectACleanLog();
+    }
+
+    // The log has no warning, error or fatal entry (each has its own colour); the
+    // log is returned.
+    std::string ExpectACleanLog() {
         const std::string log = ReadFile(folder_ / "write_directory" / "log.htm");
         EXPECT_NE(std::string::npos, log.find("Application started!"));
         for (const char* colour : {"color='Orange'", "color='Red'", "background-color:Red"}) {
@@ -216,6 +233,7 @@ protected:
             EXPECT_EQ(std::string::npos, at) << "log.htm has an entry coloured " << colour << ": "
                                              << log.substr(at == std::string::npos ? 0 : at, 200);
         }
+        return log;
     }
 
     std::unique_ptr<testsupport::PrivateXServer> server_;
@@ -277,11 +295,7 @@ TEST_F(GameEndToEnd, ClickSetsOffAGrowingBlastAndTheGameRunsOn) {
 }
 
 TEST_F(GameEndToEnd, ARoundRunsToItsEndAndTheNextStartsWithACleanLog) {
-    // The game as shipped: its own settings.
-    std::ifstream shipped(fs::path(std::getenv("ENGINE_SOURCE_DIR")) / "game" / "input.txt");
-    std::stringstream settings;
-    settings << shipped.rdbuf();
-    ASSERT_NO_FATAL_FAILURE(Launch("game_e2e_round", settings.str()));
+    ASSERT_NO_FATAL_FAILURE(Launch("game_e2e_round", ShippedSettings()));
 
     // The round ends when no blast is left: the targets are no longer drawn and the
     // end panel darkens the field, so the orange is gone from the whole window.
@@ -297,4 +311,23 @@ TEST_F(GameEndToEnd, ARoundRunsToItsEndAndTheNextStartsWithACleanLog) {
     EXPECT_TRUE(WaitForOrange(true, kPatienceSeconds, next)) << "no new round";
     SavePpm(next, "fizzor_e2e_round_next.ppm");
     ExpectRunningWithACleanLog();
+}
+
+TEST_F(GameEndToEnd, WindowDestroyedFromOutsideEndsTheProgramAtOnce) {
+    ASSERT_NO_FATAL_FAILURE(Launch("game_e2e_destroyed", ShippedSettings()));
+    // What `xdotool windowclose` does: another client destroys the window, while
+    // the program draws into it.
+    XDestroyWindow(d_, w_);
+    XSync(d_, False);
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return !guard_->Running(); }, kPatienceSeconds,
+                                       std::chrono::milliseconds(20)))
+        << "the program goes on without its window";
+    // Ended as the window's close request ends it: exit code 0 at once, without the
+    // shutdown, and nothing the program did after the window was gone failed.
+    EXPECT_TRUE(WIFEXITED(guard_->WaitStatus()) && WEXITSTATUS(guard_->WaitStatus()) == 0)
+        << "wait status " << guard_->WaitStatus();
+    const std::string log = ExpectACleanLog();
+    EXPECT_EQ(std::string::npos, log.find("Application shutdown!"));
+    const std::string output = ReadFile("game_e2e_destroyed_output.txt");
+    EXPECT_EQ(std::string::npos, output.find("X11 error")) << output;
 }

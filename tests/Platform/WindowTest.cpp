@@ -7,11 +7,13 @@
 #include <X11/keysym.h>
 
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "Platform/VirtualKeys.h"
 #include "Platform/Window.h"
 #include "Support/PrivateXServer.h"
+#include "Support/Wait.h"
 
 namespace {
 
@@ -284,6 +286,35 @@ TEST_F(WindowTest, DeleteWindowMessageIsClose) {
     std::vector<WindowEvent> events = Collect();
     ASSERT_EQ(events.size(), 1u);
     EXPECT_EQ(events[0].type, Type::Close);
+}
+
+TEST_F(WindowTest, WindowDestroyedFromOutsideIsReportedAndLeftAlone) {
+    // What `xdotool windowclose` does: another client destroys the window.
+    XDestroyWindow(sender_, Target());
+    XSync(sender_, False);
+    WindowEvent event;
+    bool destroyed = false;
+    const testsupport::Deadline deadline;
+    while (!destroyed && !deadline.Passed()) {
+        destroyed = window_.WaitEvent(event, 1000) && event.type == Type::Destroyed;
+    }
+    ASSERT_TRUE(destroyed);
+    EXPECT_FALSE(window_.IsCreated());
+    EXPECT_EQ(window_.NativeWindow(), 0u);
+
+    // Nothing sends a request for the window any more. Closing the connection waits
+    // for the server's answer to everything sent before, and the platform's error
+    // handler writes out each error the server reports.
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(window_.Show());
+    window_.SetCursorVisible(false);
+    window_.SetClientSize(100, 80);
+    window_.Move(10, 10);
+    window_.Focus();
+    window_.SetFullscreen(true);
+    window_.Destroy();
+    const std::string errors = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(errors.find("X11 error"), std::string::npos) << errors;
 }
 
 TEST_F(WindowTest, FullscreenCoversTheScreenAndWindowedRestoresTheSize) {

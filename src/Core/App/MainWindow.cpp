@@ -13,7 +13,9 @@
 namespace Core {
 
 MainWindow::~MainWindow() {
-    if (_window.IsCreated()) {
+    // Released also when another client destroyed the window: the device still
+    // holds the connection that the platform window closes below.
+    if (_deviceBound) {
         Render::device->ReleaseWindowGL();
     }
     // Destroying the window is no request to quit: the orderly shutdown follows.
@@ -45,9 +47,10 @@ bool MainWindow::Create() {
         return false;
     }
     if (_windowed == 1) {
-        Center();
+        Center(width, height);
     }
     Render::device->BindWindowGL(&_window, width, height);
+    _deviceBound = true;
     return true;
 }
 
@@ -59,17 +62,14 @@ void MainWindow::Show() {
     }
 }
 
-void MainWindow::Center() {
+void MainWindow::Center(int clientWidth, int clientHeight) {
     Platform::ScreenArea area;
     if (!Platform::Window::GetWorkArea(area)) {
         return;
     }
-    int width = 0;
-    int height = 0;
-    _window.GetClientSize(width, height);
     const Platform::FrameExtents frame = _window.GetFrameExtents();
-    width += frame.left + frame.right;
-    height += frame.top + frame.bottom;
+    const int width = clientWidth + frame.left + frame.right;
+    const int height = clientHeight + frame.top + frame.bottom;
     int x = (2 * area.x + area.width) / 2 - width / 2;
     int y = (2 * area.y + area.height) / 2 - height / 2;
     // Kept inside the work area, the top-left corner first.
@@ -116,7 +116,9 @@ void MainWindow::SetWindowedSize(int width, int height) {
     Render::device->SetScreenSize(width, height);
     _window.SetClientSize(width, height);
     _window.SetFullscreen(false);
-    Center();
+    // Centred for the size just asked for: the window's own size follows only
+    // when the server has applied the request.
+    Center(width, height);
 }
 
 void MainWindow::Activate() {
@@ -144,6 +146,7 @@ void MainWindow::HandleEvent(const Platform::WindowEvent& event) {
     InputState& input = InputState::Instance();
     switch (event.type) {
         case Type::Close:
+        case Type::Destroyed:
             Application::RequestQuit();
         case Type::Activate:
             Activate();
