@@ -114,6 +114,10 @@ TEST_F(LayerMap, EachForbiddenIncludeIsCaughtWithItsFileLineAndRule) {
          "layer 14 (the display list's ties to the engine) is below layer 15 (the queries)"},
         {"src/Flash/fquery/FQuerySelector.cpp", "#include \"Flash/lua/FlashFXLua.h\"",
          "layer 15 (the queries) is below layer 16 (the display list's Lua registrations)"},
+        {"src/Utils/Str.cpp", "#include \"rivo/PVRTC.h\"",
+         "the codec serves the media: the base and the file layer include none of it"},
+        {"src/ZipArchive/ZipArchive.cpp", "#include \"rivo/PVRTC.h\"",
+         "the codec serves the media: the base and the file layer include none of it"},
         {"rivo/Bitmap.cpp", "#include \"IO/Stream.h\"",
          "layer 1 (the codec) is below layer 4 (the file layer)"},
         // The codec needs nothing of the engine: not the base, not the platform, and

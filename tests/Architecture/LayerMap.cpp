@@ -282,12 +282,17 @@ Order MediaOrder() {
               kLoaderFillsItsKind}}};
 }
 
+const char* const kCodecServesTheMedia =
+    "the codec serves the media: the base and the file layer include none of it";
+
 // What the media's order allows but the map forbids all the same.
 std::vector<Ban> Bans(const std::vector<Row>& rows, const Names& layers) {
     Names belowTheVideoKit = PartsUpTo(rows, layers, kServices, {});
     belowTheVideoKit.insert(belowTheVideoKit.end(), {kAppServices, kResourceModel, kRender});
     return {
         {"the platform layer includes no other engine header", {kPlatform}, {kCodec}, {}},
+        {kCodecServesTheMedia, {kBase}, {kCodec}, {}},
+        {kCodecServesTheMedia, {kFileLayer}, {kCodec}, {}},
         {"the 3D scene graph (SceneGraph) includes no header of image decoding, text, particles "
          "or sound",
          {kSceneGraph},
