@@ -5,7 +5,7 @@
 
 #include "Core/InputState.h"
 #include "Core/ResourceManager.h"
-#include "Render/RenderDeviceGLES2.h"
+#include "Render/RenderDeviceInterface.h"
 #include "Render/RenderFunc.h"
 #include "Render/Texture.h"
 #include "SpriteDrawing.h"

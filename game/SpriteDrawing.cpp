@@ -1,7 +1,7 @@
 // The game's sprite drawing.
 #include "SpriteDrawing.h"
 
-#include "Render/RenderDeviceGLES2.h"
+#include "Render/RenderDeviceInterface.h"
 #include "Render/RenderFunc.h"
 #include "Render/Texture.h"
 #include "Utils/Vector3.h"

@@ -2,14 +2,15 @@
 // the program's resident memory is sampled every ten seconds, and at the end its
 // log is searched for fatal entries.
 //
-//   game_soak <fizzor program> <source folder> <minutes> <work folder>
+//   game_soak <fizzor program> <repository root> <minutes> <work folder>
 //
-// The game folder (base_p, input.txt) is copied into the work folder, where the
-// program runs and writes its log; soak.csv there gets one line per sample
-// (seconds, resident KiB, peak resident KiB). The clicks come as X events sent to
-// the window, as in the end-to-end test: left clicks at random places (a shot,
-// when none is flying yet) and now and then a right click (a new game after
-// game over). The summary compares the resident memory at 5 minutes with the end.
+// The game folder (the root's game/base_p and game/input.txt) is copied into the
+// work folder, where the program runs and writes its log; soak.csv there gets one
+// line per sample (seconds, resident KiB, peak resident KiB). The clicks come as X
+// events sent to the window, as in the end-to-end test: left clicks at random
+// places (a shot, when none is flying yet) and now and then a right click (a new
+// game after game over). The summary gives the resident memory at the end, and for
+// a run of 5 minutes or more compares it with the memory at 5 minutes.
 #include <X11/Xlib.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -75,6 +76,13 @@ bool ReadMemory(pid_t pid, long& rss, long& hwm) {
     return rss >= 0 && hwm >= 0;
 }
 
+// Whether `root` holds the game folder's files that the run copies.
+bool HoldsTheGame(const fs::path& root) {
+    std::error_code error;
+    return fs::is_directory(root / "game" / "base_p", error) &&
+           fs::is_regular_file(root / "game" / "input.txt", error);
+}
+
 // The mean of the samples within 30 s of `second`.
 double MeanAround(const std::vector<std::pair<double, long>>& samples, double second) {
     double sum = 0.0;
@@ -92,12 +100,19 @@ double MeanAround(const std::vector<std::pair<double, long>>& samples, double se
 
 int main(int argc, char** argv) {
     if (argc != 5) {
-        std::fprintf(stderr, "usage: %s <fizzor> <source folder> <minutes> <work folder>\n",
+        std::fprintf(stderr, "usage: %s <fizzor> <repository root> <minutes> <work folder>\n",
                      argv[0]);
         return 2;
     }
     const std::string program = fs::absolute(argv[1]).string();
     const fs::path source = argv[2];
+    if (!HoldsTheGame(source)) {
+        std::fprintf(stderr,
+                     "game_soak: the second argument is the repository's root, the folder "
+                     "that holds game/base_p and game/input.txt; %s holds no such files\n",
+                     source.c_str());
+        return 2;
+    }
     const double minutes = std::atof(argv[3]);
     const fs::path folder = fs::absolute(argv[4]);
     fs::remove_all(folder);
@@ -194,10 +209,17 @@ int main(int argc, char** argv) {
     }
     if (!samples.empty()) {
         const double end = samples.back().first;
-        const double atFive = MeanAround(samples, 300.0);
         const double atEnd = MeanAround(samples, end - 30.0);
-        std::printf("resident memory: %.0f KiB at 5 min, %.0f KiB at %.1f min: %+.2f%%\n", atFive,
-                    atEnd, end / 60.0, atFive > 0 ? (atEnd - atFive) / atFive * 100.0 : 0.0);
+        const double atFive = end >= 300.0 ? MeanAround(samples, 300.0) : 0.0;
+        if (atFive > 0.0) {
+            std::printf("resident memory: %.0f KiB at 5 min, %.0f KiB at %.1f min: %+.2f%%\n",
+                        atFive, atEnd, end / 60.0, (atEnd - atFive) / atFive * 100.0);
+        } else {
+            std::printf(
+                "resident memory: %.0f KiB at %.1f min (no figure at 5 min: the run "
+                "ended before)\n",
+                atEnd, end / 60.0);
+        }
     }
     std::printf("log: %s, FATAL entries: %d\n", haveLog ? "read" : "missing", fatal);
     return result != 0 || !haveLog || fatal != 0 ? 1 : 0;

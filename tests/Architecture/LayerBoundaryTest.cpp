@@ -98,10 +98,9 @@ TEST_F(LayerMap, EachForbiddenIncludeIsCaughtWithItsFileLineAndRule) {
          "layer 7 (the Lua runtime with messages, controllers and the input state) is below "
          "layer 15 (the queries)"},
         {"src/ImageLoader/PngDecoder.cpp", "#include \"Video/MMPlayer.h\"",
-         "of the media, only the video bridge (Video) includes the video kit, and none includes "
-         "the bridge"},
+         "image decoding (level 4) may include nothing of the video bridge (level 5)"},
         {"src/theoraplayer/TheoraTimer.cpp", "#include \"SceneGraph/Mesh.h\"",
-         "the video kit (theoraplayer) includes no engine header"},
+         "the video kit (level 4) may include nothing of the scene graph (level 5)"},
         {"src/Render/Sprite.cpp", "#include \"Core/LuaValueHolder.h\"",
          "layer 6 (the media and the resource model) is below layer 7 (the Lua runtime with "
          "messages, controllers and the input state)"},
@@ -116,9 +115,75 @@ TEST_F(LayerMap, EachForbiddenIncludeIsCaughtWithItsFileLineAndRule) {
         {"src/Flash/fquery/FQuerySelector.cpp", "#include \"Flash/lua/FlashFXLua.h\"",
          "layer 15 (the queries) is below layer 16 (the display list's Lua registrations)"},
         {"src/Utils/Str.cpp", "#include \"rivo/PVRTC.h\"",
-         "layer 2 (the base) is below layer 3 (the codec)"},
+         "the codec serves the media: the base and the file layer include none of it"},
+        {"src/ZipArchive/ZipArchive.cpp", "#include \"rivo/PVRTC.h\"",
+         "the codec serves the media: the base and the file layer include none of it"},
         {"rivo/Bitmap.cpp", "#include \"IO/Stream.h\"",
-         "layer 3 (the codec) is below layer 4 (the file layer)"},
+         "layer 1 (the codec) is below layer 4 (the file layer)"},
+        // The codec needs nothing of the engine: not the base, not the platform, and
+        // the platform not the codec. Only the checked entry's source is tied to the
+        // checks; an include in the kernel body, whatever its extension, counts.
+        {"rivo/Bitmap.cpp", "#include \"Utils/Str.h\"",
+         "layer 1 (the codec) is below layer 3 (the base)"},
+        {"rivo/Decompress.cpp", "#include \"Platform/Clock.h\"",
+         "layer 1 (the codec) is below layer 2 (the platform layer)"},
+        {"src/Platform/Clock.cpp", "#include \"rivo/PVRTC.h\"",
+         "the platform layer includes no other engine header"},
+        {"rivo/PVRTCDecompressChecked.cpp", "#include \"Utils/Str.h\"",
+         "layer 1 (the codec) is below layer 3 (the base)"},
+        {"rivo/PVRTCDecompressChecked.h", "#include \"Utils/Checks.h\"",
+         "layer 1 (the codec) is below layer 3 (the base)"},
+        {"rivo/EvaluationKernelBody.inc", "#include \"IO/Stream.h\"",
+         "layer 1 (the codec) is below layer 4 (the file layer)"},
+        // The media's order: the application services, the resource model, Render;
+        // then image decoding, text, sound, particles and the video kit, apart; then
+        // the scene graph, the video bridge and the smooth texture changer, apart.
+        {"src/Core/ApplicationServices.cpp", "#include \"Core/Resource.h\"",
+         "the application services (level 1) may include nothing of the resource model (level 2)"},
+        {"src/Core/ResourceManager.cpp", "#include \"Render/Texture.h\"",
+         "the resource model (level 2) may include nothing of Render (level 3)"},
+        {"src/Core/ResourceFactory.cpp", "#include \"FreeType/TextStyle.h\"",
+         "the resource model (level 2) may include nothing of text (level 4)"},
+        {"src/Render/Texture.cpp", "#include \"ImageLoader/ImageDecoders.h\"",
+         "Render (level 3) may include nothing of image decoding (level 4)"},
+        {"src/Render/Sprite.cpp", "#include \"SmoothTextureChanger.h\"",
+         "Render (level 3) may include nothing of the smooth texture changer (level 5)"},
+        {"src/MM/AudioManager.cpp", "#include \"SceneGraph/Mesh.h\"",
+         "sound (level 4) may include nothing of the scene graph (level 5)"},
+        {"src/ImageLoader/JpegDecoder.cpp", "#include \"SceneGraph/Mesh.h\"",
+         "image decoding (level 4) may include nothing of the scene graph (level 5)"},
+        {"src/FreeType/TextRenderer.cpp", "#include \"Particles/ParticleEffect.h\"",
+         "text (level 4) may include nothing of particles (level 4)"},
+        {"src/Particles/ParticleSystem.cpp", "#include \"MM/AudioManager.h\"",
+         "particles (level 4) may include nothing of sound (level 4)"},
+        {"src/SceneGraph/Mesh.cpp", "#include \"SmoothTextureChanger.h\"",
+         "the scene graph (level 5) may include nothing of the smooth texture changer (level 5)"},
+        {"src/SmoothTextureChanger.cpp", "#include \"Video/MMPlayer.h\"",
+         "the smooth texture changer (level 5) may include nothing of the video bridge (level 5)"},
+        // What the order allows and the map still forbids.
+        {"src/MM/AudioSample.cpp", "#include \"Render/Texture.h\"",
+         "sound (MM) includes no header of drawing (Render)"},
+        {"src/ImageLoader/ImageLoader.cpp", "#include \"Core/ResourceManager.h\"",
+         "image decoding includes no header of the resource model"},
+        {"src/SceneGraph/Mesh.cpp", "#include \"FreeType/Text.h\"",
+         "the 3D scene graph (SceneGraph) includes no header of image decoding, text, particles "
+         "or sound"},
+        {"src/Video/MMPlayer.cpp", "#include \"Particles/ParticleEffect.h\"",
+         "the video bridge (Video) includes no header of image decoding, text or particles"},
+        {"src/SmoothTextureChanger.cpp", "#include \"theoraplayer/TheoraVideoClip.h\"",
+         "of the media, only the video bridge (Video) includes the video kit"},
+        {"src/theoraplayer/TheoraTimer.cpp", "#include \"Render/Texture.h\"",
+         "the video kit (theoraplayer) includes no engine header"},
+        // The concrete device is named where it is made; the game draws through the
+        // interface like the rest of the engine.
+        {"game/SpriteDrawing.cpp", "#include \"Render/RenderDeviceGLES2.h\"",
+         "only the render device and the application, which makes it, include the concrete "
+         "device (Render/RenderDeviceGLES2.h); the rest reach it through Render::device and "
+         "Render/RenderDeviceInterface.h"},
+        {"src/SceneGraph/Mesh.cpp", "#include \"Render/RenderDeviceGLES2.h\"",
+         "only the render device and the application, which makes it, include the concrete "
+         "device (Render/RenderDeviceGLES2.h); the rest reach it through Render::device and "
+         "Render/RenderDeviceInterface.h"},
         {"src/MM/AudioManager.cpp", "void Reach() { Core::appInstance->Stop(); }",
          "only the application reads Core::appInstance; the layers below reach it through "
          "Core/ApplicationServices.h"},

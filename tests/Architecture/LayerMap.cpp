@@ -1,6 +1,7 @@
 // The engine's layer map (docs/ARCHITECTURE.md) as data: which layer each file of
 // include/, src/, rivo/ and game/ is in, the ties to a higher layer that stay, the
-// bans inside a layer, and the text rules.
+// order of the media, the bans inside a layer, the confined header and the text
+// rules.
 #include <algorithm>
 
 #include "LayerRules.h"
@@ -12,9 +13,9 @@ namespace {
 using Names = std::vector<std::string>;
 
 // The layers, from the bottom.
+const char* const kCodec = "the codec";
 const char* const kPlatform = "the platform layer";
 const char* const kBase = "the base";
-const char* const kCodec = "the codec";
 const char* const kFileLayer = "the file layer";
 const char* const kServices = "the log, the working queue and the clocks";
 const char* const kMedia = "the media and the resource model";
@@ -40,6 +41,7 @@ const char* const kSound = "sound";
 const char* const kVideoKit = "the video kit";
 const char* const kVideoBridge = "the video bridge";
 const char* const kSceneGraph = "the scene graph";
+const char* const kSmoothTextureChanger = "the smooth texture changer";
 const char* const kResourceModel = "the resource model";
 const char* const kWidgets = "widgets";
 const char* const kLayers = "layers";
@@ -58,11 +60,11 @@ void Add(std::vector<Row>& rows, const char* layer, const char* part, const Name
 
 std::vector<Row> Rows() {
     std::vector<Row> rows;
+    Add(rows, kCodec, kCodec, {"rivo/"});
     Add(rows, kPlatform, kPlatform, Folder("Platform"));
     Add(rows, kBase, kBase,
         {"include/Utils/", "src/Utils/", "include/Spline/", "src/Spline/", "include/RefCounter.h",
          "include/PixelType.h", "src/PixelType.cpp"});
-    Add(rows, kCodec, kCodec, {"rivo/"});
     Add(rows, kFileLayer, kFileLayer,
         {"include/IO/", "src/IO/", "include/File/", "src/File/", "include/ZipArchive.h",
          "src/ZipArchive/"});
@@ -82,7 +84,7 @@ std::vector<Row> Rows() {
     Add(rows, kMedia, kVideoKit, Folder("theoraplayer"));
     Add(rows, kMedia, kVideoBridge, Folder("Video"));
     Add(rows, kMedia, kSceneGraph, Folder("SceneGraph"));
-    Add(rows, kMedia, "the smooth texture changer",
+    Add(rows, kMedia, kSmoothTextureChanger,
         {"include/SmoothTextureChanger.h", "src/SmoothTextureChanger.cpp"});
     Add(rows, kMedia, kResourceModel,
         {"include/Core/Resource.h",
@@ -210,6 +212,10 @@ const char* const kMaskReads =
 
 std::vector<Exception> Ties() {
     return {
+        {"rivo/PVRTCDecompressChecked.cpp", "include/Utils/Checks.h",
+         "the guard in front of the decoder for data read from files reports through the "
+         "engine's checks: it stays beside the decoder but is compiled into the engine, not "
+         "into the codec's library; only this source file is tied, its header is not"},
         {"src/Utils/Checks.cpp", "include/Core/Log.h",
          "a failed check is written to the log, which itself checks its arguments; only the "
          "source file is tied, not the header"},
@@ -244,77 +250,82 @@ const char* const kLoaderFillsItsKind =
     "a loader reads the files of its own kind of resource, which in turn names the loader "
     "that loads it";
 
+// The media in levels, from the bottom: every kind of resource derives from the
+// resource model, which calls the application services; the render device's kinds
+// (textures, sprites) are resources; decoders, text, sound, particles and the video
+// kit each work on their own, through the device or not; the top level combines
+// them (a mesh, a playing clip, a texture's fade).
+Order MediaOrder() {
+    return {kMedia,
+            {{kAppServices},
+             {kResourceModel},
+             {kRender},
+             {kImageDecoding, kText, kSound, kParticles, kVideoKit},
+             {kSceneGraph, kVideoBridge, kSmoothTextureChanger}},
+            {{"include/Render/FreeTypeText.h", "include/FreeType/", kRenderFacesText},
+             {"src/Render/FreeTypeTextImpl.cpp", "include/FreeType/", kRenderFacesText},
+             {"src/Render/RenderFunc.cpp", "include/FreeType/", kRenderFacesText},
+             {"src/Render/FontElementText.cpp", "include/FreeType/", kRenderFacesText},
+             {"src/Render/RenderDeviceMaterial.cpp", "include/SceneGraph/Material.h",
+              "the render device applies a mesh's material (ApplyMaterial): one source file "
+              "reads the scene graph's material; no header is tied"},
+             {"src/Core/ResourceFactory.cpp", "include/Render/", kFactoryMakesEveryKind},
+             {"src/Core/ResourceFactory.cpp", "include/MM/", kFactoryMakesEveryKind},
+             {"src/Core/ResourceFactory.cpp", "include/SceneGraph/ModelAnimation.h",
+              kFactoryMakesEveryKind},
+             {"src/Core/TextureLoader.cpp", "include/Render/", kLoaderFillsItsKind},
+             {"src/Core/CubeTextureLoader.cpp", "include/Render/", kLoaderFillsItsKind},
+             {"src/Core/VolumeTextureLoader.cpp", "include/Render/", kLoaderFillsItsKind},
+             {"src/Core/ShaderProgramLoader.cpp", "include/Render/", kLoaderFillsItsKind},
+             {"src/Core/StreamingAnimationLoader.cpp", "include/Render/", kLoaderFillsItsKind},
+             {"src/Core/ModelAnimationLoader.cpp", "include/SceneGraph/ModelAnimation.h",
+              kLoaderFillsItsKind}}};
+}
+
+const char* const kCodecServesTheMedia =
+    "the codec serves the media: the base and the file layer include none of it";
+
+// What the media's order allows but the map forbids all the same.
 std::vector<Ban> Bans(const std::vector<Row>& rows, const Names& layers) {
+    Names belowTheVideoKit = PartsUpTo(rows, layers, kServices, {});
+    belowTheVideoKit.insert(belowTheVideoKit.end(), {kAppServices, kResourceModel, kRender});
     return {
-        {"Render includes no header of image decoding, particles or sound (the decoders "
-         "include Render)",
-         {kRender},
-         {kImageDecoding, kParticles, kSound},
-         {}},
-        {"Render includes no header of the text subsystem (FreeType), which includes Render",
-         {kRender},
-         {kText},
-         {{"include/Render/FreeTypeText.h", "include/FreeType/", kRenderFacesText},
-          {"src/Render/FreeTypeTextImpl.cpp", "include/FreeType/", kRenderFacesText},
-          {"src/Render/RenderFunc.cpp", "include/FreeType/", kRenderFacesText},
-          {"src/Render/FontElementText.cpp", "include/FreeType/", kRenderFacesText}}},
-        {"Render includes no header of the 3D scene graph (SceneGraph), which draws through it",
-         {kRender},
-         {kSceneGraph},
-         {{"src/Render/RenderDeviceMaterial.cpp", "include/SceneGraph/Material.h",
-           "the render device applies a mesh's material (ApplyMaterial): one source file "
-           "reads the scene graph's material; no header is tied"}}},
+        {"the platform layer includes no other engine header", {kPlatform}, {kCodec}, {}},
+        {kCodecServesTheMedia, {kBase}, {kCodec}, {}},
+        {kCodecServesTheMedia, {kFileLayer}, {kCodec}, {}},
         {"the 3D scene graph (SceneGraph) includes no header of image decoding, text, particles "
          "or sound",
          {kSceneGraph},
          {kImageDecoding, kText, kParticles, kSound},
          {}},
-        {"image decoding includes no header of text, particles, sound or the resource model",
+        {"image decoding includes no header of the resource model",
          {kImageDecoding},
-         {kText, kParticles, kSound, kResourceModel},
+         {kResourceModel},
          {}},
-        {"text (FreeType) includes no header of image decoding, particles or sound",
-         {kText},
-         {kImageDecoding, kParticles, kSound},
-         {}},
-        {"sound (MM) includes no header of drawing, image decoding, text or particles",
-         {kSound},
-         {kRender, kImageDecoding, kText, kParticles},
-         {}},
-        {"particles include no header of image decoding, text or sound",
-         {kParticles},
-         {kImageDecoding, kText, kSound},
-         {}},
+        {"sound (MM) includes no header of drawing (Render)", {kSound}, {kRender}, {}},
         {"the video kit (theoraplayer) includes no engine header",
          {kVideoKit},
-         PartsUpTo(rows, layers, kMedia, {kVideoKit}),
+         belowTheVideoKit,
          {}},
-        {"of the media, only the video bridge (Video) includes the video kit, and none "
-         "includes the bridge",
-         PartsOf(rows, kMedia, {kVideoKit, kVideoBridge}),
-         {kVideoKit, kVideoBridge},
+        {"of the media, only the video bridge (Video) includes the video kit",
+         {kSceneGraph, kSmoothTextureChanger},
+         {kVideoKit},
          {}},
-        {"the video bridge (Video) includes no header of image decoding, text, particles or the "
-         "3D scene graph",
+        {"the video bridge (Video) includes no header of image decoding, text or particles",
          {kVideoBridge},
-         {kImageDecoding, kText, kParticles, kSceneGraph},
+         {kImageDecoding, kText, kParticles},
          {}},
-        {"the resource model includes no header of the media; only the resource factory and the "
-         "loaders name the kinds of resource",
-         {kResourceModel},
-         PartsOf(rows, kMedia, {kResourceModel, kAppServices}),
-         {{"src/Core/ResourceFactory.cpp", "include/Render/", kFactoryMakesEveryKind},
-          {"src/Core/ResourceFactory.cpp", "include/MM/", kFactoryMakesEveryKind},
-          {"src/Core/ResourceFactory.cpp", "include/SceneGraph/ModelAnimation.h",
-           kFactoryMakesEveryKind},
-          {"src/Core/TextureLoader.cpp", "include/Render/", kLoaderFillsItsKind},
-          {"src/Core/CubeTextureLoader.cpp", "include/Render/", kLoaderFillsItsKind},
-          {"src/Core/VolumeTextureLoader.cpp", "include/Render/", kLoaderFillsItsKind},
-          {"src/Core/ShaderProgramLoader.cpp", "include/Render/", kLoaderFillsItsKind},
-          {"src/Core/StreamingAnimationLoader.cpp", "include/Render/", kLoaderFillsItsKind},
-          {"src/Core/ModelAnimationLoader.cpp", "include/SceneGraph/ModelAnimation.h",
-           kLoaderFillsItsKind}}},
         {"a widget includes no header of layers", {kWidgets}, {kLayers}, {}},
+    };
+}
+
+std::vector<Confinement> Confinements() {
+    return {
+        {"only the render device and the application, which makes it, include the concrete "
+         "device (Render/RenderDeviceGLES2.h); the rest reach it through Render::device and "
+         "Render/RenderDeviceInterface.h",
+         "include/Render/RenderDeviceGLES2.h",
+         {"include/Render/", "src/Render/", "src/Core/App/GlobalObjects.cpp"}},
     };
 }
 
@@ -326,18 +337,14 @@ LayerTable EngineLayerTable() {
     // The public headers, and the root, from which the codec's headers are named
     // "rivo/PVRTC.h" (the build shows the codec's folder under that one name).
     table.includePaths = {"include/", ""};
-    table.layers = {kPlatform,    kBase,
-                    kCodec,       kFileLayer,
-                    kServices,    kMedia,
-                    kLuaRuntime,  kWidgetsAndLayers,
-                    kScreen,      kLuaApi,
-                    kFlashCore,   kSwlReader,
-                    kTweens,      kFlashEngineTies,
-                    kQueries,     kFlashLua,
-                    kApplication, kGame};
+    table.layers = {kCodec,      kPlatform,         kBase,    kFileLayer, kServices,    kMedia,
+                    kLuaRuntime, kWidgetsAndLayers, kScreen,  kLuaApi,    kFlashCore,   kSwlReader,
+                    kTweens,     kFlashEngineTies,  kQueries, kFlashLua,  kApplication, kGame};
     table.rows = Rows();
     table.ties = Ties();
+    table.orders = {MediaOrder()};
     table.bans = Bans(table.rows, table.layers);
+    table.confinements = Confinements();
     return table;
 }
 

@@ -83,6 +83,39 @@ std::string RankRule(const LayerTable& table, const Row& from, const Row& to) {
            std::to_string(Rank(table, to.layer) + 1) + " (" + to.layer + ")";
 }
 
+const Order* OrderOf(const LayerTable& table, const std::string& layer) {
+    for (const Order& order : table.orders) {
+        if (order.layer == layer) {
+            return &order;
+        }
+    }
+    return nullptr;
+}
+
+// -1 for a part on no level.
+int Level(const Order& order, const std::string& part) {
+    for (size_t level = 0; level < order.levels.size(); ++level) {
+        if (Contains(order.levels[level], part)) {
+            return static_cast<int>(level);
+        }
+    }
+    return -1;
+}
+
+// Whether the layer's order keeps the part `from` from including the part `to`.
+bool OrderForbids(const Order& order, const std::string& from, const std::string& to) {
+    const int fromLevel = Level(order, from);
+    const int toLevel = Level(order, to);
+    return from != to && fromLevel >= 0 && toLevel >= fromLevel;
+}
+
+std::string OrderRule(const Order& order, const std::string& from, const std::string& to) {
+    return "within " + order.layer +
+           ", a part includes only itself and the parts of lower levels, so " + from + " (level " +
+           std::to_string(Level(order, from) + 1) + ") may include nothing of " + to + " (level " +
+           std::to_string(Level(order, to) + 1) + ")";
+}
+
 struct Finding {
     std::string file;
     int line;
@@ -118,10 +151,21 @@ void ScanLayers(const SourceTree& tree, const LayerTable& table, const SourceFil
                           FindException(table.ties, source.path, *target)});
             continue;
         }
+        const Order* order = to->layer == from.layer ? OrderOf(table, from.layer) : nullptr;
+        if (order != nullptr && OrderForbids(*order, from.part, to->part)) {
+            found(Finding{source.path, include.line, what, OrderRule(*order, from.part, to->part),
+                          FindException(order->exceptions, source.path, *target)});
+        }
         for (const Ban& ban : table.bans) {
             if (Contains(ban.from, from.part) && Contains(ban.to, to->part)) {
                 found(Finding{source.path, include.line, what, ban.name,
                               FindException(ban.exceptions, source.path, *target)});
+            }
+        }
+        for (const Confinement& confinement : table.confinements) {
+            if (*target == confinement.header &&
+                !StartsWithAny(source.path, confinement.includers)) {
+                found(Finding{source.path, include.line, what, confinement.name, nullptr});
             }
         }
     }
@@ -194,6 +238,32 @@ std::vector<std::string> CheckTable(const LayerTable& table) {
                              ", and " + row.layer + " (row \"" + row.prefix + "\")");
         }
     }
+    std::set<std::string> orderedLayers;
+    for (const Order& order : table.orders) {
+        const std::string of = "the order of " + order.layer;
+        if (Rank(table, order.layer) < 0) {
+            faults.push_back(of + " names no layer of the table");
+        }
+        if (!orderedLayers.insert(order.layer).second) {
+            faults.push_back(order.layer + " has more than one order");
+        }
+        std::set<std::string> placed;
+        for (const std::vector<std::string>& level : order.levels) {
+            for (const std::string& part : level) {
+                const auto at = layerOfPart.find(part);
+                if (at == layerOfPart.end() || at->second != order.layer) {
+                    faults.push_back(of + " names a part the layer has not: " + part);
+                } else if (!placed.insert(part).second) {
+                    faults.push_back(of + " has the part " + part + " on two levels");
+                }
+            }
+        }
+        for (const auto& [part, layer] : layerOfPart) {
+            if (layer == order.layer && placed.count(part) == 0) {
+                faults.push_back(of + " has the part " + part + " on no level");
+            }
+        }
+    }
     for (const Ban& ban : table.bans) {
         int banLayer = -1;
         for (const std::string& part : ban.from) {
@@ -214,6 +284,14 @@ std::vector<std::string> CheckTable(const LayerTable& table) {
             } else if (banLayer >= 0 && Rank(table, at->second) > banLayer) {
                 faults.push_back("ban \"" + ban.name + "\" forbids " + part +
                                  ", which the ranking already keeps out");
+            } else if (const Order* order = OrderOf(table, at->second)) {
+                for (const std::string& from : ban.from) {
+                    if (OrderForbids(*order, from, part)) {
+                        faults.push_back("ban \"" + ban.name + "\" forbids " + from +
+                                         " to include " + part +
+                                         ", which the order already keeps out");
+                    }
+                }
             }
         }
     }
@@ -243,8 +321,8 @@ std::vector<std::string> FindUnusedEntries(const SourceTree& tree, const LayerTa
     Scan(tree, table, rules, [&](const Finding& finding) { used.insert(finding.allowed); });
 
     std::vector<std::string> unused;
+    const auto& files = tree.Files();
     for (const Row& row : table.rows) {
-        const auto& files = tree.Files();
         const bool matches = std::any_of(files.begin(), files.end(), [&](const SourceFile& file) {
             return StartsWith(file.path, row.prefix);
         });
@@ -253,8 +331,25 @@ std::vector<std::string> FindUnusedEntries(const SourceTree& tree, const LayerTa
         }
     }
     ReportUnused(table.ties, used, " may include ", "a tie to a higher layer", unused);
+    for (const Order& order : table.orders) {
+        ReportUnused(order.exceptions, used, " may include ", "the order of " + order.layer,
+                     unused);
+    }
     for (const Ban& ban : table.bans) {
         ReportUnused(ban.exceptions, used, " may include ", ban.name, unused);
+    }
+    for (const Confinement& confinement : table.confinements) {
+        if (!tree.Has(confinement.header)) {
+            unused.push_back("confined header \"" + confinement.header + "\" matches no file");
+        }
+        for (const std::string& includer : confinement.includers) {
+            if (!std::any_of(files.begin(), files.end(), [&](const SourceFile& file) {
+                    return StartsWith(file.path, includer);
+                })) {
+                unused.push_back("includer \"" + includer + "\" of \"" + confinement.header +
+                                 "\" matches no file");
+            }
+        }
     }
     for (const TextRule& rule : rules) {
         ReportUnused(rule.exceptions, used,

@@ -11,10 +11,15 @@
 // table's listed ties, with its reason.
 //
 // Each row also names the part of its layer it belongs to (a subsystem: "Render",
-// "text"). Bans forbid parts of one layer to include other parts of that layer or
-// of lower layers, which the ranking allows. Text rules hold what the table cannot:
-// headers from outside the tree kept to a few folders (<X11/...>) and names that
-// only some folders use (appInstance).
+// "text"). A layer may order its parts in levels, from the bottom: a part includes
+// only itself and the parts of lower levels, so the parts of one level include none
+// of each other; in a layer without an order, parts include each other both ways.
+// Bans forbid parts of one layer to include other parts of that layer or of lower
+// layers, which the ranking and the order allow. A confined header is a tree file
+// that only some files include (the concrete render device; the rest reach it
+// through its interface). Text rules hold what the table cannot: headers from
+// outside the tree kept to a few folders (<X11/...>) and names that only some
+// folders use (appInstance).
 //
 // Every exception names a file and what it may include or use, with the reason; an
 // exception that nothing needs any more is reported, as is a row that matches no
@@ -54,6 +59,22 @@ struct Ban {
     std::vector<Exception> exceptions;
 };
 
+// The parts of one layer in levels, from the bottom. Every part of the layer is on
+// exactly one level.
+struct Order {
+    std::string layer;
+    std::vector<std::vector<std::string>> levels;
+    // Includes the order forbids that stay.
+    std::vector<Exception> exceptions;
+};
+
+// Only the files under `includers` include the tree file `header`.
+struct Confinement {
+    std::string name;    // what the rule says; printed with every violation
+    std::string header;  // path relative to the tree, e.g. "include/Render/RenderDeviceGLES2.h"
+    std::vector<std::string> includers;  // path prefixes: a folder or one file
+};
+
 struct LayerTable {
     // The tree's top folders whose every file the rows cover ("include/", "src/").
     std::vector<std::string> folders;
@@ -65,7 +86,9 @@ struct LayerTable {
     std::vector<Row> rows;
     // Includes of a higher layer that stay.
     std::vector<Exception> ties;
+    std::vector<Order> orders;  // at most one a layer
     std::vector<Ban> bans;
+    std::vector<Confinement> confinements;
 };
 
 // A rule over text: files under `files` but not under `except` include no header
@@ -93,17 +116,21 @@ struct Violation {
 LayerTable EngineLayerTable();
 std::vector<TextRule> EngineTextRules();
 
-// Faults of the table itself: a row of an unknown layer, a part in two layers, a ban
-// naming an unknown part, or banning what the ranking already forbids.
+// Faults of the table itself: a row of an unknown layer, a part in two layers; an
+// order of an unknown layer, a second order of one layer, a part of the layer on no
+// level or on two, a level naming a part the layer has not; a ban naming an unknown
+// part, or banning what the ranking or the order already forbids.
 std::vector<std::string> CheckTable(const LayerTable& table);
 
-// Files in no row or two; includes of a higher layer, of a banned part or of a
-// forbidden header; forbidden names. In file and line order.
+// Files in no row or two; includes of a higher layer, of a part the order or a ban
+// forbids, of a confined header or of a forbidden header; forbidden names. In file
+// and line order.
 std::vector<Violation> FindViolations(const SourceTree& tree, const LayerTable& table,
                                       const std::vector<TextRule>& rules);
 
-// Rows that match no file and exceptions that match nothing: each is a line of the
-// table that says more than the tree does.
+// Rows that match no file, exceptions that match nothing, confined headers and their
+// includers that match no file: each is a line of the table that says more than the
+// tree does.
 std::vector<std::string> FindUnusedEntries(const SourceTree& tree, const LayerTable& table,
                                            const std::vector<TextRule>& rules);
 

@@ -102,4 +102,89 @@ TEST(LayerRules, AFaultyTableIsNamed) {
               }));
 }
 
+// One layer in levels: Bottom; Left and Right apart; Top. A header of Bottom is
+// confined to Bottom and to Top's source.
+LayerTable OrderedTable() {
+    LayerTable table;
+    table.folders = {"src/"};
+    table.includePaths = {"src/"};
+    table.layers = {kLow};
+    table.rows = {{"src/Bottom/", kLow, "bottom"},
+                  {"src/Left/", kLow, "left"},
+                  {"src/Right/", kLow, "right"},
+                  {"src/Top/", kLow, "top"}};
+    table.orders = {{kLow,
+                     {{"bottom"}, {"left", "right"}, {"top"}},
+                     {{"src/Bottom/Allowed.cpp", "src/Top/", "it must"},
+                      {"src/Bottom/Gone.cpp", "src/Top/", "no more"}}}};
+    table.confinements = {{"only Bottom and Top.cpp include Private.h",
+                           "src/Bottom/Private.h",
+                           {"src/Bottom/", "src/Top/Top.cpp", "src/Top/Gone.cpp"}}};
+    return table;
+}
+
+TEST(LayerRules, AnOrderKeepsEachPartToLowerLevelsAndTheConfinedHeaderToItsIncluders) {
+    const layers::SourceTree tree = layers::SourceTree::FromText({
+        {"src/Bottom/B.h", ""},
+        {"src/Bottom/B.cpp", "#include \"B.h\"\n#include \"Private.h\"\n#include \"Left/L.h\"\n"},
+        {"src/Bottom/Allowed.cpp", "#include \"Top/T.h\"\n"},
+        {"src/Bottom/Private.h", ""},
+        {"src/Left/L.h", "#include \"Bottom/B.h\"\n"},
+        {"src/Left/L.cpp",
+         "#include \"L.h\"\n#include \"Right/R.h\"\n#include \"Top/T.h\"\n"
+         "#include \"Bottom/Private.h\"\n"},
+        {"src/Right/R.h", ""},
+        {"src/Top/T.h", "#include \"Left/L.h\"\n#include \"Right/R.h\"\n"},
+        {"src/Top/Top.cpp", "#include \"T.h\"\n#include \"Bottom/Private.h\"\n"},
+        {"src/Top/Other.cpp", "#include \"Bottom/Private.h\"\n"},
+    });
+    const LayerTable table = OrderedTable();
+    ASSERT_EQ(layers::CheckTable(table), std::vector<std::string>{});
+
+    const std::string order =
+        ", but: within the low layer, a part includes only itself and the parts of lower "
+        "levels, so ";
+    const std::string confined = ", but: only Bottom and Top.cpp include Private.h";
+    EXPECT_EQ(Described(layers::FindViolations(tree, table, {})),
+              (std::vector<std::string>{
+                  "src/Bottom/B.cpp:3: includes \"Left/L.h\"" + order +
+                      "bottom (level 1) may include nothing of left (level 2)",
+                  "src/Left/L.cpp:2: includes \"Right/R.h\"" + order +
+                      "left (level 2) may include nothing of right (level 2)",
+                  "src/Left/L.cpp:3: includes \"Top/T.h\"" + order +
+                      "left (level 2) may include nothing of top (level 3)",
+                  "src/Left/L.cpp:4: includes \"Bottom/Private.h\"" + confined,
+                  "src/Top/Other.cpp:1: includes \"Bottom/Private.h\"" + confined,
+              }));
+
+    EXPECT_EQ(layers::FindUnusedEntries(tree, table, {}),
+              (std::vector<std::string>{
+                  "src/Bottom/Gone.cpp may include src/Top/ (the order of the low layer)",
+                  "includer \"src/Top/Gone.cpp\" of \"src/Bottom/Private.h\" matches no file"}));
+}
+
+TEST(LayerRules, AFaultyOrderIsNamed) {
+    LayerTable table = OrderedTable();
+    table.layers.push_back(kHigh);
+    table.rows.push_back({"src/High/", kHigh, "high"});
+    table.rows.push_back({"src/Side/", kLow, "side"});
+    table.orders[0].levels[2].push_back("left");
+    table.orders[0].levels[2].push_back("high");
+    table.orders.push_back({kHigh, {{"high"}}, {}});
+    table.orders.push_back({kHigh, {{"high"}}, {}});
+    table.orders.push_back({"the middle layer", {}, {}});
+    table.bans = {{"top includes nothing of bottom", {"top"}, {"bottom"}, {}},
+                  {"bottom includes nothing of top", {"bottom"}, {"top"}, {}}};
+    EXPECT_EQ(layers::CheckTable(table),
+              (std::vector<std::string>{
+                  "the order of the low layer has the part left on two levels",
+                  "the order of the low layer names a part the layer has not: high",
+                  "the order of the low layer has the part side on no level",
+                  "the high layer has more than one order",
+                  "the order of the middle layer names no layer of the table",
+                  "ban \"bottom includes nothing of top\" forbids bottom to include top, which "
+                  "the order already keeps out",
+              }));
+}
+
 }  // namespace

@@ -1,4 +1,4 @@
-// Reads the files of a tree and the include directives of its C++ files, and finds
+// Reads the files of a tree and the include directives of its text files, and finds
 // the tree file an include names.
 #include "SourceTree.h"
 
@@ -14,14 +14,15 @@ namespace fs = std::filesystem;
 
 namespace {
 
-bool IsCpp(const std::string& path) {
-    const std::string ext = fs::path(path).extension().string();
-    return ext == ".h" || ext == ".cpp" || ext == ".hpp";
+// Text can hold an include whatever the file's name (the compiler includes any file,
+// as EvaluationKernels.cpp does its ".inc" body); a NUL byte marks data, an image.
+bool IsText(const std::string& text) {
+    return text.find('\0') == std::string::npos;
 }
 
 SourceFile Parse(const std::string& path, const std::string& text) {
     SourceFile source{path, {}, {}};
-    if (!IsCpp(path)) {
+    if (!IsText(text)) {
         return source;
     }
     static const std::regex directive(R"(^\s*#\s*include\s*([<"])([^>"]+)[>"])");

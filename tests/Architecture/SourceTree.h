@@ -1,5 +1,6 @@
-// A source tree as the layer checks see it: every file's path, and for C++ files
-// their lines and include directives. Read from disk, or made in memory so that a
+// A source tree as the layer checks see it: every file's path, and for every text
+// file, whatever its extension (a header, a source, a body included as ".inc"), its
+// lines and include directives. Read from disk, or made in memory so that a
 // test can plant a file or an include without copying the tree.
 //
 // Include names are looked up the way the compiler looks them up: a quoted name
@@ -27,7 +28,7 @@ struct Include {
 
 struct SourceFile {
     std::string path;  // relative to the tree, '/'-separated, e.g. "src/Core/Screen.cpp"
-    std::vector<std::string> lines;  // empty for files that are not C++
+    std::vector<std::string> lines;  // empty for binary files (those holding a NUL byte)
     std::vector<Include> includes;
 };
 
