@@ -179,25 +179,23 @@ std::vector<Row> Rows() {
     return rows;
 }
 
-// The parts of the layer, but for those given.
-Names PartsOf(const std::vector<Row>& rows, const std::string& layer, const Names& but) {
+// The parts of the layer.
+Names PartsOf(const std::vector<Row>& rows, const std::string& layer) {
     Names parts;
     for (const Row& row : rows) {
         const bool listed = std::find(parts.begin(), parts.end(), row.part) != parts.end();
-        const bool left = std::find(but.begin(), but.end(), row.part) != but.end();
-        if (row.layer == layer && !listed && !left) {
+        if (row.layer == layer && !listed) {
             parts.push_back(row.part);
         }
     }
     return parts;
 }
 
-// The parts of the layer and of every layer below it, but for those given.
-Names PartsUpTo(const std::vector<Row>& rows, const Names& layers, const std::string& top,
-                const Names& but) {
+// The parts of the layer and of every layer below it.
+Names PartsUpTo(const std::vector<Row>& rows, const Names& layers, const std::string& top) {
     Names parts;
     for (const std::string& layer : layers) {
-        const Names ofLayer = PartsOf(rows, layer, but);
+        const Names ofLayer = PartsOf(rows, layer);
         parts.insert(parts.end(), ofLayer.begin(), ofLayer.end());
         if (layer == top) {
             break;
@@ -287,7 +285,7 @@ const char* const kCodecServesTheMedia =
 
 // What the media's order allows but the map forbids all the same.
 std::vector<Ban> Bans(const std::vector<Row>& rows, const Names& layers) {
-    Names belowTheVideoKit = PartsUpTo(rows, layers, kServices, {});
+    Names belowTheVideoKit = PartsUpTo(rows, layers, kServices);
     belowTheVideoKit.insert(belowTheVideoKit.end(), {kAppServices, kResourceModel, kRender});
     return {
         {"the platform layer includes no other engine header", {kPlatform}, {kCodec}, {}},

@@ -322,11 +322,12 @@ std::vector<std::string> FindUnusedEntries(const SourceTree& tree, const LayerTa
 
     std::vector<std::string> unused;
     const auto& files = tree.Files();
+    const auto matchesAFile = [&](const std::string& prefix) {
+        return std::any_of(files.begin(), files.end(),
+                           [&](const SourceFile& file) { return StartsWith(file.path, prefix); });
+    };
     for (const Row& row : table.rows) {
-        const bool matches = std::any_of(files.begin(), files.end(), [&](const SourceFile& file) {
-            return StartsWith(file.path, row.prefix);
-        });
-        if (!matches) {
+        if (!matchesAFile(row.prefix)) {
             unused.push_back("row \"" + row.prefix + "\" (" + row.layer + ") matches no file");
         }
     }
@@ -343,9 +344,7 @@ std::vector<std::string> FindUnusedEntries(const SourceTree& tree, const LayerTa
             unused.push_back("confined header \"" + confinement.header + "\" matches no file");
         }
         for (const std::string& includer : confinement.includers) {
-            if (!std::any_of(files.begin(), files.end(), [&](const SourceFile& file) {
-                    return StartsWith(file.path, includer);
-                })) {
+            if (!matchesAFile(includer)) {
                 unused.push_back("includer \"" + includer + "\" of \"" + confinement.header +
                                  "\" matches no file");
             }

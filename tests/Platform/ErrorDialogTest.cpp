@@ -171,12 +171,14 @@ TEST(ErrorDialog, WaitsForTheUsersAnswer) {
 class SavedSignalActions {
 public:
     SavedSignalActions() {
-        for (size_t i = 0; i < kCount; ++i)
+        for (size_t i = 0; i < kCount; ++i) {
             sigaction(kSignals[i], nullptr, &saved_[i]);
+        }
     }
     ~SavedSignalActions() {
-        for (size_t i = 0; i < kCount; ++i)
+        for (size_t i = 0; i < kCount; ++i) {
             sigaction(kSignals[i], &saved_[i], nullptr);
+        }
     }
 
 private:
