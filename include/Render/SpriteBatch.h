@@ -64,9 +64,10 @@ public:
     // Where the next `remaining` quads of a run go: sets `start` to the first slot
     // (wrapping the ring when needed) and returns how many are taken there.
     int Take(int remaining, int& start);
-    // Uploads quads at `start` (from Take) from the staging array. After a wrap the
-    // buffer's storage is first given up to the driver (re-specified without data),
-    // so that the upload does not wait for draws still reading the old contents.
+    // Uploads quads at `start` (from Take) from the staging array into the buffer's
+    // storage, which is made once, with the buffer, and never re-specified: a new
+    // storage at every wrap would have the driver allocate and free the whole ring
+    // several times a second in play, and the C library's heap grows on such churn.
     void Upload(int start, int quads);
 
     boost::intrusive_ptr<IndexBuffer> indices;
@@ -76,8 +77,6 @@ public:
     // Quad slots used since the last wrap.
     int usedQuads = 0;
     bool immediateInUse = false;
-    // Take wrapped the ring: the next upload starts on fresh storage.
-    bool wrapped = false;
 };
 
 // The queued quads of one batch. Vertices are stored flat, four per quad, so a run

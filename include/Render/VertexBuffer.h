@@ -35,12 +35,16 @@ public:
     int GetSize() const { return _size; }
     // How many times SetData and SetSubData have written vertices.
     uint32_t GetWriteCount() const { return _writes; }
+    // How many times SetData has given the buffer storage (each time the driver
+    // allocates it anew); SetSubData writes into the storage there is.
+    uint32_t GetStorageCount() const { return _storages; }
     VertexDeclaration GetDeclaration() const { return decl; }
 
 private:
     unsigned _buffer = 0;
     int32_t _size = 0;
     uint32_t _writes = 0;
+    uint32_t _storages = 0;
     VertexDeclaration decl = nullptr;
 };
 

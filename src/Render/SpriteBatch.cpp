@@ -102,7 +102,6 @@ int SpriteBatchSharedResources::Take(int remaining, int& start) {
         taken = free;
     } else {
         usedQuads = 0;
-        wrapped = true;
         taken = std::min(remaining, kQuadCapacity);
     }
     start = usedQuads;
@@ -111,10 +110,6 @@ int SpriteBatchSharedResources::Take(int remaining, int& start) {
 }
 
 void SpriteBatchSharedResources::Upload(int start, int quads) {
-    if (wrapped) {
-        vertices->SetData(kVertexCapacity, nullptr, true);
-        wrapped = false;
-    }
     vertices->SetSubData(start * 4, quads * 4, &staging[static_cast<size_t>(start) * 4]);
 }
 

@@ -39,6 +39,7 @@ void VertexBuffer::SetData(int count, const void* data, bool dynamic) {
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(count) * stride, data,
                  dynamic ? GL_STREAM_DRAW : GL_STATIC_DRAW);
     ++_writes;
+    ++_storages;
 }
 
 void VertexBuffer::SetSubData(int first, int count, const void* data) {

@@ -154,6 +154,39 @@ TEST_F(SpriteBatchTest, RingSplitsAndWraps) {
     EXPECT_EQ(start, 0);
 }
 
+// Play wraps the ring several times a second. Its storage is made once, with the
+// shared buffers: a wrap writes into it again and allocates none, and every frame
+// still draws what it uploaded.
+TEST_F(SpriteBatchTest, WrappingTheRingAllocatesNoStorage) {
+    Render::SpriteBatchSharedResources* shared = SpriteBatch::GetSharedResources();
+    const uint32_t storages = shared->vertices->GetStorageCount();
+    SpriteBatch batch;
+    int wraps = 0;
+    // 2,000 quads a frame in alternating colours: the ring of 8,192 wraps every
+    // fourth or fifth frame.
+    for (int frame = 0; frame < 40; ++frame) {
+        SCOPED_TRACE(frame);
+        const int usedBefore = shared->usedQuads;
+        Device().BeginScene();
+        Render::ColorScope tint(frame % 2 == 0 ? Color(255, 0, 0, 255) : Color(0, 0, 255, 255));
+        batch.Begin(SpriteSortMode::InOrder);
+        for (int i = 0; i < 2000; ++i) {
+            Dot(batch, nullptr, i % 50, i / 50);
+        }
+        batch.End();
+        wraps += shared->usedQuads < usedBefore;
+        const std::vector<uint8_t> pixels = testsupport::ReadPixels(0, 0, 50, 40);
+        int tinted = 0;
+        for (size_t p = 0; p < pixels.size(); p += 4) {
+            tinted += frame % 2 == 0 ? pixels[p] == 255 && pixels[p + 2] == 0
+                                     : pixels[p] == 0 && pixels[p + 2] == 255;
+        }
+        EXPECT_EQ(tinted, 2000);
+    }
+    EXPECT_GE(wraps, 9);
+    EXPECT_EQ(shared->vertices->GetStorageCount(), storages);
+}
+
 TEST_F(SpriteBatchTest, MisuseHalts) {
     SpriteBatch a;
     SpriteBatch b;
