@@ -27,28 +27,38 @@ if(NOT EXISTS "${LUABIND_DIR}/src/scope.cpp")
 endif()
 file(GLOB LUABIND_SRCS CONFIGURE_DEPENDS "${LUABIND_DIR}/src/*.cpp")
 file(CONFIGURE OUTPUT "${CMAKE_BINARY_DIR}/luabind-gen/luabind/build_information.hpp" CONTENT "#pragma once\n")
-# luabind's operator dispatch takes the left operand for the bound object once no
-# operand's class defines the operator, so `"text" .. obj` or `1 + obj` ran on a
-# null instance (a crash, even under pcall); the instance metatable's __index and
-# __newindex, taken with debug.getmetatable and called with a number, read the user
-# value of what is no object (likewise). The build compiles a patched copy of that
-# one source instead (cmake/luabind/operator-operands.patch: such calls raise a Lua
-# error, naming the operator and the operand types, or the metamethod and what it
+# Direct calls of luabind's metamethods, taken past the protected metatables with
+# debug.getmetatable, reached memory that is no object: the operator dispatch took
+# the left operand for the bound object once no operand's class defines the operator
+# (`"text" .. obj` or `1 + obj` ran on a null instance); the instance metatable's
+# __index, __newindex and __gc, and every function of a class's metatable (__call,
+# __index, __newindex, __tostring, __gc), used argument 1 as their own kind unchecked
+# and read the others at places only Lua's own calls fill; and a table given a
+# class's metatable passed for a class. Each was a crash, even under pcall. The
+# build compiles patched copies of the three sources concerned instead
+# (cmake/luabind/metamethod-arguments.patch: such calls raise a Lua error, naming the
+# operator and the operand types, or the metamethod, the kind it expects and what it
 # got). The fetched source stays untouched: third_party may be shared by several
 # checkouts.
 find_program(PATCH_PROGRAM patch REQUIRED)
-set(LUABIND_OBJECT_REP "${LUABIND_DIR}/src/object_rep.cpp")
-set(LUABIND_OBJECT_REP_PATCH "${CMAKE_SOURCE_DIR}/cmake/luabind/operator-operands.patch")
-set(LUABIND_PATCHED_OBJECT_REP "${CMAKE_BINARY_DIR}/luabind-patched/object_rep.cpp")
-add_custom_command(OUTPUT "${LUABIND_PATCHED_OBJECT_REP}"
-  COMMAND "${CMAKE_COMMAND}" -E make_directory "${CMAKE_BINARY_DIR}/luabind-patched"
+set(LUABIND_PATCH "${CMAKE_SOURCE_DIR}/cmake/luabind/metamethod-arguments.patch")
+set(LUABIND_PATCHED_DIR "${CMAKE_BINARY_DIR}/luabind-patched")
+set(LUABIND_PATCH_ORIGINALS)
+set(LUABIND_PATCHED_SRCS)
+foreach(source object_rep.cpp class_rep.cpp class_registry.cpp)
+  list(APPEND LUABIND_PATCH_ORIGINALS "${LUABIND_DIR}/src/${source}")
+  list(APPEND LUABIND_PATCHED_SRCS "${LUABIND_PATCHED_DIR}/src/${source}")
+endforeach()
+add_custom_command(OUTPUT ${LUABIND_PATCHED_SRCS}
+  COMMAND "${CMAKE_COMMAND}" -E make_directory "${LUABIND_PATCHED_DIR}/src"
+  COMMAND "${CMAKE_COMMAND}" -E copy ${LUABIND_PATCH_ORIGINALS} "${LUABIND_PATCHED_DIR}/src"
   COMMAND "${PATCH_PROGRAM}" --quiet --fuzz=0 --reject-file=- --no-backup-if-mismatch
-          --output=${LUABIND_PATCHED_OBJECT_REP} ${LUABIND_OBJECT_REP} ${LUABIND_OBJECT_REP_PATCH}
-  DEPENDS "${LUABIND_OBJECT_REP}" "${LUABIND_OBJECT_REP_PATCH}"
-  COMMENT "Patching luabind's object_rep.cpp"
+          -p1 --directory=${LUABIND_PATCHED_DIR} --input=${LUABIND_PATCH}
+  DEPENDS ${LUABIND_PATCH_ORIGINALS} "${LUABIND_PATCH}"
+  COMMENT "Patching luabind's object_rep.cpp, class_rep.cpp and class_registry.cpp"
   VERBATIM)
-list(REMOVE_ITEM LUABIND_SRCS "${LUABIND_OBJECT_REP}")
-add_library(luabind STATIC ${LUABIND_SRCS} "${LUABIND_PATCHED_OBJECT_REP}")
+list(REMOVE_ITEM LUABIND_SRCS ${LUABIND_PATCH_ORIGINALS})
+add_library(luabind STATIC ${LUABIND_SRCS} ${LUABIND_PATCHED_SRCS})
 target_include_directories(luabind SYSTEM PUBLIC "${LUABIND_DIR}" "${CMAKE_BINARY_DIR}/luabind-gen")
 target_compile_definitions(luabind PUBLIC LUABIND_USE_CXX11 BOOST_BIND_GLOBAL_PLACEHOLDERS)
 target_compile_options(luabind PRIVATE -w)

@@ -1,5 +1,7 @@
 // The main Lua API's part of the value types: points, rectangles, vectors,
 // colours and the script spline.
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <limits>
 
@@ -37,11 +39,12 @@ bool Exact(int64_t x, int64_t y, IPoint& point) {
     return true;
 }
 
-// Raises "<operation> leaves the range of int", the operation written by the
-// format from the coordinates of p and q, once luabind has unwound.
-[[noreturn]] void RaiseOutOfRange(lua_State* L, const char* format, const IPoint& p,
-                                  const IPoint& q) {
-    lua_pushfstring(L, format, p.x, p.y, q.x, q.y);
+// Raises "<operation> leaves the range of int", the operation written by
+// lua_pushfstring's format from the values (%d an int, %f a Lua number as
+// tostring writes it), once luabind has unwound.
+template <typename... Values>
+[[noreturn]] void RaiseOutOfRange(lua_State* L, const char* format, Values... values) {
+    lua_pushfstring(L, format, values...);
     lua_pushliteral(L, " leaves the range of int");
     lua_concat(L, 2);
     throw luabind::error(L);
@@ -50,7 +53,7 @@ bool Exact(int64_t x, int64_t y, IPoint& point) {
 IPoint Sum(lua_State* L, const IPoint& p, const IPoint& q) {
     IPoint result;
     if (!Exact(int64_t(p.x) + q.x, int64_t(p.y) + q.y, result)) {
-        RaiseOutOfRange(L, "IPoint(%d, %d) + IPoint(%d, %d)", p, q);
+        RaiseOutOfRange(L, "IPoint(%d, %d) + IPoint(%d, %d)", p.x, p.y, q.x, q.y);
     }
     return result;
 }
@@ -58,15 +61,27 @@ IPoint Sum(lua_State* L, const IPoint& p, const IPoint& q) {
 IPoint Difference(lua_State* L, const IPoint& p, const IPoint& q) {
     IPoint result;
     if (!Exact(int64_t(p.x) - q.x, int64_t(p.y) - q.y, result)) {
-        RaiseOutOfRange(L, "IPoint(%d, %d) - IPoint(%d, %d)", p, q);
+        RaiseOutOfRange(L, "IPoint(%d, %d) - IPoint(%d, %d)", p.x, p.y, q.x, q.y);
     }
     return result;
 }
 
-IPoint Product(lua_State* L, const IPoint& p, int k) {
+// The multiplier comes as the script's number, not as an int, which the binding
+// would wrap modulo 2^32 first (4294967297 taken for 1). Its fraction is dropped
+// toward zero, as the int binding did (IPoint(3, 5) * 1.5 is IPoint(3, 5)); NaN
+// and infinities are errors. A whole multiplier beyond ±(2^31 + 1) is clamped
+// there: that changes no outcome, as it takes a product of a coordinate other
+// than 0 beyond int either way and one of 0 to 0, and keeps the products within
+// 64 bits.
+IPoint Product(lua_State* L, const IPoint& p, lua_Number k) {
+    const double bound = 2147483649.0;
     IPoint result;
-    if (!Exact(int64_t(p.x) * k, int64_t(p.y) * k, result)) {
-        RaiseOutOfRange(L, "IPoint(%d, %d) * %d", p, IPoint(k, 0));
+    if (!std::isfinite(k)) {
+        RaiseOutOfRange(L, "IPoint(%d, %d) * %f", p.x, p.y, k);
+    }
+    const int64_t whole = static_cast<int64_t>(std::max(-bound, std::min(bound, std::trunc(k))));
+    if (!Exact(p.x * whole, p.y * whole, result)) {
+        RaiseOutOfRange(L, "IPoint(%d, %d) * %f", p.x, p.y, k);
     }
     return result;
 }
@@ -76,7 +91,7 @@ IPoint Product(lua_State* L, const IPoint& p, int k) {
 IPoint& AddPoint(lua_State* L, IPoint& self, const IPoint& other) {
     IPoint result;
     if (!Exact(int64_t(self.x) + other.x, int64_t(self.y) + other.y, result)) {
-        RaiseOutOfRange(L, "IPoint(%d, %d):Add(IPoint(%d, %d))", self, other);
+        RaiseOutOfRange(L, "IPoint(%d, %d):Add(IPoint(%d, %d))", self.x, self.y, other.x, other.y);
     }
     self = result;
     return self;

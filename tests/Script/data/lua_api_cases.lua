@@ -39,6 +39,36 @@ local cases = {
         error = "IPoint(3, 4) * 2147483647 leaves the range of int"},
     {"IPoint * int beyond int in y", function() return IPoint(1, -1) * -2147483648 end,
         error = "IPoint(1, -1) * -2147483648 leaves the range of int"},
+    -- The multiplier is the script's number: its fraction dropped toward zero, the
+    -- product exact however large it is, so one beyond int is an error naming it.
+    {"IPoint * number to the limits", function()
+        local a, b = IPoint(1, -1) * 2147483647, IPoint(1, 0) * -2147483648
+        return a.x .. " " .. a.y .. " " .. b.x
+    end, "2147483647 -2147483647 -2147483648"},
+    {"IPoint * fraction drops it toward zero", function()
+        local a, b = IPoint(3, -5) * 1.5, IPoint(3, -5) * -2.9
+        return a.x .. " " .. a.y .. " " .. b.x .. " " .. b.y
+    end, "3 -5 -6 10"},
+    {"IPoint(0, 0) * a number beyond int", function()
+        local c = IPoint(0, 0) * 1e308
+        return c.x .. " " .. c.y
+    end, "0 0"},
+    {"IPoint * 2^31", function() return IPoint(3, 0) * 2147483648 end,
+        error = "IPoint(3, 0) * 2147483648 leaves the range of int"},
+    {"IPoint * 2^32", function() return IPoint(1, 1) * 4294967296 end,
+        error = "IPoint(1, 1) * 4294967296 leaves the range of int"},
+    {"IPoint * 2^32 + 1", function() return IPoint(1, 1) * 4294967297 end,
+        error = "IPoint(1, 1) * 4294967297 leaves the range of int"},
+    {"IPoint * 1e308", function() return IPoint(1, 1) * 1e308 end,
+        error = "IPoint(1, 1) * 1e+308 leaves the range of int"},
+    {"IPoint * -2^31 - 1", function() return IPoint(0, 1) * -2147483649 end,
+        error = "IPoint(0, 1) * -2147483649 leaves the range of int"},
+    {"IPoint * NaN", function() return IPoint(0, 0) * (0 / 0) end,
+        error = "IPoint(0, 0) * " .. tostring(0 / 0) .. " leaves the range of int"},
+    {"IPoint * inf", function() return IPoint(0, 0) * math.huge end,
+        error = "IPoint(0, 0) * inf leaves the range of int"},
+    {"IPoint * -inf", function() return IPoint(1, 1) * -math.huge end,
+        error = "IPoint(1, 1) * -inf leaves the range of int"},
     {"IPoint:Add beyond int", function() return IPoint(2147483647, 0):Add(IPoint(1, 0)) end,
         error = "IPoint(2147483647, 0):Add(IPoint(1, 0)) leaves the range of int"},
     {"IPoint:Add beyond int leaves the point as it was", function()
