@@ -16,7 +16,7 @@ packages=(
   picojson-dev librapidxml-dev libutfcpp-dev
   libopenal-dev libopenal1
   libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri libx11-dev
-  xvfb xauth x11-utils
+  xvfb xauth x11-utils twm
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core python3
 )

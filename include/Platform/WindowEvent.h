@@ -8,7 +8,7 @@ namespace Platform {
 
 enum class MouseButton { Left, Right, Middle };
 
-// One step of a mouse wheel, in the wheel units of the original platform.
+// One step of a mouse wheel, in Windows' wheel units.
 constexpr int WHEEL_DELTA = 120;
 
 struct WindowEvent {

@@ -351,7 +351,7 @@ ErrorChoice RunDialog(Display* display, const std::string& text) {
                 }
                 break;
             case ClientMessage:
-                // Closing the dialog is Cancel, as with the original message box.
+                // Closing the dialog is Cancel, as Windows' message box does.
                 if (event.xclient.message_type == protocols &&
                     static_cast<Atom>(event.xclient.data.l[0]) == deleteWindow) {
                     choice = ErrorChoice::Cancel;

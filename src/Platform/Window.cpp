@@ -178,8 +178,8 @@ struct Window::Impl {
         return VirtualKeyFromKeysym(keysym);
     }
 
-    // Keys that the original platform sends as system keys, which never reach the
-    // key scripts or the screen: everything pressed with Alt held, Alt itself, F10.
+    // The system keys, as Windows counts them, which never reach the key scripts or
+    // the screen: everything pressed with Alt held, Alt itself, F10.
     static bool IsSystemKey(XKeyEvent& key, int virtualKey) {
         if ((key.state & Mod1Mask) != 0 || virtualKey == VK_F10) {
             return true;
@@ -253,7 +253,7 @@ struct Window::Impl {
             event.repeat = repeat;
             Push(event);
         }
-        // The original platform types no character for Delete (X gives DEL, 0x7F).
+        // Delete types no character, as on Windows (X gives DEL, 0x7F).
         if (!filtered && virtualKey != VK_DELETE) {
             TypedCharacters(key);
         }
@@ -628,8 +628,8 @@ bool Window::Show() {
         pollfd fd{ConnectionNumber(d.display), POLLIN, 0};
         poll(&fd, 1, 20);
     }
-    // A shown window is the active one, as on the original platform; without a
-    // window manager nothing else would give it the keyboard.
+    // A shown window is the active one, as on Windows; without a window manager
+    // nothing else would give it the keyboard.
     Focus();
     return d.mapped && d.TakeFocusChanges();
 }

@@ -1,9 +1,14 @@
 // The element depth scan: rapidxml's reading of markup (rapidxml.hpp, parse_node
 // and the functions it calls, with the default flags) followed step by step, with
 // a counter in place of the recursion.
+//
+// Every search is bounded by the text's end, found once: a search that measured
+// the rest of the text each time (strstr does, under the sanitizers) would make
+// a text of many comments or CDATA sections cost time quadratic in its length.
 #include "XmlElementDepth.h"
 
 #include <cstring>
+#include <string_view>
 
 namespace Xml {
 
@@ -32,10 +37,25 @@ const char* SkipSpace(const char* p) {
     return p;
 }
 
-// Just past the first marker at or after p; null when the text ends first.
-const char* After(const char* p, const char* marker) {
-    const char* found = std::strstr(p, marker);
-    return found != nullptr ? found + std::strlen(marker) : nullptr;
+// The first c in [p, end); null when there is none.
+const char* Find(const char* p, const char* end, char c) {
+    return static_cast<const char*>(std::memchr(p, c, static_cast<size_t>(end - p)));
+}
+
+// Whether the text at p, which ends at end, starts with marker.
+bool StartsWith(const char* p, const char* end, std::string_view marker) {
+    return static_cast<size_t>(end - p) >= marker.size() &&
+           std::memcmp(p, marker.data(), marker.size()) == 0;
+}
+
+// Just past the first marker in [p, end); null when the text ends first.
+const char* After(const char* p, const char* end, std::string_view marker) {
+    for (p = Find(p, end, marker[0]); p != nullptr; p = Find(p + 1, end, marker[0])) {
+        if (StartsWith(p, end, marker)) {
+            return p + marker.size();
+        }
+    }
+    return nullptr;
 }
 
 // The rest of a DOCTYPE from just after "<!DOCTYPE ": up to the first '>' outside
@@ -64,27 +84,27 @@ const char* AfterDoctype(const char* p) {
 
 // Markup that is no element, from its '<' whose next character is '?' or '!':
 // just past its end, or null when the text ends first.
-const char* AfterDeclaration(const char* p) {
+const char* AfterDeclaration(const char* p, const char* end) {
     if (p[1] == '?') {
         // The XML declaration and processing instructions alike end at "?>".
-        return After(p + 2, "?>");
+        return After(p + 2, end, "?>");
     }
-    if (p[2] == '-' && p[3] == '-') {
-        return After(p + 4, "-->");
+    if (StartsWith(p + 2, end, "--")) {
+        return After(p + 4, end, "-->");
     }
-    if (std::strncmp(p + 2, "[CDATA[", 7) == 0) {
-        return After(p + 9, "]]>");
+    if (StartsWith(p + 2, end, "[CDATA[")) {
+        return After(p + 9, end, "]]>");
     }
-    if (std::strncmp(p + 2, "DOCTYPE", 7) == 0 && IsSpace(p[9])) {
+    if (StartsWith(p + 2, end, "DOCTYPE") && IsSpace(p[9])) {
         return AfterDoctype(p + 10);
     }
     // Any other "<!": up to the first '>'.
-    return After(p + 2, ">");
+    return After(p + 2, end, ">");
 }
 
 // The attributes of a start tag from just after its name's blanks: where the tag's
 // end should stand, or null when an attribute is malformed.
-const char* AfterAttributes(const char* p) {
+const char* AfterAttributes(const char* p, const char* end) {
     while (IsAttributeNameChar(*p)) {
         while (IsAttributeNameChar(*p)) {
             ++p;
@@ -99,11 +119,11 @@ const char* AfterAttributes(const char* p) {
             return nullptr;
         }
         // Entity references in the value never hide its closing quote.
-        const char* end = std::strchr(p + 1, quote);
-        if (end == nullptr) {
+        const char* closing = Find(p + 1, end, quote);
+        if (closing == nullptr) {
             return nullptr;
         }
-        p = SkipSpace(end + 1);
+        p = SkipSpace(closing + 1);
     }
     return p;
 }
@@ -111,10 +131,12 @@ const char* AfterAttributes(const char* p) {
 }  // namespace
 
 const char* FindElementDeeperThan(const char* text, int maxDepth) {
+    // rapidxml reads up to the first zero.
+    const char* const end = text + std::strlen(text);
     int depth = 0;
     // Character data reaches to the next '<'; outside the root, rapidxml refuses
     // anything but blanks there, which changes no depth.
-    for (const char* p = std::strchr(text, '<'); p != nullptr; p = std::strchr(p, '<')) {
+    for (const char* p = Find(text, end, '<'); p != nullptr; p = Find(p, end, '<')) {
         if (p[1] == '/') {
             // A closing tag ends the innermost element; outside any element it is
             // an error.
@@ -132,7 +154,7 @@ const char* FindElementDeeperThan(const char* text, int maxDepth) {
             ++p;
             --depth;
         } else if (p[1] == '?' || p[1] == '!') {
-            p = AfterDeclaration(p);
+            p = AfterDeclaration(p, end);
             if (p == nullptr) {
                 return nullptr;
             }
@@ -147,7 +169,7 @@ const char* FindElementDeeperThan(const char* text, int maxDepth) {
             while (IsNameChar(*q)) {
                 ++q;
             }
-            q = AfterAttributes(SkipSpace(q));
+            q = AfterAttributes(SkipSpace(q), end);
             if (q == nullptr) {
                 return nullptr;
             }

@@ -1,6 +1,9 @@
 // The Retry/Cancel dialog: unattended runs answer Retry at once; with a display the
 // dialog waits for an answer, which this test gives as a user would, or ends as
-// Cancel when the process is interrupted.
+// Cancel when the process is interrupted. The dialog is shown on a display of the
+// test's own, both without a window manager and under one that puts windows into
+// frames; a dialog that does not appear or answer fails the test, and is ended
+// rather than waited for.
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
@@ -14,13 +17,19 @@
 #include <cstdlib>
 #include <functional>
 #include <future>
+#include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include "Platform/ErrorDialog.h"
 #include "Platform/QuitMessage.h"
 #include "Platform/Window.h"
+#include "ReparentingWindowManager.h"
+#include "Support/Display.h"
+#include "Support/PrivateXServer.h"
 #include "Support/Wait.h"
+#include "XWindowDriver.h"
 
 namespace {
 
@@ -61,27 +70,16 @@ TEST(ErrorDialog, UnattendedRunsAnswerRetryAndWriteTheReport) {
     }
 }
 
-// Finds a top-level window named "Error!" below the root (the dialog).
+// The dialog: the window captioned "Error!" wherever it stands in the tree, since a
+// window manager puts it into a frame of its own. The server is held still while
+// the tree is walked, so that no window goes away between being listed and being read.
 ::Window FindDialog(Display* display) {
-    ::Window root = DefaultRootWindow(display);
-    ::Window rootReturn = 0;
-    ::Window parent = 0;
-    ::Window* children = nullptr;
-    unsigned count = 0;
-    ::Window found = 0;
-    if (XQueryTree(display, root, &rootReturn, &parent, &children, &count) != 0) {
-        for (unsigned i = 0; i < count && found == 0; ++i) {
-            char* name = nullptr;
-            if (XFetchName(display, children[i], &name) != 0 && name != nullptr) {
-                if (std::string(name) == "Error!")
-                    found = children[i];
-                XFree(name);
-            }
-        }
-        if (children != nullptr)
-            XFree(children);
-    }
-    return found;
+    XGrabServer(display);
+    const ::Window dialog =
+        testsupport::FindWindowTitled(display, DefaultRootWindow(display), "Error!");
+    XUngrabServer(display);
+    XFlush(display);
+    return dialog;
 }
 
 void SendKey(Display* display, ::Window window, KeySym keysym) {
@@ -107,9 +105,114 @@ void SendClose(Display* display, ::Window window) {
     XSendEvent(display, window, False, 0, &event);
 }
 
+// The displays the dialog is shown on: one without a window manager, where it is
+// a child of the root, and one whose manager puts it into a frame, as a desktop's
+// does.
+struct Desktop {
+    const char* what;
+    bool reparenting;
+};
+const Desktop kDesktops[] = {{"no window manager", false}, {"a reparenting window manager", true}};
+
+// A display of the test's own, where no other test's window can be taken for the
+// dialog, with or without a window manager, and the test's connection to it, which
+// plays the user.
+class DialogDisplay {
+public:
+    explicit DialogDisplay(const Desktop& desktop) {
+        if (!_server.Started()) {
+            _problem = "Xvfb did not start";
+            return;
+        }
+        if (desktop.reparenting) {
+            _manager.reset(new testsupport::ReparentingWindowManager);
+            if (!_manager->Started()) {
+                _problem = "twm did not start (scripts/install-deps.sh installs it)";
+                return;
+            }
+        }
+        _user = XOpenDisplay(nullptr);
+        if (_user == nullptr) {
+            _problem = "no connection to " + _server.Display();
+        }
+    }
+    ~DialogDisplay() {
+        if (_user != nullptr) {
+            XCloseDisplay(_user);
+        }
+    }
+    DialogDisplay(const DialogDisplay&) = delete;
+    DialogDisplay& operator=(const DialogDisplay&) = delete;
+
+    // The user's connection; null when the display could not be made (Problem()
+    // says why).
+    Display* User() const { return _user; }
+    const std::string& Problem() const { return _problem; }
+
+private:
+    testsupport::PrivateXServer _server;
+    std::unique_ptr<testsupport::ReparentingWindowManager> _manager;
+    Display* _user = nullptr;
+    std::string _problem;
+};
+
+// The dialog asked on a thread of its own, as a failed check on any thread asks it.
+// However the test leaves, a failed assertion included, the dialog is ended before
+// its answer is dropped: the quit message, which the dialog answers as Cancel, is
+// posted and taken again once the dialog has ended. A dialog that ends not even so
+// is a failure and is left to its thread, so that the test still ends (Xlib then
+// ends the process once the dialog's display goes away).
+class AskedDialog {
+public:
+    explicit AskedDialog(const char* report) {
+        std::promise<ErrorChoice> promise;
+        _answer = promise.get_future();
+        _thread = std::thread(
+            [report](std::promise<ErrorChoice> answer) {
+                answer.set_value(Platform::AskRetryOrCancel(report));
+            },
+            std::move(promise));
+    }
+    ~AskedDialog() {
+        if (!Answered()) {
+            Platform::PostQuitMessage();
+            const bool ended = Answered(testsupport::kPatienceSeconds);
+            Platform::TakeQuitMessage();
+            if (!ended) {
+                ADD_FAILURE() << "the dialog did not end on the quit message";
+                _thread.detach();
+                return;
+            }
+        }
+        _thread.join();
+    }
+    AskedDialog(const AskedDialog&) = delete;
+    AskedDialog& operator=(const AskedDialog&) = delete;
+
+    // Waits up to `seconds` for the answer; true once it has come.
+    bool Answered(double seconds = 0.0) const {
+        return !_answer.valid() || _answer.wait_for(std::chrono::duration<double>(seconds)) ==
+                                       std::future_status::ready;
+    }
+    // The answer, once Answered() is true.
+    ErrorChoice Answer() { return _answer.get(); }
+
+private:
+    std::future<ErrorChoice> _answer;
+    std::thread _thread;
+};
+
+// Waits for the dialog to appear, or for its thread to end without it; 0 when it
+// did not appear.
+::Window WaitForDialog(Display* user, const AskedDialog& asked) {
+    ::Window dialog = 0;
+    testsupport::WaitUntil([&] { return (dialog = FindDialog(user)) != 0 || asked.Answered(); },
+                           testsupport::kPatienceSeconds, std::chrono::milliseconds(20));
+    return dialog;
+}
+
 TEST(ErrorDialog, WaitsForTheUsersAnswer) {
-    const char* display = std::getenv("DISPLAY");
-    if (display == nullptr || *display == '\0') {
+    if (!testsupport::HasDisplay()) {
         GTEST_SKIP() << "no X display";
     }
     ScopedEnv ci("CI", nullptr);
@@ -129,41 +232,30 @@ TEST(ErrorDialog, WaitsForTheUsersAnswer) {
          ErrorChoice::Cancel},
         {"close", SendClose, ErrorChoice::Cancel},
     };
-    // The server may be resetting after another test's last client left.
-    Display* user = nullptr;
-    testsupport::WaitUntil([&] { return (user = XOpenDisplay(nullptr)) != nullptr; }, 10.0,
-                           std::chrono::milliseconds(10));
-    ASSERT_NE(user, nullptr);
-    // The dialog stays over the program's window.
-    Platform::Window program;
-    ASSERT_TRUE(program.Create("Program", 200, 100, false));
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        std::future<ErrorChoice> answer = std::async(std::launch::async, [] {
-            return Platform::AskRetryOrCancel(
-                "Assersion failed\np != nullptr\n\nsrc/Some/File.cpp(12)");
-        });
-        ::Window dialog = 0;
-        testsupport::WaitUntil([&] { return (dialog = FindDialog(user)) != 0; },
-                               testsupport::kPatienceSeconds, std::chrono::milliseconds(20));
-        if (dialog == 0) {
-            // The dialog never appeared: nothing can answer it, so stop here rather
-            // than wait on it forever.
-            XCloseDisplay(user);
-            FAIL() << "the dialog did not appear";
+    for (const Desktop& desktop : kDesktops) {
+        SCOPED_TRACE(desktop.what);
+        DialogDisplay display(desktop);
+        Display* user = display.User();
+        ASSERT_NE(user, nullptr) << display.Problem();
+        // The dialog stays over the program's window.
+        Platform::Window program;
+        ASSERT_TRUE(program.Create("Program", 200, 100, false));
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.what);
+            AskedDialog asked("Assersion failed\np != nullptr\n\nsrc/Some/File.cpp(12)");
+            const ::Window dialog = WaitForDialog(user, asked);
+            ASSERT_NE(dialog, 0u) << "the dialog did not appear";
+            ::Window owner = 0;
+            EXPECT_NE(XGetTransientForHint(user, dialog, &owner), 0);
+            EXPECT_EQ(owner, static_cast<::Window>(program.NativeWindow()));
+            c.answer(user, dialog);
+            XSync(user, False);
+            ASSERT_TRUE(asked.Answered(testsupport::kPatienceSeconds)) << "no answer";
+            EXPECT_EQ(asked.Answer(), c.expected);
+            // The dialog is gone before the next one opens.
+            EXPECT_EQ(FindDialog(user), 0u);
         }
-        ::Window owner = 0;
-        EXPECT_NE(XGetTransientForHint(user, dialog, &owner), 0);
-        EXPECT_EQ(owner, static_cast<::Window>(program.NativeWindow()));
-        c.answer(user, dialog);
-        XSync(user, False);
-        ASSERT_EQ(answer.wait_for(std::chrono::seconds(20)), std::future_status::ready);
-        EXPECT_EQ(answer.get(), c.expected);
-        // The dialog is gone before the next one opens.
-        XSync(user, False);
-        EXPECT_EQ(FindDialog(user), 0u);
     }
-    XCloseDisplay(user);
 }
 
 // Restores the actions of the termination signals that the test routes to the
@@ -188,44 +280,36 @@ private:
 };
 
 TEST(ErrorDialog, InterruptWhileOpenAnswersCancel) {
-    const char* display = std::getenv("DISPLAY");
-    if (display == nullptr || *display == '\0') {
+    if (!testsupport::HasDisplay()) {
         GTEST_SKIP() << "no X display";
     }
     ScopedEnv ci("CI", nullptr);
     SavedSignalActions savedActions;
     // As the application does from its start on.
     Platform::RouteTerminationSignalsToQuitMessage();
-    Display* user = nullptr;
-    testsupport::WaitUntil([&] { return (user = XOpenDisplay(nullptr)) != nullptr; }, 10.0,
-                           std::chrono::milliseconds(10));
-    ASSERT_NE(user, nullptr);
-    for (int signal : {SIGINT, SIGTERM}) {
-        SCOPED_TRACE(strsignal(signal));
-        std::future<ErrorChoice> answer = std::async(std::launch::async, [] {
-            return Platform::AskRetryOrCancel("Halt occured\nstart.lua not found\n\nfile(1)");
-        });
-        ::Window dialog = 0;
-        testsupport::WaitUntil([&] { return (dialog = FindDialog(user)) != 0; },
-                               testsupport::kPatienceSeconds, std::chrono::milliseconds(20));
-        ASSERT_NE(dialog, 0u) << "the dialog did not appear";
-        kill(getpid(), signal);
-        const bool answered =
-            answer.wait_for(std::chrono::duration<double>(testsupport::kPatienceSeconds)) ==
-            std::future_status::ready;
-        if (!answered) {
-            // Answered as a user would, so that the dialog's thread ends.
-            SendKey(user, dialog, XK_Escape);
-            XSync(user, False);
+    for (const Desktop& desktop : kDesktops) {
+        SCOPED_TRACE(desktop.what);
+        DialogDisplay display(desktop);
+        Display* user = display.User();
+        ASSERT_NE(user, nullptr) << display.Problem();
+        for (int signal : {SIGINT, SIGTERM}) {
+            SCOPED_TRACE(strsignal(signal));
+            AskedDialog asked("Halt occured\nstart.lua not found\n\nfile(1)");
+            const ::Window dialog = WaitForDialog(user, asked);
+            ASSERT_NE(dialog, 0u) << "the dialog did not appear";
+            kill(getpid(), signal);
+            if (!asked.Answered(testsupport::kPatienceSeconds)) {
+                // Answered as a user would, so that the dialog's thread ends.
+                SendKey(user, dialog, XK_Escape);
+                XSync(user, False);
+                FAIL() << "the dialog stayed open after the signal";
+            }
+            EXPECT_EQ(asked.Answer(), ErrorChoice::Cancel);
+            // The program's message loop still finds the quit message.
+            EXPECT_TRUE(Platform::TakeQuitMessage());
+            EXPECT_EQ(FindDialog(user), 0u);
         }
-        EXPECT_TRUE(answered) << "the dialog stayed open after the signal";
-        EXPECT_EQ(answer.get(), ErrorChoice::Cancel);
-        // The program's message loop still finds the quit message.
-        EXPECT_TRUE(Platform::TakeQuitMessage());
-        XSync(user, False);
-        EXPECT_EQ(FindDialog(user), 0u);
     }
-    XCloseDisplay(user);
 }
 
 }  // namespace
