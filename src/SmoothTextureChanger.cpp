@@ -89,7 +89,7 @@ void SmoothTextureChanger::DrawItem(const Item& item, const IPoint& position, fl
     if (!item.hasCaption) {
         return;
     }
-    const IPoint at = position + item.offset;
+    const IPoint at = SaturatedSum(position, item.offset);
     if (item.textObject != nullptr) {
         Render::PushAlphaMultiplier(_alpha * factor);
         item.textObject->Draw(FPoint(static_cast<float>(at.x), static_cast<float>(at.y)));

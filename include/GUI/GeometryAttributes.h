@@ -19,8 +19,13 @@
 // when the attribute is absent. Integers are read with utils::ParseInt, which
 // already reads a number beyond int as 0; floats with Xml::TryGetAttributeFloat.
 //
-// Main thread only (the reports). Depends on the XML readers, the checks and the
-// point and rectangle types.
+// Places and sizes that scripts give widgets are held within the same range
+// (HeldCoordinate), quietly: a number beyond it becomes the nearer end, with no
+// report, so a script that parks a widget far off the screen goes on running and
+// the widget stays off the screen.
+//
+// The readers: main thread only (the reports). Depends on the XML readers, the
+// checks and the point and rectangle types.
 #pragma once
 
 #include <string>
@@ -52,5 +57,12 @@ IPoint ReadPoint(const Xml::Element* elem, const std::string& widget);
 
 // "x", "y", "width" and "height", each 0 when absent or out of range.
 IRect ReadRect(const Xml::Element* elem, const std::string& widget);
+
+// The number within -kLargestCoordinate to kLargestCoordinate nearest to value.
+int HeldCoordinate(int value);
+// Each coordinate held.
+IPoint HeldPoint(const IPoint& point);
+// Place and size held.
+IRect HeldRect(const IRect& rect);
 
 }  // namespace GUI

@@ -6,11 +6,12 @@
 // frozen and static (no dragging, no presses).
 //
 // Messages, by publisher: "Pause", "Continue", "Play" (from the beginning),
-// "SetPosition" ("x;y" moves, "x;y;w;h" also sizes), "SetFileName" (a new player
-// for a non-empty path) and "Clear" (no player). When the video has finished the
-// widget puts "VideoWidgetStopped" with its name into the message queue, once per
-// player. A video that cannot be opened is logged as an error and leaves the widget
-// without a player.
+// "SetPosition" ("x;y" moves, "x;y;w;h" also sizes; each number held within the
+// range of layer files, HeldCoordinate), "SetFileName" (a new player for a
+// non-empty path) and "Clear" (no player). When the video has finished the widget
+// puts "VideoWidgetStopped" with its name into the message queue, once per player.
+// A video that cannot be opened is logged as an error and leaves the widget without
+// a player.
 //
 // Main thread only. Depends on Widget, the video player, the render device, the
 // message manager, the log and the XML reader.

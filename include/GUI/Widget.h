@@ -64,9 +64,13 @@ public:
     virtual Message QueryState(const Message& message);
 
     // The tree forms. All but UpdateTree skip a hidden widget and its children.
-    // Children get points moved into their space (minus this widget's position), a
-    // coordinate held at the limit of int that it would pass (SaturatedDifference):
-    // that far off, no widget within range is hit.
+    // The pointer's tree forms start a walk (the walk forms below) at a point in
+    // this widget's parent space, which goes down in 64 bits: every widget of the
+    // tree is walked with the exact point in its parent's space (minus the
+    // positions of all the widgets above it), however far outside int the way goes,
+    // and its plain handler gets that point held at the limits of int
+    // (WidePoint::Held). So a point that comes back into int below arrives exact,
+    // and one beyond int hits no widget within range.
     virtual bool MouseDownTree(const IPoint& point);
     virtual void MouseUpTree(const IPoint& point);
     virtual void MouseMoveTree(const IPoint& point);
@@ -89,8 +93,10 @@ public:
     void setClientRect(const IRect& r);
     void setInitPosition() { initPosition = position; }
     void ResetPosition();
+    // The position plus half the size, held at the limits of int.
     IPoint GetCenterPosition() const;
-    // Moves the drawing place only; the client rect stays.
+    // Moves the drawing place only, to the point minus half the size held at the
+    // limits of int; the client rect stays.
     void SetCenterPosition(const IPoint& p);
     // Where the parent space lies in the layer's space: the sum of the parents'
     // positions, a coordinate beyond the range of int held at its limit.
@@ -122,11 +128,20 @@ public:
     IRect clientRect;
 
 protected:
+    // The walks of the pointer's tree forms: a parent walks each child with the
+    // point in 64 bits, so a widget that changes how a walk passes it when it is
+    // a child overrides these; overriding a tree form changes only walks that
+    // start at it (a layer starts them at its root widgets).
+    virtual bool MouseDownWalk(const WidePoint& point);
+    virtual void MouseUpWalk(const WidePoint& point);
+    virtual void MouseMoveWalk(const WidePoint& point);
+
     // Releases the children (in order) and empties the names. Derived destructors
     // call it after destroying their own members; calling it twice is harmless.
     void DestroyMembers();
     // Moves the widget with the pointer from the drag start, keeping its centre on
-    // the screen; at an edge the drag restarts from the current pointer.
+    // the screen; at an edge the drag restarts from the current pointer. Computed
+    // in 64 bits: the start and the pointer may lie anywhere in int.
     void DragTo(const IPoint& point);
 
     std::string _layerName;

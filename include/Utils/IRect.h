@@ -20,6 +20,13 @@ struct IRect {
     bool Contains(const IPoint& p) const {
         return x <= p.x && p.x < int64_t(x) + width && y <= p.y && p.y < int64_t(y) + height;
     }
+    // Contains for the rectangle shrunk by `inset` on every side (grown for a
+    // negative one), in 64 bits: any rectangle and inset of int will do.
+    bool ContainsInset(const IPoint& p, int inset) const {
+        const int64_t m = inset;
+        return x + m <= p.x && p.x < int64_t(x) + width - m && y + m <= p.y &&
+               p.y < int64_t(y) + height - m;
+    }
 
     // The part of this rectangle inside `second`. A rectangle wholly outside
     // collapses onto the nearest edge or corner of `second` with a zero size.

@@ -142,9 +142,12 @@ void Button::SendSignal() {
 }
 
 bool Button::HitTest(const IPoint& point) {
-    if (!_clientRectGiven && _textures.normal &&
-        _textures.normal->IsTransparentAt(point.x - clientRect.x, point.y - clientRect.y)) {
-        return false;
+    if (!_clientRectGiven && _textures.normal) {
+        // A texel beyond int lies outside any texture.
+        const IPoint texel = SaturatedDifference(point, IPoint(clientRect.x, clientRect.y));
+        if (_textures.normal->IsTransparentAt(texel.x, texel.y)) {
+            return false;
+        }
     }
     return Widget::HitTest(point);
 }

@@ -69,10 +69,7 @@ void CheckButton::ReadChildren(rapidxml::xml_node<char>* elem) {
 }
 
 bool CheckButton::MouseDown(const IPoint& point) {
-    const int m = kCheckBoxPressInset;
-    const IRect inner(clientRect.x + m, clientRect.y + m, clientRect.width - 2 * m,
-                      clientRect.height - 2 * m);
-    if (!inner.Contains(point)) {
+    if (!clientRect.ContainsInset(point, kCheckBoxPressInset)) {
         return false;
     }
     // One toggle per press: the base release clears the press.
@@ -95,7 +92,7 @@ void CheckButton::Draw() {
         _onTexture->Draw(position);
     }
     if (_text) {
-        const IPoint at = position + _textPosition;
+        const IPoint at = SaturatedSum(position, _textPosition);
         _text->Draw(FPoint(static_cast<float>(at.x), static_cast<float>(at.y)));
     }
 }

@@ -268,7 +268,10 @@ bool FTEditBox::MouseDown(const IPoint& point) {
     }
     const int d = _centered ? _adjustWidth / 2 : 0;
     const int h = static_cast<int>(2.0f * Render::FreeTypeTexts::GetFontHeight(_fontName));
-    return IRect(position.x - d, position.y, _adjustWidth, h).Contains(point);
+    // In 64 bits: the box may lie anywhere in int.
+    const int64_t left = int64_t(position.x) - d;
+    return left <= point.x && point.x < left + _adjustWidth && position.y <= point.y &&
+           point.y < int64_t(position.y) + h;
 }
 
 void FTEditBox::Update(float dt) {
@@ -289,21 +292,24 @@ float FTEditBox::CaretAlpha() const {
 void FTEditBox::Draw() {
     Render::FreeTypeTexts::BindFont(_fontName);
     const std::string text = GetTextUtf8();
-    IPoint p = position;
     float scale = 1.0f;
     int width = math::Round(Render::FreeTypeTexts::GetStringWidth(text));
     if (_adjustWidth > 0 && width > _adjustWidth) {
         scale = static_cast<float>(_adjustWidth) / static_cast<float>(width);
         width = _adjustWidth;
     }
+    // In floats, which whole pixels within 2^24 keep exact: the box may lie anywhere
+    // in int. A centred text starts at the whole pixel towards the box's left.
+    float x = static_cast<float>(position.x);
+    const float y = static_cast<float>(position.y);
     if (_centered) {
-        p.x = static_cast<int>(static_cast<float>(p.x) - 0.5f * static_cast<float>(width));
+        x = std::trunc(x - 0.5f * static_cast<float>(width));
     }
-    Render::FreeTypeTexts::PrintAt(p, EditBoxTextAsMarkup(text), scale, 0, 4);
+    Render::FreeTypeTexts::PrintFloat(x, y, EditBoxTextAsMarkup(text), scale, 0, 4);
     Render::PushAlphaMultiplier(CaretAlpha());
     const std::string beforeCaret = Utf8::Substr(text, 0, _cursor);
-    const int x = math::Round(Render::FreeTypeTexts::GetStringWidth(beforeCaret) * scale);
-    Render::FreeTypeTexts::PrintAt(IPoint(p.x + x, p.y), "|", scale, 0, 4);
+    const int caret = math::Round(Render::FreeTypeTexts::GetStringWidth(beforeCaret) * scale);
+    Render::FreeTypeTexts::PrintFloat(x + static_cast<float>(caret), y, "|", scale, 0, 4);
     Render::PopColor();
 }
 

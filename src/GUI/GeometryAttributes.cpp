@@ -1,6 +1,8 @@
-// Reading the stock widgets' geometry attributes through one range check.
+// Reading the stock widgets' geometry attributes through one range check, and
+// holding scripts' geometry within the same range.
 #include "GUI/GeometryAttributes.h"
 
+#include <algorithm>
 #include <cctype>
 
 #include "Utils/Checks.h"
@@ -79,6 +81,19 @@ IRect ReadRect(const Xml::Element* elem, const std::string& widget) {
     ReadCoordinate(elem, "width", widget, rect.width);
     ReadCoordinate(elem, "height", widget, rect.height);
     return rect;
+}
+
+int HeldCoordinate(int value) {
+    return std::clamp(value, -kLargestCoordinate, kLargestCoordinate);
+}
+
+IPoint HeldPoint(const IPoint& point) {
+    return IPoint(HeldCoordinate(point.x), HeldCoordinate(point.y));
+}
+
+IRect HeldRect(const IRect& rect) {
+    return IRect(HeldCoordinate(rect.x), HeldCoordinate(rect.y), HeldCoordinate(rect.width),
+                 HeldCoordinate(rect.height));
 }
 
 }  // namespace GUI

@@ -191,8 +191,9 @@ void MessageWidget::Draw() {
     const int height = clientRect.height;
     Render::MatrixScope box(MatrixMode::ModelView);
     // position is the box's centre.
-    Render::device->Translate(math::Vector3(static_cast<float>(position.x - width / 2),
-                                            static_cast<float>(position.y - height / 2), 0.0f));
+    const IPoint corner = SaturatedDifference(position, IPoint(width / 2, height / 2));
+    Render::device->Translate(
+        math::Vector3(static_cast<float>(corner.x), static_cast<float>(corner.y), 0.0f));
     if (_tileTexture) {
         if (_shadowTexture) {
             Render::MatrixScope shadow(MatrixMode::ModelView);

@@ -44,8 +44,9 @@ void Panel::SetTexture(Render::Texture* texture) {
 }
 
 bool Panel::OnOpaqueTexel(const IPoint& point) {
-    return HitTest(point) &&
-           !_texture->IsTransparentAt(point.x - clientRect.x, point.y - clientRect.y);
+    // A texel beyond int lies outside any texture.
+    const IPoint texel = SaturatedDifference(point, IPoint(clientRect.x, clientRect.y));
+    return HitTest(point) && !_texture->IsTransparentAt(texel.x, texel.y);
 }
 
 bool Panel::MouseDown(const IPoint& point) {
@@ -86,7 +87,8 @@ void Panel::Draw() {
         // the rectangle of an unmirrored draw.
         device->Scale(-1.0f, 1.0f, 1.0f);
         device->Translate(math::Vector3(-w, 0.0f, 0.0f));
-        _texture->Draw(-position.x, position.y);
+        // At -x, negated as a float: -x of int may not be an int.
+        _texture->DrawRect(FRect(-x, -x + w, y, y + h), FRect(0.0f, 1.0f, 0.0f, 1.0f));
         device->SetMatrixMode(MatrixMode::ModelView);
         device->PopMatrix();
     } else {

@@ -337,16 +337,18 @@ void RoundButton::Draw() {
     Render::RenderDeviceInterface& device = *Render::device;
     const FPoint shift = _pressShift;
     const float r = static_cast<float>(_radius);
-    const float tx = static_cast<float>(position.x + _textOffset.x) + shift.x;
-    const float ty = static_cast<float>(position.y + _textOffset.y) + shift.y;
+    // The places of the caption and the board, held at the limits of int.
+    const IPoint text = SaturatedSum(position, _textOffset);
+    const IPoint board = SaturatedSum(position, _boardPosition);
+    const float tx = static_cast<float>(text.x) + shift.x;
+    const float ty = static_cast<float>(text.y) + shift.y;
     const float pressed = static_cast<float>(_pressAlpha) / 255.0f;
     const math::Vector3 ballCentre(static_cast<float>(_centre.x) + shift.x,
                                    static_cast<float>(_centre.y) + shift.y, 0.0f);
 
     if (_boardTexture) {
-        DrawTextureQuad(_boardTexture, _boardQuad,
-                        static_cast<float>(position.x + _boardPosition.x),
-                        static_cast<float>(position.y + _boardPosition.y));
+        DrawTextureQuad(_boardTexture, _boardQuad, static_cast<float>(board.x),
+                        static_cast<float>(board.y));
     }
 
     // The ball, its second image and its effects, turned about its centre.

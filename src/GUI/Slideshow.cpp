@@ -43,7 +43,12 @@ void Slideshow::Slide::DrawPicture(const IPoint& p) const {
     Render::MatrixScope scope(MatrixMode::ModelView);
     Render::device->Scale(-1.0f, 1.0f, 1.0f);
     Render::device->Translate(math::Vector3(static_cast<float>(-_textureWidth), 0.0f, 0.0f));
-    _texture->Draw(IPoint(-p.x, p.y));
+    // At -x, negated as a float: -x of int may not be an int.
+    const float x = -static_cast<float>(p.x);
+    const float y = static_cast<float>(p.y);
+    _texture->DrawRect(FRect(x, x + static_cast<float>(_texture->GetWidth()), y,
+                             y + static_cast<float>(_texture->GetHeight())),
+                       FRect(0.0f, 1.0f, 0.0f, 1.0f));
 }
 
 void Slideshow::Slide::Draw(const IPoint& p, float alpha) const {

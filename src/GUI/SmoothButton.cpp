@@ -90,7 +90,9 @@ bool SmoothButton::HitsImage(const IPoint& point) const {
     if (image == nullptr) {
         return false;
     }
-    return !image->IsTransparentAt(point.x - clientRect.x, point.y - clientRect.y);
+    // A texel beyond int lies outside any texture.
+    const IPoint texel = SaturatedDifference(point, IPoint(clientRect.x, clientRect.y));
+    return !image->IsTransparentAt(texel.x, texel.y);
 }
 
 bool SmoothButton::HitTest(const IPoint& point) {

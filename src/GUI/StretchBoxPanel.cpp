@@ -32,8 +32,9 @@ bool StretchBoxPanel::HitTest(const IPoint& point) {
     if (!_box.GetTexture()) {
         return false;
     }
-    return !_box.IsTransparentAt(static_cast<float>(point.x - position.x),
-                                 static_cast<float>(point.y - position.y),
+    // A point beyond int lies outside any box.
+    const IPoint inBox = SaturatedDifference(point, position);
+    return !_box.IsTransparentAt(static_cast<float>(inBox.x), static_cast<float>(inBox.y),
                                  static_cast<float>(_width), static_cast<float>(_height));
 }
 

@@ -272,9 +272,10 @@ Message TextList::QueryState(const Message& message) {
 
 bool TextList::MouseDown(const IPoint& point) {
     Widget::MouseDown(point);
-    const int x = position.x - _width / 2;
+    // In 64 bits: the list may lie anywhere in int.
+    const int64_t x = int64_t(position.x) - _width / 2;
     for (int i = 0; i < _numOfItems; ++i) {
-        const int y = position.y - i * _step;
+        const int64_t y = position.y - int64_t(i) * _step;
         if (x <= point.x && point.x < x + _width && y <= point.y && point.y < y + _step - 1) {
             if (HoldsIndex(_topIndex + i)) {
                 _currentIndex = i;
@@ -307,7 +308,8 @@ void TextList::Draw() {
         const std::string& text = _items[index];
         Render::BindFont(_normalFont);
         Render::PushColor(_color);
-        const IPoint point(position.x, position.y + _scrollOffset + firstOffset - i * _step);
+        const IPoint point = SaturatedPoint(
+            position.x, int64_t(position.y) + _scrollOffset + firstOffset - int64_t(i) * _step);
         float alpha = 1.0f;
         if (_scrollOffset > 0) {
             if (i == 0) {

@@ -92,13 +92,16 @@ void VideoWidget::Update(float dt) {
 void VideoWidget::SetPosition(const std::string& data) {
     const std::vector<std::string> parts = Str::Split(data, ';');
     if (parts.size() == 2) {
-        const IPoint origin(utils::ParseInt(parts[0].c_str()), utils::ParseInt(parts[1].c_str()));
+        // Script text: held within the range of layer files, as the Lua setters hold.
+        const IPoint origin =
+            HeldPoint(IPoint(utils::ParseInt(parts[0].c_str()), utils::ParseInt(parts[1].c_str())));
         position = origin;
         clientRect.x = origin.x;
         clientRect.y = origin.y;
     } else if (parts.size() == 4) {
-        setClientRect(IRect(utils::ParseInt(parts[0].c_str()), utils::ParseInt(parts[1].c_str()),
-                            utils::ParseInt(parts[2].c_str()), utils::ParseInt(parts[3].c_str())));
+        setClientRect(
+            HeldRect(IRect(utils::ParseInt(parts[0].c_str()), utils::ParseInt(parts[1].c_str()),
+                           utils::ParseInt(parts[2].c_str()), utils::ParseInt(parts[3].c_str()))));
     }
 }
 

@@ -123,13 +123,11 @@ void Widget::AddChild(Widget* child) {
 
 bool Widget::HitTest(const IPoint& point) {
     if (_inputMask) {
-        return clientRect.Contains(point) &&
-               !_inputMask->IsTransparentAt(point.x - position.x, point.y - position.y);
+        // A texel beyond int lies outside any texture.
+        const IPoint texel = SaturatedDifference(point, position);
+        return clientRect.Contains(point) && !_inputMask->IsTransparentAt(texel.x, texel.y);
     }
-    const int m = _hitInset;
-    const IRect inner(clientRect.x + m, clientRect.y + m, clientRect.width - 2 * m,
-                      clientRect.height - 2 * m);
-    return inner.Contains(point);
+    return clientRect.ContainsInset(point, _hitInset);
 }
 
 bool Widget::MouseDown(const IPoint& point) {
@@ -156,30 +154,30 @@ void Widget::MouseMove(const IPoint& point) {
 }
 
 void Widget::DragTo(const IPoint& point) {
-    position = _dragStartPosition + (point - _dragStartMouse);
-    const int screenWidth = Render::device->GetWidth();
-    const int screenHeight = Render::device->GetHeight();
-    const int hw = _width / 2;
-    const int hh = _height / 2;
-    auto restart = [&]() {
+    int64_t x = int64_t(_dragStartPosition.x) + point.x - _dragStartMouse.x;
+    int64_t y = int64_t(_dragStartPosition.y) + point.y - _dragStartMouse.y;
+    const int64_t screenWidth = Render::device->GetWidth();
+    const int64_t screenHeight = Render::device->GetHeight();
+    const int64_t hw = _width / 2;
+    const int64_t hh = _height / 2;
+    // A held coordinate restarts the drag from the place it is held at.
+    bool held = false;
+    auto hold = [&held](int64_t& v, int64_t lowest, int64_t highest) {
+        if (v > highest) {
+            v = highest;
+            held = true;
+        }
+        if (v < lowest) {
+            v = lowest;
+            held = true;
+        }
+    };
+    hold(x, -hw, screenWidth - hw);
+    hold(y, -hh, screenHeight - hh);
+    position = SaturatedPoint(x, y);
+    if (held) {
         _dragStartMouse = point;
         _dragStartPosition = position;
-    };
-    if (position.x > screenWidth - hw) {
-        position.x = screenWidth - hw;
-        restart();
-    }
-    if (position.y > screenHeight - hh) {
-        position.y = screenHeight - hh;
-        restart();
-    }
-    if (position.x < -hw) {
-        position.x = -hw;
-        restart();
-    }
-    if (position.y < -hh) {
-        position.y = -hh;
-        restart();
     }
     clientRect = IRect(position, _width, _height);
 }
@@ -213,45 +211,58 @@ Message Widget::QueryState(const Message&) {
 // The tree walks hold a counted reference to the child they call, so that a child
 // removed from the tree by its own handler stays alive until its call returns, and
 // iterate over a copy of the list, which a handler may change. Neither the depth of
-// a tree nor the places scripts give widgets are bounded, so a point moved into a
-// child's space is held at the limits of int.
+// a tree nor the places C++ code gives widgets are bounded, so the point moved into
+// a child's space is carried in 64 bits and held at the limits of int only for a
+// plain handler.
 
 bool Widget::MouseDownTree(const IPoint& point) {
+    return MouseDownWalk(WidePoint(point));
+}
+
+void Widget::MouseUpTree(const IPoint& point) {
+    MouseUpWalk(WidePoint(point));
+}
+
+void Widget::MouseMoveTree(const IPoint& point) {
+    MouseMoveWalk(WidePoint(point));
+}
+
+bool Widget::MouseDownWalk(const WidePoint& point) {
     if (!_visible) {
         return false;
     }
     const Children children(_children);
-    const IPoint local = SaturatedDifference(point, position);
+    const WidePoint local = point - position;
     for (auto it = children.rbegin(); it != children.rend(); ++it) {
-        if ((*it)->MouseDownTree(local)) {
+        if ((*it)->MouseDownWalk(local)) {
             return true;
         }
     }
-    return MouseDown(point);
+    return MouseDown(point.Held());
 }
 
-void Widget::MouseUpTree(const IPoint& point) {
+void Widget::MouseUpWalk(const WidePoint& point) {
     if (!_visible) {
         return;
     }
     const Children children(_children);
-    const IPoint local = SaturatedDifference(point, position);
+    const WidePoint local = point - position;
     for (const HardPtr& child : children) {
-        child->MouseUpTree(local);
+        child->MouseUpWalk(local);
     }
-    MouseUp(point);
+    MouseUp(point.Held());
 }
 
-void Widget::MouseMoveTree(const IPoint& point) {
+void Widget::MouseMoveWalk(const WidePoint& point) {
     if (!_visible) {
         return;
     }
     const Children children(_children);
-    const IPoint local = SaturatedDifference(point, position);
+    const WidePoint local = point - position;
     for (const HardPtr& child : children) {
-        child->MouseMoveTree(local);
+        child->MouseMoveWalk(local);
     }
-    MouseMove(point);
+    MouseMove(point.Held());
 }
 
 void Widget::MouseWheelTree(int steps) {
@@ -345,11 +356,11 @@ void Widget::ResetPosition() {
 }
 
 IPoint Widget::GetCenterPosition() const {
-    return position + IPoint(_width / 2, _height / 2);
+    return SaturatedSum(position, IPoint(_width / 2, _height / 2));
 }
 
 void Widget::SetCenterPosition(const IPoint& p) {
-    position = p - IPoint(_width / 2, _height / 2);
+    position = SaturatedDifference(p, IPoint(_width / 2, _height / 2));
 }
 
 IPoint Widget::getParentPosition() const {

@@ -260,6 +260,84 @@ TEST_F(WidgetTest, PointsAndParentPlacesBeyondIntAreHeldAtItsLimits) {
     EXPECT_EQ(Join(log), "child:down(2147483647,-2147483648)");
 }
 
+TEST_F(WidgetTest, WalksHandChildrenTheExactPointWhereverTheWayGoes) {
+    // Records the point of every plain input operation.
+    class PointProbe : public GUI::Widget {
+    public:
+        explicit PointProbe(std::vector<IPoint>& seen) : GUI::Widget("probe"), seen_(seen) {}
+        bool MouseDown(const IPoint& p) override {
+            seen_.push_back(p);
+            return false;
+        }
+        void MouseUp(const IPoint& p) override { seen_.push_back(p); }
+        void MouseMove(const IPoint& p) override { seen_.push_back(p); }
+
+    private:
+        std::vector<IPoint>& seen_;
+    };
+    struct Case {
+        const char* what;
+        int parents[4];
+        IPoint point;
+        IPoint handed;
+    };
+    const Case cases[] = {
+        // The second parent's space lies beyond int; the fourth's back at the start.
+        {"out and back", {-2000000000, -2000000000, 2000000000, 2000000000}, {5, 5}, {5, 5}},
+        {"back from a point at the limit",
+         {2000000000, 2000000000, -2000000000, -2000000000},
+         {std::numeric_limits<int>::max(), -7},
+         {std::numeric_limits<int>::max(), -7}},
+        {"left beyond int",
+         {-2000000000, -2000000000, 0, 0},
+         {5, 5},
+         {std::numeric_limits<int>::max(), std::numeric_limits<int>::max()}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<IPoint> seen;
+        GUI::Widget::HardPtr root(new GUI::Widget("root"));
+        GUI::Widget* parent = root.get();
+        root->setPosition(IPoint(c.parents[0], c.parents[0]));
+        for (int i = 1; i < 4; ++i) {
+            parent = NestBelow(parent, 1, IPoint(c.parents[i], c.parents[i]));
+        }
+        parent->AddChild(new PointProbe(seen));
+        EXPECT_FALSE(root->MouseDownTree(c.point));
+        root->MouseUpTree(c.point);
+        root->MouseMoveTree(c.point);
+        const std::vector<IPoint> expected(3, c.handed);
+        EXPECT_EQ(seen, expected);
+    }
+}
+
+TEST_F(WidgetTest, CentreAndDragAtTheLimitsOfInt) {
+    const int low = std::numeric_limits<int>::min();
+    const int high = std::numeric_limits<int>::max();
+    GUI::Widget w("w");
+    w.setClientRect(IRect(high, 0, 16, 16));
+    EXPECT_EQ(w.GetCenterPosition(), IPoint(high, 8));
+    w.setClientRect(IRect(0, 0, 100, 100));
+    w.SetCenterPosition(IPoint(low, 0));
+    EXPECT_EQ(w.position, IPoint(low, -50));
+
+    // Drawn far off while its hit rectangle is on screen: the drag starts from the
+    // far place and stops the centre on the screen's edge.
+    w.setClientRect(IRect(0, 0, 2, 2));
+    w.SetCenterPosition(IPoint(high, high));
+    ASSERT_TRUE(w.MouseDown(IPoint(1, 1)));
+    w.MouseMove(IPoint(8, 8));
+    EXPECT_EQ(w.position, IPoint(799, 599));
+    w.MouseMove(IPoint(0, 0));
+    EXPECT_EQ(w.position, IPoint(791, 591));
+    // A pointer at the far limit from where the drag restarted.
+    w.MouseMove(IPoint(low, low));
+    EXPECT_EQ(w.position, IPoint(-1, -1));
+    w.MouseMove(IPoint(high, high));
+    EXPECT_EQ(w.position, IPoint(799, 599));
+    EXPECT_EQ(w.clientRect, IRect(799, 599, 2, 2));
+}
+
 // A 20 by 10 texture whose only transparent texel inside is (5, 5).
 class HoleTexture : public Render::Texture {
 public:

@@ -15,6 +15,7 @@
 #include "Core/Screen.h"
 #include "Core/Script.h"
 #include "GUI/EditBox.h"
+#include "GUI/GeometryAttributes.h"
 #include "GUI/SmoothButton.h"
 #include "GUI/Widget.h"
 #include "Layer/Layer.h"
@@ -24,12 +25,31 @@ namespace luaApi {
 
 namespace {
 
+// Places and sizes from scripts are held within the range layer files have
+// (GUI::HeldPoint), quietly: a widget a script parks far off the screen stays off
+// it, and nothing the widgets make of a place leaves int.
+
 IPoint GetInitPosition(const GUI::Widget& widget) {
     return widget.initPosition;
 }
 
 void SetInitPosition(GUI::Widget& widget, const IPoint& p) {
-    widget.initPosition = p;
+    widget.initPosition = GUI::HeldPoint(p);
+}
+
+void SetPosition(GUI::Widget& widget, const IPoint& p) {
+    widget.setPosition(GUI::HeldPoint(p));
+}
+
+void SetClientRect(GUI::Widget& widget, const IRect& r) {
+    widget.setClientRect(GUI::HeldRect(r));
+}
+
+// The centre is held, and so is the place it gives: the centre minus half a size,
+// which C++ code may have made as large as int allows.
+void SetCenterPosition(GUI::Widget& widget, const IPoint& p) {
+    widget.SetCenterPosition(GUI::HeldPoint(p));
+    widget.position = GUI::HeldPoint(widget.position);
 }
 
 // Calls an edit box's change callback with the new text on the current Lua state
@@ -128,14 +148,14 @@ void BindGui(lua_State* L) {
                   .def("setVisible", &GUI::Widget::setVisible)
                   .def("isVisible", &GUI::Widget::isVisible)
                   .def("ResetPosition", &GUI::Widget::ResetPosition)
-                  .def("setPosition", &GUI::Widget::setPosition)
+                  .def("setPosition", &SetPosition)
                   .def("getParentPosition", &GUI::Widget::getParentPosition)
                   .def("getChild", &GUI::Widget::getChild)
                   .def("setInitPosition", &GUI::Widget::setInitPosition)
-                  .def("SetCenterPosition", &GUI::Widget::SetCenterPosition)
+                  .def("SetCenterPosition", &SetCenterPosition)
                   .def("GetCenterPosition", &GUI::Widget::GetCenterPosition)
                   .def("setStatic", &GUI::Widget::setStatic)
-                  .def("setClientRect", &GUI::Widget::setClientRect)
+                  .def("setClientRect", &SetClientRect)
                   .def_readonly("name", &GUI::Widget::name)
                   .def_readonly("position", &GUI::Widget::position)
                   .def_readonly("clientRect", &GUI::Widget::clientRect)

@@ -170,7 +170,7 @@ void FlashStageWidget::GetPointerPosition(float& x, float& y) const {
 
 void FlashStageWidget::ConvertPoint(const IPoint& point) {
     float x = static_cast<float>(point.x);
-    float y = static_cast<float>(Render::device->GetHeight() - point.y);
+    float y = static_cast<float>(int64_t(Render::device->GetHeight()) - point.y);
     static_cast<IFlashDisplayObject*>(_stage)->globalToLocal(x, y);
     _pointerX = x;
     _pointerY = y;

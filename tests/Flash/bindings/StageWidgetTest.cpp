@@ -3,6 +3,8 @@
 // callbacks, against the real screen, layers and Lua state.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <lua.hpp>
 #include <luabind/luabind.hpp>
 
@@ -129,6 +131,33 @@ TEST_F(StageWidgetTest, TheMouseIsFlippedIntoTheStagesSpace) {
     widget->GetPointerPosition(x, y);
     EXPECT_EQ(x, 6.0f);
     EXPECT_EQ(y, 20.0f);
+}
+
+TEST_F(StageWidgetTest, APointAtTheLimitsOfIntIsFlippedWithoutLeavingIt) {
+    auto widget = ScreenStage("w");
+    struct Case {
+        IPoint point;
+        float x, y;
+    };
+    // 128 + 2^31 and 128 - (2^31 - 1), as the nearest floats.
+    const Case cases[] = {
+        {{std::numeric_limits<int>::max(), std::numeric_limits<int>::min()},
+         2147483648.0f,
+         2147483648.0f},
+        {{std::numeric_limits<int>::min(), std::numeric_limits<int>::max()},
+         -2147483648.0f,
+         -2147483520.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.point.y);
+        widget->MouseMove(c.point);
+        float x, y;
+        widget->GetPointerPosition(x, y);
+        EXPECT_EQ(x, c.x);
+        EXPECT_EQ(y, c.y);
+        widget->MouseDown(c.point);
+        widget->MouseUp(c.point);
+    }
 }
 
 TEST_F(StageWidgetTest, APressIsClaimedOnlyOverAnObjectUnlessAllAreIntercepted) {
