@@ -1,9 +1,10 @@
 // Integer 2D point: widget positions, mouse coordinates, sizes in pixels.
 //
 // The operators compute in int, so their callers keep the coordinates in range.
-// Where they cannot, SaturatedPoint, SaturatedSum and SaturatedDifference compute in
-// 64 bits and hold a coordinate beyond the range of int at the nearer limit, and
-// WidePoint carries a point through any number of moves by int offsets exactly.
+// Where they cannot, SaturatedInt, SaturatedPoint, SaturatedSum and
+// SaturatedDifference compute in 64 bits and hold a coordinate beyond the range of
+// int at the nearer limit, and WidePoint carries a point through any number of
+// moves by int offsets exactly.
 #pragma once
 
 #include <cstdint>
@@ -30,14 +31,16 @@ struct IPoint {
     bool operator!=(const IPoint& p) const { return !(*this == p); }
 };
 
+// The int nearest to v.
+inline int SaturatedInt(int64_t v) {
+    const int64_t low = std::numeric_limits<int>::min();
+    const int64_t high = std::numeric_limits<int>::max();
+    return static_cast<int>(v < low ? low : (v > high ? high : v));
+}
+
 // The point of int coordinates nearest to (x, y).
 inline IPoint SaturatedPoint(int64_t x, int64_t y) {
-    auto held = [](int64_t v) {
-        const int64_t low = std::numeric_limits<int>::min();
-        const int64_t high = std::numeric_limits<int>::max();
-        return static_cast<int>(v < low ? low : (v > high ? high : v));
-    };
-    return IPoint(held(x), held(y));
+    return IPoint(SaturatedInt(x), SaturatedInt(y));
 }
 
 // a + b, held at the limits of int.

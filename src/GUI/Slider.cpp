@@ -19,13 +19,6 @@ namespace GUI {
 
 namespace {
 
-// Values set by scripts can be far beyond the screen; sums and conversions of them
-// saturate at the ends of int instead of overflowing.
-int32_t SliderSaturated(int64_t value) {
-    return static_cast<int32_t>(std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(),
-                                                    std::numeric_limits<int32_t>::max()));
-}
-
 int32_t SliderTruncated(float value) {
     if (!(value == value)) {
         return 0;
@@ -129,20 +122,20 @@ void Slider::ReadLimits(rapidxml::xml_node<char>* limits) {
     int max = 0;
     if (ReadCoordinate(limits, "max", name, max)) {
         _max = max;
-        _length = SliderSaturated(int64_t(_max) - _min);
+        _length = SaturatedInt(int64_t(_max) - _min);
     }
 }
 
 IPoint Slider::TrackOrigin() const {
-    return IPoint(SliderSaturated(int64_t(position.x) + _manipulatorOffset.x),
-                  SliderSaturated(int64_t(position.y) + _manipulatorOffset.y));
+    return IPoint(SaturatedInt(int64_t(position.x) + _manipulatorOffset.x),
+                  SaturatedInt(int64_t(position.y) + _manipulatorOffset.y));
 }
 
 IPoint Slider::ManipulatorPoint(int32_t pos) const {
     const IPoint o = TrackOrigin();
-    const int32_t along = SliderSaturated(int64_t(pos) + _min);
-    return _vertical ? IPoint(o.x, SliderSaturated(int64_t(o.y) + along))
-                     : IPoint(SliderSaturated(int64_t(o.x) + along), o.y);
+    const int32_t along = SaturatedInt(int64_t(pos) + _min);
+    return _vertical ? IPoint(o.x, SaturatedInt(int64_t(o.y) + along))
+                     : IPoint(SaturatedInt(int64_t(o.x) + along), o.y);
 }
 
 IRect Slider::ManipulatorRect() const {
@@ -152,8 +145,8 @@ IRect Slider::ManipulatorRect() const {
 IRect Slider::TrackRect() const {
     const IPoint o = TrackOrigin();
     const int32_t cross = _manipulatorRect.height;
-    return _vertical ? IRect(o.x, SliderSaturated(int64_t(o.y) + _min), cross, _length)
-                     : IRect(SliderSaturated(int64_t(o.x) + _min), o.y, _length, cross);
+    return _vertical ? IRect(o.x, SaturatedInt(int64_t(o.y) + _min), cross, _length)
+                     : IRect(SaturatedInt(int64_t(o.x) + _min), o.y, _length, cross);
 }
 
 int Slider::GetPercent() const {
@@ -189,7 +182,7 @@ bool Slider::MouseDown(const IPoint& point) {
     } else if (TrackRect().Contains(point)) {
         const IPoint o = TrackOrigin();
         const int64_t along = _vertical ? int64_t(point.y) - o.y : int64_t(point.x) - o.x;
-        _pos = SliderSaturated(along - _min);
+        _pos = SaturatedInt(along - _min);
         PostValue("");
         _trackClicked = true;
     } else {
@@ -212,7 +205,7 @@ void Slider::MouseMove(const IPoint& point) {
         if (pos <= 0) {
             pos = 0;
         }
-        _pos = SliderSaturated(pos);
+        _pos = SaturatedInt(pos);
         PostValue("");
         return;
     }
