@@ -126,6 +126,8 @@ std::vector<Row> Rows() {
          "include/Core/LuaValueHolder.h",
          "src/Core/LuaValueHolder.cpp",
          "include/Core/LuaStackGuard.h",
+         "include/Core/LuaLifelineValue.h",
+         "src/Core/LuaLifelineValue.cpp",
          "include/Core/TimeMachine.h",
          "src/Core/TimeMachine.cpp",
          "include/Core/JobBase.h",

@@ -30,6 +30,8 @@
 #include <luabind/error.hpp>
 #include <luabind/make_function.hpp>
 
+#include "Core/LuaLifelineValue.h"
+
 namespace flashlua {
 
 // An object a method requires: the one it is called on (Position 0) or its
@@ -53,18 +55,9 @@ using LuaSelf = LuaObject<T, 0>;
 // unwound (luabind::error leaves the message on the stack for luabind's handler
 // to raise).
 [[noreturn]] inline void RaiseNilObject(lua_State* L, int position) {
-    std::string name = "method";
-    lua_Debug running;
-    if (lua_getstack(L, 0, &running) && lua_getinfo(L, "f", &running)) {
-        if (luabind::detail::is_luabind_function(L, -1) && lua_getupvalue(L, -1, 1) != nullptr) {
-            auto** function =
-                static_cast<luabind::detail::function_object**>(lua_touserdata(L, -1));
-            if (function != nullptr && *function != nullptr && !(*function)->name.empty()) {
-                name = (*function)->name;
-            }
-            lua_pop(L, 1);
-        }
-        lua_pop(L, 1);
+    std::string name = Core::RunningLuabindFunctionName(L);
+    if (name.empty()) {
+        name = "method";
     }
     if (position == 0) {
         lua_pushfstring(L, "%s: self is nil", name.c_str());
