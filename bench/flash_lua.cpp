@@ -18,6 +18,7 @@
 #include <lua.hpp>
 #include <luabind/luabind.hpp>
 
+#include "Flash/bindings/DisplayObjectLuaValue.h"
 #include "Flash/core/CGCRef.h"
 #include "Flash/core/FlashSprite.h"
 #include "Flash/lua/FlashStageWidgetLua.h"

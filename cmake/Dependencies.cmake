@@ -38,10 +38,17 @@ file(CONFIGURE OUTPUT "${CMAKE_BINARY_DIR}/luabind-gen/luabind/build_information
 # build compiles patched copies of the three sources concerned instead
 # (cmake/luabind/metamethod-arguments.patch: such calls raise a Lua error, naming the
 # operator and the operand types, or the metamethod, the kind it expects and what it
-# got). The fetched source stays untouched: third_party may be shared by several
-# checkouts.
+# got). A second patch, applied after it
+# (cmake/luabind/finalizers-and-refused-casts.patch), keeps an exception of an
+# object's holder inside luabind: the default __eq and __tostring of a bound object
+# let one (a display object's value whose object is gone,
+# Flash/bindings/DisplayObjectLuaValue.h) leave through Lua's C frames; it is now a
+# Lua error. The fetched source stays untouched: third_party may be shared by
+# several checkouts.
 find_program(PATCH_PROGRAM patch REQUIRED)
-set(LUABIND_PATCH "${CMAKE_SOURCE_DIR}/cmake/luabind/metamethod-arguments.patch")
+set(LUABIND_PATCHES
+  "${CMAKE_SOURCE_DIR}/cmake/luabind/metamethod-arguments.patch"
+  "${CMAKE_SOURCE_DIR}/cmake/luabind/finalizers-and-refused-casts.patch")
 set(LUABIND_PATCHED_DIR "${CMAKE_BINARY_DIR}/luabind-patched")
 set(LUABIND_PATCH_ORIGINALS)
 set(LUABIND_PATCHED_SRCS)
@@ -49,12 +56,17 @@ foreach(source object_rep.cpp class_rep.cpp class_registry.cpp)
   list(APPEND LUABIND_PATCH_ORIGINALS "${LUABIND_DIR}/src/${source}")
   list(APPEND LUABIND_PATCHED_SRCS "${LUABIND_PATCHED_DIR}/src/${source}")
 endforeach()
+set(LUABIND_PATCH_COMMANDS)
+foreach(patch IN LISTS LUABIND_PATCHES)
+  list(APPEND LUABIND_PATCH_COMMANDS
+    COMMAND "${PATCH_PROGRAM}" --quiet --fuzz=0 --reject-file=- --no-backup-if-mismatch
+            -p1 --directory=${LUABIND_PATCHED_DIR} --input=${patch})
+endforeach()
 add_custom_command(OUTPUT ${LUABIND_PATCHED_SRCS}
   COMMAND "${CMAKE_COMMAND}" -E make_directory "${LUABIND_PATCHED_DIR}/src"
   COMMAND "${CMAKE_COMMAND}" -E copy ${LUABIND_PATCH_ORIGINALS} "${LUABIND_PATCHED_DIR}/src"
-  COMMAND "${PATCH_PROGRAM}" --quiet --fuzz=0 --reject-file=- --no-backup-if-mismatch
-          -p1 --directory=${LUABIND_PATCHED_DIR} --input=${LUABIND_PATCH}
-  DEPENDS ${LUABIND_PATCH_ORIGINALS} "${LUABIND_PATCH}"
+  ${LUABIND_PATCH_COMMANDS}
+  DEPENDS ${LUABIND_PATCH_ORIGINALS} ${LUABIND_PATCHES}
   COMMENT "Patching luabind's object_rep.cpp, class_rep.cpp and class_registry.cpp"
   VERBATIM)
 list(REMOVE_ITEM LUABIND_SRCS ${LUABIND_PATCH_ORIGINALS})

@@ -7,6 +7,7 @@
 
 #include "Core/LuaApi.h"
 #include "Core/Script.h"
+#include "Flash/bindings/DisplayObjectLuaValue.h"
 #include "Flash/core/IFlashDisplayObject.h"
 #include "Flash/lua/FlashStageWidgetLua.h"
 

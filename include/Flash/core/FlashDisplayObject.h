@@ -12,7 +12,7 @@
 // The copy constructor follows the copy rules of prototypes: everything is copied
 // except the parent link, which the copy starts without.
 // Main thread only. Depends on the display interfaces, FlashDisplayTree,
-// FlashMarkSweep and FlashUpdateQueue.
+// FlashMarkSweep, FlashUpdateQueue and DisplayObjectLifelines.
 #pragma once
 
 #include <algorithm>
@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <string>
 
+#include "Flash/core/DisplayObjectLifelines.h"
 #include "Flash/core/FlashDisplayTree.h"
 #include "Flash/core/FlashMarkSweep.h"
 #include "Flash/core/FlashMatrix.h"
@@ -83,7 +84,9 @@ public:
           _rotation(source._rotation),
           _name(source._name) {}
     FlashDisplayObject& operator=(const FlashDisplayObject&) = delete;
-    virtual ~FlashDisplayObject() {}
+    // Values that refer to the object without counting it (its Lua values) learn
+    // here that it is gone.
+    virtual ~FlashDisplayObject() { DisplayObjectLifelines::ForgetObject(this); }
 
     // matrix := own · other's, colour := own × other's, visible := both visible.
     void applyTransform(IFlashDisplayObject* other) override {

@@ -10,11 +10,13 @@
 // The virtual operations are declared in their fixed slot order, which the Lua
 // binding relies on: do not reorder them, and add new operations only in new
 // interfaces.
+// Lua meets these objects through one converter only (end of this file).
 // Main thread only. Depends on IFlashUnknown, FlashMatrix and Color.
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <type_traits>
 
 #include "Flash/core/FlashMatrix.h"
 #include "Flash/core/IFlashUnknown.h"
@@ -139,3 +141,19 @@ public:
 protected:
     ~IFlashCustomDrawOperation() = default;
 };
+
+// A display-object pointer reaches Lua only as the value of
+// Flash/bindings/DisplayObjectLuaValue.h, which fails with a Lua error once its
+// object is gone instead of reaching freed memory. Declared here, defined there:
+// a file that hands such a pointer to luabind without that header does not
+// compile, so no plain unchecked value can be made by mistake.
+namespace luabind {
+template <class T, class Enable>
+struct default_converter;
+template <class T>
+struct default_converter<
+    T*, typename std::enable_if<std::is_base_of<IFlashDisplayObject, T>::value>::type>;
+template <class T>
+struct default_converter<
+    T* const, typename std::enable_if<std::is_base_of<IFlashDisplayObject, T>::value>::type>;
+}  // namespace luabind

@@ -14,6 +14,7 @@
 
 #include "FlashLuaSelf.h"
 #include "File/FileMethods.h"
+#include "Flash/bindings/DisplayObjectLuaValue.h"
 #include "Flash/bindings/DataDefinition.h"
 #include "Flash/bindings/FlashParticleEffect.h"
 #include "Flash/bindings/FlashResourceManager.h"

@@ -9,6 +9,7 @@
 
 #include "Core/Log.h"
 #include "Core/Script.h"
+#include "Flash/bindings/DisplayObjectLuaValue.h"
 #include "Flash/bindings/FlashEngineRender.h"
 #include "Flash/bindings/FlashWidgetUtil.h"
 #include "Flash/core/FlashMarkSweep.h"

@@ -11,6 +11,7 @@
 
 #include "Core/LuaStackGuard.h"
 #include "Core/Script.h"
+#include "Flash/bindings/DisplayObjectLuaValue.h"
 #include "Flash/core/IFlashDisplayObject.h"
 #include "Flash/events/FlashEvent.h"
 #include "Flash/fquery/FQueryEvents.h"

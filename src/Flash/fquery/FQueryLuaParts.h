@@ -6,6 +6,7 @@
 #include <lua.hpp>
 #include <luabind/luabind.hpp>
 
+#include "Flash/bindings/DisplayObjectLuaValue.h"
 #include "Flash/fquery/fquery.h"
 
 namespace fquery_lua {

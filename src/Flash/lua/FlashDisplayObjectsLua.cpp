@@ -4,9 +4,11 @@
 // come from libraries and from native code.
 //
 // A display-object value refers to its object without holding a count: it stays
-// valid while the display list keeps the object alive. Only "hardPtr" gives a
-// value that counts its object (and so keeps it alive as a collector root until
-// Lua collects the value). nil converts to a null object and a null object to
+// valid while the display list keeps the object alive, and once the collector has
+// freed the object every use of it raises "<method>: the display object is gone
+// (the collector freed it)" (Flash/bindings/DisplayObjectLuaValue.h). Only
+// "hardPtr" gives a value that counts its object (and so keeps it alive as a
+// collector root until Lua collects the value). nil converts to a null object and a null object to
 // nil, except for the object a method is called on: a method called on nil
 // raises "<method>: self is nil" (FlashLuaSelf.h), and "applyTransform", which
 // needs the other object, raises "applyTransform: argument 1 is nil" for nil.
@@ -23,6 +25,7 @@
 
 #include "FlashLuaFastMembers.h"
 #include "../bindings/FlashLuaSelf.h"
+#include "Flash/bindings/DisplayObjectLuaValue.h"
 #include "Flash/bindings/FlashEngineRender.h"
 #include "Flash/bindings/FlashText.h"
 #include "Flash/core/FlashClipContainer.h"

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "Flash/bindings/DisplayObjectLuaValue.h"
 #include "Flash/core/IFlashDisplayObject.h"
 #include "Flash/fx/EffectRegistry.h"
 #include "Flash/fx/FXEffects.h"

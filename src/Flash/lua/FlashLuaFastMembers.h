@@ -81,21 +81,29 @@ inline int CallLuabindMember(lua_State* L) {
 // A fast member: Native(L, self) makes the native call on a call of `Arity`
 // arguments of the fast shape (arguments 2 to Arity are numbers) and pushes the
 // results; any other call is luabind's.
+//
+// Finding self may throw too: the value of a display object that is gone refuses
+// its cast (DisplayObjectLuaValue.h), and the error is luabind's, as for the call.
 template <class Self, int Arity, int (*Native)(lua_State*, Self*)>
 int FastMember(lua_State* L) {
-    Self* self = FastMemberSelf<Self, Arity>(L);
-    if (self == nullptr) {
-        return CallLuabindMember(L);
-    }
     int results = 0;
+    bool fast = true;
     bool failed = false;
     try {
-        results = Native(L, self);
+        Self* self = FastMemberSelf<Self, Arity>(L);
+        if (self == nullptr) {
+            fast = false;
+        } else {
+            results = Native(L, self);
+        }
     } catch (...) {
         failed = true;
         luabind::detail::handle_exception_aux(L);
     }
-    return failed ? lua_error(L) : results;
+    if (failed) {
+        return lua_error(L);
+    }
+    return fast ? results : CallLuabindMember(L);
 }
 
 // Native calls of the shapes the fast members have.

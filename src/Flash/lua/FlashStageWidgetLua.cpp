@@ -3,6 +3,7 @@
 #include <lua.hpp>
 #include <luabind/luabind.hpp>
 
+#include "Flash/bindings/DisplayObjectLuaValue.h"
 #include "Flash/bindings/FlashLuabindUtilities.h"
 #include "Flash/bindings/FlashStageWidget.h"
 #include "Flash/fquery/FQueryLua.h"

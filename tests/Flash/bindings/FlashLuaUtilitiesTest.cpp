@@ -15,6 +15,7 @@
 #include "Core/Script.h"
 #include "Flash/FlashLua.h"
 #include "Flash/SwlTestSymbols.h"
+#include "Flash/bindings/DisplayObjectLuaValue.h"
 #include "Flash/bindings/FlashResourceManager.h"
 #include "Flash/bindings/KineticScroller.h"
 #include "Flash/core/FlashMarkSweep.h"

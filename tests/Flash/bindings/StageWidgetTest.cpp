@@ -12,6 +12,7 @@
 #include "Core/Script.h"
 #include "Flash/FlashLua.h"
 #include "Flash/FlashTestObjects.h"
+#include "Flash/bindings/DisplayObjectLuaValue.h"
 #include "Flash/bindings/FlashStageWidget.h"
 #include "Flash/bindings/ScrollingContainer.h"
 #include "Flash/core/FlashStage.h"
@@ -394,6 +395,28 @@ TEST_F(StageWidgetTest, TheStageCrossesIntoLuaAsASpriteWithoutACount) {
     Script::CollectGarbage();
     EXPECT_EQ(stage->getRefCount(), count);
     RunLua("results = nil");
+}
+
+// The stage lives with its widget: a value of it kept past the widget raises once
+// the collector has freed the stage.
+TEST_F(StageWidgetTest, TheStageKeptPastItsWidgetRaises) {
+    auto widget = ScreenStage("Brief");
+    widget->DisplayObject()->setName("brief stage");
+    {
+        lua_State* L = Script::GetMainState();
+        std::lock_guard<std::recursive_mutex> lock(Script::LuaLock());
+        luabind::globals(L)["theWidget"] = widget.get();
+    }
+    RunLua("keptStage = theWidget:DisplayObject()\n"
+           "stageName = keptStage:getName()\n"
+           "theWidget = nil");
+    EXPECT_EQ(LuaString("stageName"), "brief stage");
+    widget.reset();
+    Script::CollectGarbage();
+    FlashMarkSweep::collect();
+    EXPECT_EQ(LuaString("select(2, pcall(function() return keptStage:getChildrenCount() end))"),
+              "getChildrenCount: the display object is gone (the collector freed it)");
+    RunLua("keptStage = nil");
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "Flash/FQueryFixture.h"
 #include "Flash/FlashLua.h"
 #include "Flash/FlashTestObjects.h"
+#include "Flash/bindings/DisplayObjectLuaValue.h"
 #include "Flash/events/QueryEvent.h"
 #include "Flash/fquery/FQueryEvents.h"
 #include "Flash/fquery/FQueryHandlers.h"

@@ -13,6 +13,7 @@
 #include "Core/Script.h"
 #include "Core/ScriptFunctions.h"
 #include "Flash/FlashTestObjects.h"
+#include "Flash/bindings/DisplayObjectLuaValue.h"
 #include "Flash/fx/EffectRegistry.h"
 #include "Flash/fx/FXCombinators.h"
 #include "Flash/lua/FlashStageWidgetLua.h"

@@ -18,8 +18,11 @@
 #include "Flash/FlashLua.h"
 #include "Flash/FlashTestObjects.h"
 #include "Flash/QuadRecorder.h"
+#include "Flash/bindings/DisplayObjectLuaValue.h"
 #include "Flash/bindings/FlashEngineRender.h"
 #include "Flash/bindings/FlashText.h"
+#include "Flash/bindings/ScrollingContainer.h"
+#include "Flash/core/DisplayObjectLifelines.h"
 #include "Flash/core/FlashClipContainer.h"
 #include "Flash/core/FlashMovieClip.h"
 #include "Flash/lua/FlashStageWidgetLua.h"
@@ -221,7 +224,8 @@ protected:
                  {"root",   "leaf",     "c",          "tinted",       "mirror",
                   "clip",   "text",     "raster",     "bare",         "effect",
                   "drawOp", "failures", "casesRun",   "nativeCalls",  "held",
-                  "plain",  "clipBox",  "clipSprite", "positionless", "fastMembers"}) {
+                  "plain",  "clipBox",  "clipSprite", "positionless", "fastMembers",
+                  "keeper", "doomed",   "spareA",     "spareB",       "scrolling"}) {
                 lua_pushnil(L);
                 lua_setglobal(L, name);
             }
@@ -417,6 +421,135 @@ TEST_F(FlashLuaApi, HardPtrValuesKeepTheirObjectAndPlainValuesDoNot) {
     EXPECT_EQ(held->getRefCount(), 1);
     FlashMarkSweep::collect();
     EXPECT_EQ(TheJournal().calls, (std::vector<std::string>{"destroyed plain", "destroyed held"}));
+}
+
+// Where scripts get plain values of display objects: every function and field that
+// hands one out, the handler of an event and the values native code sets. Each
+// getter runs on live objects and keeps its result in kept[<getter>]; the test then
+// lets the collector free every object but "keeper".
+const char* const kKeepDisplayValues = R"lua(
+    local doomedSprite = doomed:Sprite()
+    kept = {
+        nativeGlobal = doomed,
+        getChildAt = doomed:getChildAt(0),
+        getChildByName = doomed:getChildByName("leaf"),
+        spriteGetChildAt = doomedSprite:getChildAt(0),
+        spriteGetChildByName = doomedSprite:getChildByName("leaf"),
+        getParent = leaf:getParent(),
+        parent = leaf.parent,
+        getRoot = leaf:getRoot(),
+        root = leaf.root,
+        getCommonAncestor = leaf:getCommonAncestor(doomed),
+        query = doomed:query("leaf"),
+        Sprite = doomedSprite,
+        sprite = doomed.sprite,
+        MovieClip = clip:MovieClip(),
+        movieClip = clip.movieClip,
+        Text = text:Text(),
+        textField = text.textField,
+        RasterSprite = raster:RasterSprite(),
+        rasterSprite = raster.rasterSprite,
+        ParticleEffect = effect:ParticleEffect(),
+        ScrollingContainer = scrolling:ScrollingContainer(),
+        clipContainerSprite = clipBox:Sprite(),
+        addChild = doomedSprite:addChild(spareA),
+        addChildAt = doomedSprite:addChildAt(spareB, 0),
+        removeChild = doomedSprite:removeChild(spareA),
+        removeChildAt = doomedSprite:removeChildAt(0),
+        fQueryGet = fQuery(doomed):get(),
+        fQueryGetAt = fQuery(doomed):add(leaf):get(1),
+    }
+    fQuery(doomed):children():apply(function(o) kept.fQueryApply = o end)
+    fQuery(doomed):children():filter(function(o) kept.fQueryFilter = o; return true end)
+    fQuery(leaf):closest(function(o) kept.fQueryClosest = o; return true end)
+    fQuery(doomed):bind("keep", function(o, e)
+        kept.handlerObject, kept.eventTarget, kept.eventCurrentTarget = o, e.target, e.currentTarget
+    end)
+    fQuery(doomed):send("keep")
+    fQuery(doomed):unbindAll()
+
+    -- Every way a value is used: as the self of a method or a field (through luabind
+    -- and through the fast members), as an argument, in tostring, == and fQuery.
+    keptUses = {
+        method = function(v) return v:getName() end,
+        fastMethod = function(v) return v:getPosition() end,
+        fastSetter = function(v) v:setPosition(1, 2) end,
+        fastField = function(v) return v.x end,
+        fastFieldWrite = function(v) v.y = 3 end,
+        field = function(v) return v.name end,
+        fieldWrite = function(v) v.visible = true end,
+        argument = function(v) return keeper:getChildIndex(v) end,
+        requiredArgument = function(v) keeper:applyTransform(v) end,
+        globalArgument = function(v) return DisplayObjectHash(v) end,
+        tostring = function(v) return tostring(v) end,
+        equalLeft = function(v) return v == keeper end,
+        equalRight = function(v) return keeper == v end,
+        fQuery = function(v) return fQuery(v) end,
+    }
+    -- "<getter> <use>: <what went wrong>" for each use that does not end as expected.
+    function checkKeptUses(gone)
+        local failures = {}
+        for getter, value in pairs(kept) do
+            for use, f in pairs(keptUses) do
+                local ok, message = pcall(f, value)
+                if gone and (ok or not tostring(message):find(
+                        "the display object is gone (the collector freed it)", 1, true)) then
+                    failures[#failures + 1] = getter .. " " .. use .. ": " .. tostring(message)
+                elseif not gone and not ok then
+                    failures[#failures + 1] = getter .. " " .. use .. ": " .. tostring(message)
+                end
+            end
+        end
+        table.sort(failures)
+        return table.concat(failures, "\n")
+    end
+    keptCount = 0
+    for _ in pairs(kept) do keptCount = keptCount + 1 end
+)lua";
+
+TEST_F(FlashLuaApi, ValuesKeptPastTheCollectionRaiseInsteadOfReachingFreedObjects) {
+    LiveSprite* keeper = NewSprite("keeper");
+    boost::intrusive_ptr<IGCRef> keepKeeper(GCRefOf(keeper));
+    LiveSprite* doomed = NewSprite("doomed");
+    doomed->addChild(NewLeaf("leaf"));
+    Render::Texture texture(1, 1, 0);
+    auto* clip = NewRegisteredFlashObject<CPrototype<FlashMovieClip>>();
+    auto* text = NewRegisteredFlashObject<CPrototype<RecordingText>>();
+    auto* raster = NewRegisteredFlashObject<CFlashUnknown<RecordingRaster>>(&texture);
+    auto* effect = NewRegisteredFlashObject<CFlashUnknown<RecordingEffect>>();
+    // Made with the caller's count, which the test gives back: the collector's is left.
+    auto* scrolling = CreateScrollingContainer(true, true, 0, 0, 10, 10);
+    auto* clipBox = CreateFlashClipContainer(0, 0, 10, 10);
+    SetGlobal<IFlashSprite>("keeper", keeper);
+    SetGlobal<IFlashSprite>("doomed", doomed);
+    SetGlobal<IFlashDisplayObject>("leaf", doomed->getChildAt(0));
+    SetGlobal<IFlashDisplayObject>("spareA", NewLeaf("spareA"));
+    SetGlobal<IFlashDisplayObject>("spareB", NewLeaf("spareB"));
+    SetGlobal<IFlashMovieClip>("clip", clip);
+    SetGlobal<IFlashText>("text", text);
+    SetGlobal<IFlashRasterSprite>("raster", raster);
+    SetGlobal<IFlashParticleEffect>("effect", effect);
+    SetGlobal<IScrollingContainer>("scrolling", scrolling);
+    SetGlobal<FlashClipContainer>("clipBox", clipBox);
+    GCRefOf(scrolling)->release();
+    GCRefOf(clipBox)->release();
+
+    RunFlashLua(kKeepDisplayValues);
+    ASSERT_EQ(FlashLuaString("keptCount"), "34");
+    EXPECT_EQ(FlashLuaString("checkKeptUses(false)"), "");
+
+    // Nothing but the keeper is counted: Lua's collection drops the selections and
+    // the display-object collection frees the rest.
+    CleanupAllCleanables();
+    EXPECT_EQ(FlashLuaString("checkKeptUses(true)"), "");
+    EXPECT_EQ(FlashLuaString("select(2, pcall(function() return kept.getChildAt:getName() end))"),
+              "getName: the display object is gone (the collector freed it)");
+    EXPECT_EQ(FlashLuaString("select(2, pcall(tostring, kept.getParent))"),
+              "the display object is gone (the collector freed it)");
+    EXPECT_EQ(DisplayObjectLifelines::GetObjectCount(), 1u);
+
+    RunFlashLua("kept, keptUses, checkKeptUses, keptCount = nil, nil, nil, nil");
+    Script::CollectGarbage();
 }
 
 // Text fields of the engine on the real device, with the kit's font.

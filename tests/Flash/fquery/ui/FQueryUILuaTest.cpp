@@ -12,6 +12,7 @@
 #include "Flash/FQueryUIKit.h"
 #include "Flash/FlashLua.h"
 #include "Flash/FlashTestObjects.h"
+#include "Flash/bindings/DisplayObjectLuaValue.h"
 #include "Flash/core/FlashStage.h"
 #include "Flash/events/FlashEventNames.h"
 #include "Flash/fquery/fquery.h"

@@ -14,6 +14,7 @@
 #include "Core/Script.h"
 #include "Flash/FQueryFixture.h"
 #include "Flash/FlashLua.h"
+#include "Flash/bindings/DisplayObjectLuaValue.h"
 #include "Flash/events/EventManager.h"
 #include "Flash/fquery/FQueryEvents.h"
 #include "Flash/fquery/fquery.h"
