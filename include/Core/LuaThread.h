@@ -4,8 +4,13 @@
 // for the jobs it waits for. LuaThreadManager holds a list of threads; one global
 // manager holds the threads that have no parent.
 //
+// Scripts hold a thread either counted (the values of "SpawnLuaThread", "GetPtr"
+// and "Detach") or plain ("Thread" and "_thread"): a plain value keeps the
+// thread's lifeline and refuses every use once the thread is destroyed.
+//
 // Main thread only; every operation but Wait and the pause switches takes the
-// global Lua lock. Depends on Core/Script.h, Core/LuaRef.h, Core/TimeMachine.h.
+// global Lua lock. Depends on Core/Script.h, Core/LuaRef.h, Core/TimeMachine.h and
+// Lifeline.
 #pragma once
 
 #include <deque>
@@ -17,6 +22,7 @@
 
 #include "Core/LuaRef.h"
 #include "Core/TimeMachine.h"
+#include "Utils/Lifeline.h"
 
 struct lua_State;
 class LuaThread;
@@ -90,6 +96,11 @@ public:
     // "Thread(<coroutine>, !finished, running, !paused, parent = 0,\n local = {})".
     std::string ToString() const;
 
+    // Pushes a plain value of the thread onto L (what "Thread" and "_thread"
+    // give): it counts nothing, and once the thread is destroyed every use of it
+    // is the Lua error "<function>: the script thread is gone (it has ended)".
+    void PushPlainValue(lua_State* L);
+
     Core::TimeMachine& GetTimeMachine() { return _timeMachine; }
     lua_State* GetState() const { return _thread; }
 
@@ -115,6 +126,7 @@ private:
     LuaThread* _parent = nullptr;
     LuaThreadManager _children;
     Core::TimeMachine _timeMachine;
+    LifelineOwner _lifeline;
 };
 
 // The thread's text form, so that utils::ToString gives it too.

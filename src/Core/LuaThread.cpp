@@ -8,6 +8,7 @@
 #include <luabind/lua_include.hpp>
 #include <luabind/object.hpp>
 
+#include "Core/LuaLifelineValue.h"
 #include "Core/Script.h"
 #include "ScriptText.h"
 #include "Utils/Checks.h"
@@ -138,7 +139,7 @@ LuaThread::LuaThread() {
     lua_newtable(L);
     const int env = lua_gettop(L);
     try {
-        luabind::object(L, this).push(L);
+        PushPlainValue(L);
     } catch (const std::exception& e) {
         // Happens only while the LuaThread class is not registered with Lua.
         Halt(e.what());
@@ -452,8 +453,14 @@ LuaThread* LuaThread::FromThreadValue(lua_State* L, int index) {
         RawGetField(L, -1, "_thread");
         if (!lua_isnil(L, -1)) {
             luabind::object value(luabind::from_stack(L, -1));
-            if (boost::optional<LuaThread*> thread =
-                    luabind::object_cast_nothrow<LuaThread*>(value)) {
+            boost::optional<LuaThread*> thread;
+            try {
+                thread = luabind::object_cast_nothrow<LuaThread*>(value);
+            } catch (const Core::LuaValueGone&) {
+                // A value of a thread that is gone answers no thread.
+                thread = static_cast<LuaThread*>(nullptr);
+            }
+            if (thread) {
                 result = *thread;
             } else {
                 Script::ReportLuaError(L, "LUA: Cast error: unable to make cast");
@@ -462,6 +469,11 @@ LuaThread* LuaThread::FromThreadValue(lua_State* L, int index) {
     }
     lua_settop(L, top);
     return result;
+}
+
+void LuaThread::PushPlainValue(lua_State* L) {
+    Core::PushLifelineValue(L, this, boost::intrusive_ptr<Lifeline>(_lifeline.Acquire(), false),
+                            "the script thread is gone (it has ended)");
 }
 
 LuaThread* LuaThread::GetCurrent() {

@@ -167,6 +167,43 @@ TEST_F(LuaThreadTest, SpawnAcceptsTheTableFirstAndLocalReturnsIt) {
     lua_pop(L, 1);
 }
 
+// "Thread" and "_thread" give plain values: kept past the thread's end, every use
+// of one is a Lua error, not a read of the freed thread.
+TEST_F(LuaThreadTest, PlainValuesOfAThreadRaiseOnceTheThreadIsGone) {
+    RunLua(
+        "function keepThreads()\n"
+        "  keptByThread, keptByGlobal = Thread(), getfenv(0)._thread\n"
+        "  keptAlive = tostring(keptByThread:isFinished()) .. ' ' ..\n"
+        "      tostring(keptByGlobal:hasChildren())\n"
+        "end\n"
+        "SpawnLuaThread(keepThreads)");
+    GlobalLuaThreadManager().Update(0.0f);
+    GlobalLuaThreadManager().Update(0.0f);
+    EXPECT_TRUE(GlobalLuaThreadManager().isEmpty());
+    EXPECT_EQ(GlobalString("keptAlive"), "false false");
+    // The manager has let go of the thread; the value SpawnLuaThread returned goes
+    // with Lua's collection, and the thread with it.
+    Script::CollectGarbage();
+    RunLua(
+        "keptErrors = {}\n"
+        "for _, v in ipairs({keptByThread, keptByGlobal}) do\n"
+        "  for _, use in ipairs({function() return v:isFinished() end,\n"
+        "                        function() return tostring(v) end,\n"
+        "                        function() return v:Local() end}) do\n"
+        "    keptErrors[#keptErrors + 1] = select(2, pcall(use))\n"
+        "  end\n"
+        "end\n"
+        "keptErrors = table.concat(keptErrors, '; ')");
+    EXPECT_EQ(GlobalString("keptErrors"),
+              "isFinished: the script thread is gone (it has ended); "
+              "__tostring: the script thread is gone (it has ended); "
+              "Local: the script thread is gone (it has ended); "
+              "isFinished: the script thread is gone (it has ended); "
+              "__tostring: the script thread is gone (it has ended); "
+              "Local: the script thread is gone (it has ended)");
+    RunLua("keepThreads, keptByThread, keptByGlobal, keptAlive, keptErrors = nil");
+}
+
 TEST_F(LuaThreadTest, OwnEnvironmentKeepsGlobalsShared) {
     RunLua("function envCheck() _local = 'shadow'; sharedGlobal = 42; ownLocal = _local end");
     boost::shared_ptr<LuaThread> thread = Spawn("envCheck");

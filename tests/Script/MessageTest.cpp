@@ -118,6 +118,22 @@ TEST_F(MessageTest, LuaValuesInVariableSets) {
     EXPECT_FALSE(GlobalIsNil("typeError"));
 }
 
+// The set is the message's own, changed in place: its value keeps the message's
+// value, so that the set outlives neither.
+TEST_F(MessageTest, TheVariablesOfAMessageKeepTheMessageAlive) {
+    RunLua(
+        "local vs = Message('a', 'b'):getVariables()\n"
+        "collectgarbage('collect')\n"
+        "vs:setInt('a', 1)\n"
+        "keptVariable = vs:getInt('a')\n"
+        "local m = Message('c', 'd')\n"
+        "m:getVariables():setInt('n', 2)\n"
+        "keptText = tostring(m:getVariables())");
+    EXPECT_EQ(GlobalNumber("keptVariable"), 1);
+    EXPECT_EQ(GlobalString("keptText"), "VariableSet(n = 2, )");
+    RunLua("keptVariable, keptText = nil, nil");
+}
+
 TEST_F(MessageTest, LuaHandlerCallsTheGlobalFunctionAndReportsErrors) {
     RunLua("function onLayerMessage(m) handled = m:getPublisher() .. '/' .. m:getData() end");
     boost::intrusive_ptr<MessageFunc> handler(new LuaHandlerFunc("onLayerMessage"));

@@ -3,8 +3,9 @@
 // classes of the table "flash", which they refer to.
 //
 // BindFlashLuabindUtilities: the classes "ScrollingContainer" (base "Sprite" of
-// "flash") and "KineticScroller" (a plain value that does not keep its scroller
-// alive); the creation functions "CreateFlashSprite", "CreateFlashParticleEffect",
+// "flash") and "KineticScroller" (a plain value that does not keep its scrolling
+// container alive, and refuses every use once the container is gone); the creation
+// functions "CreateFlashSprite", "CreateFlashParticleEffect",
 // "CreateFlashScrollingContainer", "CreateFlashClipContainer", "CreateFlashObject"
 // and the deprecated "createFlashParticleEffect" and
 // "createFlashScrollingContainer"; the library registry's "SetFlashSourcePath",

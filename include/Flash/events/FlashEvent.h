@@ -8,10 +8,16 @@
 // stop immediate propagation (nothing more runs) and handled (a broadcast stops
 // after the target's own handlers). Kinds of events derive from it and may refresh
 // their data in onCurrentTarget.
-// Main thread only. Depends on the display interfaces.
+//
+// Most events live on their sender's stack for one dispatch, and handlers in Lua
+// get plain values of them: those values keep the event's lifeline, which ends
+// with the event (Core/LuaLifelineValue.h).
+// Main thread only. Depends on the display interfaces and Lifeline.
 #pragma once
 
 #include <string>
+
+#include "Utils/Lifeline.h"
 
 class IFlashDisplayObject;
 class EventManager;
@@ -46,6 +52,10 @@ public:
     bool isHandled() const { return _handled; }
     void setHandled(bool handled = true) { _handled = handled; }
 
+    // The event's lifeline, with one count for the caller; it ends when the event
+    // is destroyed.
+    Lifeline* AcquireLifeline() { return _lifeline.Acquire(); }
+
 private:
     friend class EventManager;
 
@@ -57,4 +67,5 @@ private:
     bool _stopPropagation = false;
     bool _stopImmediatePropagation = false;
     bool _handled = false;
+    LifelineOwner _lifeline;
 };

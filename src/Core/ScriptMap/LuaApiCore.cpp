@@ -1,6 +1,7 @@
 // The main Lua API's part of the scripting core, the application and the log:
 // controllers, messages and variable sets, the core's free functions, the message
 // manager, time machines and script threads, and their global objects.
+#include <luabind/dependency_policy.hpp>
 #include <luabind/intrusive_ptr_converter.hpp>
 #include <luabind/luabind.hpp>
 #include <luabind/return_reference_to_policy.hpp>
@@ -72,6 +73,8 @@ bool MessageIs1(const Message& m, const std::string& publisher) {
 bool MessageIs2(const Message& m, const std::string& publisher, const std::string& data) {
     return m.is(publisher, data);
 }
+// The message's own set, changed in place; its value keeps the message's value
+// alive (dependency), so that it never outlives the message.
 VariableSet& MessageVariables(Message& m) {
     return m.getVariables();
 }
@@ -91,6 +94,19 @@ boost::shared_ptr<LuaThread> Spawn1(const luabind::object& f) {
 boost::shared_ptr<LuaThread> Spawn2(const luabind::object& f, const luabind::object& t) {
     return ::SpawnLuaThread(f, t);
 }
+// The running script thread as a plain value (LuaThread::PushPlainValue); nil
+// outside one.
+luabind::object CurrentThread(lua_State* L) {
+    if (LuaThread* thread = ::GetCurrent()) {
+        thread->PushPlainValue(L);
+    } else {
+        lua_pushnil(L);
+    }
+    luabind::object value(luabind::from_stack(L, -1));
+    lua_pop(L, 1);
+    return value;
+}
+
 void Run1(const luabind::object& f) {
     ::RunLuaThread(f);
 }
@@ -118,7 +134,7 @@ void BindMessages(lua_State* L) {
                   .def("getPublisher", &MessagePublisher)
                   .def("getData", &MessageData)
                   .def("getIntegerParam", &Message::getIntegerParam)
-                  .def("getVariables", &MessageVariables)
+                  .def("getVariables", &MessageVariables, dependency(result, _1))
                   .def("setTargetLayer", &Message::setTargetLayer)
                   .def("getTargetLayer", &MessageTarget)
                   .def("To", &MessageTo, return_reference_to(_1))
@@ -184,7 +200,7 @@ void BindThreads(lua_State* L) {
                .def("Pause", &LuaThreadManager::Pause)
                .def("Unpause", &LuaThreadManager::Unpause),
            def("RunLuaThread", &Run1), def("RunLuaThread", &Run2), def("SpawnLuaThread", &Spawn1),
-           def("SpawnLuaThread", &Spawn2), def("Thread", &::GetCurrent),
+           def("SpawnLuaThread", &Spawn2), def("Thread", &CurrentThread),
            class_<LuaThread, boost::shared_ptr<LuaThread>>("LuaThread")
                .def("GetPtr", &LuaThread::GetPtr)
                .def("Attach", &AttachFromLua)

@@ -13,6 +13,7 @@
 #include <luabind/out_value_policy.hpp>
 
 #include "FlashLuaSelf.h"
+#include "Core/LuaLifelineValue.h"
 #include "File/FileMethods.h"
 #include "Flash/bindings/DisplayObjectLuaValue.h"
 #include "Flash/bindings/DataDefinition.h"
@@ -22,6 +23,7 @@
 #include "Flash/bindings/KineticScroller.h"
 #include "Flash/bindings/ScrollingContainer.h"
 #include "Flash/core/CGCRef.h"
+#include "Flash/core/DisplayObjectLifelines.h"
 #include "Flash/core/FlashClipContainer.h"
 #include "Flash/core/FlashSprite.h"
 #include "Utils/Checks.h"
@@ -121,6 +123,23 @@ void LuaLoadFlashSources(const std::string& file) {
     }
 }
 
+// A scroller is part of its container: its plain value keeps the container's
+// lifeline, so that once the container is freed every use of the scroller is a
+// Lua error rather than a read of the freed container.
+template <KineticScroller* (IScrollingContainer::*Get)()>
+luabind::object LuaKineticScroller(IScrollingContainer& container, lua_State* L) {
+    KineticScroller* scroller = (container.*Get)();
+    boost::intrusive_ptr<Lifeline> lifeline;
+    if (scroller != nullptr) {
+        lifeline.reset(DisplayObjectLifelines::Acquire(&container), false);
+    }
+    Core::PushLifelineValue(L, scroller, std::move(lifeline),
+                            "the scroller is gone (its scrolling container was freed)");
+    luabind::object value(luabind::from_stack(L, -1));
+    lua_pop(L, 1);
+    return value;
+}
+
 void LuaSetKineticDragThreshold(KineticScroller* scroller, float threshold) {
     scroller->dragThreshold = threshold;
 }
@@ -140,8 +159,8 @@ luabind::scope ScrollingContainerLuaClass() {
         .def("getAutoContentRect", &S::getAutoContentRect)
         .def("setHorizontalKineticScroll", &S::setHorizontalKineticScroll)
         .def("setVerticalKineticScroll", &S::setVerticalKineticScroll)
-        .def("getHorizontalScroller", &S::getHorizontalScroller)
-        .def("getVerticalScroller", &S::getVerticalScroller)
+        .def("getHorizontalScroller", &LuaKineticScroller<&S::getHorizontalScroller>)
+        .def("getVerticalScroller", &LuaKineticScroller<&S::getVerticalScroller>)
         .def("setClipRect", &S::setClipRect)
         .def("getClipRect", &S::getClipRect,
              pure_out_value(_2) + pure_out_value(_3) + pure_out_value(_4) + pure_out_value(_5))

@@ -9,6 +9,7 @@
 #include <lua.hpp>
 #include <luabind/object.hpp>
 
+#include "Core/LuaLifelineValue.h"
 #include "Core/LuaStackGuard.h"
 #include "Core/Script.h"
 #include "Flash/bindings/DisplayObjectLuaValue.h"
@@ -179,7 +180,11 @@ void HandlerRecord::call(FlashEvent& event) {
         }
         lua_remove(L, -2);
         luabind::object(L, event.getCurrentTarget()).push(L);
-        luabind::object(L, &event).push(L);
+        // The event is the sender's: a handler that keeps it gets an error, not the
+        // sender's dead stack, once the event is gone.
+        Core::PushLifelineValue(L, &event,
+                                boost::intrusive_ptr<Lifeline>(event.AcquireLifeline(), false),
+                                "the event is gone (it lives only while it is sent)");
         if (lua_pcall(L, 2, 0, handler) != 0) {
             error.emplace(fx::LuaCallError::FromStack(L, -1));
         }

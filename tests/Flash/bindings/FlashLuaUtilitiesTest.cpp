@@ -299,6 +299,28 @@ TEST_F(FlashLuaUtilities, ScrollingContainerMethodsReachTheContainer) {
         "c:StopConstantVerticalMotion() c:contentChanged()");
 }
 
+// A scroller is part of its container: its value does not keep the container, and
+// once the collector has freed the container every use of the scroller raises.
+TEST_F(FlashLuaUtilities, AScrollerKeptPastItsContainerRaises) {
+    RunFlashLua(
+        "c = CreateFlashScrollingContainer(0, 0, 100, 80, true, true)\n"
+        "held = {c:getHorizontalScroller(), c:getVerticalScroller()}\n"
+        "held[1].deceleration1 = 3\n"
+        "c = nil");
+    EXPECT_EQ(LuaChunk("return held[1].deceleration1"), "3");
+    CleanupAllCleanables();
+    EXPECT_EQ(LuaChunk("local errors = {}\n"
+                       "for _, use in ipairs({function() return held[1].deceleration1 end,\n"
+                       "                      function() held[2].deceleration2 = 1 end,\n"
+                       "                      function() held[2]:setDragThreshold(4) end}) do\n"
+                       "  errors[#errors + 1] = select(2, pcall(use))\n"
+                       "end\n"
+                       "return table.concat(errors, '; ')"),
+              "the scroller is gone (its scrolling container was freed); "
+              "the scroller is gone (its scrolling container was freed); "
+              "setDragThreshold: the scroller is gone (its scrolling container was freed)");
+}
+
 TEST_F(FlashLuaUtilities, TheScrollingContainerConversionAndItsSpriteBase) {
     RunFlashLua(
         "c = CreateFlashScrollingContainer(0, 0, 50, 50, true, false); "

@@ -283,6 +283,35 @@ TEST_F(FQueryEventsLuaTest, BindingAValueThatIsNoFunctionIsALuaError) {
     EXPECT_EQ(Number("entries()"), 0.0);
 }
 
+// A handler gets the sender's event, which most senders keep on their stack for the
+// one dispatch: a value kept past it raises instead of reaching the dead event. An
+// event made in Lua lives as long as its Lua value, and so do the handlers' values.
+TEST_F(FQueryEventsLuaTest, AnEventKeptPastItsDispatchRaises) {
+    Run("fQuery(a):bind('ping', function(o, e) keptEvent = e end)\n"
+        "fQuery(a):send('ping')\n"
+        "local errors = {}\n"
+        "for _, use in ipairs({function() return keptEvent.type end,\n"
+        "                      function() keptEvent:stopPropagation() end,\n"
+        "                      function() return keptEvent.currentTarget end,\n"
+        "                      function() fQuery(b):send(keptEvent) end}) do\n"
+        "  errors[#errors + 1] = select(2, pcall(use))\n"
+        "end\n"
+        "message = table.concat(errors, '; ')\n"
+        "fQuery(a):unbindAll()\n"
+        "fQuery(a):bind(TouchBegin, function(o, e) keptEvent = e end)\n"
+        "e = TouchEvent(TouchBegin, 4, 20, 5)\n"
+        "fQuery(a):send(e)\n"
+        "ok = keptEvent.touchId .. ' ' .. keptEvent.localX\n"
+        "fQuery(a):unbindAll()\n"
+        "keptEvent = nil");
+    EXPECT_EQ(String("message"),
+              "the event is gone (it lives only while it is sent); "
+              "stopPropagation: the event is gone (it lives only while it is sent); "
+              "the event is gone (it lives only while it is sent); "
+              "send: the event is gone (it lives only while it is sent)");
+    EXPECT_EQ(String("ok"), "4 10");
+}
+
 TEST_F(FQueryEventsLuaTest, TheCollectorReleasesTheRecordsOfADeadObject) {
     for (LiveSprite* object : {stage, a, b}) {
         AddRefIfAlive(D(object));
