@@ -39,9 +39,13 @@ file(CONFIGURE OUTPUT "${CMAKE_BINARY_DIR}/luabind-gen/luabind/build_information
 # (cmake/luabind/metamethod-arguments.patch: such calls raise a Lua error, naming the
 # operator and the operand types, or the metamethod, the kind it expects and what it
 # got). A second patch, applied after it
-# (cmake/luabind/finalizers-and-refused-casts.patch), keeps an exception of an
-# object's holder inside luabind: the default __eq and __tostring of a bound object
-# let one (a display object's value whose object is gone,
+# (cmake/luabind/finalizers-and-refused-casts.patch), mends two more ways out of a
+# collection or an operator: an instance's "__finalize" ran unprotected inside the
+# collection, so its error (a finalizer that raises, a "__finalize" that is no
+# function) left through whatever code allocated, and ended the program outside a
+# protected call; it now runs protected, its error going to the pcall callback. And
+# the default __eq and __tostring of a bound object let an exception of the
+# object's holder (a display object's value whose object is gone,
 # Flash/bindings/DisplayObjectLuaValue.h) leave through Lua's C frames; it is now a
 # Lua error. The fetched source stays untouched: third_party may be shared by
 # several checkouts.

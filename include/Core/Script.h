@@ -79,8 +79,13 @@ std::string GetStackTrace(lua_State* L, bool withLocals);
 // The text of one Lua value as stack traces show it.
 std::string ValueToString(const luabind::object& value);
 
-// A full garbage collection of the current state under the global Lua lock.
+// A full garbage collection of the current state under the global Lua lock, run
+// protected: a Lua error raised in it (the finalizers keep their own errors, so
+// only a memory error remains) is reported as a script error and goes no
+// further.
 void CollectGarbage();
+// The same in the given state.
+void CollectGarbage(lua_State* L);
 
 }  // namespace Script
 

@@ -173,7 +173,7 @@ void LuaThread::Release(bool collect) {
     lua_State* L = Script::GetMainState();
     if (_thread && _refKey) {
         if (collect) {
-            lua_gc(L, LUA_GCCOLLECT, 0);
+            Script::CollectGarbage(L);
         }
         // A coroutine kept alive by a script must not lead back to this object.
         PushEnvironment(L);

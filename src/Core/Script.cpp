@@ -323,10 +323,29 @@ std::string GetStackTrace(lua_State* L, bool withLocals) {
     return result;
 }
 
+namespace {
+
+int CollectAll(lua_State* L) {
+    lua_gc(L, LUA_GCCOLLECT, 0);
+    return 0;
+}
+
+}  // namespace
+
 void CollectGarbage() {
     std::lock_guard<std::recursive_mutex> lock(LuaLock());
     if (currentState) {
-        lua_gc(currentState, LUA_GCCOLLECT, 0);
+        CollectGarbage(currentState);
+    }
+}
+
+void CollectGarbage(lua_State* L) {
+    std::lock_guard<std::recursive_mutex> lock(LuaLock());
+    // A Lua error must not jump over this frame, which holds the lock, nor over
+    // the callers', which own memory.
+    if (lua_cpcall(L, &CollectAll, nullptr) != 0) {
+        ErrorHandler(L);
+        lua_pop(L, 1);
     }
 }
 

@@ -1,0 +1,65 @@
+// Finalizers of bound objects (a class's "__finalize") run inside Lua's collection,
+// which may start in any allocation: an error of one is reported as a script error
+// and goes no further, and the collection finalizes the rest.
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "Core/Script.h"
+#include "ScriptFixture.h"
+#include "Support/ReportRecorder.h"
+
+namespace scripttest {
+namespace {
+
+struct RaisingFinalizer {
+    const char* what;
+    // Makes two objects whose finalizer raises the message below, and drops them.
+    const char* script;
+    const char* message;
+    // How many of the finalizers' Lua functions ran.
+    int finalized;
+};
+const RaisingFinalizer kRaisingFinalizers[] = {
+    {"a bound class's finalizer that is no function",
+     "IPoint.__finalize = 5\n"
+     "local a, b = IPoint(1, 2), IPoint(3, 4)",
+     "attempt to call a number value", 0},
+    {"a Lua class's finalizer that raises",
+     "class 'RaisingProbe'\n"
+     "function RaisingProbe:__init() end\n"
+     "function RaisingProbe:__finalize() finalized = finalized + 1; error('finalizer says no') "
+     "end\n"
+     "local a, b = RaisingProbe(), RaisingProbe()",
+     "finalizer says no", 2},
+    {"a finalizer property whose getter raises",
+     "class 'GetterProbe'\n"
+     "function GetterProbe:__init() end\n"
+     "GetterProbe.__finalize = property(function() finalized = finalized + 1; error('getter says "
+     "no') end)\n"
+     "local a, b = GetterProbe(), GetterProbe()",
+     "getter says no", 2},
+};
+
+TEST_F(ScriptTest, AFinalizersErrorIsReportedAndTheCollectionGoesOn) {
+    Lua();
+    for (const RaisingFinalizer& c : kRaisingFinalizers) {
+        SCOPED_TRACE(c.what);
+        testsupport::ReportRecorder reports;
+        // Garbage of earlier scripts goes first, under its own finalizers.
+        RunLua(std::string("collectgarbage('collect')\nfinalized = 0\n") + c.script);
+        Script::CollectGarbage();
+        ASSERT_EQ(reports.Count(), 2u);
+        for (const Checks::Report& report : reports.Reports()) {
+            EXPECT_EQ(report.title, "Lua error");
+            EXPECT_NE(report.message.find(c.message), std::string::npos) << report.message;
+        }
+        EXPECT_EQ(GlobalNumber("finalized"), c.finalized);
+        RunLua("IPoint.__finalize = nil\nafterCollection = 'ran'");
+        EXPECT_EQ(GlobalString("afterCollection"), "ran");
+    }
+    RunLua("RaisingProbe, GetterProbe, finalized, afterCollection = nil, nil, nil, nil");
+}
+
+}  // namespace
+}  // namespace scripttest
