@@ -30,6 +30,7 @@
 #include <luabind/detail/instance_holder.hpp>
 #include <luabind/detail/make_instance.hpp>
 #include <luabind/detail/object_rep.hpp>
+#include <luabind/object.hpp>
 
 #include "Utils/Lifeline.h"
 
@@ -116,6 +117,16 @@ void PushLifelineValue(lua_State* L, T* object, boost::intrusive_ptr<Lifeline> l
     void* storage = instance->allocate(sizeof(Holder));
     instance->set_instance(
         new (storage) Holder(object, std::move(lifeline), goneText, dynamic.first, dynamic.second));
+}
+
+// The same value as a luabind::object, for a binding to return.
+template <class T>
+luabind::object LifelineValue(lua_State* L, T* object, boost::intrusive_ptr<Lifeline> lifeline,
+                              const char* goneText) {
+    PushLifelineValue(L, object, std::move(lifeline), goneText);
+    luabind::object value(luabind::from_stack(L, -1));
+    lua_pop(L, 1);
+    return value;
 }
 
 }  // namespace Core

@@ -96,10 +96,10 @@ public:
     // "Thread(<coroutine>, !finished, running, !paused, parent = 0,\n local = {})".
     std::string ToString() const;
 
-    // Pushes a plain value of the thread onto L (what "Thread" and "_thread"
-    // give): it counts nothing, and once the thread is destroyed every use of it
-    // is the Lua error "<function>: the script thread is gone (it has ended)".
-    void PushPlainValue(lua_State* L);
+    // A plain value of the thread in L (what "Thread" and "_thread" give): it
+    // counts nothing, and once the thread is destroyed every use of it is the Lua
+    // error "<function>: the script thread is gone (it has ended)".
+    luabind::object PlainValue(lua_State* L);
 
     Core::TimeMachine& GetTimeMachine() { return _timeMachine; }
     lua_State* GetState() const { return _thread; }

@@ -139,7 +139,7 @@ LuaThread::LuaThread() {
     lua_newtable(L);
     const int env = lua_gettop(L);
     try {
-        PushPlainValue(L);
+        PlainValue(L).push(L);
     } catch (const std::exception& e) {
         // Happens only while the LuaThread class is not registered with Lua.
         Halt(e.what());
@@ -471,9 +471,9 @@ LuaThread* LuaThread::FromThreadValue(lua_State* L, int index) {
     return result;
 }
 
-void LuaThread::PushPlainValue(lua_State* L) {
-    Core::PushLifelineValue(L, this, boost::intrusive_ptr<Lifeline>(_lifeline.Acquire(), false),
-                            "the script thread is gone (it has ended)");
+luabind::object LuaThread::PlainValue(lua_State* L) {
+    return Core::LifelineValue(L, this, boost::intrusive_ptr<Lifeline>(_lifeline.Acquire(), false),
+                               "the script thread is gone (it has ended)");
 }
 
 LuaThread* LuaThread::GetCurrent() {

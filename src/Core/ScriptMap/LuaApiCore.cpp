@@ -94,17 +94,11 @@ boost::shared_ptr<LuaThread> Spawn1(const luabind::object& f) {
 boost::shared_ptr<LuaThread> Spawn2(const luabind::object& f, const luabind::object& t) {
     return ::SpawnLuaThread(f, t);
 }
-// The running script thread as a plain value (LuaThread::PushPlainValue); nil
-// outside one.
+// The running script thread as a plain value (LuaThread::PlainValue); nil outside
+// one.
 luabind::object CurrentThread(lua_State* L) {
-    if (LuaThread* thread = ::GetCurrent()) {
-        thread->PushPlainValue(L);
-    } else {
-        lua_pushnil(L);
-    }
-    luabind::object value(luabind::from_stack(L, -1));
-    lua_pop(L, 1);
-    return value;
+    LuaThread* thread = ::GetCurrent();
+    return thread != nullptr ? thread->PlainValue(L) : luabind::object();
 }
 
 void Run1(const luabind::object& f) {

@@ -133,11 +133,8 @@ luabind::object LuaKineticScroller(IScrollingContainer& container, lua_State* L)
     if (scroller != nullptr) {
         lifeline.reset(DisplayObjectLifelines::Acquire(&container), false);
     }
-    Core::PushLifelineValue(L, scroller, std::move(lifeline),
-                            "the scroller is gone (its scrolling container was freed)");
-    luabind::object value(luabind::from_stack(L, -1));
-    lua_pop(L, 1);
-    return value;
+    return Core::LifelineValue(L, scroller, std::move(lifeline),
+                               "the scroller is gone (its scrolling container was freed)");
 }
 
 void LuaSetKineticDragThreshold(KineticScroller* scroller, float threshold) {
