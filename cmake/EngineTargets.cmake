@@ -3,7 +3,9 @@
 # A test area is a folder tests/<AREA>/ whose *.cpp files (searched recursively)
 # become one executable, test_<AREA>, linked with the engine and the test kit in
 # tests/Support (its main fails a test on any failed check it did not expect). The
-# codec's area, tests/rivo, links the codec alone (tests/CMakeLists.txt).
+# codec's area, tests/rivo, links the codec alone (tests/CMakeLists.txt). Programs
+# that an area's tests start sit in its programs/ folder, outside the executable,
+# and tests/CMakeLists.txt builds them.
 # Every GoogleTest suite of the executable is one CTest test named <AREA>.<Suite>,
 # run in a process of its own and labelled <AREA>: tests of one suite share a
 # process, so a suite must leave global state as it found it, while suites never
@@ -33,6 +35,10 @@
 # engine_test_area(AREA)
 function(engine_test_area area)
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/${area}/*.cpp")
+  file(GLOB_RECURSE programs CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/${area}/programs/*.cpp")
+  if(programs)
+    list(REMOVE_ITEM srcs ${programs})
+  endif()
   if(NOT srcs)
     return()
   endif()

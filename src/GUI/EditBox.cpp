@@ -299,7 +299,10 @@ void FTEditBox::Draw() {
         width = _adjustWidth;
     }
     // In floats, which whole pixels within 2^24 keep exact: the box may lie anywhere
-    // in int. A centred text starts at the whole pixel towards the box's left.
+    // in int. A centred text starts half its width left of the box's place, the
+    // fraction dropped toward zero as a conversion to int drops it: to the left
+    // where the start is positive (110.5 gives 110), to the right where it is
+    // negative (-110.5 gives -110).
     float x = static_cast<float>(position.x);
     const float y = static_cast<float>(position.y);
     if (_centered) {

@@ -2,7 +2,8 @@
 // the Lua setters are held within the range layer files have, and places C++ code
 // gives at the limits of int, with points at those limits, go through moves,
 // presses, drags, releases and a drawn frame without leaving int (the sanitizer
-// build reports any overflow on the way).
+// build reports any overflow on the way). The place and rectangle a script reads
+// are copies, so writing them moves nothing.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -246,6 +247,62 @@ TEST_F(StockWidgetsAtTheLimits, GeometryFromCppAtTheLimitsOfInt) {
             }
         }
     }
+}
+
+// The read-only properties hand a script copies: writing a field of one, or adding
+// to it, leaves the widget where it was, its place and hit rectangle in agreement,
+// and a frame drawn there reports nothing; assigning a property is an error.
+TEST_F(StockWidgetsAtTheLimits, WritesToTheReadOnlyPlaceAndRectangleLeaveTheWidget) {
+    const char* const writes[] = {
+        "w.position.x = 2147483647",
+        "w.position.y = -2147483648",
+        "w.position.x = 7",
+        "w.clientRect.x = -2147483648",
+        "w.clientRect.y = 2147483647",
+        "w.clientRect.width = 2147483647",
+        "w.clientRect.height = -2147483648",
+        "w.position:Add(IPoint(1000000000, 0))",
+        "w.position:Add(IPoint(3, -3))",
+    };
+    struct Assignment {
+        const char* lua;
+        const char* error;
+    };
+    const Assignment assignments[] = {
+        {"w.position = IPoint(1, 1)", "property 'position' is read only"},
+        {"w.clientRect = IRect(1, 1, 2, 2)", "property 'clientRect' is read only"},
+    };
+    for (const char* name : kWidgetNames) {
+        GUI::Widget& widget = Find(name);
+        widget.setPosition(IPoint(12, 34));
+        const IPoint position = widget.position;
+        const IRect rect = widget.clientRect;
+        const IPoint size(widget.GetWidth(), widget.GetHeight());
+        RunLua(std::string("w = GUI:getLayer('limits'):getWidget('") + name + "')");
+        widget.setVisible(true);
+        for (const char* write : writes) {
+            SCOPED_TRACE(std::string(name) + ": " + write);
+            widget.setPosition(position);
+            RunLua(write);
+            EXPECT_EQ(widget.position, position);
+            EXPECT_EQ(widget.clientRect, rect);
+            EXPECT_EQ(IPoint(widget.GetWidth(), widget.GetHeight()), size);
+            EXPECT_EQ(widget.clientRect,
+                      IRect(widget.position, widget.GetWidth(), widget.GetHeight()));
+            Frame();
+        }
+        for (const Assignment& assignment : assignments) {
+            SCOPED_TRACE(std::string(name) + ": " + assignment.lua);
+            widget.setPosition(position);
+            RunLua(std::string("ok, message = pcall(function() ") + assignment.lua + " end)");
+            EXPECT_EQ(LuaString("ok"), "false");
+            EXPECT_EQ(LuaString("message"), assignment.error);
+            EXPECT_EQ(widget.position, position);
+            EXPECT_EQ(widget.clientRect, rect);
+        }
+        widget.setVisible(false);
+    }
+    RunLua("ok, message = nil, nil");
 }
 
 // A video's place from its "SetPosition" message is script text too.

@@ -2,7 +2,7 @@
 
 #include <X11/Xlib.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "Support/TiedProgram.h"
 #include "Support/Wait.h"
 
 extern char** environ;
@@ -60,18 +61,25 @@ bool Framed(Display* display, ::Window window) {
 }  // namespace
 
 ReparentingWindowManager::ReparentingWindowManager() {
-    _folder.Write("twmrc", kConfiguration);
-    const std::string configuration = _folder / "twmrc";
-    const char* argv[] = {"twm", "-f", configuration.c_str(), nullptr};
-    std::vector<std::string> variables = ManagerEnvironment();
-    std::vector<char*> envp;
-    for (std::string& variable : variables) {
-        envp.push_back(&variable[0]);
+    // The configuration lives in memory, in a file descriptor twm inherits and
+    // opens by its name in /proc: nothing is left on disk, however this process or
+    // twm ends.
+    const int configuration = memfd_create("twmrc", MFD_CLOEXEC);
+    if (configuration < 0) {
+        return;
     }
-    envp.push_back(nullptr);
-    if (posix_spawnp(&_manager, "twm", nullptr, nullptr, const_cast<char* const*>(argv),
-                     envp.data()) != 0) {
-        _manager = -1;
+    const size_t length = std::strlen(kConfiguration);
+    const bool written =
+        write(configuration, kConfiguration, length) == static_cast<ssize_t>(length);
+    TiedProgram manager;
+    manager.arguments = {"twm", "-f", "/proc/self/fd/" + std::to_string(configuration)};
+    manager.environment = ManagerEnvironment();
+    manager.keptDescriptors = {configuration};
+    // twm keeps nothing that needs tidying: it is killed with this process.
+    manager.deathSignal = SIGKILL;
+    _manager = written ? StartTiedProgram(manager) : -1;
+    close(configuration);
+    if (_manager < 0) {
         return;
     }
     // A window of the helper's own, which twm frames once it manages the display

@@ -5,14 +5,14 @@
 // shows it. Meant for a display of the test's own (Support/PrivateXServer.h): on a
 // shared one it would manage the windows of every other test too.
 // twm reads a configuration written for it (nothing of the user's) that has it
-// place each window itself instead of waiting for a click to place it.
-// Depends on: Support/TempDir.h, Support/Wait.h, Xlib, twm on the path
+// place each window itself instead of waiting for a click to place it; it is kept
+// in memory, not in a file. twm ends with the process that started it, however
+// that ends (Support/TiedProgram.h): start it on the test's main thread.
+// Depends on: Support/TiedProgram.h, Support/Wait.h, Xlib, twm on the path
 // (scripts/install-deps.sh installs it).
 #pragma once
 
 #include <sys/types.h>
-
-#include "Support/TempDir.h"
 
 namespace testsupport {
 
@@ -29,7 +29,6 @@ public:
     bool Started() const { return _started; }
 
 private:
-    TempDir _folder;
     pid_t _manager = -1;
     bool _started = false;
 };

@@ -1,29 +1,33 @@
 #include "Support/PrivateXServer.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
+#include <string>
 
+#include "Support/TiedProgram.h"
 #include "Support/Wait.h"
 
 namespace testsupport {
 
 PrivateXServer::PrivateXServer() {
     int fds[2];
-    if (pipe(fds) != 0) {
+    if (pipe2(fds, O_CLOEXEC) != 0) {
         return;
     }
-    _server = fork();
-    if (_server == 0) {
-        close(fds[0]);
-        // The server writes its display number to the pipe once it accepts clients.
-        const std::string fd = std::to_string(fds[1]);
-        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24",
-               "-nolisten", "tcp", static_cast<char*>(nullptr));
-        _exit(127);
-    }
+    // The server writes its display number to the pipe once it accepts clients.
+    // Should this process end without the destructor, the server is asked to end
+    // as the destructor asks it, and takes its lock file and socket with it.
+    TiedProgram server;
+    server.arguments = {"Xvfb",      "-displayfd", std::to_string(fds[1]),
+                        "-screen",   "0",          "1280x1024x24",
+                        "-nolisten", "tcp"};
+    server.keptDescriptors = {fds[1]};
+    server.deathSignal = SIGTERM;
+    _server = StartTiedProgram(server);
     close(fds[1]);
     std::string number;
     char c = 0;

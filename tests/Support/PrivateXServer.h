@@ -4,8 +4,10 @@
 // moment; the end-to-end test uses it so that no other window can be mistaken for
 // the program's; the soak run (bench/soak) uses it so that nothing another
 // program did to a shared server changes its figures.
-// Depends on: Support/Wait.h (no test framework: the soak run builds this too),
-// Xvfb on the path.
+// The server ends with the process that made it, however that ends
+// (Support/TiedProgram.h): make it on the test's main thread.
+// Depends on: Support/TiedProgram.h, Support/Wait.h (no test framework: the soak
+// run builds this too), Xvfb on the path.
 #pragma once
 
 #include <sys/types.h>

@@ -33,6 +33,17 @@ IPoint GetInitPosition(const GUI::Widget& widget) {
     return widget.initPosition;
 }
 
+// The read-only place and hit rectangle are read as copies: luabind hands out a
+// member of class type as a reference into the widget, whose fields a script could
+// then write past the hold and out of step with each other and with the size.
+IPoint GetPosition(const GUI::Widget& widget) {
+    return widget.position;
+}
+
+IRect GetClientRect(const GUI::Widget& widget) {
+    return widget.clientRect;
+}
+
 void SetInitPosition(GUI::Widget& widget, const IPoint& p) {
     widget.initPosition = GUI::HeldPoint(p);
 }
@@ -157,8 +168,8 @@ void BindGui(lua_State* L) {
                   .def("setStatic", &GUI::Widget::setStatic)
                   .def("setClientRect", &SetClientRect)
                   .def_readonly("name", &GUI::Widget::name)
-                  .def_readonly("position", &GUI::Widget::position)
-                  .def_readonly("clientRect", &GUI::Widget::clientRect)
+                  .property("position", &GetPosition)
+                  .property("clientRect", &GetClientRect)
                   .property("initPosition", &GetInitPosition, &SetInitPosition),
               class_<Layer>("Layer")
                   .enum_("constants")[value("ENABLE_ALL", Layer::ENABLE_ALL),
