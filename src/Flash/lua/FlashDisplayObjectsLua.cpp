@@ -8,12 +8,12 @@
 // freed the object every use of it raises "<method>: the display object is gone
 // (the collector freed it)" (Flash/bindings/DisplayObjectLuaValue.h). Only
 // "hardPtr" gives a value that counts its object (and so keeps it alive as a
-// collector root until Lua collects the value). nil converts to a null object and a null object to
-// nil, except for the object a method is called on: a method called on nil
-// raises "<method>: self is nil" (FlashLuaSelf.h), and "applyTransform", which
-// needs the other object, raises "applyTransform: argument 1 is nil" for nil.
-// Two values compare equal (==)
-// when they refer to the same object, whatever class they were made through. Out
+// collector root until Lua collects the value). nil converts to a null object and
+// a null object to nil, except for the object a method is called on: a method
+// called on nil raises "<method>: self is nil" (FlashLuaSelf.h), and
+// "applyTransform", which needs the other object, raises
+// "applyTransform: argument 1 is nil" for nil. Two values compare equal (==) when
+// they refer to the same object, whatever class they were made through. Out
 // parameters come back as extra results; colours cross as 0xRRGGBB. The
 // conversions ("Sprite", "MovieClip", ... and the fields "sprite" and
 // "movieClip") keep the value they were called on alive as long as their result.
