@@ -14,10 +14,12 @@
 // an id, counted up from 0, by which it can also be removed.
 //
 // A delivery copies the handlers it will call first, so handlers added or removed
-// while it runs do not change it, and a dispatch holds a counted reference to every
-// object of its path until it ends (also when a handler throws). Display objects
-// are not counted otherwise: the collector removes the handlers of an object it
-// declares dead.
+// while it runs do not change it, and holds a counted reference to its target and
+// to every object whose handlers it calls until it ends (also when a handler
+// throws): a collection that a handler lets run frees none of them under it.
+// Display objects are not counted otherwise: the collector removes the handlers of
+// an object it declares dead, and an event keeps its objects as links that answer
+// null once they are gone (FlashEvent.h).
 // Main thread only; no lock. Depends on the display interfaces, FlashEvent and
 // Boost.Function.
 #pragma once

@@ -11,12 +11,18 @@
 //
 // Most events live on their sender's stack for one dispatch, and handlers in Lua
 // get plain values of them: those values keep the event's lifeline, which ends
-// with the event (Core/LuaLifelineValue.h).
-// Main thread only. Depends on the display interfaces and Lifeline.
+// with the event (Core/LuaLifelineValue.h). An event made by a script lives as long
+// as the script keeps it, past the objects it was sent to: the target and the
+// current target are links (Flash/core/DisplayObjectLink.h), which count nothing
+// and answer null once their object is gone; isTargetGone and isCurrentTargetGone
+// tell that apart from no object.
+// Main thread only. Depends on the display interfaces, DisplayObjectLink and
+// Lifeline.
 #pragma once
 
 #include <string>
 
+#include "Flash/core/DisplayObjectLink.h"
 #include "Utils/Lifeline.h"
 
 class IFlashDisplayObject;
@@ -36,10 +42,15 @@ public:
 
     const std::string& getType() const { return _type; }
     int getPhase() const { return _phase; }
-    IFlashDisplayObject* getTarget() const { return _target; }
-    // The target's name, or "none" without a target.
+    // The object the event was last sent to; null before the first send and once
+    // that object is gone.
+    IFlashDisplayObject* getTarget() const { return _target.get(); }
+    bool isTargetGone() const { return _target.isGone(); }
+    // The target's name, or "none" without a target (also once it is gone).
     std::string getTargetName() const;
-    IFlashDisplayObject* getCurrentTarget() const { return _currentTarget; }
+    // The object whose handlers run (or ran last); null as the target is.
+    IFlashDisplayObject* getCurrentTarget() const { return _currentTarget.get(); }
+    bool isCurrentTargetGone() const { return _currentTarget.isGone(); }
     bool isUpward() const { return _upward; }
 
     // The handlers of the current object still run; later objects and phases not.
@@ -61,8 +72,8 @@ private:
 
     std::string _type;
     int _phase = kCapturePhase;
-    IFlashDisplayObject* _target = nullptr;
-    IFlashDisplayObject* _currentTarget = nullptr;
+    DisplayObjectLink _target;
+    DisplayObjectLink _currentTarget;
     bool _upward;
     bool _stopPropagation = false;
     bool _stopImmediatePropagation = false;

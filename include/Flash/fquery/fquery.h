@@ -8,8 +8,10 @@
 // collector declared dead. Up to four elements live in the selection object
 // itself; a full array grows to 2 × capacity + 1 and never shrinks.
 //
-// The current object is one process-wide pointer holding no reference; whoever
-// sets it puts the previous value back when done (CurrentObjectScope).
+// The current object is one process-wide pointer; whoever sets it holds a
+// collector-aware reference to it meanwhile and puts the previous value back when
+// done (CurrentObjectScope), so that code running inside (a script that lets the
+// collector run) never finds it freed.
 //
 // The operations carry the names scripts know them by ("fQueryObject" in Lua).
 // Those that build a selection return a new one and leave this one unchanged;
@@ -34,19 +36,18 @@ namespace fquery {
 // The object being worked on; null when no selection loop, factory or handler runs.
 extern IFlashDisplayObject* currentObject;
 
-// Sets the current object for its own lifetime and restores the previous one, also
-// when an exception passes.
+// Sets the current object for its own lifetime, holding it as a selection holds
+// its elements, and restores the previous one, also when an exception passes.
 class CurrentObjectScope {
 public:
-    explicit CurrentObjectScope(IFlashDisplayObject* object) : _previous(currentObject) {
-        currentObject = object;
-    }
-    ~CurrentObjectScope() { currentObject = _previous; }
+    explicit CurrentObjectScope(IFlashDisplayObject* object);
+    ~CurrentObjectScope();
     CurrentObjectScope(const CurrentObjectScope&) = delete;
     CurrentObjectScope& operator=(const CurrentObjectScope&) = delete;
 
 private:
     IFlashDisplayObject* _previous;
+    IFlashDisplayObject* _object;
 };
 
 // The object that a dotted path of child names reaches from object: the path is

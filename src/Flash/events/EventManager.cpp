@@ -11,11 +11,13 @@
 #include "Utils/Checks.h"
 
 // The private list of one delivery: (object, callable) pairs copied out of the
-// registry before any of them runs.
+// registry before any of them runs. Each object is held until the list goes, so
+// that a handler that lets the collector run frees none of them under the
+// delivery (a broadcast holds nothing else of the objects it visits).
 class EventManager::CallList {
 public:
     void add(IFlashDisplayObject* object, const Function& function) {
-        _entries.push_back(Entry{object, function});
+        _entries.push_back(Entry{boost::intrusive_ptr<IFlashDisplayObject>(object), function});
     }
 
     // Runs the entries in order. An object change tells the event first and ends the
@@ -26,13 +28,14 @@ public:
             return;
         }
         for (const Entry& entry : _entries) {
-            if (entry.object != event._currentTarget) {
-                event.onCurrentTarget(entry.object);
+            IFlashDisplayObject* object = entry.object.get();
+            if (object != event._currentTarget.get()) {
+                event.onCurrentTarget(object);
                 if (event.isPropagationStopped()) {
                     return;
                 }
             }
-            event._currentTarget = entry.object;
+            event._currentTarget.reset(object);
             entry.function(event);
             if (event.isImmediatePropagationStopped()) {
                 return;
@@ -42,7 +45,7 @@ public:
 
 private:
     struct Entry {
-        IFlashDisplayObject* object;
+        boost::intrusive_ptr<IFlashDisplayObject> object;
         Function function;
     };
     // Most deliveries reach a few handlers: those stay inline.
@@ -149,8 +152,9 @@ void EventManager::collect(IFlashDisplayObject* object, const FlashEvent& event,
 }
 
 void EventManager::dispatch(IFlashDisplayObject* target, FlashEvent& event) {
-    // The objects of the path that have handlers for this type, innermost first,
-    // each held until the dispatch ends.
+    // The target, and the objects of the path that have handlers for this type,
+    // innermost first, each held until the dispatch ends.
+    const boost::intrusive_ptr<IFlashDisplayObject> heldTarget(target);
     std::vector<boost::intrusive_ptr<IFlashDisplayObject>> path;
     for (IFlashDisplayObject* o = target; o != nullptr; o = o->getParent()) {
         if (!hasHandlers(o, event.getType())) {
@@ -180,8 +184,8 @@ void EventManager::dispatch(IFlashDisplayObject* target, FlashEvent& event) {
         }
     }
 
-    event._target = target;
-    event._currentTarget = nullptr;
+    event._target.reset(target);
+    event._currentTarget.reset();
     event._stopPropagation = false;
     event._stopImmediatePropagation = false;
     event._phase = FlashEvent::kCapturePhase;
@@ -195,9 +199,10 @@ void EventManager::dispatch(IFlashDisplayObject* target, FlashEvent& event) {
 }
 
 void EventManager::dispatchToTarget(IFlashDisplayObject* target, FlashEvent& event) {
+    const boost::intrusive_ptr<IFlashDisplayObject> heldTarget(target);
     event._phase = FlashEvent::kAtTargetPhase;
-    event._target = target;
-    event._currentTarget = nullptr;
+    event._target.reset(target);
+    event._currentTarget.reset();
     event._stopPropagation = false;
     event._stopImmediatePropagation = false;
     CallList list;
@@ -224,6 +229,7 @@ private:
 }  // namespace
 
 void EventManager::broadcast(IFlashDisplayObject* target, FlashEvent& event, bool propagate) {
+    const boost::intrusive_ptr<IFlashDisplayObject> heldTarget(target);
     if (propagate) {
         dispatch(target, event);
     } else {
@@ -233,7 +239,7 @@ void EventManager::broadcast(IFlashDisplayObject* target, FlashEvent& event, boo
         return;
     }
     event._phase = FlashEvent::kAtTargetPhase;
-    event._currentTarget = nullptr;
+    event._currentTarget.reset();
     event._stopPropagation = false;
     event._stopImmediatePropagation = false;
     IFlashSprite* sprite = target->asSprite();

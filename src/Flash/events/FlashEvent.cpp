@@ -9,7 +9,8 @@ FlashEvent::~FlashEvent() {}
 void FlashEvent::onCurrentTarget(IFlashDisplayObject*) {}
 
 std::string FlashEvent::getTargetName() const {
-    return _target != nullptr ? _target->getName() : std::string("none");
+    const IFlashDisplayObject* target = _target.get();
+    return target != nullptr ? target->getName() : std::string("none");
 }
 
 void FlashEvent::stopImmediatePropagation() {

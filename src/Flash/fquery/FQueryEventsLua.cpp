@@ -4,7 +4,10 @@
 // constants.
 //
 // An event handed to a handler is lent for the call (it belongs to whoever sends
-// it); a "TouchEvent" made with its constructor belongs to Lua. Methods that
+// it); a "TouchEvent" made with its constructor belongs to Lua, and may outlive the
+// objects it was sent to: once one is gone, reading "target", "currentTarget" or
+// "targetName" of it is the Lua error of every value of a gone display object.
+// Methods that
 // change nothing of the selection but send or bind return the very value they were
 // called on.
 #include <string>
@@ -14,6 +17,8 @@
 #include <luabind/return_reference_to_policy.hpp>
 
 #include "FQueryLuaParts.h"
+#include "Core/LuaLifelineValue.h"
+#include "Flash/bindings/DisplayObjectLuaValue.h"
 #include "Flash/core/IFlashDisplayObject.h"
 #include "Flash/events/FlashEvent.h"
 #include "Flash/events/FlashEventNames.h"
@@ -76,6 +81,25 @@ std::string FQueryLuaEventType(const FlashEvent& event) {
     return event.getType();
 }
 
+// The event's objects as scripts read them: a gone one raises.
+void RaiseIfGone(bool gone) {
+    if (gone) {
+        throw Core::LuaValueGone(flashlua::kDisplayObjectGone);
+    }
+}
+IFlashDisplayObject* FQueryLuaEventTarget(const FlashEvent& event) {
+    RaiseIfGone(event.isTargetGone());
+    return event.getTarget();
+}
+std::string FQueryLuaEventTargetName(const FlashEvent& event) {
+    RaiseIfGone(event.isTargetGone());
+    return event.getTargetName();
+}
+IFlashDisplayObject* FQueryLuaEventCurrentTarget(const FlashEvent& event) {
+    RaiseIfGone(event.isCurrentTargetGone());
+    return event.getCurrentTarget();
+}
+
 void SetFQueryLuaGlobalString(lua_State* L, const char* name, const char* value) {
     lua_pushstring(L, value);
     lua_setglobal(L, name);
@@ -106,12 +130,13 @@ void AddEventMethods(SelectionClass& selection) {
 
 luabind::scope EventClasses() {
     using namespace luabind;
+    Core::RegisterLuaValueGoneError();
     // The binding layer needs a base class registered before the classes derived
     // from it: "FlashEvent" comes first.
     return class_<FlashEvent>("FlashEvent")
-               .property("target", &FlashEvent::getTarget)
-               .property("targetName", &FlashEvent::getTargetName)
-               .property("currentTarget", &FlashEvent::getCurrentTarget)
+               .property("target", &FQueryLuaEventTarget)
+               .property("targetName", &FQueryLuaEventTargetName)
+               .property("currentTarget", &FQueryLuaEventCurrentTarget)
                .property("type", &FQueryLuaEventType)
                .def("stopPropagation", &FlashEvent::stopPropagation)
                .def("stopImmediatePropagation", &FlashEvent::stopImmediatePropagation),

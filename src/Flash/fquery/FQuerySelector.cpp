@@ -6,6 +6,17 @@ namespace fquery {
 
 IFlashDisplayObject* currentObject = nullptr;
 
+CurrentObjectScope::CurrentObjectScope(IFlashDisplayObject* object)
+    : _previous(currentObject), _object(object) {
+    AddRefIfAlive(_object);
+    currentObject = _object;
+}
+
+CurrentObjectScope::~CurrentObjectScope() {
+    currentObject = _previous;
+    ReleaseIfAlive(_object);
+}
+
 FQuerySelector::FQuerySelector(IFlashDisplayObject* object) {
     add(object);
 }

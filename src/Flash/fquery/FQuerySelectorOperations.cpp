@@ -46,6 +46,9 @@ IFlashSprite* WrapSelectionElement(IFlashDisplayObject* object, FQuerySelector& 
         Halt("parent is not a sprite - can't wrap");
         return nullptr;
     }
+    // Both are used across the events of the moves, whose handlers may run scripts.
+    FlashMarkSweep::StackRoot keepObject(object);
+    FlashMarkSweep::StackRoot keepParent(parent);
     // Created with a reference of our own, given back once the result holds it.
     CPrototype<FlashSprite>* created = CreateStandAloneObject<CPrototype<FlashSprite>>();
     IFlashSprite* sprite = created;
@@ -162,6 +165,8 @@ FQuerySelector FQuerySelector::closest(const Predicate& predicate) const {
     for (int i = 0; i < _count; ++i) {
         for (IFlashDisplayObject* object = _elements[i]; object != nullptr;
              object = SelectionParentOf(object)) {
+            // The predicate may run a script.
+            FlashMarkSweep::StackRoot root(object);
             if (predicate(object)) {
                 result.add(object);
                 break;
@@ -193,6 +198,9 @@ FQuerySelector FQuerySelector::append(IFlashDisplayObject* object) {
                 continue;
             }
         }
+        // Held across the wrap's and addChild's events, whose handlers may run
+        // scripts, until the result holds it.
+        FlashMarkSweep::StackRoot keepAdded(added);
         IFlashDisplayObject* element = _elements[i];
         IFlashSprite* target = element->asSprite();
         if (target == nullptr) {
@@ -292,6 +300,11 @@ FQuerySelector& FQuerySelector::replace(IFlashDisplayObject* object) {
                     break;
                 }
             }
+            // All three are used across the events of the moves, whose handlers may
+            // run scripts.
+            FlashMarkSweep::StackRoot keepElement(element);
+            FlashMarkSweep::StackRoot keepParent(parent);
+            FlashMarkSweep::StackRoot keepReplacement(replacement);
             parent->addChildAt(replacement, parent->getChildIndex(element));
             parent->removeChild(element);
             replacement->applyTransform(element);
@@ -318,10 +331,10 @@ FQuerySelector& FQuerySelector::replace(const std::string& path) {
 // --- On every element ----------------------------------------------------------
 
 FQuerySelector& FQuerySelector::each(const Action& action) {
-    CurrentObjectScope scope(currentObject);
     for (int i = 0; i < _count; ++i) {
+        // Held by the scope: the action may take it out of this selection.
         IFlashDisplayObject* object = _elements[i];
-        currentObject = object;
+        CurrentObjectScope scope(object);
         action(object);
     }
     return *this;
@@ -456,6 +469,8 @@ FQuerySelector& FQuerySelector::detach() {
 FQuerySelector& FQuerySelector::empty() {
     return forEachElement([](IFlashDisplayObject* object) {
         if (IFlashSprite* sprite = object->asSprite()) {
+            // Held across the children's "removed" handlers, which may run scripts.
+            FlashMarkSweep::StackRoot root(sprite);
             for (int count = sprite->getChildrenCount(); count > 0;
                  count = sprite->getChildrenCount()) {
                 sprite->removeChildAt(count - 1);

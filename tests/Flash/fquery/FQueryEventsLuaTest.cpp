@@ -4,6 +4,8 @@
 // release when the collector drops a dead object's handlers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -17,6 +19,9 @@
 #include "Flash/FlashTestObjects.h"
 #include "Flash/bindings/DisplayObjectLuaValue.h"
 #include "Flash/events/QueryEvent.h"
+#include "Flash/events/ResizeEvent.h"
+#include "Flash/events/TouchEvent.h"
+#include "Flash/events/ValueEvent.h"
 #include "Flash/fquery/FQueryEvents.h"
 #include "Flash/fquery/FQueryHandlers.h"
 #include "Flash/fx/FXLuaCall.h"
@@ -54,7 +59,13 @@ protected:
             EventManager::getInstance().removeAllHandlers(D(object));
         }
         Run("stage = nil; a = nil; b = nil; s = nil; f = nil; g = nil; log = nil; note = nil; "
-            "entries = nil; ok = nil; message = nil; e = nil");
+            "entries = nil; ok = nil; message = nil; e = nil; readEvent = nil; "
+            "collectDisplayObjects = nil");
+        if (keepingFixture) {
+            for (LiveSprite* object : {stage, a, b}) {
+                ReleaseIfAlive(D(object));
+            }
+        }
         Script::CollectGarbage();
         // Every test lets go of its handlers: nothing may stay behind.
         EXPECT_TRUE(fquery_lua::handlerRecords().empty());
@@ -74,12 +85,41 @@ protected:
     std::string Log() { return String("table.concat(log, ' ')"); }
     void ClearLog() { Run("log = {}"); }
 
+    // For the tests whose collections free objects: the fixture's objects are
+    // counted until the test ends, and Lua gets "readEvent(e)" (each of the
+    // event's objects as the name it reads as, "nil" or the error reading it
+    // raises) and "collectDisplayObjects()", a collection such as native code may
+    // run while an event is sent.
+    void KeepFixtureObjectsAndReadEvents() {
+        for (LiveSprite* object : {stage, a, b}) {
+            AddRefIfAlive(D(object));
+        }
+        keepingFixture = true;
+        lua_register(L, "collectDisplayObjects", [](lua_State*) {
+            CleanupAllCleanables();
+            return 0;
+        });
+        Run("function readEvent(e)\n"
+            "  local function read(get)\n"
+            "    local ok, value = pcall(get)\n"
+            "    if not ok or type(value) == 'string' then return value end\n"
+            "    return value == nil and 'nil' or value:getName()\n"
+            "  end\n"
+            "  return read(function() return e.target end) .. ' | ' ..\n"
+            "         read(function() return e.targetName end) .. ' | ' ..\n"
+            "         read(function() return e.currentTarget end)\n"
+            "end");
+    }
+
     lua_State* L = nullptr;
     int top = 0;
     LiveSprite* stage = nullptr;
     LiveSprite* a = nullptr;
     LiveSprite* b = nullptr;
+    bool keepingFixture = false;
 };
+
+const char* const kGone = "the display object is gone (the collector freed it)";
 
 TEST_F(FQueryEventsLuaTest, OneKeyPerFunctionAndTheTableFollowsItsBindings) {
     Run("function f(o, e) note(e.type .. '@' .. e.currentTarget:getName()) end\n"
@@ -332,6 +372,207 @@ TEST_F(FQueryEventsLuaTest, TheCollectorReleasesTheRecordsOfADeadObject) {
     Run("fQuery(a):unbindAll()");
     for (LiveSprite* object : {stage, a, b}) {
         ReleaseIfAlive(D(object));
+    }
+}
+
+// An event made by a script lives as long as the script keeps it, past the objects
+// it was sent to, however it was sent: once they are gone, its target, target name
+// and current target raise as every value of a gone object does. Sent again, it
+// reads its new objects.
+TEST_F(FQueryEventsLuaTest, AnEventKeptPastItsObjectsRaisesAndCanBeSentAgain) {
+    KeepFixtureObjectsAndReadEvents();
+    enum class Way { Selection, ToTarget, Broadcast };
+    struct Case {
+        const char* name;
+        Way way;
+        // The object whose handler runs, and what the handler reads.
+        const char* handlerOn;
+        const char* read;
+    };
+    const Case cases[] = {
+        {"sent to a selection", Way::Selection, "doomed", "doomed | doomed | doomed"},
+        {"dispatched to its target", Way::ToTarget, "doomed", "doomed | doomed | doomed"},
+        {"broadcast", Way::Broadcast, "inner", "doomed | doomed | inner"},
+    };
+    const std::string gone = std::string(kGone) + " | " + kGone + " | " + kGone;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClearLog();
+        TheJournal().calls.clear();
+        LiveSprite* doomed = NewSprite("doomed");
+        S(doomed)->addChild(D(NewLeaf("inner")));
+        SetGlobal("doomed", D(doomed));
+        Run("inner = doomed:getChildAt(0)\n"
+            "e = TouchEvent(TouchBegin, 1, 0, 0)\n"
+            "fQuery(" +
+            std::string(c.handlerOn) +
+            "):bind(TouchBegin, function(o, ev) "
+            "note(readEvent(ev)) end)");
+        if (c.way == Way::Selection) {
+            Run("fQuery(doomed):send(e)");
+        } else {
+            FlashEvent* event = nullptr;
+            {
+                std::lock_guard<std::recursive_mutex> lock(Script::LuaLock());
+                event = luabind::object_cast<TouchEvent*>(luabind::globals(L)["e"]);
+            }
+            if (c.way == Way::ToTarget) {
+                EventManager::getInstance().dispatchToTarget(D(doomed), *event);
+            } else {
+                EventManager::getInstance().broadcast(D(doomed), *event, false);
+            }
+        }
+        EXPECT_EQ(Log(), c.read);
+
+        Run("doomed, inner = nil, nil");
+        CleanupAllCleanables();
+        // (Only leaves write to the journal.)
+        EXPECT_EQ(TheJournal().calls, std::vector<std::string>{"destroyed inner"});
+        EXPECT_EQ(String("readEvent(e)"), gone);
+
+        ClearLog();
+        Run("fQuery(a):bind(TouchBegin, function(o, ev) note(readEvent(ev)) end):send(e)\n"
+            "note(readEvent(e))\n"
+            "fQuery(a):unbindAll()");
+        EXPECT_EQ(Log(), "A | A | A A | A | A");
+    }
+}
+
+// A delivery holds its objects until it ends: a handler that lets the collector run
+// (as native code may) frees none of them under it, whatever the event's class
+// and however it is sent, and the next collection after the delivery does.
+TEST_F(FQueryEventsLuaTest, TheObjectsOfADeliveryOutliveACollectionInsideIt) {
+    KeepFixtureObjectsAndReadEvents();
+    // Every class a handler may get, dispatched to a child of A whose capture handler
+    // takes the child out and collects.
+    struct EventCase {
+        const char* name;
+        std::unique_ptr<FlashEvent> event;
+    };
+    EventCase events[6];
+    events[0] = {"FlashEvent", std::make_unique<FlashEvent>("ping", true)};
+    events[1] = {"BoolValueEvent", std::make_unique<ValueEvent<bool>>("ping", true)};
+    events[2] = {"NumberValueEvent", std::make_unique<ValueEvent<double>>("ping", 2.5)};
+    events[3] = {"query", std::make_unique<QueryEvent<bool>>("ping")};
+    events[4] = {"TouchEvent", std::make_unique<TouchEvent>("ping", 1, 0.0f, 0.0f)};
+    events[5] = {"ResizeEvent", std::make_unique<ResizeEvent>(1.0f, 1.0f, 2.0f, 2.0f)};
+    for (EventCase& c : events) {
+        SCOPED_TRACE(c.name);
+        ClearLog();
+        TheJournal().calls.clear();
+        LiveLeaf* doomed = NewLeaf("doomed");
+        S(a)->addChild(D(doomed));
+        Run("fQuery(a):bind('" + c.event->getType() +
+            "', function(o, ev)\n"
+            "  o:Sprite():removeChild(ev.target)\n"
+            "  collectDisplayObjects()\n"
+            "  note(readEvent(ev))\n"
+            "end, true)");
+        EventManager::getInstance().dispatch(D(doomed), *c.event);
+        EXPECT_EQ(Log(), "doomed | doomed | A");
+        EXPECT_TRUE(TheJournal().calls.empty());
+        CleanupAllCleanables();
+        EXPECT_EQ(TheJournal().calls, std::vector<std::string>{"destroyed doomed"});
+        Run("fQuery(a):unbindAll()");
+    }
+
+    // Sent to its target alone, an object whose own handler lets it go.
+    ClearLog();
+    TheJournal().calls.clear();
+    LiveLeaf* doomed = NewLeaf("doomed");
+    S(a)->addChild(D(doomed));
+    SetGlobal("doomed", D(doomed));
+    Run("fQuery(doomed):bind('ping', function(o, ev)\n"
+        "  a:Sprite():removeChild(o)\n"
+        "  collectDisplayObjects()\n"
+        "  note(readEvent(ev) .. ' | ' .. o:getName())\n"
+        "end)\n"
+        "doomed = nil");
+    FlashEvent ping("ping", false);
+    EventManager::getInstance().dispatchToTarget(D(doomed), ping);
+    EXPECT_EQ(Log(), "doomed | doomed | doomed | doomed");
+
+    // A broadcast: the first handler lets the other child go, whose handler still
+    // runs, on its live object.
+    ClearLog();
+    LiveSprite* parent = NewSprite("parent");
+    S(parent)->addChild(D(NewLeaf("x")));
+    S(parent)->addChild(D(NewLeaf("y")));
+    S(a)->addChild(D(parent));
+    SetGlobal("parent", D(parent));
+    Run("local x, y = parent:getChildAt(0), parent:getChildAt(1)\n"
+        "fQuery(x):add(y):bind('ping', function(o)\n"
+        "  note(o:getName())\n"
+        "  parent:Sprite():removeChild(o == x and y or x)\n"
+        "  collectDisplayObjects()\n"
+        "end)");
+    FlashEvent broadcast("ping", false);
+    EventManager::getInstance().broadcast(D(parent), broadcast, false);
+    EXPECT_EQ(String("(function() table.sort(log); return table.concat(log, ' ') end)()"), "x y");
+
+    // The child that removeChild hands back, whose "removed" handler collects.
+    ClearLog();
+    LiveLeaf* removed = NewLeaf("removed");
+    S(a)->addChild(D(removed));
+    SetGlobal("removed", D(removed));
+    Run("fQuery(removed):bind('removed', function() collectDisplayObjects() end)\n"
+        "note(a:Sprite():removeChild(removed):getName())\n"
+        "removed = nil");
+    EXPECT_EQ(Log(), "removed");
+
+    Run("parent = nil");
+    S(a)->removeChild(D(parent));
+    CleanupAllCleanables();
+    std::vector<std::string> destroyed = TheJournal().calls;
+    std::sort(destroyed.begin(), destroyed.end());
+    EXPECT_EQ(destroyed, (std::vector<std::string>{"destroyed doomed", "destroyed removed",
+                                                   "destroyed x", "destroyed y"}));
+}
+
+// Selection operations hold what they work on across the scripts they run (a
+// loop's action, a predicate, the handlers of the moves they make): a script that
+// lets the collector run there frees none of it under them.
+TEST_F(FQueryEventsLuaTest, SelectionOperationsHoldTheirObjectsAcrossTheirScripts) {
+    KeepFixtureObjectsAndReadEvents();
+    struct Case {
+        const char* name;
+        const char* script;
+        const char* log;
+    };
+    // Each starts with a sprite p under A holding a leaf x.
+    const Case cases[] = {
+        {"apply: the current object, taken out of the selection",
+         "local s = fQuery(x)\n"
+         "s:apply(function(o)\n"
+         "  s:clear(); p:Sprite():removeChild(o); collectDisplayObjects()\n"
+         "  note(fQuery():get(0):getName())\n"
+         "end)",
+         "x"},
+        {"closest: the ancestor given to the predicate",
+         "fQuery(x):closest(function(o)\n"
+         "  if o == p then a:Sprite():removeChild(p); p:Sprite():removeChild(x) end\n"
+         "  collectDisplayObjects()\n"
+         "  note(o:getName())\n"
+         "end)",
+         "x p"},
+        {"wrap: the parent, across the element's removal",
+         "fQuery(x):bind('removed', function()\n"
+         "  a:Sprite():removeChild(p); collectDisplayObjects(); note('removed')\n"
+         "end)\n"
+         "note(fQuery(x):wrap():get(0):getParent():getParent():getName())",
+         "removed p"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClearLog();
+        LiveSprite* p = NewSprite("p");
+        S(p)->addChild(D(NewLeaf("x")));
+        S(a)->addChild(D(p));
+        SetGlobal("p", D(p));
+        Run("x = p:getChildAt(0)\n" + std::string(c.script) + "\np, x = nil, nil");
+        EXPECT_EQ(Log(), c.log);
+        S(a)->removeChild(D(p));
+        CleanupAllCleanables();
     }
 }
 
