@@ -30,6 +30,7 @@
 
 #include <cstdint>
 
+#include "Flash/core/DisplayObjectLink.h"
 #include "Flash/events/QueryEvent.h"
 #include "Flash/events/ValueEvent.h"
 #include "Flash/fquery/ui/UIElement.h"
@@ -81,7 +82,7 @@ public:
     void endDrag();
 
     double getValue() const { return _value; }
-    bool isDragging() const { return _stageRoot != nullptr; }
+    bool isDragging() const { return _stageRoot.get() != nullptr; }
     const ScrollerOptions& getOptions() const { return _options; }
 
     void onBarTouchBegin(TouchEvent& event);
@@ -112,10 +113,12 @@ private:
     double _dragStartValue = 0.0;
     float _dragOffsetX = 0.0f;
     float _dragOffsetY = 0.0f;
-    IFlashDisplayObject* _stageRoot = nullptr;
-    // The bar whose "touchBegin" handler this scroller bound: a key for unbinding
-    // only, never dereferenced (it may have been freed).
-    IFlashDisplayObject* _boundBar = nullptr;
+    // The root a drag's handlers are on, and the bar whose "touchBegin" handler
+    // this scroller bound: links, which answer null once their object is gone (its
+    // handlers went with it), so that nothing is unbound from another object that
+    // has its address by then.
+    DisplayObjectLink _stageRoot;
+    DisplayObjectLink _boundBar;
     ScrollerOptions _options;
 };
 

@@ -4,7 +4,9 @@
 // root unless a handler on the way stops it, so the control hears the end of its
 // touch wherever the pointer is by then.
 //
-// The root is a plain pointer, captured at each bind: neither counted nor marked.
+// The root is captured at each bind as a link: neither counted nor marked, and
+// forgotten once the root is gone (its handlers went with it), so that nothing is
+// unbound from another object that has its address by then.
 // The handlers carry the identities of their control's class, so the root keeps
 // one pair per class: a second control of the class held by the same touch binds
 // nothing, and removing the pair removes whichever is bound.
@@ -13,9 +15,8 @@
 
 #include <utility>
 
+#include "Flash/core/DisplayObjectLink.h"
 #include "Flash/events/EventManager.h"
-
-class IFlashDisplayObject;
 
 namespace fquery {
 namespace ui {
@@ -34,7 +35,7 @@ public:
 private:
     EventManager::Callback _onTouchEnd;
     EventManager::Callback _onTouchCancel;
-    IFlashDisplayObject* _root = nullptr;
+    DisplayObjectLink _root;
 };
 
 }  // namespace ui

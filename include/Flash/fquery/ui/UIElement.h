@@ -20,6 +20,7 @@
 #include "Flash/events/EventManager.h"
 #include "Flash/fquery/LocalStorage.h"
 #include "Flash/fquery/fquery.h"
+#include "Utils/Lifeline.h"
 
 class FlashEvent;
 class IFlashDisplayObject;
@@ -32,6 +33,13 @@ public:
     virtual ~UIElement() = default;
     // Behaviours keep nothing collected alive; the radio overrides this.
     void markChildren() override {}
+
+    // The behaviour's lifeline, for the copies of its native handlers; it ends
+    // with the behaviour.
+    Lifeline* acquireLifeline() { return _lifeline.Acquire(); }
+
+private:
+    LifelineOwner _lifeline;
 };
 
 // The part of the object under the dotted path of child names, or null.

@@ -66,9 +66,10 @@ std::string MissingScrollerParts(IFlashDisplayObject* minMarker, IFlashDisplayOb
 
 Scroller::~Scroller() {
     endDrag();
-    // The event manager uses the bar only as a key, so a freed bar is never read.
-    UnbindHandler(_boundBar, FlashEventNames::TouchBegin,
-                  ScrollerHandler(this, &Scroller::onBarTouchBegin, kScrollerBarTouchBegin));
+    if (IFlashDisplayObject* bar = _boundBar.get()) {
+        UnbindHandler(bar, FlashEventNames::TouchBegin,
+                      ScrollerHandler(this, &Scroller::onBarTouchBegin, kScrollerBarTouchBegin));
+    }
 }
 
 bool Scroller::findParts(Parts& parts) const {
@@ -92,8 +93,8 @@ void Scroller::initialise(IFlashDisplayObject* track, const ScrollerOptions& opt
                 ScrollerHandler(this, &Scroller::onSetNumber, kScrollerSetNumber));
     BindHandler(track, FlashEventNames::TouchBegin,
                 ScrollerHandler(this, &Scroller::onTrackTouchBegin, kScrollerTrackTouchBegin));
-    _boundBar = parts.bar;
-    BindHandler(_boundBar, FlashEventNames::TouchBegin,
+    _boundBar.reset(parts.bar);
+    BindHandler(parts.bar, FlashEventNames::TouchBegin,
                 ScrollerHandler(this, &Scroller::onBarTouchBegin, kScrollerBarTouchBegin));
     _value = options.initialValue;
     placeBar();
@@ -184,11 +185,11 @@ void Scroller::moveTo(float x, float y) {
 }
 
 void Scroller::endDrag() {
-    if (_stageRoot == nullptr) {
+    IFlashDisplayObject* root = _stageRoot.get();
+    _stageRoot.reset();
+    if (root == nullptr) {
         return;
     }
-    IFlashDisplayObject* root = _stageRoot;
-    _stageRoot = nullptr;
     for (const ScrollerDragBinding& binding : kScrollerDragBindings) {
         UnbindHandler(root, binding.type, ScrollerHandler(this, binding.operation, binding.code));
     }
@@ -223,10 +224,10 @@ void Scroller::onBarTouchBegin(TouchEvent& event) {
     // A drag started again (a script's touch) first leaves the root it was bound to,
     // which may be another one by now.
     endDrag();
-    _stageRoot = bar->getRoot();
+    IFlashDisplayObject* root = bar->getRoot();
+    _stageRoot.reset(root);
     for (const ScrollerDragBinding& binding : kScrollerDragBindings) {
-        BindHandler(_stageRoot, binding.type,
-                    ScrollerHandler(this, binding.operation, binding.code));
+        BindHandler(root, binding.type, ScrollerHandler(this, binding.operation, binding.code));
     }
     float px, py;
     trackPoint(event, px, py);
@@ -259,7 +260,7 @@ void Scroller::onDragCancel(TouchEvent&) {
 }
 
 void Scroller::onTrackTouchBegin(TouchEvent& event) {
-    if (_stageRoot != nullptr) {
+    if (isDragging()) {
         return;
     }
     IFlashDisplayObject* target = event.getTarget();

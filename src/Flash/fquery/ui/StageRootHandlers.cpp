@@ -11,18 +11,21 @@ void StageRootHandlers::bind(IFlashDisplayObject* object) {
     IFlashDisplayObject* root = object->getRoot();
     // Pressed again from another root while still held there (the object moved):
     // the old root lets go, so no handler outlives the control on a root it forgot.
-    if (_root != nullptr && _root != root) {
+    IFlashDisplayObject* previous = _root.get();
+    if (previous != nullptr && previous != root) {
         unbind();
     }
-    _root = root;
-    BindHandler(_root, FlashEventNames::TouchEnd, _onTouchEnd);
-    BindHandler(_root, FlashEventNames::TouchCancel, _onTouchCancel);
+    _root.reset(root);
+    BindHandler(root, FlashEventNames::TouchEnd, _onTouchEnd);
+    BindHandler(root, FlashEventNames::TouchCancel, _onTouchCancel);
 }
 
 void StageRootHandlers::unbind() {
-    UnbindHandler(_root, FlashEventNames::TouchEnd, _onTouchEnd);
-    UnbindHandler(_root, FlashEventNames::TouchCancel, _onTouchCancel);
-    _root = nullptr;
+    if (IFlashDisplayObject* root = _root.get()) {
+        UnbindHandler(root, FlashEventNames::TouchEnd, _onTouchEnd);
+        UnbindHandler(root, FlashEventNames::TouchCancel, _onTouchCancel);
+    }
+    _root.reset();
 }
 
 }  // namespace ui

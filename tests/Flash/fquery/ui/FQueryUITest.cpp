@@ -485,6 +485,34 @@ TEST_F(FQueryUITest, ReleaseAfterTheHeldObjectDiedTouchesNothing) {
     }
 }
 
+// A delivery runs its own copies of the handlers it found: when a handler before
+// the control's lets the collector free the control and then its behaviour, the
+// copy of the behaviour's root handler does nothing.
+TEST_F(FQueryUITest, AControlFreedDuringItsReleaseHearsNothingOfIt) {
+    for (const bool button : {true, false}) {
+        SCOPED_TRACE(button ? "button" : "pressable");
+        FQueryStageScene scene;
+        LiveSprite* control = StagedControl(scene, button);
+        const EventManager::Callback collecting(
+            [&](FlashEvent&) {
+                scene.stage->removeChild(D(control));
+                FlashMarkSweep::collect();  // the control
+                FlashMarkSweep::collect();  // its behaviour
+            },
+            0xc011u);
+        EventManager::getInstance().addHandler(scene.root, FlashEventNames::TouchEnd, collecting,
+                                               false);
+        scene.Run(PointerStep::Over, D(control));
+        scene.Run(PointerStep::Begin, nullptr);
+        scene.Run(PointerStep::Off, nullptr);
+        scene.Run(PointerStep::End, nullptr);
+        EXPECT_EQ(fquery::LocalStorageDictionary::instance()->size(), 0u);
+        EventManager::getInstance().removeHandler(scene.root, FlashEventNames::TouchEnd,
+                                                  collecting);
+        EXPECT_FALSE(scene.RootListens());
+    }
+}
+
 // Pressed again after its object moved to another display list, a control lets go
 // of the first root: no handler stays there for a control that forgot it.
 TEST_F(FQueryUITest, PressedFromASecondRootTheFirstRootLetsGo) {
