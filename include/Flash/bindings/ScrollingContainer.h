@@ -15,7 +15,8 @@
 // handlers ("touchMove", "touchEnd", "touchCancel") on the touch's root. Native
 // handler identities name the class and the operation, not the container: with
 // nested containers the inner one's root handlers stand for both, and the outer
-// one stays held until a touch that begins outside the inner one ends.
+// one stays held until a touch that begins outside the inner one ends. A touch
+// that begins while another is followed replaces it (its root handlers go).
 //
 // Scripts call contentChanged when children move or change size. Every change of
 // the offset sends "scroll" (upward flag set) to the container.
@@ -34,6 +35,7 @@
 
 #include "Flash/bindings/KineticScroller.h"
 #include "Flash/core/CGCRef.h"
+#include "Flash/core/DisplayObjectLink.h"
 #include "Flash/core/FlashDisplayObject.h"
 #include "Flash/core/IScrollingContainer.h"
 
@@ -57,6 +59,9 @@ public:
     ScrollingContainer(const ScrollingContainer&) = delete;
     ScrollingContainer& operator=(const ScrollingContainer&) = delete;
     ~ScrollingContainer() override;
+
+    // The container's lifeline, for the copies of its native handlers.
+    Lifeline* acquireLifeline() { return DisplayObjectLifelines::Acquire(this); }
 
     // Display object.
     void draw(FlashRender& render) override;
@@ -124,7 +129,7 @@ public:
 
     // Whether a drag is in progress, and the root the temporary handlers are on.
     bool isDragging() const { return _dragging; }
-    IFlashDisplayObject* getTouchRoot() const { return _touchRoot; }
+    IFlashDisplayObject* getTouchRoot() const { return _touchRoot.get(); }
 
 private:
     struct Entry {
@@ -141,6 +146,8 @@ private:
     void onTouchEnd(TouchEvent& event);
     void onTouchCancel(TouchEvent& event);
     void finishTouch(TouchEvent& event, bool stopEvent);
+    // Takes the followed touch's handlers off its root; nothing when none is followed.
+    void removeTouchRootHandlers();
 
     void recomputeLimits();
     void validateChildBounds();
@@ -190,7 +197,10 @@ private:
     float _touchStartY = 0.0f;
     float _lastTouchX = 0.0f;
     float _lastTouchY = 0.0f;
-    IFlashDisplayObject* _touchRoot = nullptr;
+    // While a touch is followed: the root its handlers are on (null once the root
+    // is gone) and their ids.
+    bool _followingTouch = false;
+    DisplayObjectLink _touchRoot;
     uint32_t _moveHandlerId = 0;
     uint32_t _endHandlerId = 0;
     uint32_t _cancelHandlerId = 0;

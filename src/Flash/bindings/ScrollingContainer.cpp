@@ -95,13 +95,8 @@ ScrollingContainer::ScrollingContainer() {
 
 ScrollingContainer::~ScrollingContainer() {
     // No handler may outlive the container it calls.
-    EventManager& events = EventManager::getInstance();
-    events.removeAllHandlers(this);
-    if (_touchRoot != nullptr) {
-        events.removeHandlerById(_moveHandlerId);
-        events.removeHandlerById(_endHandlerId);
-        events.removeHandlerById(_cancelHandlerId);
-    }
+    EventManager::getInstance().removeAllHandlers(this);
+    removeTouchRootHandlers();
     for (Entry* entry : _children) {
         delete entry;
     }
@@ -636,21 +631,27 @@ void ScrollingContainer::validateVisibleList() {
 // ---- Touches --------------------------------------------------------------------
 
 void ScrollingContainer::onTouchBegin(TouchEvent& event) {
-    _touchRoot = event.getCurrentTarget()->getRoot();
+    // A touch that begins while another is followed (a scripted touch, or one in
+    // another tree the container has moved to) replaces it: the earlier root's
+    // handlers go first, or they would outlive the container.
+    removeTouchRootHandlers();
+    IFlashDisplayObject* root = event.getCurrentTarget()->getRoot();
+    _touchRoot.reset(root);
+    _followingTouch = true;
     _dragging = false;
     _touchStartX = event.getLocalX() - _scrollX;
     _touchStartY = event.getLocalY() - _scrollY;
     EventManager& events = EventManager::getInstance();
-    _moveHandlerId = events.addHandler(_touchRoot, FlashEventNames::TouchMove,
+    _moveHandlerId = events.addHandler(root, FlashEventNames::TouchMove,
                                        MakeNativeHandler(this, &ScrollingContainer::onTouchMove,
                                                          kHandlerClassSeed, kScrollingTouchMove),
                                        false);
-    _endHandlerId = events.addHandler(_touchRoot, FlashEventNames::TouchEnd,
+    _endHandlerId = events.addHandler(root, FlashEventNames::TouchEnd,
                                       MakeNativeHandler(this, &ScrollingContainer::onTouchEnd,
                                                         kHandlerClassSeed, kScrollingTouchEnd),
                                       false);
     _cancelHandlerId =
-        events.addHandler(_touchRoot, FlashEventNames::TouchCancel,
+        events.addHandler(root, FlashEventNames::TouchCancel,
                           MakeNativeHandler(this, &ScrollingContainer::onTouchCancel,
                                             kHandlerClassSeed, kScrollingTouchCancel),
                           false);
@@ -658,13 +659,15 @@ void ScrollingContainer::onTouchBegin(TouchEvent& event) {
 }
 
 void ScrollingContainer::onTouchMove(TouchEvent& event) {
-    if (event.isHandled() || _touchRoot == nullptr) {
+    if (event.isHandled() || !_followingTouch) {
         return;
     }
     event.setHandled();
+    // The point is in the space of the root whose handler runs, which the delivery
+    // holds.
     float x = event.getLocalX();
     float y = event.getLocalY();
-    _touchRoot->localToTarget(x, y, this);
+    event.getCurrentTarget()->localToTarget(x, y, this);
     x -= _scrollX;
     y -= _scrollY;
     if (!_dragging) {
@@ -719,12 +722,22 @@ void ScrollingContainer::finishTouch(TouchEvent& event, bool stopEvent) {
         }
         _dragging = false;
     }
+    removeTouchRootHandlers();
+    forEachEnabledScroller([](KineticScroller& scroller) { scroller.unhold(); });
+}
+
+void ScrollingContainer::removeTouchRootHandlers() {
+    if (!_followingTouch) {
+        return;
+    }
+    // By id: the root may be gone (its handlers went with it), and another object
+    // may have its address by now.
     EventManager& events = EventManager::getInstance();
     events.removeHandlerById(_moveHandlerId);
     events.removeHandlerById(_endHandlerId);
     events.removeHandlerById(_cancelHandlerId);
-    _touchRoot = nullptr;
-    forEachEnabledScroller([](KineticScroller& scroller) { scroller.unhold(); });
+    _touchRoot.reset();
+    _followingTouch = false;
 }
 
 LiveScrollingContainer* CreateScrollingContainer(bool horizontal, bool vertical, float x1, float y1,

@@ -12,6 +12,7 @@
 #include "Flash/FlashTestObjects.h"
 #include "Flash/bindings/FlashEngineRender.h"
 #include "Flash/bindings/ScrollingContainer.h"
+#include "Flash/core/DisplayObjectLink.h"
 #include "Flash/core/FlashStage.h"
 #include "Flash/events/CallHandlerWithRTCheck.h"
 #include "Flash/events/TouchEvent.h"
@@ -267,6 +268,41 @@ TEST_F(ScrollingContainerTest, OnlyAMoveBeyondTheThresholdStartsADragAndCancelsT
         EXPECT_EQ(c->getVerticalScroll() > 0.0f, row.drags);
         stage->removeChild(c);
     }
+}
+
+// A touch begun in another tree replaces the one followed on the stage (both sent
+// by hand, as scripts may): the stage keeps no handler of the container, which
+// the collector may then free, and the stage's later touches reach nothing of it.
+TEST_F(ScrollingContainerTest, ATouchBegunInAnotherTreeReplacesTheOneFollowed) {
+    LiveScrollingContainer* c = CreateScrollingContainer(false, true, 0, 0, 100, 100);
+    stage->addChild(c);
+    GCRefOf(c)->release();  // the collector's reference is left
+    TouchEvent onStage(FlashEventNames::TouchBegin, 1, 50, 50);
+    EventManager::getInstance().dispatch(c, onStage);
+    ASSERT_EQ(c->getTouchRoot(), stageObject);
+
+    LiveSprite* other = NewSprite("other");
+    stage->removeChild(c);
+    S(other)->addChild(c);
+    TouchEvent begin(FlashEventNames::TouchBegin, 1, 50, 50);
+    EventManager::getInstance().dispatch(c, begin);
+    EXPECT_EQ(c->getTouchRoot(), D(other));
+    for (const char* type :
+         {FlashEventNames::TouchMove, FlashEventNames::TouchEnd, FlashEventNames::TouchCancel}) {
+        SCOPED_TRACE(type);
+        EXPECT_FALSE(EventManager::getInstance().hasHandlers(stageObject, type));
+        EXPECT_TRUE(EventManager::getInstance().hasHandlers(D(other), type));
+    }
+
+    DisplayObjectLink container;
+    container.reset(c);
+    S(other)->removeChild(c);
+    FlashMarkSweep::collect();
+    FlashMarkSweep::collect();
+    ASSERT_TRUE(container.isGone());
+    stage->touchBegin(50, 50);
+    stage->touchMove(0, 50, 10);
+    stage->touchEnd(0, 50, 10);
 }
 
 // stage > outer (horizontal, 200 wide) > {wide leaf 400 x 100, inner (vertical)
