@@ -2,12 +2,15 @@
 // Lua: a publisher (what happened), an optional target layer, a data string, an
 // integer parameter and a set of named values.
 //
-// Depends on VariableSet. A value type; not synchronised.
+// A value type: a copy is another message, with a lifeline of its own (for plain
+// values into the message that must not outlive it, such as Lua's value of its
+// variable set). Depends on VariableSet and Lifeline; not synchronised.
 #pragma once
 
 #include <string>
 
 #include "Core/VariableSet.h"
+#include "Utils/Lifeline.h"
 
 namespace Core {
 class MessageManagerImpl;
@@ -45,6 +48,10 @@ public:
     // "Message("publisher", "data", 7, VariableSet(...))"; the target is not shown.
     std::string ToString() const;
 
+    // The message's lifeline, with one count for the caller; it ends when the
+    // message is destroyed.
+    Lifeline* AcquireLifeline() { return _lifeline.Acquire(); }
+
 private:
     // Shortens deferred publishers as they age.
     friend class Core::MessageManagerImpl;
@@ -54,4 +61,5 @@ private:
     std::string _data;
     int _param = 0;
     VariableSet _variables;
+    LifelineOwner _lifeline;
 };

@@ -134,6 +134,54 @@ TEST_F(MessageTest, TheVariablesOfAMessageKeepTheMessageAlive) {
     RunLua("keptVariable, keptText = nil, nil");
 }
 
+// luabind destroys a message right after its finalizer, whatever still depends on
+// its value: a set the finalizer kept answers every use with a Lua error. A message
+// the script drops is collected as before, with or without its set.
+TEST_F(MessageTest, AVariableSetKeptPastItsMessageRaises) {
+    struct Case {
+        const char* name;
+        const char* setUp;
+        const char* drop;
+        // The finalizers run: the dropped message's, and with a finalizer on the
+        // class also that of the message dropped with its set.
+        int finalized;
+    };
+    const Case cases[] = {
+        {"a Lua subclass's finalizer",
+         "class 'Note'(Message)\n"
+         "function Note:__init() Message.__init(self, 'a', 'b') end\n"
+         "function Note:__finalize() finalized = finalized + 1; kept = self:getVariables() end",
+         "Note()", 1},
+        {"a finalizer set on the class",
+         "Message.__finalize = function(m) finalized = finalized + 1; kept = m:getVariables() end",
+         "Message('a', 'b')", 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RunLua(std::string("finalized = 0\n") + c.setUp + "\n" + c.drop +
+               "\n"
+               "collectgarbage('collect')\n"
+               "local uses = {function() kept:setInt('a', 1) end,\n"
+               "              function() return kept:getInt('a') end,\n"
+               "              function() return tostring(kept) end}\n"
+               "local errors = {}\n"
+               "for _, use in ipairs(uses) do errors[#errors + 1] = select(2, pcall(use)) end\n"
+               "keptErrors = table.concat(errors, '; ')\n"
+               "kept = nil\n"
+               "local m = Message('c', 'd')\n"
+               "local vs = m:getVariables()\n"
+               "m, vs = nil, nil\n"
+               "collectgarbage('collect')\n"
+               "Message.__finalize = nil");
+        EXPECT_EQ(GlobalString("keptErrors"),
+                  "setInt: the message is gone (its variables went with it); "
+                  "getInt: the message is gone (its variables went with it); "
+                  "__tostring: the message is gone (its variables went with it)");
+        EXPECT_EQ(GlobalNumber("finalized"), c.finalized);
+    }
+    RunLua("finalized, keptErrors = nil, nil");
+}
+
 TEST_F(MessageTest, LuaHandlerCallsTheGlobalFunctionAndReportsErrors) {
     RunLua("function onLayerMessage(m) handled = m:getPublisher() .. '/' .. m:getData() end");
     boost::intrusive_ptr<MessageFunc> handler(new LuaHandlerFunc("onLayerMessage"));

@@ -11,6 +11,7 @@
 #include "Core/ControllerManager.h"
 #include "Core/Log.h"
 #include "Core/LuaApi.h"
+#include "Core/LuaLifelineValue.h"
 #include "Core/LuaThread.h"
 #include "Core/MessageManager.h"
 #include "Core/Script.h"
@@ -73,10 +74,14 @@ bool MessageIs1(const Message& m, const std::string& publisher) {
 bool MessageIs2(const Message& m, const std::string& publisher, const std::string& data) {
     return m.is(publisher, data);
 }
-// The message's own set, changed in place; its value keeps the message's value
-// alive (dependency), so that it never outlives the message.
-VariableSet& MessageVariables(Message& m) {
-    return m.getVariables();
+// The message's own set, changed in place. Its value keeps the message's value
+// alive (dependency), and the message's lifeline: luabind destroys a message right
+// after its finalizer, whatever depends on it, so a set that the finalizer kept
+// (or any kept past the message) answers every use with a Lua error.
+luabind::object MessageVariables(Message& m, lua_State* L) {
+    return Core::LifelineValue(L, &m.getVariables(),
+                               boost::intrusive_ptr<Lifeline>(m.AcquireLifeline(), false),
+                               "the message is gone (its variables went with it)");
 }
 std::string MessagePublisher(const Message& m) {
     return m.getPublisher();
