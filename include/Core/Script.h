@@ -66,7 +66,9 @@ int PackageLoader(lua_State* L);
 int IncludeFromLua(lua_State* L);
 
 // Reports the value on top of the stack as a "Lua error"; returns 1, leaving the
-// message as the error value. The panic function and the pcall message handler.
+// message as the error value. A value that is no string or number is reported as
+// "error object is a <type> value". The panic function and the pcall message
+// handler.
 int ErrorHandler(lua_State* L);
 
 // Logs a non-empty text at ERROR, then reports the error on top of the stack.

@@ -275,6 +275,10 @@ int ErrorHandler(lua_State* L) {
         size_t length = 0;
         const char* s = lua_tolstring(L, -1, &length);
         text.assign(s, length);
+    } else {
+        // error({}), error(nil): no text to show, so say what was raised. No
+        // metamethod runs here: the handler must not raise in turn.
+        text = std::string("error object is a ") + luaL_typename(L, -1) + " value";
     }
     ReportError("Lua error", text, __FILE__, __LINE__);
     return 1;

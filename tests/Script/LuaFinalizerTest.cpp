@@ -39,6 +39,18 @@ const RaisingFinalizer kRaisingFinalizers[] = {
      "no') end)\n"
      "local a, b = GetterProbe(), GetterProbe()",
      "getter says no", 2},
+    {"a finalizer that raises a table",
+     "class 'TableProbe'\n"
+     "function TableProbe:__init() end\n"
+     "function TableProbe:__finalize() finalized = finalized + 1; error({}) end\n"
+     "local a, b = TableProbe(), TableProbe()",
+     "error object is a table value", 2},
+    {"a finalizer that raises nil",
+     "class 'NilProbe'\n"
+     "function NilProbe:__init() end\n"
+     "function NilProbe:__finalize() finalized = finalized + 1; error(nil) end\n"
+     "local a, b = NilProbe(), NilProbe()",
+     "error object is a nil value", 2},
 };
 
 TEST_F(ScriptTest, AFinalizersErrorIsReportedAndTheCollectionGoesOn) {
@@ -58,7 +70,7 @@ TEST_F(ScriptTest, AFinalizersErrorIsReportedAndTheCollectionGoesOn) {
         RunLua("IPoint.__finalize = nil\nafterCollection = 'ran'");
         EXPECT_EQ(GlobalString("afterCollection"), "ran");
     }
-    RunLua("RaisingProbe, GetterProbe, finalized, afterCollection = nil, nil, nil, nil");
+    RunLua("RaisingProbe, GetterProbe, TableProbe, NilProbe, finalized, afterCollection = nil");
 }
 
 }  // namespace
