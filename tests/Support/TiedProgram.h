@@ -21,8 +21,10 @@ struct TiedProgram {
     std::vector<std::string> arguments;
     // "NAME=value" entries; empty: this process's environment.
     std::vector<std::string> environment;
-    // Descriptors of this process, made close-on-exec here, that stay open in the
-    // program (under the same numbers).
+    // Descriptors of this process that stay open in the program (under the same
+    // numbers). The caller opens them close-on-exec, so that no other program
+    // started meanwhile inherits them; the child clears the flag for this program
+    // alone.
     std::vector<int> keptDescriptors;
     // The signal the program gets when the starting thread ends: SIGTERM for one
     // that tidies up on it.

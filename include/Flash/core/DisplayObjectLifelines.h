@@ -8,8 +8,10 @@
 // table, made on first request. Every display object ends its lifeline when its
 // destructor runs (FlashDisplayObject<T> calls ForgetObject), which also takes it
 // out of the table: a new object that later gets the same address gets a new
-// lifeline, and values of the old one keep answering "gone". An object nobody
-// asked a lifeline for costs one test of the table's size on its destruction.
+// lifeline, and values of the old one keep answering "gone". What a destruction
+// costs: while no live object has a lifeline, one test of the table's size; once
+// any has one, every destruction looks its address up in the table (a hash of the
+// address and a walk of one bucket), also for objects that never had a lifeline.
 // Main thread only; nothing here is atomic or locked. Depends on Lifeline.
 #pragma once
 
