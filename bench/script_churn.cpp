@@ -5,11 +5,11 @@
 // BM_ValueChurnVsTables: a cycle makes and drops 2,000 "IPoint" and 2,000 "FPoint"
 //   values through their constructors, while Lua's collector steps as it allocates
 //   (nothing forces a collection): their holders and finalizers.
-// BM_DisplayChurnVsTables: a cycle, run as one step of a script thread, makes 200
-//   display objects with "CreateFlashSprite" (40 groups of a sprite with 4 sprites
-//   under it, each group under a root sprite) and takes plain values of them from
-//   the display list: the one "addChild" hands back, "getChildAt" and "getParent"
-//   for each (600); every other object gets a handler bound with
+// BM_DisplayChurnVsTables/groups:40: a cycle, run as one step of a script thread,
+//   makes 200 display objects with "CreateFlashSprite" (40 groups of a sprite with
+//   4 sprites under it, each group under a root sprite) and takes plain values of
+//   them from the display list: the one "addChild" hands back, "getChildAt" and
+//   "getParent" for each (600); every other object gets a handler bound with
 //   fQuery(...):bind and a TouchEvent sent with :send, and the handler keeps its
 //   object, the event and e.target (140 calls a cycle: 40 of the touches also
 //   reach the handler of their group; 420 values); a Thread() value for every
@@ -18,6 +18,9 @@
 //   value "removeChild" hands back, 40 a cycle) and dropped; after each cycle
 //   the engine's display-object collection (CleanupAllCleanables: a full Lua
 //   collection, then the collector's passes) frees what was dropped.
+// BM_DisplayChurnVsTables/groups:160: the same with 160 groups (800 objects a
+//   cycle), whose garbage is enough for the freed top of the C library's heap to
+//   pass its trim threshold as a fresh process has it.
 //
 // The reference of each is the same script text in a plain Lua state (no luabind)
 // where those functions are Lua functions over plain tables: points are tables
@@ -70,15 +73,19 @@ function IPoint(x, y) return {x = x, y = y} end
 FPoint = IPoint
 )lua";
 
-// A touch goes to every other object (100); the 40 sent to a sprite of a group whose
-// own sprite has a handler reach that handler too.
-constexpr int kHandlerCallsPerCycle = 140;
+// The handler calls a cycle of so many groups: a touch goes to every other object
+// (of each two groups' ten objects, to five: one group's own sprite and two sprites
+// of each group), and the two sent to the sprites of a group whose own sprite has a
+// handler reach that handler too.
+double HandlerCallsPerCycle(int groups) {
+    return groups / 2 * 7.0;
+}
 // Cycles run before the timed ones (after them every keeping slot of the display
 // case holds its groups).
 constexpr int kWarmUpCycles = 5;
 
 const char* const kDisplayChurnScript = R"lua(
-local kGroups, kLeaves, kKeep = 40, 4, 5
+local kGroups, kLeaves, kKeep = churnGroups, 4, 5
 churn = {cycles = 0, handled = 0, slots = {{}, {}, {}, {}, {}}}
 churn.root = CreateFlashSprite()
 
@@ -316,9 +323,13 @@ void BM_DisplayChurnVsTables(benchmark::State& state) {
     lua_State* engine = EngineLuaState();
     std::lock_guard<std::recursive_mutex> lock(Script::LuaLock());
     const size_t objectsBefore = FlashMarkSweep::getObjectCount();
+    const int groups = static_cast<int>(state.range(0));
+    const std::string setGroups = "churnGroups = " + std::to_string(groups);
     ReferenceLuaState reference;
     std::string error;
-    if (!RunLua(engine, kDisplayChurnScript, error) ||
+    if (!RunLua(engine, setGroups.c_str(), error) ||
+        !RunLua(reference.L, setGroups.c_str(), error) ||
+        !RunLua(engine, kDisplayChurnScript, error) ||
         !RunLua(engine, "churnThread = SpawnLuaThread(churnThreadBody)", error) ||
         !RunLua(reference.L, kDisplayReferenceApi, error) ||
         !RunLua(reference.L, kDisplayChurnScript, error) ||
@@ -364,13 +375,14 @@ void BM_DisplayChurnVsTables(benchmark::State& state) {
     const double cycles = double(kWarmUpCycles) + iterations;
     const bool engineRan =
         GlobalNumber(engine, "churn", "cycles") == cycles &&
-        GlobalNumber(engine, "churn", "handled") == cycles * kHandlerCallsPerCycle;
+        GlobalNumber(engine, "churn", "handled") == cycles * HandlerCallsPerCycle(groups);
     const bool referenceRan =
         GlobalNumber(reference.L, "churn", "cycles") == cycles &&
-        GlobalNumber(reference.L, "churn", "handled") == cycles * kHandlerCallsPerCycle;
+        GlobalNumber(reference.L, "churn", "handled") == cycles * HandlerCallsPerCycle(groups);
 
     // The engine's objects all go with the script's values.
-    RunLua(engine, "churnThread:Terminate(); churnThread = nil; churn = nil", error);
+    RunLua(engine, "churnThread:Terminate(); churnThread = nil; churn = nil; churnGroups = nil",
+           error);
     GlobalLuaThreadManager().Update(0.0f);
     CleanupAllCleanables();
     if (!error.empty()) {
@@ -381,6 +393,11 @@ void BM_DisplayChurnVsTables(benchmark::State& state) {
         state.SkipWithError("display objects were left after the script dropped them");
     }
 }
-BENCHMARK(BM_DisplayChurnVsTables)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DisplayChurnVsTables)
+    ->ArgName("groups")
+    ->Arg(40)
+    ->Arg(160)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
