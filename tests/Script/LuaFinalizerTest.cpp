@@ -39,6 +39,11 @@ const RaisingFinalizer kRaisingFinalizers[] = {
      "no') end)\n"
      "local a, b = GetterProbe(), GetterProbe()",
      "getter says no", 2},
+    {"a finalizer set on each instance",
+     "local a, b = IPoint(1, 2), IPoint(3, 4)\n"
+     "a.__finalize = function() finalized = finalized + 1; error('instance says no') end\n"
+     "b.__finalize = a.__finalize",
+     "instance says no", 2},
     {"a finalizer that raises a table",
      "class 'TableProbe'\n"
      "function TableProbe:__init() end\n"
