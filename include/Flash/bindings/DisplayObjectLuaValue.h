@@ -39,7 +39,13 @@ template <class T>
 void PushDisplayObjectValue(lua_State* L, T* object) {
     boost::intrusive_ptr<Lifeline> lifeline;
     if (object != nullptr) {
-        lifeline.reset(DisplayObjectLifelines::Acquire(object), false);
+        // A concrete class reaches its lifeline part directly; an interface through
+        // the object's dynamic type.
+        if constexpr (std::is_base_of<DisplayObjectLifelinePart, T>::value) {
+            lifeline.reset(const_cast<std::remove_const_t<T>*>(object)->acquireLifeline(), false);
+        } else {
+            lifeline.reset(DisplayObjectLifelines::Acquire(object), false);
+        }
     }
     Core::PushLifelineValue(L, object, std::move(lifeline), kDisplayObjectGone);
 }

@@ -60,8 +60,8 @@ public:
     ScrollingContainer& operator=(const ScrollingContainer&) = delete;
     ~ScrollingContainer() override;
 
-    // The container's lifeline, for the copies of its native handlers.
-    Lifeline* acquireLifeline() { return DisplayObjectLifelines::Acquire(this); }
+    // The container's lifeline serves the copies of its native handlers too
+    // (acquireLifeline, from its DisplayObjectLifelinePart).
 
     // Display object.
     void draw(FlashRender& render) override;

@@ -4,13 +4,14 @@
 // It holds the parent link (not counted), the transform as a FlashMatrix with a
 // cached decomposition into shear, scale and rotation, the colour (whose alpha byte
 // is the object's alpha), the name, the visibility and hit-test flags, the update
-// rate and the custom draw operation (not counted: marked), and implements every
+// rate and the custom draw operation (not counted: marked), and, as its second base,
+// the object's lifeline (DisplayObjectLifelinePart), and implements every
 // IFlashDisplayObject operation except draw, hitTest and getBounds, which each
 // concrete class supplies. Leaves (texts, raster sprites, particle effects) derive
 // from it directly, containers through FlashDisplayObjectContainer<T>.
 //
 // The copy constructor follows the copy rules of prototypes: everything is copied
-// except the parent link, which the copy starts without.
+// except the parent link and the lifeline, which the copy starts without.
 // Main thread only. Depends on the display interfaces, FlashDisplayTree,
 // FlashMarkSweep, FlashUpdateQueue and DisplayObjectLifelines.
 #pragma once
@@ -61,7 +62,7 @@ inline float CheckedUpdateRate(float rate, float current) {
 }  // namespace FlashDisplayTree
 
 template <class T>
-class FlashDisplayObject : public T {
+class FlashDisplayObject : public T, public DisplayObjectLifelinePart {
 public:
     // The flag bits.
     static constexpr uint8_t kHitTestTransparent = 0x01;
@@ -84,9 +85,9 @@ public:
           _rotation(source._rotation),
           _name(source._name) {}
     FlashDisplayObject& operator=(const FlashDisplayObject&) = delete;
-    // Values that refer to the object without counting it (its Lua values) learn
-    // here that it is gone.
-    virtual ~FlashDisplayObject() { DisplayObjectLifelines::ForgetObject(this); }
+    // Values that refer to the object without counting it (its Lua values, links)
+    // learn that it is gone when its DisplayObjectLifelinePart goes.
+    virtual ~FlashDisplayObject() = default;
 
     // matrix := own · other's, colour := own × other's, visible := both visible.
     void applyTransform(IFlashDisplayObject* other) override {

@@ -1,42 +1,53 @@
-// The table of the lifelines of live display objects, by the object's address;
-// the table keeps one count of each.
+// Finding the lifeline part of a display object known by its interface.
 #include "Flash/core/DisplayObjectLifelines.h"
 
-#include <unordered_map>
+#include <cstdint>
+#include <typeinfo>
+#include <vector>
+
+#include "Flash/core/IFlashDisplayObject.h"
+#include "Utils/Checks.h"
 
 namespace {
 
-using LifelineTable = std::unordered_map<const IFlashDisplayObject*, Lifeline*>;
+// The offset from the whole object to its lifeline part, by dynamic type (its
+// type_info object: two for one type would only mean two entries). A program has
+// a few dozen display classes: a short list, the last found first.
+struct PartOffset {
+    const std::type_info* type;
+    std::ptrdiff_t offset;
+};
 
-// Never destroyed: display objects may be destroyed by static destructors at exit,
-// after an ordinary static would be gone.
-LifelineTable& TheLifelineTable() {
-    static LifelineTable* table = new LifelineTable;
-    return *table;
+// Never destroyed: display objects may be destroyed by static destructors at exit.
+std::vector<PartOffset>& PartOffsets() {
+    static auto* offsets = new std::vector<PartOffset>;
+    return *offsets;
 }
 
 }  // namespace
 
 Lifeline* DisplayObjectLifelines::Acquire(const IFlashDisplayObject* object) {
-    LifelineTable& table = TheLifelineTable();
-    auto found = table.find(object);
-    if (found == table.end()) {
-        found = table.emplace(object, Lifeline::Create()).first;
-        _objectCount = table.size();
+    auto* whole = static_cast<const char*>(dynamic_cast<const void*>(object));
+    const std::type_info& type = typeid(*object);
+    std::vector<PartOffset>& offsets = PartOffsets();
+    for (size_t i = 0; i < offsets.size(); ++i) {
+        if (offsets[i].type == &type) {
+            if (i != 0) {
+                std::swap(offsets[i], offsets[0]);
+            }
+            auto* part = reinterpret_cast<DisplayObjectLifelinePart*>(
+                const_cast<char*>(whole + offsets[0].offset));
+            return part->acquireLifeline();
+        }
     }
-    found->second->AddRef();
-    return found->second;
-}
-
-void DisplayObjectLifelines::ForgetListedObject(const IFlashDisplayObject* object) {
-    LifelineTable& table = TheLifelineTable();
-    auto found = table.find(object);
-    if (found == table.end()) {
-        return;
+    auto* part = dynamic_cast<DisplayObjectLifelinePart*>(const_cast<IFlashDisplayObject*>(object));
+    if (part == nullptr) {
+        // Every display class derives from FlashDisplayObject<T>, which has the part.
+        Halt("a display object without a lifeline part");
+        Lifeline* gone = Lifeline::Create();
+        gone->End();
+        return gone;
     }
-    Lifeline* lifeline = found->second;
-    table.erase(found);
-    _objectCount = table.size();
-    lifeline->End();
-    lifeline->Release();
+    offsets.insert(offsets.begin(), PartOffset{&type, reinterpret_cast<const char*>(part) - whole});
+    return part->acquireLifeline();
 }

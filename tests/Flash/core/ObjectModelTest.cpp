@@ -7,6 +7,7 @@
 
 #include "Flash/FlashTestObjects.h"
 #include "Flash/bindings/ScrollingContainer.h"
+#include "Flash/core/DisplayObjectLink.h"
 #include "Flash/core/FlashStage.h"
 #include "Flash/core/IFlashMovieClip.h"
 #include "Flash/core/IFlashParticleEffect.h"
@@ -218,6 +219,48 @@ TEST_F(ObjectModelTest, InstancesCopyTheOwnerAndAreRegistered) {
     FlashMarkSweep::collect();
     EXPECT_EQ(weak->getRefCount(), 1);
     EXPECT_EQ(weak->release(), 0);
+}
+
+// Each object has its own lifeline, made when first asked for (here by links, as
+// by a script receiving the object) and ended by its destruction; an instance
+// starts without its prototype's, whatever its interface or class, and objects
+// nobody asked about have none.
+TEST_F(ObjectModelTest, EachObjectHasALifelineOfItsOwnFromTheFirstRequest) {
+    const size_t before = DisplayObjectLifelines::GetObjectCount();
+    LiveSprite* sprite = NewSprite("sprite");
+    GCRefOf(sprite)->addRef();
+    auto* weak = new CPrototypeWeak<TestLeaf>(4.0f, 6.0f);
+    weak->addRef();
+    EXPECT_EQ(DisplayObjectLifelines::GetObjectCount(), before);
+
+    // The prototype's lifeline first, then its instance's and the sprite's: each
+    // found from the object's interface.
+    DisplayObjectLink prototypeLink;
+    prototypeLink.reset(weak);
+    IFlashDisplayObject* instance = weak->createInstance()->asDisplayObject();
+    instance->addRef();
+    DisplayObjectLink instanceLink;
+    instanceLink.reset(instance);
+    DisplayObjectLink spriteLink;
+    spriteLink.reset(static_cast<IFlashSprite*>(sprite));
+    DisplayObjectLink spriteAgain;
+    spriteAgain.reset(D(sprite));
+    EXPECT_EQ(DisplayObjectLifelines::GetObjectCount(), before + 3);
+
+    instance->release();
+    FlashMarkSweep::collect();
+    EXPECT_TRUE(instanceLink.isGone());
+    EXPECT_FALSE(prototypeLink.isGone());
+    EXPECT_EQ(prototypeLink.get(), static_cast<IFlashDisplayObject*>(weak));
+    EXPECT_EQ(weak->release(), 0);
+    EXPECT_TRUE(prototypeLink.isGone());
+    EXPECT_FALSE(spriteLink.isGone());
+    GCRefOf(sprite)->release();
+    FlashMarkSweep::collect();
+    EXPECT_TRUE(spriteLink.isGone());
+    EXPECT_TRUE(spriteAgain.isGone());
+    EXPECT_EQ(spriteAgain.get(), nullptr);
+    EXPECT_EQ(DisplayObjectLifelines::GetObjectCount(), before);
 }
 
 TEST_F(ObjectModelTest, AConstructorThatThrowsRegistersAndLeaksNothing) {
