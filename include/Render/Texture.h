@@ -121,6 +121,9 @@ public:
 
     // LoadImage without building or reading a mask.
     void LoadImageWithoutMask(const std::string& path);
+    // Finishes a load under way now, as binding does; nothing otherwise. For drawing
+    // that reads the loaded size before anything binds the texture.
+    void FinishLoadUnderWay();
 
     // Bindable
     bool IsEmpty() const override { return _tex == 0 || !WasUploaded(); }
@@ -136,7 +139,7 @@ public:
     // current blend mode.
     void AddToBatch(SpriteBatch& batch, const FPoint& position) override;
     // The four corners of the whole texture: (xStart, yStart), (xStart, yEnd),
-    // (xEnd, yEnd), (xEnd, yStart).
+    // (xEnd, yEnd), (xEnd, yStart); a load under way is finished first.
     void AddVertices(std::vector<Vertex>& out, float z, Color color) override;
 
     // Drawing in the device's current colour. The texture is bound first unless it is

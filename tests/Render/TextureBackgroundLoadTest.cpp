@@ -5,7 +5,8 @@
 // size, the hit test) see the texture as it was when the load began: the size read
 // from the image information, no mask. They run again after the worker is let go and
 // before anything waits for the load, where ThreadSanitizer finds any write of the
-// worker's they meet, in whichever order the two happen.
+// worker's they meet, in whichever order the two happen. Drawing waits for the load,
+// as binding does, and so draws the decoded size also where none was known before.
 #include <gtest/gtest.h>
 
 #include <png.h>
@@ -13,16 +14,19 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
 #include <vector>
 
 #include "AsyncWorkingQueue/AsyncWorkingQueue.h"
+#include "Core/ResourceFactory.h"
 #include "IO/FileSystem.h"
 #include "IO/MemoryStream.h"
 #include "IO/VirtualFileSystem.h"
 #include "ImageFixtures.h"
+#include "Render/SpriteBatch.h"
 #include "Render/Texture.h"
 #include "Support/DrawFixture.h"
 #include "Support/Wait.h"
@@ -114,6 +118,10 @@ fixtures::Bytes Picture() {
     }
     return fixtures::EncodePng(picture);
 }
+
+// The picture's opacity as a mask file: rows from the bottom, runs of opaque columns.
+const fixtures::Bytes kMaskFile = {'M', 'A', 'S', 'K', 4, 0, 2, 0, 1, 0,
+                                   0,   0,   0,   0,   1, 0, 1, 0, 2, 0};
 
 // What the readers that do not wait for a load see of the 4 x 2 texture.
 struct Seen {
@@ -216,6 +224,57 @@ TEST_F(TextureBackgroundLoadTest, ReadersSeeTheTextureAsBeforeTheLoadUntilItIsTa
     ExpectDrawnAt(8, 8);
     ExpectMaskAnswers(*tex);
     Finish(*tex);
+}
+
+TEST_F(TextureBackgroundLoadTest, DrawingWaitsForTheLoadOfATextureOfUnknownSize) {
+    _files->Put("held/plain.png", Picture());
+    _files->Put("held/plain.mask", kMaskFile);
+    struct Case {
+        const char* drawing;
+        std::function<void(Texture&)> draw;
+        bool drawsAt8;
+    } cases[] = {
+        {"Draw at a point", [](Texture& tex) { tex.Draw(8, 8); }, true},
+        {"sprite batch",
+         [](Texture& tex) {
+             Render::SpriteBatch batch;
+             batch.Begin(Render::SpriteSortMode::InOrder);
+             tex.AddToBatch(batch, FPoint(8.0f, 8.0f));
+             batch.End();
+         },
+         true},
+        {"vertex list",
+         [](Texture& tex) {
+             std::vector<Render::Vertex> quad;
+             tex.AddVertices(quad, 0.0f, Color(255, 255, 255, 255));
+             ASSERT_EQ(quad.size(), 4u);
+             EXPECT_FLOAT_EQ(quad[2].x, 4.0f);
+             EXPECT_FLOAT_EQ(quad[2].y, 2.0f);
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.drawing);
+        Background(Color(0, 0, 0, 255));
+        // Made without image information: no size until the image is decoded.
+        const Texture::HardPtr tex(resourceFactory->CreateTexture("held/plain.png"));
+        tex->textureID = "plain";
+        tex->alphaLimit = 128;
+        tex->SetFilter(Render::TextureFilter::Nearest);
+        ReleaseAtEnd releaseAtEnd{*_files};
+        // Held where the worker reads the mask file, with the image decoded.
+        ASSERT_NO_FATAL_FAILURE(StartHeldLoad(*tex, "held/plain.mask"));
+        ExpectSeen(*tex, Seen{0, 0, true});
+        _files->Release();
+        c.draw(*tex);
+        EXPECT_TRUE(tex->IsLoaded());
+        EXPECT_EQ(tex->GetWidth(), 4);
+        if (c.drawsAt8) {
+            ExpectDrawnAt(8, 8);
+        }
+        ExpectMaskAnswers(*tex);
+        Finish(*tex);
+    }
 }
 
 }  // namespace
