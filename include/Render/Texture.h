@@ -10,10 +10,11 @@
 // apart from the texture (on a worker thread in the background load modes), and
 // TakeDecodedImage hands the result to the texture on the main thread, before the
 // upload. So the texture's sizes, image description and mask change only on the main
-// thread: while a load runs, every reader (drawing, layout, sprite batches, the hit
-// test) sees what the texture held when the load began, the sizes read from the
-// image information before it (CreateFromXml), and no decoded state half written.
-// Upload, release and binding run on the main thread.
+// thread: while a load runs, the readers that do not wait for it (layout, the hit
+// test) see what the texture held when the load began, the sizes read from the image
+// information before it (CreateFromXml) and no mask, never decoded state half
+// written; drawing finishes the load first, as binding does, and so takes the
+// decoded size. Upload, release and binding run on the main thread.
 // Depends on Resource, Bindable, Drawable, the image, the opacity mask, the
 // render device and the XML reader.
 #pragma once
