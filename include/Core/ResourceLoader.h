@@ -47,6 +47,11 @@ public:
     // A background job is queued.
     bool HasQueuedJob() const { return _queueItemId != 0; }
 
+protected:
+    // A queued load was dropped once its decoding step had ended: forget what that
+    // step made. Main thread.
+    virtual void OnLoadDropped() {}
+
 private:
     void ClearLoadState();
 

@@ -6,8 +6,10 @@
 //
 // The lists hold plain pointers: the GUI manager owns the layers, and a layer that
 // is destroyed takes itself out of every list here (ForgetLayer), so no list keeps
-// a dead layer. All operations run on the main thread under the screen's recursive
-// lock; completion scripts run Lua under the global Lua lock inside it.
+// a dead layer. All operations run on the main thread under the global Lua lock and
+// the screen's recursive lock, taken in that order (OperationLock): Lua code calls
+// the screen holding the Lua lock, and the screen runs Lua (handlers, completion
+// scripts), so one order for both keeps the pair from ever being taken both ways.
 // Depends on Layer, the GUI manager (names to layers), the render device and the
 // colour stack, the easing curves, the application services (the pause flag) and
 // Script.
@@ -165,6 +167,13 @@ public:
     void ForgetLayer(Layer* layer);
 
 private:
+    // The lock of every operation: the global Lua lock, then the screen's own.
+    struct OperationLock {
+        explicit OperationLock(ScreenImpl& screen);
+        std::lock_guard<std::recursive_mutex> lua;
+        std::lock_guard<std::recursive_mutex> own;
+    };
+
     void DeinitWhenAllowed(Layer* layer);
     // Removes the highest occurrence of exactly this layer from the stack.
     void TakeOffStack(Layer* layer);

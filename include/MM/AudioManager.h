@@ -3,11 +3,12 @@
 // changes, the sound, music and ambience volumes, suspension while the application
 // is paused, and the update thread that drives every playing sample.
 //
-// Every public operation may be called from the main thread; the update thread runs
-// Update, sleeping 20 ms divided by the game-speed factor (when above 1) between
-// passes, and hands the start of a changed track (which may load its resource) to the
-// application's main-thread queue. One recursive lock guards all state. With no sound
-// device the engine runs silent: plays are refused and Update does nothing.
+// Every public operation may be called from the main thread, but Update while the
+// update thread runs: that thread runs Update, sleeping 20 ms divided by the
+// game-speed factor (when above 1) between passes, and hands the start of a changed
+// track (which may load its resource) to the application's main-thread queue. One
+// recursive lock guards all state. With no sound device the engine runs silent: plays
+// are refused and Update does nothing.
 // Depends on the samples, sound resources, the resource registry, OpenAL, the
 // application services (posting to the main thread), the time factor, the log and
 // the checks.
@@ -84,7 +85,8 @@ public:
     // The call that brings the count back to 0 makes the context current again,
     // restarts the update thread and resumes the entries.
     void Resume();
-    // Spends accumulated time in steps of at least kUpdatePeriod.
+    // Spends accumulated time in steps of at least kUpdatePeriod. The update thread's
+    // own pass: another thread calls it only while that thread is stopped (Suspend).
     void Update(float dt);
 
     int PlaySample(const std::string& name, bool loop = false, float volume = 1.0f,

@@ -3,8 +3,9 @@
 // together and bound to channels 0 and 1, where the device draws them combined. The
 // combined texture itself never holds a GPU texture; the settings of a texture
 // element apply to it, while the inner textures keep their defaults.
-// The decoding step may run on a worker thread and touches only the inner textures;
-// upload, release and binding run on the main thread.
+// The decoding step may run on a worker thread and decodes both images apart from
+// the inner textures, which take them on the main thread; upload, release and
+// binding run on the main thread.
 // Depends on the texture.
 #pragma once
 
@@ -26,9 +27,12 @@ public:
     int GetMemoryInUse() const override;
     // The companion's hit test.
     bool IsTransparentAt(int x, int y) const override;
-    // Decodes the main image (never with a mask) and the companion; the sizes and
-    // prescale become the main image's.
-    void LoadImage(const std::string& path) override;
+    // Decodes the main image (never with a mask) and the companion.
+    std::unique_ptr<DecodedImage> DecodeImage(const std::string& path,
+                                              bool withMask) const override;
+    // The inner textures take their images; the sizes and prescale become the main
+    // image's.
+    void TakeDecodedImage(std::unique_ptr<DecodedImage> decoded) override;
     // A combined texture is always read from its two files.
     void SetImage(const Image&) override { Assert(false); }
     void ReleaseImageData() override;

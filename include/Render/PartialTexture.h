@@ -50,7 +50,10 @@ public:
     void ScaleUvRect2(FRect& rect, FRect& uv) const override;
     // Transparent outside the trimmed rectangle (its right and top edges included).
     bool IsTransparentAt(int x, int y) const override;
-    void LoadImage(const std::string&) override {}
+    // A frame has no image of its own to decode.
+    std::unique_ptr<DecodedImage> DecodeImage(const std::string&, bool) const override {
+        return nullptr;
+    }
     void SetImage(const Image&) override {}
     // Forgets the atlas's handle; the atlas's GPU texture is never touched.
     void DestroyGpuTexture() override { _tex = 0; }

@@ -126,7 +126,8 @@ public:
     virtual void Flush();
     virtual void End();
 
-    // The conveniences draw with the device's special shader.
+    // The conveniences draw with the device's special shader. DrawTexture draws the
+    // whole texture at its loaded size (a load under way is finished first).
     void DrawTexture(Texture* texture, BlendMode blend, const FPoint& position);
     void DrawRectUV(Texture* texture, BlendMode blend, const FRect& rect, const FRect& uv,
                     const Color& color);

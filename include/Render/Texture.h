@@ -6,8 +6,15 @@
 // Sizes: _bitmap_* is the drawn size (the image's own size times the prescale),
 // _rect_* the size of the GPU rectangle (padded to powers of two where the device
 // needs them, times the prescale); texture coordinates are scaled between the two.
-// The decoding step (LoadImage and the mask) may run on a worker thread; upload,
-// release and binding run on the main thread.
+// Loading in two halves: DecodeImage reads and decodes the image and makes the mask
+// apart from the texture (on a worker thread in the background load modes), and
+// TakeDecodedImage hands the result to the texture on the main thread, before the
+// upload. So the texture's sizes, image description and mask change only on the main
+// thread: while a load runs, the readers that do not wait for it (layout, the hit
+// test) see what the texture held when the load began, the sizes read from the image
+// information before it (CreateFromXml) and no mask, never decoded state half
+// written; drawing finishes the load first, as binding does, and so takes the
+// decoded size. Upload, release and binding run on the main thread.
 // Depends on Resource, Bindable, Drawable, the image, the opacity mask, the
 // render device and the XML reader.
 #pragma once
@@ -28,6 +35,22 @@
 #include "Utils/Xml.h"
 
 namespace Render {
+
+// What decoding a texture's image yields, made without touching the texture: the
+// image converted and padded for upload, the sizes it gives the texture, the name it
+// was read from and the mask, when one was made or read.
+struct DecodedImage {
+    virtual ~DecodedImage();
+
+    std::string path;
+    Image image;
+    int16_t bitmapWidth = 0;
+    int16_t bitmapHeight = 0;
+    int16_t rectWidth = 0;
+    int16_t rectHeight = 0;
+    // Null leaves the texture's mask as it is.
+    std::unique_ptr<utils::OpacityMask> mask;
+};
 
 class Texture : public Resource, public Bindable, public Drawable {
 public:
@@ -74,8 +97,21 @@ public:
     // Forgets the GPU texture without any GL call (the context is gone).
     virtual void ResetGpuState();
     // Reads and decodes the image (path, else the texture's own), sets the sizes and
-    // builds or reads the opacity mask.
-    virtual void LoadImage(const std::string& path);
+    // builds or reads the opacity mask: DecodeImage and TakeDecodedImage on the
+    // calling thread.
+    void LoadImage(const std::string& path);
+    // The decoding half of LoadImage, the opacity mask only when withMask is set.
+    // It reads the texture's settings (path, pixel type, dither, prescale, alpha
+    // limit) and writes nothing of it, so it may run on a worker while the main
+    // thread uses the texture. Null when there is nothing to decode.
+    virtual std::unique_ptr<DecodedImage> DecodeImage(const std::string& path, bool withMask) const;
+    // A zero-filled block for the image as described, with the sizes as they are
+    // (a blank texture whose data was released).
+    std::unique_ptr<DecodedImage> MakeBlankImage() const;
+    // Main thread: takes the image, the sizes, the name (when the texture has no path
+    // yet) and the mask (when one was made) that DecodeImage or MakeBlankImage of
+    // this texture gave. Null changes nothing.
+    virtual void TakeDecodedImage(std::unique_ptr<DecodedImage> decoded);
     // Takes an image from memory instead of a file; builds no mask.
     virtual void SetImage(const Image& image);
     // Drops the pixel data; sizes and formats stay.
@@ -86,6 +122,9 @@ public:
 
     // LoadImage without building or reading a mask.
     void LoadImageWithoutMask(const std::string& path);
+    // Finishes a load under way now, as binding does; nothing otherwise. For drawing
+    // that reads the loaded size before anything binds the texture.
+    void FinishLoadUnderWay();
 
     // Bindable
     bool IsEmpty() const override { return _tex == 0 || !WasUploaded(); }
@@ -101,7 +140,7 @@ public:
     // current blend mode.
     void AddToBatch(SpriteBatch& batch, const FPoint& position) override;
     // The four corners of the whole texture: (xStart, yStart), (xStart, yEnd),
-    // (xEnd, yEnd), (xEnd, yStart).
+    // (xEnd, yEnd), (xEnd, yStart); a load under way is finished first.
     void AddVertices(std::vector<Vertex>& out, float z, Color color) override;
 
     // Drawing in the device's current colour. The texture is bound first unless it is
@@ -159,9 +198,13 @@ protected:
     // Scales the drawn and GPU sizes by the prescale (reporting sizes below 1 when
     // check is set).
     void ApplyPrescale(bool check);
+    void ApplyPrescale(DecodedImage& decoded) const;
     // Converts to pixelType and pads where the device needs it (uncompressed only).
-    void PrepareImage();
-    void BuildMask(const std::string& canonicalPath);
+    void PrepareImage(Image& target) const;
+    // The mask read from the file beside the image or built from its alpha; null
+    // when there is none to make.
+    std::unique_ptr<utils::OpacityMask> BuildMask(const Image& decoded,
+                                                  const std::string& canonicalPath) const;
     // Binds to channel 0 unless this texture's GL texture is the current one.
     void BindForDrawing();
     // Marks another texture loaded or not, for kinds that load and upload textures

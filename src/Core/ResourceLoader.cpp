@@ -91,6 +91,7 @@ void ResourceLoader::CancelLoad() {
     Assert(_queueItemId != 0);
     if (_queueItemId != 0) {
         AsyncWorkingQueue::Instance().WaitAndDropJob(_queueItemId);
+        OnLoadDropped();
     }
     ClearLoadState();
 }

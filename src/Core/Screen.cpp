@@ -15,6 +15,9 @@
 
 namespace Core {
 
+ScreenImpl::OperationLock::OperationLock(ScreenImpl& screen)
+    : lua(Script::LuaLock()), own(screen._mutex) {}
+
 namespace {
 
 ScreenImpl* existingScreen = nullptr;
@@ -52,12 +55,12 @@ ScreenImpl* ScreenImpl::Existing() {
 }
 
 int ScreenImpl::getLayersCount() {
-    std::lock_guard<std::recursive_mutex> lock(_mutex);
+    OperationLock lock(*this);
     return static_cast<int>(_layers.size());
 }
 
 Layer* ScreenImpl::getLayer(int index) {
-    std::lock_guard<std::recursive_mutex> lock(_mutex);
+    OperationLock lock(*this);
     if (!(index >= 0 && index < (int)_layers.size())) {
         Assert(index >= 0 && index < (int)_layers.size());
         return nullptr;
@@ -66,7 +69,7 @@ Layer* ScreenImpl::getLayer(int index) {
 }
 
 Layer* ScreenImpl::GetTopLayer() {
-    std::lock_guard<std::recursive_mutex> lock(_mutex);
+    OperationLock lock(*this);
     if (_layers.empty()) {
         Assert(false);
         return nullptr;
@@ -75,7 +78,7 @@ Layer* ScreenImpl::GetTopLayer() {
 }
 
 Layer* ScreenImpl::GetSecondLayer() {
-    std::lock_guard<std::recursive_mutex> lock(_mutex);
+    OperationLock lock(*this);
     if (_layers.size() < 2) {
         Assert(false);
         return nullptr;
@@ -84,7 +87,7 @@ Layer* ScreenImpl::GetSecondLayer() {
 }
 
 Layer* ScreenImpl::GetLayerNextTo(const std::string& name) {
-    std::lock_guard<std::recursive_mutex> lock(_mutex);
+    OperationLock lock(*this);
     if (_layers.empty()) {
         Halt("На экране нет ни одного слоя!");
         return nullptr;
@@ -108,7 +111,7 @@ std::string ScreenImpl::GetLayerNameNextTo(const std::string& name) {
 }
 
 std::string ScreenImpl::getMainLayerName() {
-    std::lock_guard<std::recursive_mutex> lock(_mutex);
+    OperationLock lock(*this);
     return _layers.empty() ? std::string() : _layers.back()->name;
 }
 
@@ -117,12 +120,12 @@ bool ScreenImpl::isLayerOnScreen(const std::string& name) {
 }
 
 bool ScreenImpl::isLocked() {
-    std::lock_guard<std::recursive_mutex> lock(_mutex);
+    OperationLock lock(*this);
     return !_transitions.empty() || _lockCounter > 0;
 }
 
 Layer* ScreenImpl::FindHighest(const std::string& name) {
-    std::lock_guard<std::recursive_mutex> lock(_mutex);
+    OperationLock lock(*this);
     for (auto it = _layers.rbegin(); it != _layers.rend(); ++it) {
         if ((*it)->name == name) {
             return *it;
@@ -145,7 +148,7 @@ void ScreenImpl::TakeOffStack(Layer* layer) {
 }
 
 void ScreenImpl::pushLayer(Layer* layer) {
-    std::lock_guard<std::recursive_mutex> lock(_mutex);
+    OperationLock lock(*this);
     if (!layer) {
         Assert(false);
         return;
@@ -166,7 +169,7 @@ void ScreenImpl::pushLayer(const std::string& name) {
 
 void ScreenImpl::PushRelative(const std::string& name, const std::string& referenceName,
                               bool above) {
-    std::lock_guard<std::recursive_mutex> lock(_mutex);
+    OperationLock lock(*this);
     Layer* reference = LookUp(referenceName);
     const bool referenceOnStack =
         reference && std::find(_layers.begin(), _layers.end(), reference) != _layers.end();
@@ -214,7 +217,7 @@ void ScreenImpl::pushLayerAfter(const std::string& name, const std::string& refe
 }
 
 void ScreenImpl::popLayer() {
-    std::lock_guard<std::recursive_mutex> lock(_mutex);
+    OperationLock lock(*this);
     if (_layers.empty()) {
         Assert(false);
         return;
@@ -225,7 +228,7 @@ void ScreenImpl::popLayer() {
 }
 
 void ScreenImpl::RemoveLayer(const std::string& name) {
-    std::lock_guard<std::recursive_mutex> lock(_mutex);
+    OperationLock lock(*this);
     boost::intrusive_ptr<Layer> layer(FindHighest(name));
     if (!layer) {
         return;
@@ -235,7 +238,7 @@ void ScreenImpl::RemoveLayer(const std::string& name) {
 }
 
 void ScreenImpl::popBackgroundUntilLayer(Layer* layer) {
-    std::lock_guard<std::recursive_mutex> lock(_mutex);
+    OperationLock lock(*this);
     while (!_layers.empty() && _layers.front() != layer) {
         pushLayer(_layers.front());
         popLayer();
@@ -247,7 +250,7 @@ void ScreenImpl::popBackgroundUntilLayer(const std::string& name) {
 }
 
 void ScreenImpl::Clear() {
-    std::lock_guard<std::recursive_mutex> lock(_mutex);
+    OperationLock lock(*this);
     const LayerRefs old = Hold(_layers);
     for (auto it = old.rbegin(); it != old.rend(); ++it) {
         DeinitWhenAllowed(it->get());
@@ -256,12 +259,12 @@ void ScreenImpl::Clear() {
 }
 
 void ScreenImpl::StoreSnapShot() {
-    std::lock_guard<std::recursive_mutex> lock(_mutex);
+    OperationLock lock(*this);
     _savedLayers = _layers;
 }
 
 void ScreenImpl::LoadSnapShot() {
-    std::lock_guard<std::recursive_mutex> lock(_mutex);
+    OperationLock lock(*this);
     Assert(_savedLayers.size() > 0);
     const LayerRefs old = Hold(_layers);
     _layers = _savedLayers;
@@ -290,18 +293,18 @@ void ScreenImpl::setDebugLayer(const std::string& name) {
 }
 
 void ScreenImpl::Lock() {
-    std::lock_guard<std::recursive_mutex> lock(_mutex);
+    OperationLock lock(*this);
     ++_lockCounter;
 }
 
 void ScreenImpl::Unlock() {
-    std::lock_guard<std::recursive_mutex> lock(_mutex);
+    OperationLock lock(*this);
     Assert(_lockCounter > 0);
     --_lockCounter;
 }
 
 void ScreenImpl::ForgetLayer(Layer* layer) {
-    std::lock_guard<std::recursive_mutex> lock(_mutex);
+    OperationLock lock(*this);
     _layers.erase(std::remove(_layers.begin(), _layers.end(), layer), _layers.end());
     _savedLayers.erase(std::remove(_savedLayers.begin(), _savedLayers.end(), layer),
                        _savedLayers.end());

@@ -36,7 +36,7 @@ void ScreenImpl::Walk(Offer offer) {
 }
 
 void ScreenImpl::MouseDown(const IPoint& point) {
-    std::lock_guard<std::recursive_mutex> lock(_mutex);
+    OperationLock lock(*this);
     _inactivityTime = 0.0f;
     if (!isLocked()) {
         Walk([&](Layer* layer) { return layer->MouseDown(point); });
@@ -47,7 +47,7 @@ void ScreenImpl::MouseDown(const IPoint& point) {
 }
 
 void ScreenImpl::MouseUp(const IPoint& point) {
-    std::lock_guard<std::recursive_mutex> lock(_mutex);
+    OperationLock lock(*this);
     _inactivityTime = 0.0f;
     Walk([&](Layer* layer) {
         layer->MouseUp(point);
@@ -59,7 +59,7 @@ void ScreenImpl::MouseUp(const IPoint& point) {
 }
 
 void ScreenImpl::MouseMove(const IPoint& point) {
-    std::lock_guard<std::recursive_mutex> lock(_mutex);
+    OperationLock lock(*this);
     _inactivityTime = 0.0f;
     Walk([&](Layer* layer) {
         layer->MouseMove(point);
@@ -71,7 +71,7 @@ void ScreenImpl::MouseMove(const IPoint& point) {
 }
 
 void ScreenImpl::MouseWheel(int steps) {
-    std::lock_guard<std::recursive_mutex> lock(_mutex);
+    OperationLock lock(*this);
     _inactivityTime = 0.0f;
     if (!isLocked()) {
         Walk([&](Layer* layer) {
@@ -85,7 +85,7 @@ void ScreenImpl::MouseWheel(int steps) {
 }
 
 void ScreenImpl::KeyPress(int code) {
-    std::lock_guard<std::recursive_mutex> lock(_mutex);
+    OperationLock lock(*this);
     _inactivityTime = 0.0f;
     if (!isLocked()) {
         Walk([&](Layer* layer) {
@@ -99,7 +99,7 @@ void ScreenImpl::KeyPress(int code) {
 }
 
 void ScreenImpl::Deactivate() {
-    std::lock_guard<std::recursive_mutex> lock(_mutex);
+    OperationLock lock(*this);
     if (!isLocked()) {
         Walk([&](Layer* layer) {
             layer->Deactivate();
@@ -112,7 +112,7 @@ void ScreenImpl::Deactivate() {
 }
 
 void ScreenImpl::MouseCancel() {
-    std::lock_guard<std::recursive_mutex> lock(_mutex);
+    OperationLock lock(*this);
     const std::vector<LayerRef> stack(_layers.begin(), _layers.end());
     for (auto it = stack.rbegin(); it != stack.rend(); ++it) {
         (*it)->MouseCancel();
@@ -123,7 +123,7 @@ void ScreenImpl::MouseCancel() {
 }
 
 bool ScreenImpl::isLayerAccessible(Layer* layer) {
-    std::lock_guard<std::recursive_mutex> lock(_mutex);
+    OperationLock lock(*this);
     if (!layer) {
         return false;
     }
@@ -146,7 +146,7 @@ bool ScreenImpl::isLayerAccessible(const std::string& name) {
 }
 
 void ScreenImpl::ProcessMessage(const Message& message) {
-    std::lock_guard<std::recursive_mutex> lock(_mutex);
+    OperationLock lock(*this);
     const std::string& target = message.getTargetLayer();
     const std::string& publisher = message.getPublisher();
     if (!target.empty()) {

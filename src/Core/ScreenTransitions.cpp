@@ -92,7 +92,7 @@ ScreenImpl::Transition NewTransition(const std::string& script, int flags, int k
 }  // namespace
 
 void ScreenImpl::StartTransition(Layer* layer, const std::string& script, int flags, Kind kind) {
-    std::lock_guard<std::recursive_mutex> lock(_mutex);
+    OperationLock lock(*this);
     if (!layer) {
         Assert(false);
         return;
@@ -120,7 +120,7 @@ void ScreenImpl::appendLayer(const std::string& name, const std::string& script,
 }
 
 void ScreenImpl::eliminateLayer(const std::string& name, const std::string& script, int flags) {
-    std::lock_guard<std::recursive_mutex> lock(_mutex);
+    OperationLock lock(*this);
     Layer* layer = FindHighest(name);
     if (!layer) {
         Halt("Layer " + name + " was not found");
@@ -137,7 +137,7 @@ void ScreenImpl::eliminateLayer(const std::string& script, int flags) {
 }
 
 void ScreenImpl::eliminateLayers(int n, const std::string& script, int flags) {
-    std::lock_guard<std::recursive_mutex> lock(_mutex);
+    OperationLock lock(*this);
     Assert(static_cast<int>(_layers.size()) >= n);
     Transition transition = NewTransition(script, flags, REMOVE);
     for (int i = 0; i < n && !_layers.empty(); ++i) {
@@ -151,7 +151,7 @@ void ScreenImpl::eliminateLayers(int n, const std::string& script, int flags) {
 
 void ScreenImpl::StartTransitionAsync(Layer* layer, const std::string& script, int flags,
                                       Kind kind) {
-    std::lock_guard<std::recursive_mutex> lock(_mutex);
+    OperationLock lock(*this);
     if (!layer) {
         Assert(false);
         return;
@@ -179,7 +179,7 @@ void ScreenImpl::appendLayerAsync(const std::string& name, const std::string& sc
 }
 
 std::list<ScreenImpl::Transition> ScreenImpl::GetTransitions() {
-    std::lock_guard<std::recursive_mutex> lock(_mutex);
+    OperationLock lock(*this);
     return _transitions;
 }
 
@@ -213,14 +213,14 @@ void ScreenImpl::Complete(Transition& transition) {
             }
             break;
     }
+    // Under the Update's operation lock, which holds the Lua lock.
     if (!transition.script.empty()) {
-        std::lock_guard<std::recursive_mutex> luaLock(Script::LuaLock());
         Script::DoString(transition.script);
     }
 }
 
 void ScreenImpl::Update(float dt) {
-    std::lock_guard<std::recursive_mutex> lock(_mutex);
+    OperationLock lock(*this);
     // A list: transitions that completion scripts start are appended behind the
     // iterator and reached later in this same pass.
     for (auto it = _transitions.begin(); it != _transitions.end();) {
@@ -290,7 +290,7 @@ void ScreenImpl::DrawTransition(const Transition& transition) {
 }
 
 void ScreenImpl::Draw() {
-    std::lock_guard<std::recursive_mutex> lock(_mutex);
+    OperationLock lock(*this);
     const LayerRefs stack(_layers.begin(), _layers.end());
     for (const boost::intrusive_ptr<Layer>& layer : stack) {
         layer->Draw(1.0f, 0.0f);

@@ -1,6 +1,8 @@
-// Loading a texture: decode its image (or make its blank image), upload it, and
-// release the GPU texture on unload.
+// Loading a texture: decode its image (or make its blank image) apart from it, hand
+// it over and upload it, and release the GPU texture on unload.
 #include "Core/TextureLoader.h"
+
+#include <utility>
 
 #include "Render/Texture.h"
 #include "Utils/Checks.h"
@@ -15,19 +17,20 @@ Render::Texture* AsTexture(Resource* resource) {
 
 }  // namespace
 
+TextureLoader::TextureLoader() = default;
+
+TextureLoader::~TextureLoader() = default;
+
 void TextureLoader::LoadData(Resource* resource) {
+    _decoded.reset();
     Render::Texture* texture = AsTexture(resource);
     if (texture == nullptr || texture->GetKind() == Render::BindableKind::PartialTexture ||
         texture->image.data) {
         return;
     }
-    if (!texture->path.empty()) {
-        texture->LoadImage(texture->path);
-        return;
-    }
     // A blank texture whose data was released comes back zero-filled.
-    Render::Image& image = texture->image;
-    image.data = Render::Image::Allocate(image.PixelBytes(), true);
+    _decoded = texture->path.empty() ? texture->MakeBlankImage()
+                                     : texture->DecodeImage(texture->path, true);
 }
 
 void TextureLoader::FinishLoad(Resource* resource) {
@@ -35,7 +38,12 @@ void TextureLoader::FinishLoad(Resource* resource) {
     if (texture == nullptr || texture->GetKind() == Render::BindableKind::PartialTexture) {
         return;
     }
+    texture->TakeDecodedImage(std::move(_decoded));
     texture->Upload(texture->ReleasesImageAfterUpload());
+}
+
+void TextureLoader::OnLoadDropped() {
+    _decoded.reset();
 }
 
 void TextureLoader::UnloadData(Resource* resource) {

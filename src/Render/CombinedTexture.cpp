@@ -5,6 +5,16 @@
 
 namespace Render {
 
+namespace {
+
+// Both images of a combined texture, decoded.
+struct CombinedDecodedImage : DecodedImage {
+    std::unique_ptr<DecodedImage> main;
+    std::unique_ptr<DecodedImage> companion;
+};
+
+}  // namespace
+
 CombinedTexture::CombinedTexture() : _first(new Texture()), _second(new Texture()) {}
 
 CombinedTexture::~CombinedTexture() {}
@@ -17,9 +27,23 @@ bool CombinedTexture::IsTransparentAt(int x, int y) const {
     return _second->IsTransparentAt(x, y);
 }
 
-void CombinedTexture::LoadImage(const std::string& imagePath) {
-    _first->LoadImageWithoutMask(imagePath.empty() ? path : imagePath);
-    _second->LoadImage(companionPath);
+std::unique_ptr<DecodedImage> CombinedTexture::DecodeImage(const std::string& imagePath,
+                                                           bool) const {
+    std::unique_ptr<CombinedDecodedImage> both(new CombinedDecodedImage);
+    both->main = _first->DecodeImage(imagePath.empty() ? path : imagePath, false);
+    both->companion = _second->DecodeImage(companionPath, true);
+    return both;
+}
+
+void CombinedTexture::TakeDecodedImage(std::unique_ptr<DecodedImage> decoded) {
+    CombinedDecodedImage* both = dynamic_cast<CombinedDecodedImage*>(decoded.get());
+    if (both == nullptr) {
+        // A blank image of the texture's own.
+        Texture::TakeDecodedImage(std::move(decoded));
+        return;
+    }
+    _first->TakeDecodedImage(std::move(both->main));
+    _second->TakeDecodedImage(std::move(both->companion));
     image.width = _first->image.width;
     image.height = _first->image.height;
     image.hasAlpha = _first->image.hasAlpha;

@@ -215,6 +215,8 @@ void SpriteBatch::DrawTexture(Texture* texture, BlendMode blend, const FPoint& p
     if (texture == nullptr) {
         return;
     }
+    // The quad takes the loaded size; the flush would wait for the load anyway.
+    texture->FinishLoadUnderWay();
     const FRect source(0.0f, static_cast<float>(texture->GetWidth()), 0.0f,
                        static_cast<float>(texture->GetHeight()));
     Draw(texture, device->GetSpecShader(), blend, source, source.MovedBy(position), 0.0f);

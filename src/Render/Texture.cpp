@@ -57,7 +57,14 @@ std::string ChooseMaskFile(const std::string& name) {
     return name;
 }
 
+// A size times a prescale, truncated toward zero.
+int16_t Scaled(int16_t size, float prescale) {
+    return int16_t(int(size * prescale));
+}
+
 }  // namespace
+
+DecodedImage::~DecodedImage() = default;
 
 Texture::Texture() {
     _loader = new TextureLoader();
@@ -170,20 +177,31 @@ float Texture::CheckedPrescale(float value, const std::string& owner) {
 
 void Texture::ApplyPrescale(bool check) {
     if (_prescaleX != 1.0f) {
-        _bitmap_width = int16_t(int(_bitmap_width * _prescaleX));
-        _rect_width = int16_t(int(_rect_width * _prescaleX));
+        _bitmap_width = Scaled(_bitmap_width, _prescaleX);
+        _rect_width = Scaled(_rect_width, _prescaleX);
         if (check) {
             Assert(_bitmap_width > 0);
             Assert(_rect_width > 0);
         }
     }
     if (_prescaleY != 1.0f) {
-        _bitmap_height = int16_t(int(_bitmap_height * _prescaleY));
-        _rect_height = int16_t(int(_rect_height * _prescaleY));
+        _bitmap_height = Scaled(_bitmap_height, _prescaleY);
+        _rect_height = Scaled(_rect_height, _prescaleY);
         if (check) {
             Assert(_bitmap_height > 0);
             Assert(_rect_height > 0);
         }
+    }
+}
+
+void Texture::ApplyPrescale(DecodedImage& decoded) const {
+    if (_prescaleX != 1.0f) {
+        decoded.bitmapWidth = Scaled(decoded.bitmapWidth, _prescaleX);
+        decoded.rectWidth = Scaled(decoded.rectWidth, _prescaleX);
+    }
+    if (_prescaleY != 1.0f) {
+        decoded.bitmapHeight = Scaled(decoded.bitmapHeight, _prescaleY);
+        decoded.rectHeight = Scaled(decoded.rectHeight, _prescaleY);
     }
 }
 
@@ -198,69 +216,103 @@ void Texture::ReadInfo(const std::string& infoPath) {
     ApplyPrescale(true);
 }
 
-void Texture::PrepareImage() {
-    if (EnginePixelType::IsCompressed(image.pixelType)) {
+void Texture::PrepareImage(Image& target) const {
+    if (EnginePixelType::IsCompressed(target.pixelType)) {
         return;
     }
-    image.Convert(pixelType, IsDithered());
+    target.Convert(pixelType, IsDithered());
     if (device->NeedsPowerOfTwoTextures()) {
-        ImageLoader::PadToPowerOfTwo(image);
+        ImageLoader::PadToPowerOfTwo(target);
     }
 }
 
 void Texture::LoadImage(const std::string& imagePath) {
-    std::string name = imagePath.empty() ? path : imagePath;
-    if (name.empty()) {
-        Assert(false);
-        return;
-    }
-    name = Path::Canonicalize(name);
-    Path::FixSlashes(name);
-    if (path.empty()) {
-        path = name;
-    }
-    image.LoadFromFile(name);
-    _bitmap_width = int16_t(image.width);
-    _bitmap_height = int16_t(image.height);
-    PrepareImage();
-    _rect_width = int16_t(image.width);
-    _rect_height = int16_t(image.height);
-    ApplyPrescale(false);
-    if (alphaLimit != 0) {
-        BuildMask(name);
-    }
-}
-
-void Texture::BuildMask(const std::string& canonicalPath) {
-    const std::string maskName = Str::RemoveExtension(canonicalPath) + ".mask";
-    if (IO::VirtualFileSystem::Instance().FileExists(maskName)) {
-        _mask.reset(new utils::OpacityMask(ChooseMaskFile(maskName)));
-        return;
-    }
-    if (EnginePixelType::IsCompressed(image.pixelType) ||
-        image.pixelType == EnginePixelType::Default) {
-        return;
-    }
-    if (!image.hasAlpha || image.pixelType == EnginePixelType::RGB888 ||
-        image.pixelType == EnginePixelType::RGB565 || image.pixelType == EnginePixelType::Gray) {
-        Halt("There is no alpha channel in texture");
-        return;
-    }
-    _mask.reset(new utils::OpacityMask(image, alphaLimit));
+    TakeDecodedImage(DecodeImage(imagePath, true));
 }
 
 void Texture::LoadImageWithoutMask(const std::string& imagePath) {
-    const uint8_t limit = alphaLimit;
-    alphaLimit = 0;
-    LoadImage(imagePath);
-    alphaLimit = limit;
+    TakeDecodedImage(DecodeImage(imagePath, false));
+}
+
+std::unique_ptr<DecodedImage> Texture::DecodeImage(const std::string& imagePath,
+                                                   bool withMask) const {
+    std::string name = imagePath.empty() ? path : imagePath;
+    if (name.empty()) {
+        Assert(false);
+        return nullptr;
+    }
+    name = Path::Canonicalize(name);
+    Path::FixSlashes(name);
+    std::unique_ptr<DecodedImage> decoded(new DecodedImage);
+    decoded->path = name;
+    // A file that cannot be decoded leaves the image as described.
+    decoded->image = image;
+    decoded->image.LoadFromFile(name);
+    decoded->bitmapWidth = int16_t(decoded->image.width);
+    decoded->bitmapHeight = int16_t(decoded->image.height);
+    PrepareImage(decoded->image);
+    decoded->rectWidth = int16_t(decoded->image.width);
+    decoded->rectHeight = int16_t(decoded->image.height);
+    ApplyPrescale(*decoded);
+    if (withMask && alphaLimit != 0) {
+        decoded->mask = BuildMask(decoded->image, name);
+    }
+    return decoded;
+}
+
+std::unique_ptr<DecodedImage> Texture::MakeBlankImage() const {
+    std::unique_ptr<DecodedImage> blank(new DecodedImage);
+    blank->image = image;
+    blank->image.data = Image::Allocate(image.PixelBytes(), true);
+    blank->bitmapWidth = _bitmap_width;
+    blank->bitmapHeight = _bitmap_height;
+    blank->rectWidth = _rect_width;
+    blank->rectHeight = _rect_height;
+    return blank;
+}
+
+void Texture::TakeDecodedImage(std::unique_ptr<DecodedImage> decoded) {
+    if (!decoded) {
+        return;
+    }
+    if (path.empty()) {
+        path = decoded->path;
+    }
+    image = decoded->image;
+    _bitmap_width = decoded->bitmapWidth;
+    _bitmap_height = decoded->bitmapHeight;
+    _rect_width = decoded->rectWidth;
+    _rect_height = decoded->rectHeight;
+    if (decoded->mask) {
+        _mask = std::move(decoded->mask);
+    }
+}
+
+std::unique_ptr<utils::OpacityMask> Texture::BuildMask(const Image& decoded,
+                                                       const std::string& canonicalPath) const {
+    const std::string maskName = Str::RemoveExtension(canonicalPath) + ".mask";
+    if (IO::VirtualFileSystem::Instance().FileExists(maskName)) {
+        return std::unique_ptr<utils::OpacityMask>(
+            new utils::OpacityMask(ChooseMaskFile(maskName)));
+    }
+    if (EnginePixelType::IsCompressed(decoded.pixelType) ||
+        decoded.pixelType == EnginePixelType::Default) {
+        return nullptr;
+    }
+    if (!decoded.hasAlpha || decoded.pixelType == EnginePixelType::RGB888 ||
+        decoded.pixelType == EnginePixelType::RGB565 ||
+        decoded.pixelType == EnginePixelType::Gray) {
+        Halt("There is no alpha channel in texture");
+        return nullptr;
+    }
+    return std::unique_ptr<utils::OpacityMask>(new utils::OpacityMask(decoded, alphaLimit));
 }
 
 void Texture::SetImage(const Image& source) {
     image = source;
     _bitmap_width = int16_t(image.width);
     _bitmap_height = int16_t(image.height);
-    PrepareImage();
+    PrepareImage(image);
     _rect_width = int16_t(image.width);
     _rect_height = int16_t(image.height);
     ApplyPrescale(true);

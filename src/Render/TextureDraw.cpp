@@ -60,6 +60,9 @@ void Texture::Draw(const IPoint& p) {
 }
 
 void Texture::Draw(int x, int y) {
+    // The quad takes the drawn size of the loaded image: binding first finishes a load
+    // under way, and DrawRect then finds the texture current.
+    BindForDrawing();
     const float fx = static_cast<float>(x);
     const float fy = static_cast<float>(y);
     DrawRect(FRect(fx, fx + _bitmap_width, fy, fy + _bitmap_height), FRect(0, 1, 0, 1));
@@ -94,7 +97,14 @@ void Texture::AddToBatch(SpriteBatch& batch, const FPoint& position) {
     batch.DrawTexture(this, device->GetBlendMode(), position);
 }
 
+void Texture::FinishLoadUnderWay() {
+    if (IsLoading()) {
+        WaitForLoading();
+    }
+}
+
 void Texture::AddVertices(std::vector<Vertex>& out, float z, Color color) {
+    FinishLoadUnderWay();
     FRect r(IRect(0, 0, _bitmap_width, _bitmap_height));
     FRect u(0, 1, 0, 1);
     ScaleUvRect2(r, u);

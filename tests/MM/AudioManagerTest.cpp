@@ -263,7 +263,9 @@ TEST(AudioManagerNoDevice, RunsSilent) {
     }
 
     // A device that cannot be opened: the same, with the update thread running. The
-    // check runs in a fresh process so that OpenAL reads the bogus driver list.
+    // check runs in a fresh process so that OpenAL reads the bogus driver list. Update
+    // is the update thread's own: the main thread calls it only once that thread has
+    // stopped, as Suspend does.
     testing::FLAGS_gtest_death_test_style = "threadsafe";
     setenv("ALSOFT_DRIVERS", "bogus", 1);
     EXPECT_EXIT(
@@ -272,8 +274,8 @@ TEST(AudioManagerNoDevice, RunsSilent) {
             silent.Init();
             const bool ok = silent.IsUpdateThreadRunning() && silent.PlaySample("x") == -1 &&
                             silent.PlayTrack("x") == -1;
-            silent.Update(1.0f);
             silent.Shutdown();
+            silent.Update(1.0f);
             std::exit(ok && !silent.IsUpdateThreadRunning() ? 0 : 1);
         },
         testing::ExitedWithCode(0), "");
