@@ -44,8 +44,8 @@ file(CONFIGURE OUTPUT "${CMAKE_BINARY_DIR}/luabind-gen/luabind/build_information
 # collection, so its error (a finalizer that raises, a "__finalize" that is no
 # function) left through whatever code allocated, and ended the program outside a
 # protected call; it now runs protected, its error going to the pcall callback (an
-# instance whose own table and class hold no "__finalize", as most have none, skips
-# the protected call and the closure it needs). And
+# instance where the two raw reads of its __index find no "__finalize", as most
+# classes have none, skips the protected call and the closure it needs). And
 # the default __eq and __tostring of a bound object let an exception of the
 # object's holder (a display object's value whose object is gone,
 # Flash/bindings/DisplayObjectLuaValue.h) leave through Lua's C frames; it is now a
