@@ -152,10 +152,12 @@ void EventManager::collect(IFlashDisplayObject* object, const FlashEvent& event,
 }
 
 void EventManager::dispatch(IFlashDisplayObject* target, FlashEvent& event) {
-    // The target, and the objects of the path that have handlers for this type,
-    // innermost first, each held until the dispatch ends.
+    // The target is held until the dispatch ends, and so is every object whose
+    // handlers the call lists take; the path, the objects that have handlers for
+    // this type, innermost first, only serves to build the lists (no script runs
+    // meanwhile).
     const boost::intrusive_ptr<IFlashDisplayObject> heldTarget(target);
-    std::vector<boost::intrusive_ptr<IFlashDisplayObject>> path;
+    std::vector<IFlashDisplayObject*> path;
     for (IFlashDisplayObject* o = target; o != nullptr; o = o->getParent()) {
         if (!hasHandlers(o, event.getType())) {
             continue;
@@ -169,17 +171,17 @@ void EventManager::dispatch(IFlashDisplayObject* target, FlashEvent& event) {
 
     CallList capture;
     for (auto it = path.rbegin(); it != path.rend(); ++it) {
-        if (it->get() != target) {
-            collect(it->get(), event, true, capture);
+        if (*it != target) {
+            collect(*it, event, true, capture);
         }
     }
     CallList atTarget;
     collect(target, event, false, atTarget);
     CallList upward;
     if (event._upward) {
-        for (const auto& object : path) {
-            if (object.get() != target) {
-                collect(object.get(), event, false, upward);
+        for (IFlashDisplayObject* object : path) {
+            if (object != target) {
+                collect(object, event, false, upward);
             }
         }
     }
