@@ -12,7 +12,10 @@ pkg_check_modules(THEORA REQUIRED IMPORTED_TARGET theoradec)
 # Only the tests' video writer encodes Theora (cmake/TestMedia.cmake).
 pkg_check_modules(THEORAENC REQUIRED IMPORTED_TARGET theoraenc)
 pkg_check_modules(FREETYPE REQUIRED IMPORTED_TARGET freetype2)
-pkg_check_modules(LUA51 REQUIRED IMPORTED_TARGET lua5.1)
+# Lua's C++ build: a Lua error is a C++ exception there, which unwinds the native frames
+# between the raise and the protected call that catches it (include/Core/LuaError.h);
+# the C build's longjmp skipped their destructors.
+pkg_check_modules(LUA51 REQUIRED IMPORTED_TARGET lua5.1-c++)
 pkg_check_modules(OPENAL REQUIRED IMPORTED_TARGET openal)
 pkg_check_modules(EGL REQUIRED IMPORTED_TARGET egl)
 pkg_check_modules(GLES2 REQUIRED IMPORTED_TARGET glesv2)
@@ -49,35 +52,51 @@ file(CONFIGURE OUTPUT "${CMAKE_BINARY_DIR}/luabind-gen/luabind/build_information
 # the default __eq and __tostring of a bound object let an exception of the
 # object's holder (a display object's value whose object is gone,
 # Flash/bindings/DisplayObjectLuaValue.h) leave through Lua's C frames; it is now a
-# Lua error. The fetched source stays untouched: third_party may be shared by
-# several checkouts.
+# Lua error. A third (cmake/luabind/lua-errors-as-exceptions.patch) serves Lua's C++
+# build: the catch-all that turns a bound function's C++ exception into a Lua error
+# would catch Lua's own error and raise "Unknown C++ exception" in its place, and now
+# rethrows it unchanged; and the helpers that pop the stack as they go out of scope (stack_pop,
+# the index and iterator proxies of objects) leave it alone while an exception
+# unwinds, since a Lua error's message is on top of the stack of the call that raised
+# it. The fetched source stays untouched: third_party may be shared by several
+# checkouts.
 find_program(PATCH_PROGRAM patch REQUIRED)
 set(LUABIND_PATCHES
   "${CMAKE_SOURCE_DIR}/cmake/luabind/metamethod-arguments.patch"
-  "${CMAKE_SOURCE_DIR}/cmake/luabind/finalizers-and-refused-casts.patch")
+  "${CMAKE_SOURCE_DIR}/cmake/luabind/finalizers-and-refused-casts.patch"
+  "${CMAKE_SOURCE_DIR}/cmake/luabind/lua-errors-as-exceptions.patch")
 set(LUABIND_PATCHED_DIR "${CMAKE_BINARY_DIR}/luabind-patched")
+# The files the patches change, copied to the same place under LUABIND_PATCHED_DIR:
+# the sources replace the fetched ones in the library, and the folder comes before
+# the fetched headers in the include path.
+set(LUABIND_PATCHED_FILES
+  src/object_rep.cpp src/class_rep.cpp src/class_registry.cpp src/exception_handler.cpp
+  luabind/detail/stack_utils.hpp luabind/detail/object.hpp)
 set(LUABIND_PATCH_ORIGINALS)
-set(LUABIND_PATCHED_SRCS)
-foreach(source object_rep.cpp class_rep.cpp class_registry.cpp)
-  list(APPEND LUABIND_PATCH_ORIGINALS "${LUABIND_DIR}/src/${source}")
-  list(APPEND LUABIND_PATCHED_SRCS "${LUABIND_PATCHED_DIR}/src/${source}")
-endforeach()
+set(LUABIND_PATCHED_OUTPUTS)
 set(LUABIND_PATCH_COMMANDS)
+foreach(file IN LISTS LUABIND_PATCHED_FILES)
+  get_filename_component(folder "${LUABIND_PATCHED_DIR}/${file}" DIRECTORY)
+  list(APPEND LUABIND_PATCH_ORIGINALS "${LUABIND_DIR}/${file}")
+  list(APPEND LUABIND_PATCHED_OUTPUTS "${LUABIND_PATCHED_DIR}/${file}")
+  list(APPEND LUABIND_PATCH_COMMANDS
+    COMMAND "${CMAKE_COMMAND}" -E make_directory "${folder}"
+    COMMAND "${CMAKE_COMMAND}" -E copy "${LUABIND_DIR}/${file}" "${folder}")
+endforeach()
 foreach(patch IN LISTS LUABIND_PATCHES)
   list(APPEND LUABIND_PATCH_COMMANDS
     COMMAND "${PATCH_PROGRAM}" --quiet --fuzz=0 --reject-file=- --no-backup-if-mismatch
             -p1 --directory=${LUABIND_PATCHED_DIR} --input=${patch})
 endforeach()
-add_custom_command(OUTPUT ${LUABIND_PATCHED_SRCS}
-  COMMAND "${CMAKE_COMMAND}" -E make_directory "${LUABIND_PATCHED_DIR}/src"
-  COMMAND "${CMAKE_COMMAND}" -E copy ${LUABIND_PATCH_ORIGINALS} "${LUABIND_PATCHED_DIR}/src"
+add_custom_command(OUTPUT ${LUABIND_PATCHED_OUTPUTS}
   ${LUABIND_PATCH_COMMANDS}
   DEPENDS ${LUABIND_PATCH_ORIGINALS} ${LUABIND_PATCHES}
-  COMMENT "Patching luabind's object_rep.cpp, class_rep.cpp and class_registry.cpp"
+  COMMENT "Patching luabind's sources and headers (cmake/luabind/)"
   VERBATIM)
 list(REMOVE_ITEM LUABIND_SRCS ${LUABIND_PATCH_ORIGINALS})
-add_library(luabind STATIC ${LUABIND_SRCS} ${LUABIND_PATCHED_SRCS})
-target_include_directories(luabind SYSTEM PUBLIC "${LUABIND_DIR}" "${CMAKE_BINARY_DIR}/luabind-gen")
+add_library(luabind STATIC ${LUABIND_SRCS} ${LUABIND_PATCHED_OUTPUTS})
+target_include_directories(luabind SYSTEM PUBLIC
+  "${LUABIND_PATCHED_DIR}" "${LUABIND_DIR}" "${CMAKE_BINARY_DIR}/luabind-gen")
 target_compile_definitions(luabind PUBLIC LUABIND_USE_CXX11 BOOST_BIND_GLOBAL_PLACEHOLDERS)
 target_compile_options(luabind PRIVATE -w)
 target_link_libraries(luabind PUBLIC PkgConfig::LUA51 Boost::headers)

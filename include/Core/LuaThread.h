@@ -114,6 +114,9 @@ private:
     void StopStep();
     // Pushes the coroutine's environment table onto L (nil when released).
     void PushEnvironment(lua_State* L) const;
+    // Takes "_thread" out of the environment of the thread that argument 1 (a light
+    // userdata) points to; run protected by Release.
+    static int ForgetInEnvironment(lua_State* L);
 
     lua_State* _thread = nullptr;
     int _refKey = 0;

@@ -81,6 +81,14 @@ std::string GetStackTrace(lua_State* L, bool withLocals);
 // The text of one Lua value as stack traces show it.
 std::string ValueToString(const luabind::object& value);
 
+// Runs function in L with data as its one argument (a light userdata) inside a
+// protected call whose message handler is ErrorHandler, so that its errors are
+// reported as script errors and go no further; nothing raised in it or in setting
+// the call up leaves, and the stack is left as it was found. For Lua work that
+// must not raise (Core/LuaError.h): what destructors reach. Answers whether the
+// function ran without an error. Under the global Lua lock.
+bool RunProtected(lua_State* L, int (*function)(lua_State*), void* data);
+
 // A full garbage collection of the current state under the global Lua lock, run
 // protected: a Lua error raised in it (the finalizers keep their own errors, so
 // only a memory error remains) is reported as a script error and goes no

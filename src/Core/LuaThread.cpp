@@ -169,6 +169,15 @@ LuaThread::~LuaThread() {
     Assert(!_thread && !_refKey);
 }
 
+int LuaThread::ForgetInEnvironment(lua_State* L) {
+    static_cast<const LuaThread*>(lua_touserdata(L, 1))->PushEnvironment(L);
+    if (lua_istable(L, -1)) {
+        lua_pushnil(L);
+        RawSetField(L, -2, "_thread");
+    }
+    return 0;
+}
+
 void LuaThread::Release(bool collect) {
     lua_State* L = Script::GetMainState();
     if (_thread && _refKey) {
@@ -176,12 +185,9 @@ void LuaThread::Release(bool collect) {
             Script::CollectGarbage(L);
         }
         // A coroutine kept alive by a script must not lead back to this object.
-        PushEnvironment(L);
-        if (lua_istable(L, -1)) {
-            lua_pushnil(L);
-            RawSetField(L, -2, "_thread");
-        }
-        lua_pop(L, 1);
+        // Protected: the destructor releases too, and the field's name is an
+        // allocation, at which a collection may start.
+        Script::RunProtected(L, &ForgetInEnvironment, this);
         luaL_unref(L, LUA_REGISTRYINDEX, _refKey);
         _refKey = 0;
         _thread = nullptr;

@@ -80,8 +80,7 @@ int IncludeFromLua(lua_State* L) {
     const char* path = luaL_checkstring(L, 1);
     bool failed = false;
     {
-        // Lua's error jumps over C++ frames: nothing with a destructor may be
-        // alive when it is raised.
+        // The chunk is let go before the error is raised again.
         luabind::object chunk = LoadFile(path);
         failed = chunk.is_valid() && !CallReported(L, chunk);
     }
@@ -329,6 +328,38 @@ std::string GetStackTrace(lua_State* L, bool withLocals) {
 
 namespace {
 
+struct ProtectedCall {
+    int (*function)(lua_State*);
+    void* data;
+    bool ran = false;
+};
+
+// Inside lua_cpcall: the call itself is made with the error handler, which
+// reports its error where it is raised.
+int CallWithHandler(lua_State* L) {
+    auto* call = static_cast<ProtectedCall*>(lua_touserdata(L, 1));
+    lua_pushcfunction(L, &ErrorHandler);
+    lua_pushcfunction(L, call->function);
+    lua_pushlightuserdata(L, call->data);
+    call->ran = lua_pcall(L, 1, 0, -3) == 0;
+    return 0;
+}
+
+}  // namespace
+
+bool RunProtected(lua_State* L, int (*function)(lua_State*), void* data) {
+    std::lock_guard<std::recursive_mutex> lock(LuaLock());
+    ProtectedCall call{function, data};
+    const int top = lua_gettop(L);
+    // A failure of lua_cpcall itself (no memory for the call) is not reported:
+    // reporting would need more of it.
+    lua_cpcall(L, &CallWithHandler, &call);
+    lua_settop(L, top);
+    return call.ran;
+}
+
+namespace {
+
 int CollectAll(lua_State* L) {
     lua_gc(L, LUA_GCCOLLECT, 0);
     return 0;
@@ -345,8 +376,8 @@ void CollectGarbage() {
 
 void CollectGarbage(lua_State* L) {
     std::lock_guard<std::recursive_mutex> lock(LuaLock());
-    // A Lua error must not jump over this frame, which holds the lock, nor over
-    // the callers', which own memory.
+    // The collection's errors (a finalizer that raises, no memory) are reported
+    // and stop here: its callers are native code that goes on.
     if (lua_cpcall(L, &CollectAll, nullptr) != 0) {
         ErrorHandler(L);
         lua_pop(L, 1);

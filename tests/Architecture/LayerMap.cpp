@@ -126,6 +126,7 @@ std::vector<Row> Rows() {
          "include/Core/LuaValueHolder.h",
          "src/Core/LuaValueHolder.cpp",
          "include/Core/LuaStackGuard.h",
+         "include/Core/LuaError.h",
          "include/Core/LuaLifelineValue.h",
          "src/Core/LuaLifelineValue.cpp",
          "include/Core/TimeMachine.h",

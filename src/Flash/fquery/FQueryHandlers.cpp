@@ -26,20 +26,6 @@ namespace {
 
 constexpr char kHandlerTableName[] = "fquery_handlers";
 
-// Sets a state's stack top back when the scope ends (the record operations work on
-// the main state, which LuaStackGuard does not follow while a script thread runs).
-class HandlerTableStackTop {
-public:
-    explicit HandlerTableStackTop(lua_State* L) : _state(L), _top(lua_gettop(L)) {}
-    ~HandlerTableStackTop() { lua_settop(_state, _top); }
-    HandlerTableStackTop(const HandlerTableStackTop&) = delete;
-    HandlerTableStackTop& operator=(const HandlerTableStackTop&) = delete;
-
-private:
-    lua_State* _state;
-    int _top;
-};
-
 // Pushes the global handler table (or whatever the global holds) and answers
 // whether it is a table.
 bool PushHandlerTable(lua_State* L) {
@@ -91,7 +77,8 @@ HandlerRecord* HandlerRecord::forFunction(const luabind::object& function) {
         throw std::invalid_argument("event handler: function expected");
     }
     std::lock_guard<std::recursive_mutex> lock(Script::LuaLock());
-    HandlerTableStackTop top(L);
+    // The main state, which the current state is not while a script thread runs.
+    LuaStackGuard top(L, false);
     if (!PushHandlerTable(L)) {
         throw std::runtime_error("fquery_handlers is not a table");
     }
@@ -139,23 +126,36 @@ void HandlerRecord::dropUse() {
     }
 }
 
-void HandlerRecord::unregister() {
-    lua_State* L = Script::GetMainState();
-    if (L != nullptr) {
-        std::lock_guard<std::recursive_mutex> lock(Script::LuaLock());
-        HandlerTableStackTop top(L);
-        if (PushHandlerTable(L)) {
-            const int table = lua_gettop(L);
-            lua_rawgeti(L, table, static_cast<int>(_key));
-            const bool usableKey = !lua_isnil(L, -1) && !(lua_type(L, -1) == LUA_TNUMBER &&
-                                                          std::isnan(lua_tonumber(L, -1)));
-            if (usableKey) {
-                lua_pushnil(L);
-                lua_rawset(L, table);
-            }
+namespace {
+
+// Clears both table entries of the key that argument 1 points to.
+int ClearHandlerEntries(lua_State* L) {
+    const uint32_t key = *static_cast<const uint32_t*>(lua_touserdata(L, 1));
+    if (PushHandlerTable(L)) {
+        const int table = lua_gettop(L);
+        lua_rawgeti(L, table, static_cast<int>(key));
+        const bool usableKey = !lua_isnil(L, -1) &&
+                               !(lua_type(L, -1) == LUA_TNUMBER && std::isnan(lua_tonumber(L, -1)));
+        if (usableKey) {
             lua_pushnil(L);
-            lua_rawseti(L, table, static_cast<int>(_key));
+            lua_rawset(L, table);
         }
+        lua_pushnil(L);
+        lua_rawseti(L, table, static_cast<int>(key));
+    }
+    return 0;
+}
+
+}  // namespace
+
+void HandlerRecord::unregister() {
+    // The last use often goes in a destructor, which must not raise: the table is
+    // read through the globals, which a script may guard with metamethods, and a
+    // collection may start at the allocation of its name. In the main state, which
+    // the current state is not while a script thread runs.
+    if (lua_State* L = Script::GetMainState()) {
+        uint32_t key = _key;
+        Script::RunProtected(L, &ClearHandlerEntries, &key);
     }
     handlerRecords().erase(_key);
     delete this;

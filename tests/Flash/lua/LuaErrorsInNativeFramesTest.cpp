@@ -1,0 +1,308 @@
+// A Lua error raised while native frames of the display list's Lua API are on the
+// stack ends those frames as an exception does: a finalizer that raises at an
+// allocation the engine makes before its own protected call (a handler's
+// arguments, an element handed to apply, a bound call's result, a constructor, a
+// property's string), or a native function that fails an argument check or raises.
+// The error reaches the script's pcall with its own message; the current object,
+// the Lua lock, the lent event and the stack roots are as before the call, and
+// nothing that was made is leaked (the sanitizer build checks the leaks at exit).
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include <lua.hpp>
+
+#include "Core/Script.h"
+#include "Flash/FQueryFixture.h"
+#include "Flash/FlashLua.h"
+#include "Flash/core/FlashMarkSweep.h"
+#include "Flash/fquery/FQueryHandlers.h"
+#include "Flash/fquery/fquery.h"
+#include "Support/ReportRecorder.h"
+
+namespace flashtest {
+namespace {
+
+// armFinalizerError(gap) leaves a userdata whose finalizer raises "gc boom" as
+// garbage and makes the collector due once gap more bytes are allocated; with a
+// step multiplier of 0 a step is a whole cycle, so the finalizer runs at the
+// allocation that crosses the threshold. The threshold is the bytes in use when
+// the collector restarts; a table's array part (4 KB) then goes and a string takes
+// all of it but gap bytes (a string costs 25 bytes besides its characters).
+// disarmFinalizerError() steps as usual again and collects, which runs the
+// finalizer if nothing did (answering false then), and collects once more, since a
+// finalizer that raises leaves its cycle unfinished.
+const char* const kArming = R"(
+function armFinalizerError(gap)
+  local p = newproxy(true)
+  getmetatable(p).__gc = function() error('gc boom') end
+  p = nil
+  shrinking = {}
+  for i = 1, 256 do shrinking[i] = true end
+  for i = 1, 256 do shrinking[i] = nil end
+  collectgarbage('setstepmul', 0)
+  local before = collectgarbage('count')
+  collectgarbage('restart')
+  if gap > 0 then
+    shrinking.x = true
+    padding = string.rep('y', math.floor((before - collectgarbage('count')) * 1024) - gap - 25)
+  end
+end
+function disarmFinalizerError()
+  collectgarbage('setstepmul', 200)
+  shrinking, padding = nil, nil
+  local ranBefore = pcall(collectgarbage, 'collect')
+  collectgarbage('collect')
+  return ranBefore
+end
+)";
+
+// Whether another thread can take the Lua lock now, that is, whether this thread
+// holds no level of it.
+bool LuaLockIsFree() {
+    bool taken = false;
+    std::thread other([&taken] {
+        taken = Script::LuaLock().try_lock();
+        if (taken) {
+            Script::LuaLock().unlock();
+        }
+    });
+    other.join();
+    return taken;
+}
+
+class LuaErrorsInNativeFrames : public FQueryTest {
+protected:
+    void SetUp() override {
+        FQueryTest::SetUp();
+        L = FlashLuaState();
+        a = NewSprite("A");
+        b = NewSprite("B");
+        // Held by the test: its collections must free only what the tries made.
+        AddRefIfAlive(D(a));
+        AddRefIfAlive(D(b));
+        SetFlashLuaGlobal("a", D(a));
+        SetFlashLuaGlobal("b", D(b));
+        RunFlashLua(kArming);
+        top = lua_gettop(L);
+    }
+    void TearDown() override {
+        EventManager::getInstance().removeAllHandlers(D(a));
+        EventManager::getInstance().removeAllHandlers(D(b));
+        RunFlashLua(
+            "a, b, sel, kept, ok, message, seen, first, second, gap, made, value, "
+            "armFinalizerError, disarmFinalizerError = nil");
+        Script::CollectGarbage();
+        EXPECT_EQ(lua_gettop(L), top);
+        ReleaseIfAlive(D(a));
+        ReleaseIfAlive(D(b));
+        FQueryTest::TearDown();
+    }
+
+    // What must hold after every try: nothing of the native frames is left over.
+    void ExpectFramesEnded() {
+        EXPECT_EQ(FlashLuaString("fQuery():size()"), "0");
+        EXPECT_EQ(fquery::currentObject, nullptr);
+        EXPECT_TRUE(LuaLockIsFree());
+        EXPECT_EQ(FlashMarkSweep::getStackRefCount(), 0u);
+        EXPECT_EQ(lua_gettop(L), top);
+    }
+
+    lua_State* L = nullptr;
+    int top = 0;
+    LiveSprite* a = nullptr;
+    LiveSprite* b = nullptr;
+};
+
+const char* const kGoneEvent = "the event is gone (it lives only while it is sent)";
+
+TEST_F(LuaErrorsInNativeFrames, AFinalizerErrorAtAHandlerCallsArgumentsEndsTheDelivery) {
+    // The first handler keeps its event and arms the collector; the error is meant
+    // to come while the second handler's arguments are pushed, before its call.
+    RunFlashLua(
+        "sel = fQuery(a)\n"
+        "sel:bind('zap', function(o, ev) kept = ev; first = true; armFinalizerError(gap) end)\n"
+        "sel:bind('zap', function(o, ev) second = true end)");
+    int hits = 0;
+    for (int gap = 0; gap <= 96; gap += 2) {
+        SCOPED_TRACE("gap " + std::to_string(gap));
+        testsupport::ReportRecorder reports;
+        RunFlashLua("gap = " + std::to_string(gap) +
+                    "\nkept, first, second = nil, false, false\n"
+                    "ok, message = pcall(function() sel:send('zap') end)\n"
+                    "disarmFinalizerError()");
+        const bool failed = FlashLuaString("ok") == "false";
+        if (failed) {
+            EXPECT_NE(FlashLuaString("message").find("gc boom"), std::string::npos)
+                << FlashLuaString("message");
+        }
+        // Between the two handlers: no handler's own protected call caught it.
+        if (failed && FlashLuaString("first") == "true" && FlashLuaString("second") == "false" &&
+            reports.Count() == 0) {
+            ++hits;
+        }
+        ExpectFramesEnded();
+        EXPECT_EQ(FlashLuaString("select(2, pcall(function() return kept.type end))"), kGoneEvent);
+        EXPECT_EQ(FlashLuaString("select(2, pcall(function() kept:stopPropagation() end))"),
+                  std::string("stopPropagation: ") + kGoneEvent);
+    }
+    EXPECT_GT(hits, 0);
+}
+
+TEST_F(LuaErrorsInNativeFrames, AFinalizerErrorAtAnElementOfApplyRestoresTheCurrentObject) {
+    RunFlashLua(
+        "sel = fQuery(a):add(b)\n"
+        "function mark(o)\n"
+        "  seen[#seen + 1] = o:getName()\n"
+        "  if #seen == 1 then armFinalizerError(gap) end\n"
+        "end");
+    int hits = 0;
+    for (int gap = 0; gap <= 96; gap += 2) {
+        SCOPED_TRACE("gap " + std::to_string(gap));
+        testsupport::ReportRecorder reports;
+        RunFlashLua("gap = " + std::to_string(gap) +
+                    "\nseen = {}\n"
+                    "ok, message = pcall(function() sel:apply(mark) end)\n"
+                    "disarmFinalizerError()");
+        const bool failed = FlashLuaString("ok") == "false";
+        if (failed) {
+            EXPECT_NE(FlashLuaString("message").find("gc boom"), std::string::npos)
+                << FlashLuaString("message");
+        }
+        // The error came with the second element, before the callback ran for it.
+        if (failed && FlashLuaString("#seen") == "1" && reports.Count() == 0) {
+            ++hits;
+        }
+        ExpectFramesEnded();
+    }
+    RunFlashLua("mark = nil");
+    EXPECT_GT(hits, 0);
+}
+
+TEST_F(LuaErrorsInNativeFrames, AFinalizerErrorAtAResultOrAConstructorLeaksNothing) {
+    struct Case {
+        const char* what;
+        const char* call;
+    };
+    const Case cases[] = {
+        {"a counted display object", "CreateFlashSprite()"},
+        {"a selection", "fQuery(a)"},
+        {"a constructor with a string", "TouchEvent(longType, 1, 2, 3)"},
+        {"a constructor", "IPoint(1, 2)"},
+        // Longer than a string kept inside its own object.
+        {"a string property", "value.type"},
+    };
+    RunFlashLua(
+        "longType = string.rep('longType', 5)\n"
+        "value = TouchEvent(longType, 1, 2, 3)");
+    CleanupAllCleanables();
+    const size_t objects = FlashMarkSweep::getObjectCount();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        int failures = 0;
+        for (int i = 0; i < 20; ++i) {
+            RunFlashLua(std::string("made = function() return ") + c.call +
+                        " end\n"
+                        "armFinalizerError(0)\n"
+                        "ok, message = pcall(made)\n"
+                        "disarmFinalizerError()");
+            if (FlashLuaString("ok") == "false") {
+                ++failures;
+                EXPECT_NE(FlashLuaString("message").find("gc boom"), std::string::npos)
+                    << FlashLuaString("message");
+            }
+            ExpectFramesEnded();
+        }
+        EXPECT_GT(failures, 0);
+    }
+    // Every sprite made went with its failed call's frames: the collection frees
+    // them all.
+    RunFlashLua("made, value, message, longType = nil");
+    CleanupAllCleanables();
+    EXPECT_EQ(FlashMarkSweep::getObjectCount(), objects);
+}
+
+TEST_F(LuaErrorsInNativeFrames, AHandlerLetGoWhileItsTableCannotBeReadIsReportedAndFreed) {
+    // The last use of a handler goes in a destructor: the handler table's entries
+    // are cleared there, and a global lookup that raises must not leave it.
+    RunFlashLua(
+        "handler = function() end\n"
+        "fQuery(a):bind('zap', handler)\n"
+        "savedHandlers, fquery_handlers = fquery_handlers, nil\n"
+        "setmetatable(_G, {__index = function(t, k)\n"
+        "  if k == 'fquery_handlers' then error('guarded globals') end\n"
+        "end})");
+    ASSERT_EQ(fquery_lua::handlerRecords().size(), 1u);
+    {
+        testsupport::ReportRecorder reports;
+        RunFlashLua("ok = pcall(function() fQuery(a):unbindAll() end)");
+        EXPECT_EQ(FlashLuaString("ok"), "true");
+        ASSERT_EQ(reports.Count(), 1u);
+        EXPECT_EQ(reports.Last().title, "Lua error");
+        EXPECT_NE(reports.Last().message.find("guarded globals"), std::string::npos)
+            << reports.Last().message;
+    }
+    EXPECT_TRUE(fquery_lua::handlerRecords().empty());
+    ExpectFramesEnded();
+    RunFlashLua(
+        "setmetatable(_G, nil)\n"
+        "fquery_handlers, savedHandlers = savedHandlers, nil\n"
+        "fquery_handlers[fquery_handlers[handler]] = nil\n"
+        "fquery_handlers[handler], handler = nil, nil");
+}
+
+// Stand-ins for native functions of the engine that hold what native code holds
+// across Lua calls (the Lua lock, the current object, a stack root, memory) when
+// the error is raised: luaL_checkinteger's, or luaL_error's.
+IFlashDisplayObject* heldObject = nullptr;
+
+template <class Raise>
+int HoldAndRaise(lua_State* L, Raise raise) {
+    std::lock_guard<std::recursive_mutex> lock(Script::LuaLock());
+    fquery::CurrentObjectScope current(heldObject);
+    FlashMarkSweep::StackRoot root(heldObject);
+    const auto memory = std::make_unique<std::string>(100, 'm');
+    raise(L);
+    return 0;
+}
+
+int HoldAndCheck(lua_State* L) {
+    return HoldAndRaise(L, [](lua_State* state) { luaL_checkinteger(state, 1); });
+}
+
+int HoldAndFail(lua_State* L) {
+    return HoldAndRaise(L, [](lua_State* state) { luaL_error(state, "native %s", "failure"); });
+}
+
+TEST_F(LuaErrorsInNativeFrames, AnArgumentCheckOrAnErrorOfANativeFunctionEndsItsFrames) {
+    heldObject = D(a);
+    lua_register(L, "holdAndCheck", &HoldAndCheck);
+    lua_register(L, "holdAndFail", &HoldAndFail);
+    struct Case {
+        const char* call;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"pcall(function() holdAndCheck('x') end)",
+         "[string \"\"]:1: bad argument #1 to 'holdAndCheck' (number expected, got string)"},
+        {"pcall(function() holdAndFail() end)", "[string \"\"]:1: native failure"},
+        // A coroutine's resume catches it as a pcall does.
+        {"coroutine.resume(coroutine.create(function() holdAndFail() end))",
+         "[string \"\"]:1: native failure"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.call);
+        RunFlashLua(std::string("ok, message = ") + c.call);
+        EXPECT_EQ(FlashLuaString("ok"), "false");
+        EXPECT_EQ(FlashLuaString("message"), c.message);
+        ExpectFramesEnded();
+    }
+    RunFlashLua("holdAndCheck, holdAndFail = nil");
+    heldObject = nullptr;
+}
+
+}  // namespace
+}  // namespace flashtest
