@@ -16,7 +16,10 @@
 // alone a tree whose stop is already in progress, so a tree that stops itself never
 // recurses. An exception out of a tree's update during the frame update is logged
 // at ERROR and drops that tree; out of FX, StopFX and StopAllFX it goes on to the
-// caller once the lists are consistent.
+// caller once the lists are consistent. A Lua error (Core/LuaError.h) is never
+// logged here but goes on at once to the protected call that catches it, running
+// no further script: StopAllFX drops the trees it has not stopped yet, as KillFX
+// would.
 //
 // Main thread only; no lock. Depends on the combinators and the log.
 #pragma once
@@ -66,8 +69,9 @@ public:
 private:
     // The entry of that id that still has a combinator: pending first, then running.
     Entry* findLive(int id);
-    // Removes the entries whose calls are over and empties the others.
-    void emptyList(std::list<Entry>& entries, std::vector<FXPtr>& released);
+    // From it on, removes the entries whose calls are over and empties the others.
+    void emptyList(std::list<Entry>& entries, std::list<Entry>::iterator it,
+                   std::vector<FXPtr>& released);
 
     int _nextId = 0;
     std::list<Entry> _running;

@@ -8,6 +8,7 @@
 #include <luabind/luabind.hpp>
 
 #include "Core/Log.h"
+#include "Core/LuaError.h"
 #include "Core/Script.h"
 #include "Flash/bindings/DisplayObjectLuaValue.h"
 #include "Flash/bindings/FlashEngineRender.h"
@@ -63,11 +64,15 @@ public:
 };
 
 // Runs one entry of the display list from the widget; an exception that leaves
-// it is logged, so that it never reaches the window's input or the frame loop.
+// it is logged, so that it never reaches the window's input or the frame loop. A
+// Lua error goes on to the protected call that catches it (a script that called
+// in).
 template <class F>
 void RunStageGuarded(const std::string& widget, const char* what, F&& body) {
     try {
         body();
+    } catch (Core::LuaError) {
+        throw;
     } catch (const std::exception& e) {
         WriteError("FlashWidget '" + widget + "': " + what + ": " + e.what());
     } catch (...) {

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "Core/Log.h"
+#include "Core/LuaError.h"
 
 namespace fx {
 
@@ -50,6 +51,14 @@ void EffectRegistry::Update(float dt) {
             bool failed = false;
             try {
                 next = tree->update(budget);
+            } catch (Core::LuaError) {
+                // Only where a script called in: its protected call takes the
+                // error, and the tree is dropped as on any failure.
+                --entry.users;
+                if (entry.changes == changes) {
+                    entry.combinator.reset();
+                }
+                throw;
             } catch (const std::exception& error) {
                 failed = true;
                 WriteError(std::string("FX update failed: ") + error.what());
@@ -115,8 +124,9 @@ void EffectRegistry::StopAll() {
     // Trees that the stops start wait in pending with ids from 1.
     _nextId = 0;
     std::exception_ptr failure;
+    std::exception_ptr luaError;
     std::list<Entry>::iterator it = _running.begin();
-    while (it != _running.end()) {
+    while (it != _running.end() && !luaError) {
         Entry& entry = *it;
         if (entry.combinator && !entry.stopping) {
             const FXPtr tree = entry.combinator;
@@ -125,6 +135,8 @@ void EffectRegistry::StopAll() {
             ++entry.users;
             try {
                 FXPtr dropped = tree->stop();
+            } catch (Core::LuaError) {
+                luaError = std::current_exception();
             } catch (...) {
                 if (!failure) {
                     failure = std::current_exception();
@@ -144,6 +156,14 @@ void EffectRegistry::StopAll() {
         }
         it = following;
     }
+    if (luaError) {
+        // No more scripts run until the protected call that catches the error has
+        // it: the trees not stopped yet are dropped as KillFX drops them.
+        std::vector<FXPtr> released;
+        emptyList(_running, it, released);
+        released.clear();
+        std::rethrow_exception(luaError);
+    }
     if (failure) {
         std::rethrow_exception(failure);
     }
@@ -151,8 +171,8 @@ void EffectRegistry::StopAll() {
 
 void EffectRegistry::ReleaseAll() {
     std::vector<FXPtr> released;
-    emptyList(_pending, released);
-    emptyList(_running, released);
+    emptyList(_pending, _pending.begin(), released);
+    emptyList(_running, _running.begin(), released);
     _nextId = 0;
     for (FXPtr& combinator : released) {
         combinator.reset();
@@ -170,8 +190,8 @@ EffectRegistry::Entry* EffectRegistry::findLive(int id) {
     return nullptr;
 }
 
-void EffectRegistry::emptyList(std::list<Entry>& entries, std::vector<FXPtr>& released) {
-    std::list<Entry>::iterator it = entries.begin();
+void EffectRegistry::emptyList(std::list<Entry>& entries, std::list<Entry>::iterator it,
+                               std::vector<FXPtr>& released) {
     while (it != entries.end()) {
         released.push_back(std::move(it->combinator));
         ++it->changes;

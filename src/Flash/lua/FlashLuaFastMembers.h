@@ -84,6 +84,8 @@ inline int CallLuabindMember(lua_State* L) {
 //
 // Finding self may throw too: the value of a display object that is gone refuses
 // its cast (DisplayObjectLuaValue.h), and the error is luabind's, as for the call.
+// luabind's handler passes a Lua error raised meanwhile on unchanged
+// (Core/LuaError.h).
 template <class Self, int Arity, int (*Native)(lua_State*, Self*)>
 int FastMember(lua_State* L) {
     int results = 0;

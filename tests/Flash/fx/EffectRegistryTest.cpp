@@ -4,11 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include <lua.hpp>
+
+#include "Core/Script.h"
 #include "FXTestCombinators.h"
+#include "Flash/FlashLua.h"
 #include "Flash/FlashTestObjects.h"
 #include "Flash/fx/EffectRegistry.h"
 #include "Support/LogRecorder.h"
@@ -247,6 +252,61 @@ TEST_F(EffectRegistryTest, ExceptionsFromStartAndStopsReachTheCallerWithConsiste
     EXPECT_EQ(Journal(), (std::vector<std::string>{"stop a", "stop failing", "stop b"}));
     EXPECT_EQ(Running() + Pending(), 0u);
     EXPECT_EQ(FX(Timer("c", 1.0f)), 1);
+}
+
+// Runs body inside a protected call of the engine's Lua state: the message of the
+// Lua error that left it, or "" when none did.
+std::string ProtectedMessage(const std::function<void()>& body) {
+    lua_State* L = FlashLuaState();
+    std::function<void()> call = body;
+    const int failed = lua_cpcall(
+        L,
+        [](lua_State* state) {
+            (*static_cast<std::function<void()>*>(lua_touserdata(state, 1)))();
+            return 0;
+        },
+        &call);
+    std::string message;
+    if (failed != 0) {
+        message = lua_tostring(L, -1);
+        lua_pop(L, 1);
+    }
+    return message;
+}
+
+TEST_F(EffectRegistryTest, ALuaErrorGoesOnAtOnceToTheProtectedCallWithConsistentLists) {
+    testsupport::LogRecorder::Instance().Clear();
+    lua_State* L = FlashLuaState();
+    // A tree whose update raises, walked from a script's call.
+    FX(Timer("before", 10.0f));
+    HookFX* raisesInUpdate = new HookFX("update");
+    raisesInUpdate->onUpdate = [L](float dt) {
+        if (dt > 0.0f) {
+            luaL_error(L, "raised in an update");
+        }
+    };
+    FX(P(raisesInUpdate));
+    FX(Timer("after", 10.0f));
+    Journal().clear();
+    EXPECT_EQ(ProtectedMessage([] { fx::UpdateEffects(0.5f); }), "raised in an update");
+    EXPECT_EQ(Journal(),
+              (std::vector<std::string>{"update before 0.500 of 10.000", "update update 0.500"}));
+    // Dropped; the others run on.
+    fx::UpdateEffects(0.5f);
+    EXPECT_EQ(Running(), 2u);
+
+    // A stop that raises: the trees not stopped yet are dropped without their stop.
+    HookFX* raisesInStop = new HookFX("stop");
+    raisesInStop->onStop = [L] { luaL_error(L, "raised in a stop"); };
+    FX(P(raisesInStop));
+    FX(Timer("last", 1.0f));
+    Journal().clear();
+    EXPECT_EQ(ProtectedMessage([] { StopAllFX(); }), "raised in a stop");
+    EXPECT_EQ(Journal(), (std::vector<std::string>{"stop before", "stop after", "stop stop"}));
+    EXPECT_EQ(Running() + Pending(), 0u);
+    EXPECT_EQ(FX(Timer("next", 1.0f)), 1);
+    // Neither was logged as a failed tree.
+    EXPECT_TRUE(testsupport::LogRecorder::Instance().Take(Log::ERROR).empty());
 }
 
 TEST_F(EffectRegistryTest, ASequenceCannotBeAppendedIntoItself) {
