@@ -110,6 +110,8 @@ public:
     static LuaThread* FromThreadValue(lua_State* L, int index);
 
 private:
+    // Makes the coroutine, its environment and the registry's reference in L.
+    void MakeCoroutine(lua_State* L);
     void Release(bool collect);
     void StopStep();
     // Pushes the coroutine's environment table onto L (nil when released).

@@ -9,6 +9,7 @@
 // luabind::object, which callers that use them complete with <luabind/object.hpp>.
 #pragma once
 
+#include <functional>
 #include <mutex>
 #include <string>
 
@@ -32,7 +33,9 @@ lua_State* GetMainState();
 lua_State* GetCurrentState();
 
 // Makes a state the current Lua state for its lifetime and restores the previous
-// one afterwards, also when the scope is left by an exception.
+// one afterwards, also when the scope is left by an exception. Script threads
+// (LuaThread::Update) and scripts' own coroutines (the engine's coroutine.resume and
+// coroutine.wrap) make their coroutine the current state while it runs.
 class CurrentStateScope {
 public:
     explicit CurrentStateScope(lua_State* state);
@@ -80,6 +83,16 @@ std::string GetStackTrace(lua_State* L, bool withLocals);
 
 // The text of one Lua value as stack traces show it.
 std::string ValueToString(const luabind::object& value);
+
+// Runs work on the main state, for native code that keeps its Lua values there
+// (script threads' coroutines and environments, the stage widget's callbacks). While a
+// coroutine is the current state (a script thread, or a script's own coroutine,
+// which runs as the current state too), the work runs inside a protected call of the
+// main state with the main state current, and a Lua error raised in it is raised
+// again in the coroutine, with its value: it reaches the script's own protected
+// call, where an error raised in the main state would reach one that Lua is not
+// running. A C++ exception leaves as it came. Under the global Lua lock.
+void WithMainState(const std::function<void(lua_State*)>& work);
 
 // Runs function in L with data as its one argument (a light userdata) inside a
 // protected call whose message handler is ErrorHandler, so that its errors are

@@ -123,13 +123,19 @@ LuaThreadManager& GlobalLuaThreadManager() {
 // LuaThread
 
 LuaThread::LuaThread() {
-    lua_State* L = Script::GetMainState();
-    if (!L) {
-        Assert(L);
+    lua_State* main = Script::GetMainState();
+    if (!main) {
+        Assert(main);
         _finished = true;
         return;
     }
     Lock lock(Script::LuaLock());
+    // Made in the main state, which keeps it, also when a script thread or a
+    // script's coroutine starts it.
+    Script::WithMainState([this](lua_State* L) { MakeCoroutine(L); });
+}
+
+void LuaThread::MakeCoroutine(lua_State* L) {
     const int stack_size = lua_gettop(L);
     _thread = lua_newthread(L);
     const int co = lua_gettop(L);
@@ -210,12 +216,13 @@ void LuaThread::PushEnvironment(lua_State* L) const {
 
 void LuaThread::Start(const luabind::object& function) {
     Lock lock(Script::LuaLock());
-    lua_State* L = Script::GetMainState();
     if (function.is_valid() && luabind::type(function) == LUA_TSTRING) {
         const std::string name = luabind::object_cast<std::string>(function);
-        RawGetField(L, LUA_GLOBALSINDEX, name.c_str());
-        _startFunction = LuaRef::FromStack(L, -1);
-        lua_pop(L, 1);
+        Script::WithMainState([&](lua_State* L) {
+            RawGetField(L, LUA_GLOBALSINDEX, name.c_str());
+            _startFunction = LuaRef::FromStack(L, -1);
+            lua_pop(L, 1);
+        });
     } else {
         _startFunction = LuaRef(function);
     }
@@ -312,29 +319,30 @@ void LuaThread::Update(float dt) {
 }
 
 void LuaThread::StopStep() {
-    lua_State* L = Script::GetMainState();
     if (!_thread) {
         Assert(false);
         return;
     }
-    const int top = lua_gettop(L);
-    PushEnvironment(L);
-    const int env = lua_gettop(L);
-    RawGetField(L, env, "_local");
-    if (lua_istable(L, -1)) {
-        lua_getfield(L, -1, "OnStopFunc");
-        if (!lua_isnil(L, -1)) {
-            luabind::object stop(luabind::from_stack(L, -1));
-            lua_pushnil(L);
-            lua_setfield(L, -3, "OnStopFunc");
-            lua_settop(L, top);
-            Start(stop);
-            return;
+    Script::WithMainState([this](lua_State* L) {
+        const int top = lua_gettop(L);
+        PushEnvironment(L);
+        const int env = lua_gettop(L);
+        RawGetField(L, env, "_local");
+        if (lua_istable(L, -1)) {
+            lua_getfield(L, -1, "OnStopFunc");
+            if (!lua_isnil(L, -1)) {
+                luabind::object stop(luabind::from_stack(L, -1));
+                lua_pushnil(L);
+                lua_setfield(L, -3, "OnStopFunc");
+                lua_settop(L, top);
+                Start(stop);
+                return;
+            }
         }
-    }
-    lua_pushnil(L);
-    RawSetField(L, env, "_local");
-    lua_settop(L, top);
+        lua_pushnil(L);
+        RawSetField(L, env, "_local");
+        lua_settop(L, top);
+    });
 }
 
 void LuaThread::Terminate() {
@@ -410,12 +418,14 @@ luabind::object LuaThread::Local() {
         Assert(false);
         return luabind::object();
     }
-    lua_State* L = Script::GetMainState();
-    Script::CurrentStateScope scope(_thread);
-    PushEnvironment(L);
-    RawGetField(L, -1, "_local");
-    luabind::object result(luabind::from_stack(L, -1));
-    lua_pop(L, 2);
+    luabind::object result;
+    Script::WithMainState([this, &result](lua_State* L) {
+        Script::CurrentStateScope scope(_thread);
+        PushEnvironment(L);
+        RawGetField(L, -1, "_local");
+        result = luabind::object(luabind::from_stack(L, -1));
+        lua_pop(L, 2);
+    });
     return result;
 }
 
@@ -424,11 +434,12 @@ void LuaThread::SetLocal(const luabind::object& table) {
     if (!_thread) {
         return;
     }
-    lua_State* L = Script::GetMainState();
-    PushEnvironment(L);
-    table.push(L);
-    RawSetField(L, -2, "_local");
-    lua_pop(L, 1);
+    Script::WithMainState([this, &table](lua_State* L) {
+        PushEnvironment(L);
+        table.push(L);
+        RawSetField(L, -2, "_local");
+        lua_pop(L, 1);
+    });
 }
 
 std::string LuaThread::ToString() const {

@@ -4,6 +4,8 @@
 
 #include <chrono>
 #include <cstdint>
+#include <exception>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -15,6 +17,7 @@
 #include <lualib.h>
 
 #include "Core/Log.h"
+#include "Core/LuaError.h"
 #include "Core/LuaThread.h"
 #include "File/FileMethods.h"
 #include "Utils/Checks.h"
@@ -103,6 +106,46 @@ std::string StackTraceProvider() {
     return GetStackTrace(currentState, true);
 }
 
+// Scripts' own coroutines run with their coroutine as the current state, as script
+// threads do (LuaThread::Update): native code that a script calls from inside one
+// then works on the stack that Lua runs, and a Lua error raised there reaches the
+// coroutine's own protected call. Lua's functions are called in these frames, so
+// that the names and positions they give their errors are the same.
+
+// coroutine.resume; upvalue 1: Lua's own.
+int ResumeAsCurrent(lua_State* L) {
+    lua_State* co = lua_tothread(L, 1);
+    CurrentStateScope scope(co != nullptr ? co : currentState);
+    return lua_tocfunction(L, lua_upvalueindex(1))(L);
+}
+
+// The function coroutine.wrap makes; upvalue 1: the coroutine, where Lua's own
+// function (upvalue 2) reads it.
+int WrappedAsCurrent(lua_State* L) {
+    CurrentStateScope scope(lua_tothread(L, lua_upvalueindex(1)));
+    return lua_tocfunction(L, lua_upvalueindex(2))(L);
+}
+
+// coroutine.wrap; upvalue 1: Lua's own.
+int WrapAsCurrent(lua_State* L) {
+    lua_tocfunction(L, lua_upvalueindex(1))(L);
+    lua_getupvalue(L, -1, 1);
+    lua_insert(L, -2);
+    lua_pushcclosure(L, &WrappedAsCurrent, 2);
+    return 1;
+}
+
+void RunCoroutinesAsCurrent(lua_State* L) {
+    lua_getglobal(L, "coroutine");
+    lua_getfield(L, -1, "resume");
+    lua_pushcclosure(L, &ResumeAsCurrent, 1);
+    lua_setfield(L, -2, "resume");
+    lua_getfield(L, -1, "wrap");
+    lua_pushcclosure(L, &WrapAsCurrent, 1);
+    lua_setfield(L, -2, "wrap");
+    lua_pop(L, 1);
+}
+
 }  // namespace
 
 std::recursive_mutex& LuaLock() {
@@ -138,6 +181,7 @@ void Init() {
     luaState = L;
     currentState = L;
     luaL_openlibs(L);
+    RunCoroutinesAsCurrent(L);
     luabind::open(L);
     luabind::bind_class_info(L);
 
@@ -347,6 +391,51 @@ int CallWithHandler(lua_State* L) {
 
 }  // namespace
 
+namespace {
+
+struct MainStateWork {
+    const std::function<void(lua_State*)>* work;
+    std::exception_ptr failure;
+};
+
+// Inside lua_cpcall: a C++ exception is kept for the caller, who throws it again,
+// since the protected call would take it for a Lua error.
+int RunMainStateWork(lua_State* L) {
+    auto* call = static_cast<MainStateWork*>(lua_touserdata(L, 1));
+    try {
+        (*call->work)(L);
+    } catch (Core::LuaError) {
+        throw;
+    } catch (...) {
+        call->failure = std::current_exception();
+    }
+    return 0;
+}
+
+}  // namespace
+
+void WithMainState(const std::function<void(lua_State*)>& work) {
+    std::lock_guard<std::recursive_mutex> lock(LuaLock());
+    lua_State* current = currentState;
+    if (current == luaState || current == nullptr) {
+        work(luaState);
+        return;
+    }
+    MainStateWork call{&work, nullptr};
+    bool failed = false;
+    {
+        CurrentStateScope scope(luaState);
+        failed = lua_cpcall(luaState, &RunMainStateWork, &call) != 0;
+    }
+    if (failed) {
+        lua_xmove(luaState, current, 1);
+        lua_error(current);
+    }
+    if (call.failure) {
+        std::rethrow_exception(call.failure);
+    }
+}
+
 bool RunProtected(lua_State* L, int (*function)(lua_State*), void* data) {
     std::lock_guard<std::recursive_mutex> lock(LuaLock());
     ProtectedCall call{function, data};
@@ -387,19 +476,19 @@ void CollectGarbage(lua_State* L) {
 }  // namespace Script
 
 std::string utils::ToString(const luabind::object& value) {
-    lua_State* L = Script::GetMainState();
-    if (!L || !value.is_valid()) {
+    if (!Script::GetMainState() || !value.is_valid()) {
         return std::string();
     }
-    std::lock_guard<std::recursive_mutex> lock(Script::LuaLock());
-    value.push(L);
     std::string text;
-    if (lua_type(L, -1) == LUA_TSTRING || lua_type(L, -1) == LUA_TNUMBER) {
-        size_t length = 0;
-        const char* s = lua_tolstring(L, -1, &length);
-        text.assign(s, length);
-    }
-    lua_pop(L, 1);
+    Script::WithMainState([&value, &text](lua_State* L) {
+        value.push(L);
+        if (lua_type(L, -1) == LUA_TSTRING || lua_type(L, -1) == LUA_TNUMBER) {
+            size_t length = 0;
+            const char* s = lua_tolstring(L, -1, &length);
+            text.assign(s, length);
+        }
+        lua_pop(L, 1);
+    });
     return text;
 }
 

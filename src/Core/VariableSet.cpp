@@ -47,21 +47,21 @@ struct ValueText : boost::static_visitor<std::string> {
                "name=" + w->name + ")";
     }
     std::string operator()(const LuaRef& v) const {
-        lua_State* L = Script::GetMainState();
-        if (!L) {
+        if (!Script::GetMainState()) {
             return std::string();
         }
-        std::lock_guard<std::recursive_mutex> lock(Script::LuaLock());
-        const int top = lua_gettop(L);
         std::string text;
-        lua_getglobal(L, "tostring");
-        v.Push(L);
-        if (lua_pcall(L, 1, 1, 0) == 0 && lua_isstring(L, -1)) {
-            size_t length = 0;
-            const char* s = lua_tolstring(L, -1, &length);
-            text.assign(s, length);
-        }
-        lua_settop(L, top);
+        Script::WithMainState([&v, &text](lua_State* L) {
+            const int top = lua_gettop(L);
+            lua_getglobal(L, "tostring");
+            v.Push(L);
+            if (lua_pcall(L, 1, 1, 0) == 0 && lua_isstring(L, -1)) {
+                size_t length = 0;
+                const char* s = lua_tolstring(L, -1, &length);
+                text.assign(s, length);
+            }
+            lua_settop(L, top);
+        });
         return text;
     }
 };

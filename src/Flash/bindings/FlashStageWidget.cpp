@@ -306,40 +306,42 @@ void FlashStageWidget::Deinitialize() {
 
 bool FlashStageWidget::CallLuaCallback(const std::string& function, bool withWidget,
                                        const std::string& warning) {
-    lua_State* L = Script::GetMainState();
-    if (L == nullptr) {
+    if (Script::GetMainState() == nullptr) {
         return false;
     }
-    std::lock_guard<std::recursive_mutex> lock(Script::LuaLock());
-    const int top = lua_gettop(L);
-    lua_getglobal(L, function.c_str());
-    if (lua_isnil(L, -1) || (lua_isboolean(L, -1) && !lua_toboolean(L, -1))) {
-        lua_settop(L, top);
-        return false;
-    }
-    if (!warning.empty()) {
-        WriteWarning(warning);
-    }
-    IFlashSprite* stage = _stage;
-    FlashMarkSweep::StackRoot root(stage);
-    int args = 0;
-    try {
-        if (withWidget) {
-            luabind::object(L, this).push(L);
-            ++args;
+    bool found = false;
+    Script::WithMainState([&](lua_State* L) {
+        const int top = lua_gettop(L);
+        lua_getglobal(L, function.c_str());
+        if (lua_isnil(L, -1) || (lua_isboolean(L, -1) && !lua_toboolean(L, -1))) {
+            lua_settop(L, top);
+            return;
         }
-        luabind::object(L, stage).push(L);
-        ++args;
-    } catch (const std::exception& e) {
-        WriteError("FlashWidget '" + name + "': " + function + ": " + e.what());
+        found = true;
+        if (!warning.empty()) {
+            WriteWarning(warning);
+        }
+        IFlashSprite* stage = _stage;
+        FlashMarkSweep::StackRoot root(stage);
+        int args = 0;
+        try {
+            if (withWidget) {
+                luabind::object(L, this).push(L);
+                ++args;
+            }
+            luabind::object(L, stage).push(L);
+            ++args;
+        } catch (const std::exception& e) {
+            WriteError("FlashWidget '" + name + "': " + function + ": " + e.what());
+            lua_settop(L, top);
+            return;
+        }
+        if (lua_pcall(L, args, 0, 0) != 0) {
+            const char* text = lua_tostring(L, -1);
+            WriteError("FlashWidget '" + name + "': Lua error in " + function + ": " +
+                       (text != nullptr ? text : "(no message)"));
+        }
         lua_settop(L, top);
-        return true;
-    }
-    if (lua_pcall(L, args, 0, 0) != 0) {
-        const char* text = lua_tostring(L, -1);
-        WriteError("FlashWidget '" + name + "': Lua error in " + function + ": " +
-                   (text != nullptr ? text : "(no message)"));
-    }
-    lua_settop(L, top);
-    return true;
+    });
+    return found;
 }

@@ -72,12 +72,13 @@ std::map<uint32_t, HandlerRecord*>& handlerRecords() {
 }
 
 HandlerRecord* HandlerRecord::forFunction(const luabind::object& function) {
-    lua_State* L = Script::GetMainState();
+    // The state Lua runs: a Lua error raised in it (a script guarding the globals
+    // with metamethods) reaches the script's own protected call.
+    lua_State* L = Script::GetCurrentState();
     if (L == nullptr || !function.is_valid() || luabind::type(function) != LUA_TFUNCTION) {
         throw std::invalid_argument("event handler: function expected");
     }
     std::lock_guard<std::recursive_mutex> lock(Script::LuaLock());
-    // The main state, which the current state is not while a script thread runs.
     LuaStackGuard top(L, false);
     if (!PushHandlerTable(L)) {
         throw std::runtime_error("fquery_handlers is not a table");

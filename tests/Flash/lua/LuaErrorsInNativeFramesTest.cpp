@@ -125,31 +125,45 @@ TEST_F(LuaErrorsInNativeFrames, AFinalizerErrorAtAHandlerCallsArgumentsEndsTheDe
     RunFlashLua(
         "sel = fQuery(a)\n"
         "sel:bind('zap', function(o, ev) kept = ev; first = true; armFinalizerError(gap) end)\n"
-        "sel:bind('zap', function(o, ev) second = true end)");
-    int hits = 0;
-    for (int gap = 0; gap <= 96; gap += 2) {
-        SCOPED_TRACE("gap " + std::to_string(gap));
-        testsupport::ReportRecorder reports;
-        RunFlashLua("gap = " + std::to_string(gap) +
-                    "\nkept, first, second = nil, false, false\n"
-                    "ok, message = pcall(function() sel:send('zap') end)\n"
-                    "disarmFinalizerError()");
-        const bool failed = FlashLuaString("ok") == "false";
-        if (failed) {
-            EXPECT_NE(FlashLuaString("message").find("gc boom"), std::string::npos)
-                << FlashLuaString("message");
+        "sel:bind('zap', function(o, ev) second = true end)\n"
+        "send = function() sel:send('zap') end");
+    // The script's call that catches the error: a pcall, or a coroutine's resume,
+    // whose state then is the one the handlers run in.
+    const char* const calls[] = {
+        "ok, message = pcall(send)",
+        "ok, message = coroutine.resume(coroutine.create(send))",
+        "ok, message = pcall(coroutine.wrap(send))",
+    };
+    for (const char* call : calls) {
+        SCOPED_TRACE(call);
+        int hits = 0;
+        for (int gap = 0; gap <= 96; gap += 2) {
+            SCOPED_TRACE("gap " + std::to_string(gap));
+            testsupport::ReportRecorder reports;
+            RunFlashLua("gap = " + std::to_string(gap) +
+                        "\nkept, first, second, ok = nil, false, false, 'not run'\n" + call +
+                        "\ndisarmFinalizerError()");
+            const std::string ok = FlashLuaString("ok");
+            EXPECT_NE(ok, "not run");
+            const bool failed = ok == "false";
+            if (failed) {
+                EXPECT_NE(FlashLuaString("message").find("gc boom"), std::string::npos)
+                    << FlashLuaString("message");
+            }
+            // Between the two handlers: no handler's own protected call caught it.
+            if (failed && FlashLuaString("first") == "true" &&
+                FlashLuaString("second") == "false" && reports.Count() == 0) {
+                ++hits;
+            }
+            ExpectFramesEnded();
+            EXPECT_EQ(FlashLuaString("select(2, pcall(function() return kept.type end))"),
+                      kGoneEvent);
+            EXPECT_EQ(FlashLuaString("select(2, pcall(function() kept:stopPropagation() end))"),
+                      std::string("stopPropagation: ") + kGoneEvent);
         }
-        // Between the two handlers: no handler's own protected call caught it.
-        if (failed && FlashLuaString("first") == "true" && FlashLuaString("second") == "false" &&
-            reports.Count() == 0) {
-            ++hits;
-        }
-        ExpectFramesEnded();
-        EXPECT_EQ(FlashLuaString("select(2, pcall(function() return kept.type end))"), kGoneEvent);
-        EXPECT_EQ(FlashLuaString("select(2, pcall(function() kept:stopPropagation() end))"),
-                  std::string("stopPropagation: ") + kGoneEvent);
+        EXPECT_GT(hits, 0);
     }
-    EXPECT_GT(hits, 0);
+    RunFlashLua("send = nil");
 }
 
 TEST_F(LuaErrorsInNativeFrames, AFinalizerErrorAtAnElementOfApplyRestoresTheCurrentObject) {
@@ -252,6 +266,48 @@ TEST_F(LuaErrorsInNativeFrames, AHandlerLetGoWhileItsTableCannotBeReadIsReported
         "fquery_handlers, savedHandlers = savedHandlers, nil\n"
         "fquery_handlers[fquery_handlers[handler]] = nil\n"
         "fquery_handlers[handler], handler = nil, nil");
+}
+
+TEST_F(LuaErrorsInNativeFrames, NativeWorkOnTheMainStateRaisesInTheRunningCoroutine) {
+    // Native code that keeps its Lua values in the main state works there also when
+    // a script's coroutine calls it; what it raises reaches that coroutine's resume,
+    // and the main state, which Lua is not running, goes on.
+    struct Case {
+        const char* what;
+        const char* body;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"a script thread made while the collector runs a raising finalizer",
+         "local f = function() end\n"
+         "armFinalizerError(0)\n"
+         "SpawnLuaThread(f)",
+         "gc boom"},
+        {"a handler bound while the globals refuse the handler table",
+         "savedHandlers, fquery_handlers = fquery_handlers, nil\n"
+         "setmetatable(_G, {__index = function(t, k)\n"
+         "  if k == 'fquery_handlers' then error('guarded globals') end\n"
+         "end})\n"
+         "fQuery(a):bind('zap', function() end)",
+         "guarded globals"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RunFlashLua(std::string("ok, message = 'not run'\n"
+                                "ok, message = coroutine.resume(coroutine.create(function()\n") +
+                    c.body +
+                    "\nend))\n"
+                    "disarmFinalizerError()\n"
+                    "if savedHandlers then\n"
+                    "  setmetatable(_G, nil)\n"
+                    "  fquery_handlers, savedHandlers = savedHandlers, nil\n"
+                    "end");
+        EXPECT_EQ(FlashLuaString("ok"), "false");
+        EXPECT_NE(FlashLuaString("message").find(c.message), std::string::npos)
+            << FlashLuaString("message");
+        ExpectFramesEnded();
+    }
+    EXPECT_TRUE(fquery_lua::handlerRecords().empty());
 }
 
 // Stand-ins for native functions of the engine that hold what native code holds
