@@ -58,7 +58,9 @@ file(CONFIGURE OUTPUT "${CMAKE_BINARY_DIR}/luabind-gen/luabind/build_information
 # rethrows it unchanged; and the helpers that pop the stack as they go out of scope (stack_pop,
 # the index and iterator proxies of objects) leave it alone while an exception
 # unwinds, since a Lua error's message is on top of the stack of the call that raised
-# it. The fetched source stays untouched: third_party may be shared by several
+# it (touserdata and is_class_rep, which every construction runs and where nothing
+# raises between push and pop, pop directly instead, sparing that check). The fetched
+# source stays untouched: third_party may be shared by several
 # checkouts.
 find_program(PATCH_PROGRAM patch REQUIRED)
 set(LUABIND_PATCHES
