@@ -4,9 +4,11 @@
 #include <vector>
 
 #include "Flash/core/FlashMarkSweep.h"
+#include "Flash/core/FlashMovieClip.h"
 #include "Flash/core/Render/FlashRender.h"
 #include "Flash/events/EventManager.h"
 #include "Flash/events/FlashEvent.h"
+#include "Utils/Checks.h"
 
 namespace FlashDisplayTree {
 
@@ -21,7 +23,104 @@ std::vector<IFlashDisplayObject*> Chain(IFlashDisplayObject* object) {
     return chain;
 }
 
+// The objects one level below the sprite, each once, into below: the display
+// list's (without the empty entries a movie clip's list holds between frame
+// commands) and, for a movie clip, its timeline's that are still its own.
+void ChildrenOf(IFlashSprite* sprite, std::vector<IFlashDisplayObject*>& below) {
+    below.clear();
+    const int count = sprite->getChildrenCount();
+    for (int i = 0; i < count; ++i) {
+        if (IFlashDisplayObject* child = sprite->getChildAt(i)) {
+            below.push_back(child);
+        }
+    }
+    IFlashMovieClip* clip = sprite->asMovieClip();
+    auto* timeline = clip != nullptr ? dynamic_cast<FlashMovieClip*>(clip) : nullptr;
+    if (timeline == nullptr || timeline->getTimelineChildren().empty()) {
+        return;
+    }
+    for (IFlashDisplayObject* entry : timeline->getTimelineChildren()) {
+        if (entry != nullptr && entry->getParent() == sprite) {
+            below.push_back(entry);
+        }
+    }
+    // Most entries of the timeline are on the list too.
+    std::sort(below.begin(), below.end());
+    below.erase(std::unique(below.begin(), below.end()), below.end());
+}
+
 }  // namespace
+
+int ChainLength(const IFlashDisplayObject* object) {
+    int length = 0;
+    for (const IFlashDisplayObject* o = object; o != nullptr; o = o->getParent()) {
+        ++length;
+    }
+    return length;
+}
+
+int SubtreeDepth(IFlashDisplayObject* object) {
+    IFlashSprite* sprite = object->asSprite();
+    if (sprite == nullptr ||
+        (sprite->getChildrenCount() == 0 && sprite->asMovieClip() == nullptr)) {
+        return 1;
+    }
+    struct Pending {
+        IFlashSprite* sprite;
+        int level;
+    };
+    std::vector<Pending> pending{{sprite, 1}};
+    std::vector<IFlashDisplayObject*> below;
+    int deepest = 1;
+    while (!pending.empty()) {
+        const Pending next = pending.back();
+        pending.pop_back();
+        ChildrenOf(next.sprite, below);
+        if (below.empty()) {
+            continue;
+        }
+        const int level = next.level + 1;
+        deepest = std::max(deepest, level);
+        if (level > kMaxListDepth) {
+            continue;  // too deep for any list already
+        }
+        for (IFlashDisplayObject* child : below) {
+            if (IFlashSprite* childSprite = child->asSprite()) {
+                pending.push_back({childSprite, level});
+            }
+        }
+    }
+    return deepest;
+}
+
+bool FitsInList(int levelsAbove, IFlashDisplayObject* object, const std::string& what) {
+    const int depth = levelsAbove + SubtreeDepth(object);
+    if (depth <= kMaxListDepth) {
+        return true;
+    }
+    Halt(what + ": the display list would be " + std::to_string(depth) +
+         " levels deep, more than the " + std::to_string(kMaxListDepth) + " it may have");
+    return false;
+}
+
+bool AcceptsChild(IFlashDisplayObject* container, IFlashDisplayObject* object) {
+    if (object == nullptr) {
+        Halt("cannot add a null display object as a child");
+        return false;
+    }
+    int levels = 0;
+    for (IFlashDisplayObject* o = container; o != nullptr; o = o->getParent()) {
+        if (o == object) {
+            Halt("cannot add a display object to itself or to one of its descendants");
+            return false;
+        }
+        ++levels;
+    }
+    if (static_cast<IFlashDisplayObject*>(object->getParent()) == container) {
+        return true;
+    }
+    return FitsInList(levels, object, "cannot add a display object as a child");
+}
 
 IFlashDisplayObject* GetRoot(IFlashDisplayObject* object) {
     IFlashDisplayObject* root = object;
@@ -29,15 +128,6 @@ IFlashDisplayObject* GetRoot(IFlashDisplayObject* object) {
         root = parent;
     }
     return root;
-}
-
-bool IsSelfOrAncestor(IFlashDisplayObject* candidate, IFlashDisplayObject* object) {
-    for (IFlashDisplayObject* o = object; o != nullptr; o = o->getParent()) {
-        if (o == candidate) {
-            return true;
-        }
-    }
-    return false;
 }
 
 IFlashDisplayObject* GetCommonAncestor(IFlashDisplayObject* a, IFlashDisplayObject* b) {
