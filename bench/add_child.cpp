@@ -6,6 +6,9 @@
 //   "removed"), per pair.
 // BM_AddChild/1: the same with a subtree of 73 sprites (one with 8 children of 8
 //   children each) in place of the empty sprite: the depth check walks it.
+// BM_InstanceSubtree: a copy of that subtree made from it (createInstance), as
+//   instances of library symbols are made before they are added: the scale of
+//   what attaching a subtree follows.
 #include <benchmark/benchmark.h>
 
 #include <vector>
@@ -56,5 +59,23 @@ void BM_AddChild(benchmark::State& state) {
 }
 
 BENCHMARK(BM_AddChild)->Arg(0)->Arg(1);
+
+void BM_InstanceSubtree(benchmark::State& state) {
+    IFlashSprite* source = NewBenchSubtree(2, 8);
+    int made = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(source->asPrototype()->createInstance());
+        if (++made == 1000) {
+            state.PauseTiming();
+            FlashMarkSweep::collect();  // the copies are the collector's alone
+            made = 0;
+            state.ResumeTiming();
+        }
+    }
+    source->release();
+    FlashMarkSweep::shutdown();
+}
+
+BENCHMARK(BM_InstanceSubtree);
 
 }  // namespace

@@ -16,8 +16,6 @@
 // clip's timeline and the event manager.
 #pragma once
 
-#include <string>
-
 #include "Flash/core/IFlashDisplayObject.h"
 #include "Flash/core/Render/FlashRender.h"
 
@@ -44,7 +42,7 @@ int SubtreeDepth(IFlashDisplayObject* object);
 // Whether the subtree of the object fits below levelsAbove levels (the chain it
 // would hang from) within kMaxListDepth. When it does not: a failed check whose
 // message is what, then the depth the list would have; the answer is false.
-bool FitsInList(int levelsAbove, IFlashDisplayObject* object, const std::string& what);
+bool FitsInList(int levelsAbove, IFlashDisplayObject* object, const char* what);
 
 // Whether the container may take the object as a child: the object is not null,
 // neither the container nor one of its ancestors (the cycle would make every walk

@@ -1,6 +1,7 @@
 #include "Flash/core/FlashDisplayTree.h"
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "Flash/core/FlashMarkSweep.h"
@@ -23,30 +24,38 @@ std::vector<IFlashDisplayObject*> Chain(IFlashDisplayObject* object) {
     return chain;
 }
 
-// The objects one level below the sprite, each once, into below: the display
-// list's (without the empty entries a movie clip's list holds between frame
-// commands) and, for a movie clip, its timeline's that are still its own.
-void ChildrenOf(IFlashSprite* sprite, std::vector<IFlashDisplayObject*>& below) {
-    below.clear();
-    const int count = sprite->getChildrenCount();
-    for (int i = 0; i < count; ++i) {
-        if (IFlashDisplayObject* child = sprite->getChildAt(i)) {
-            below.push_back(child);
-        }
-    }
+struct PendingSprite {
+    IFlashSprite* sprite;
+    int level;
+};
+
+// Takes a movie clip's timeline children that are off its display list (and still
+// its own) as children of the given level too: later frames put them back.
+// Answers whether there was any. sorted is scratch space.
+bool PushTimelineChildren(IFlashSprite* sprite, int level, std::vector<PendingSprite>& pending,
+                          std::vector<IFlashDisplayObject*>& sorted) {
     IFlashMovieClip* clip = sprite->asMovieClip();
     auto* timeline = clip != nullptr ? dynamic_cast<FlashMovieClip*>(clip) : nullptr;
     if (timeline == nullptr || timeline->getTimelineChildren().empty()) {
-        return;
+        return false;
     }
+    sorted.clear();
+    for (int i = 0; i < sprite->getChildrenCount(); ++i) {
+        sorted.push_back(sprite->getChildAt(i));
+    }
+    std::sort(sorted.begin(), sorted.end());
+    bool any = false;
     for (IFlashDisplayObject* entry : timeline->getTimelineChildren()) {
-        if (entry != nullptr && entry->getParent() == sprite) {
-            below.push_back(entry);
+        if (entry == nullptr || entry->getParent() != sprite ||
+            std::binary_search(sorted.begin(), sorted.end(), entry)) {
+            continue;
+        }
+        any = true;
+        if (IFlashSprite* below = entry->asSprite()) {
+            pending.push_back({below, level});
         }
     }
-    // Most entries of the timeline are on the list too.
-    std::sort(below.begin(), below.end());
-    below.erase(std::unique(below.begin(), below.end()), below.end());
+    return any;
 }
 
 }  // namespace
@@ -65,40 +74,47 @@ int SubtreeDepth(IFlashDisplayObject* object) {
         (sprite->getChildrenCount() == 0 && sprite->asMovieClip() == nullptr)) {
         return 1;
     }
-    struct Pending {
-        IFlashSprite* sprite;
-        int level;
-    };
-    std::vector<Pending> pending{{sprite, 1}};
-    std::vector<IFlashDisplayObject*> below;
+    // Kept between calls, which saves their allocations; nothing called here
+    // reaches back (main thread only).
+    static std::vector<PendingSprite> pending;
+    static std::vector<IFlashDisplayObject*> sorted;
+    pending.clear();
+    pending.push_back({sprite, 1});
     int deepest = 1;
     while (!pending.empty()) {
-        const Pending next = pending.back();
+        const PendingSprite next = pending.back();
         pending.pop_back();
-        ChildrenOf(next.sprite, below);
-        if (below.empty()) {
-            continue;
-        }
         const int level = next.level + 1;
-        deepest = std::max(deepest, level);
-        if (level > kMaxListDepth) {
+        if (level > kMaxListDepth + 1) {
             continue;  // too deep for any list already
         }
-        for (IFlashDisplayObject* child : below) {
-            if (IFlashSprite* childSprite = child->asSprite()) {
-                pending.push_back({childSprite, level});
+        // The display list's children (not the empty entries a movie clip's list
+        // holds between frame commands), then a clip's others.
+        bool any = false;
+        const int count = next.sprite->getChildrenCount();
+        for (int i = 0; i < count; ++i) {
+            IFlashDisplayObject* child = next.sprite->getChildAt(i);
+            if (child == nullptr) {
+                continue;
             }
+            any = true;
+            if (IFlashSprite* below = child->asSprite()) {
+                pending.push_back({below, level});
+            }
+        }
+        if (PushTimelineChildren(next.sprite, level, pending, sorted) || any) {
+            deepest = std::max(deepest, level);
         }
     }
     return deepest;
 }
 
-bool FitsInList(int levelsAbove, IFlashDisplayObject* object, const std::string& what) {
+bool FitsInList(int levelsAbove, IFlashDisplayObject* object, const char* what) {
     const int depth = levelsAbove + SubtreeDepth(object);
     if (depth <= kMaxListDepth) {
         return true;
     }
-    Halt(what + ": the display list would be " + std::to_string(depth) +
+    Halt(std::string(what) + ": the display list would be " + std::to_string(depth) +
          " levels deep, more than the " + std::to_string(kMaxListDepth) + " it may have");
     return false;
 }
