@@ -113,6 +113,19 @@ LiveSprite* NewSprite(const std::string& name) {
     return sprite;
 }
 
+std::vector<IFlashSprite*> NewSpriteChain(IFlashSprite* parent, int count,
+                                          const std::string& prefix) {
+    std::vector<IFlashSprite*> chain;
+    for (int i = 0; i < count; ++i) {
+        IFlashSprite* sprite = NewSprite(prefix + std::to_string(i));
+        if (IFlashSprite* above = chain.empty() ? parent : chain.back()) {
+            above->addChild(sprite);
+        }
+        chain.push_back(sprite);
+    }
+    return chain;
+}
+
 EventManager::Callback Recorder(std::vector<std::string>& out, const std::string& line,
                                 uint32_t identity) {
     return EventManager::Callback([&out, line](FlashEvent&) { out.push_back(line); }, identity);

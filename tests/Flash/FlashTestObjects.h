@@ -132,6 +132,13 @@ using LiveSprite = CPrototype<FlashSprite>;
 LiveLeaf* NewLeaf(const std::string& name, float width = 10.0f, float height = 10.0f);
 LiveSprite* NewSprite(const std::string& name);
 
+// count new sprites named "<prefix>0", "<prefix>1", ..., each the only child of
+// the one before, the first a child of parent (null: a detached chain); from the
+// top down. Each attachment walks up the chain, so a chain costs its length
+// squared over two steps.
+std::vector<IFlashSprite*> NewSpriteChain(IFlashSprite* parent, int count,
+                                          const std::string& prefix);
+
 // The object as IFlashDisplayObject / IFlashSprite (the live classes have two
 // interface parts).
 inline IFlashDisplayObject* D(LiveLeaf* leaf) {

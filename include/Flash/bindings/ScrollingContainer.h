@@ -9,7 +9,9 @@
 // while getPosition stays. Inside its window it is always hit, so a touch on an
 // empty part still starts a drag. Walks (visitDepthFirst, visitByLevel) and
 // swapChildren do nothing: a broadcast reaches no descendant of a scrolling
-// container.
+// container. It refuses what every container refuses (FlashDisplayTree::
+// AcceptsChild: null, itself and its ancestors, a list too deep) and also a child
+// that has another parent.
 //
 // Touches: a "touchBegin" handler on the container binds three temporary
 // handlers ("touchMove", "touchEnd", "touchCancel") on the touch's root. Native

@@ -73,6 +73,7 @@ public:
     FlashDisplayObject() = default;
     FlashDisplayObject(const FlashDisplayObject& source)
         : T(),
+          DisplayObjectLifelinePart(),
           _parent(nullptr),
           _customDrawOperation(source._customDrawOperation),
           _matrix(source._matrix),

@@ -11,8 +11,10 @@
 // addChildAt and removeChildAt tell the child with an "added" or "removed" event
 // (no upward phase); addChild and the move of a child within the list send none. A
 // container refuses to take null, itself or one of its ancestors as a child (the
-// cycle would make every walk up the parents loop for ever), and indices outside
-// the list: those are failed checks that change nothing.
+// cycle would make every walk up the parents loop for ever), a child that would
+// make the list deeper than FlashDisplayTree::kMaxListDepth levels (the walks down
+// the list recurse once per level), and indices outside the list: those are
+// failed checks that change nothing.
 //
 // The copy constructor copies the display-object state and instances every child
 // of the source from its prototype, in order. The copy's updatable count starts as
@@ -188,7 +190,7 @@ public:
     // A child already in the list moves to the end (no event); any other object
     // leaves its old parent first and is appended.
     IFlashDisplayObject* addChild(IFlashDisplayObject* child) override {
-        if (!acceptsChild(child)) {
+        if (!FlashDisplayTree::AcceptsChild(this, child)) {
             return child;
         }
         const int index = getChildIndex(child);
@@ -213,7 +215,7 @@ public:
     // index in 0 … count. A child already in the list at j lands just before the
     // child that held index (at index − 1 when j < index). Then "added" reaches it.
     IFlashDisplayObject* addChildAt(IFlashDisplayObject* child, int index) override {
-        if (!acceptsChild(child)) {
+        if (!FlashDisplayTree::AcceptsChild(this, child)) {
             return child;
         }
         if (index < 0 || index > static_cast<int>(_children.size())) {
@@ -331,19 +333,6 @@ protected:
     const std::vector<IFlashDisplayObject*>& childList() const { return _children; }
 
 private:
-    // Null, the container itself and its ancestors cannot become its children.
-    bool acceptsChild(IFlashDisplayObject* child) {
-        if (child == nullptr) {
-            Halt("cannot add a null display object as a child");
-            return false;
-        }
-        if (FlashDisplayTree::IsSelfOrAncestor(child, this)) {
-            Halt("cannot add a display object to itself or to one of its descendants");
-            return false;
-        }
-        return true;
-    }
-
     std::vector<IFlashDisplayObject*> _children;
     int32_t _updatableCount = 0;
 };

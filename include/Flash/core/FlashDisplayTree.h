@@ -4,9 +4,16 @@
 //
 // Every step goes through the objects' virtual operations (getParent,
 // localToParent, parentToLocal, ...), so classes that override them are honoured.
-// Chains of any depth are handled; the walks loop, they do not recurse.
-// Main thread only. Depends on the display interfaces, FlashRender and the event
-// manager.
+// Chains of any depth are handled; the walks here loop, they do not recurse.
+//
+// The walks down a list do recurse, once per level: drawing, hit tests, bounds,
+// update collection, the visits, a movie clip's rewind and the copy of a
+// prototype's children. So a list is at most kMaxListDepth levels deep, and every
+// container asks AcceptsChild before it takes a child (and fquery's wrap asks
+// FitsInList before it puts a level in between): a child that would make the list
+// deeper is refused, as a failed check that changes nothing.
+// Main thread only. Depends on the display interfaces, FlashRender, the movie
+// clip's timeline and the event manager.
 #pragma once
 
 #include "Flash/core/IFlashDisplayObject.h"
@@ -14,11 +21,40 @@
 
 namespace FlashDisplayTree {
 
+// The most levels a display list may have: no chain of an object and its
+// ancestors holds more objects (a root alone is one level). Lists of 256 levels,
+// the depth they are meant for, keep eight times that room, and a dispatch's path
+// may still pass the 1024 objects with handlers that the event manager records
+// (EventManager::kMaxPathNodes). The sanitizer build takes every walk through
+// 2048 levels within 1.7 MB of stack (the copy of a prototype takes the most),
+// a fifth of the main thread's.
+constexpr int kMaxListDepth = 2048;
+
+// The objects on the chain from the object up to its root: 1 for a root.
+int ChainLength(const IFlashDisplayObject* object);
+
+// The levels of the object's subtree: 1 for an object without children. A movie
+// clip's children are those of its display list and those of its timeline that
+// are off the list for now (later frames put them back). The walk loops, one step
+// per object of the subtree, and counts no further than kMaxListDepth + 1 levels.
+int SubtreeDepth(IFlashDisplayObject* object);
+
+// Whether the subtree of the object fits below levelsAbove levels (the chain it
+// would hang from) within kMaxListDepth. When it does not: a failed check whose
+// message is what, then the depth the list would have; the answer is false.
+bool FitsInList(int levelsAbove, IFlashDisplayObject* object, const char* what);
+
+// Whether the container may take the object as a child: the object is not null,
+// neither the container nor one of its ancestors (the cycle would make every walk
+// up the parents loop for ever), and it fits in the list below the container
+// (FitsInList; not asked of a child of the container, whose depth stays). Each
+// refusal is a failed check (Halt) and the answer false. Its cost: one step per
+// ancestor of the container, which the cycle test takes anyway, and one per object
+// of the child's subtree (one call for a leaf).
+bool AcceptsChild(IFlashDisplayObject* container, IFlashDisplayObject* object);
+
 // The topmost ancestor (the object itself when it has no parent).
 IFlashDisplayObject* GetRoot(IFlashDisplayObject* object);
-
-// True when candidate is the object or one of its ancestors.
-bool IsSelfOrAncestor(IFlashDisplayObject* candidate, IFlashDisplayObject* object);
 
 // The deepest object that is an ancestor of both (an object counts as its own
 // ancestor); null when either is null or the roots differ.

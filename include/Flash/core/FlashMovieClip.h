@@ -70,6 +70,10 @@ public:
     // Also clears the child's entries in the child table, so later frames leave it
     // out.
     IFlashDisplayObject* removeChildAt(int index) override;
+    // A child of the child table that is off the display list (null is the
+    // answer) leaves the table all the same: it is on its way to another parent,
+    // and a later frame must not put it back into this list as well.
+    IFlashDisplayObject* removeChild(IFlashDisplayObject* child) override;
     // The display list and every child-table entry stay alive with the clip.
     void markChildren() override;
 
@@ -121,6 +125,8 @@ private:
     IFlashDisplayObject* timelineChild(uint32_t child) const {
         return child < _timeline.size() ? _timeline[child] : nullptr;
     }
+    // Clears the child's entries in the child table.
+    void forgetTimelineChild(IFlashDisplayObject* child);
     static void setTimelineLook(IFlashDisplayObject* object, uint8_t red, uint8_t green,
                                 uint8_t blue, float alpha, const FlashMatrix& matrix);
     // seekTo for callers that already hold the clip as a stack root (one root per

@@ -16,7 +16,9 @@
 // A delivery copies the handlers it will call first, so handlers added or removed
 // while it runs do not change it, and holds a counted reference to its target and
 // to every object whose handlers it calls until it ends (also when a handler
-// throws): a collection that a handler lets run frees none of them under it.
+// throws): a collection that a handler lets run frees none of them under it. It
+// does not hold the rest of a dispatch's path, the ancestors with no handler to
+// call: the path is read once, before any handler runs, only to build the lists.
 // Display objects are not counted otherwise: the collector removes the handlers of
 // an object it declares dead, and an event keeps its objects as links that answer
 // null once they are gone (FlashEvent.h).

@@ -131,8 +131,10 @@ public:
     // transform and name of the element it replaces; the selection then holds the
     // replacements (elements without a parent are dropped). Without a prototype
     // only the first place is taken (reported when there are more elements) and
-    // the later elements stay as they are. The object is a stack root for the
-    // operation.
+    // the later elements stay as they are. A replacement that the parent refuses
+    // (reported: an ancestor of the parent, a list made too deep) leaves the
+    // element in its place and out of the selection. The object is a stack root
+    // for the operation.
     FQuerySelector& replace(IFlashDisplayObject* object);
     // The same with a new object from the library registry; reports and leaves
     // everything unchanged when the registry makes nothing.
@@ -174,7 +176,9 @@ public:
     // Puts each element into a new sprite (registered with the collector) that
     // takes its place in the parent and its transform; the element's matrix and
     // colour are reset. Answers the new sprites; an element whose parent is no
-    // sprite is reported and ends the operation.
+    // sprite, or whose subtree one more level would make too deep for the list
+    // (FlashDisplayTree::kMaxListDepth), is reported, left as it is, and ends the
+    // operation.
     FQuerySelector wrap();
 
     // --- Queries on one element ---------------------------------------------------

@@ -281,12 +281,7 @@ IFlashDisplayObject* ScrollingContainer::removeChild(IFlashDisplayObject* child)
 }
 
 bool ScrollingContainer::acceptsChild(IFlashDisplayObject* child) {
-    if (child == nullptr) {
-        Halt("cannot add a null display object as a child");
-        return false;
-    }
-    if (FlashDisplayTree::IsSelfOrAncestor(child, this)) {
-        Halt("cannot add a display object to itself or to one of its descendants");
+    if (!FlashDisplayTree::AcceptsChild(this, child)) {
         return false;
     }
     if (child->getParent() != nullptr) {

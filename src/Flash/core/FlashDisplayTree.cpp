@@ -1,12 +1,15 @@
 #include "Flash/core/FlashDisplayTree.h"
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "Flash/core/FlashMarkSweep.h"
+#include "Flash/core/FlashMovieClip.h"
 #include "Flash/core/Render/FlashRender.h"
 #include "Flash/events/EventManager.h"
 #include "Flash/events/FlashEvent.h"
+#include "Utils/Checks.h"
 
 namespace FlashDisplayTree {
 
@@ -21,7 +24,119 @@ std::vector<IFlashDisplayObject*> Chain(IFlashDisplayObject* object) {
     return chain;
 }
 
+struct PendingSprite {
+    IFlashSprite* sprite;
+    int level;
+};
+
+// Takes a movie clip's timeline children that are off its display list (and still
+// its own) as children of the given level too: later frames put them back.
+// Answers whether there was any. sorted is scratch space.
+bool PushTimelineChildren(IFlashSprite* sprite, int level, std::vector<PendingSprite>& pending,
+                          std::vector<IFlashDisplayObject*>& sorted) {
+    IFlashMovieClip* clip = sprite->asMovieClip();
+    auto* timeline = clip != nullptr ? dynamic_cast<FlashMovieClip*>(clip) : nullptr;
+    if (timeline == nullptr || timeline->getTimelineChildren().empty()) {
+        return false;
+    }
+    sorted.clear();
+    for (int i = 0; i < sprite->getChildrenCount(); ++i) {
+        sorted.push_back(sprite->getChildAt(i));
+    }
+    std::sort(sorted.begin(), sorted.end());
+    bool any = false;
+    for (IFlashDisplayObject* entry : timeline->getTimelineChildren()) {
+        if (entry == nullptr || entry->getParent() != sprite ||
+            std::binary_search(sorted.begin(), sorted.end(), entry)) {
+            continue;
+        }
+        any = true;
+        if (IFlashSprite* below = entry->asSprite()) {
+            pending.push_back({below, level});
+        }
+    }
+    return any;
+}
+
 }  // namespace
+
+int ChainLength(const IFlashDisplayObject* object) {
+    int length = 0;
+    for (const IFlashDisplayObject* o = object; o != nullptr; o = o->getParent()) {
+        ++length;
+    }
+    return length;
+}
+
+int SubtreeDepth(IFlashDisplayObject* object) {
+    IFlashSprite* sprite = object->asSprite();
+    if (sprite == nullptr ||
+        (sprite->getChildrenCount() == 0 && sprite->asMovieClip() == nullptr)) {
+        return 1;
+    }
+    // Kept between calls, which saves their allocations; nothing called here
+    // reaches back (main thread only).
+    static std::vector<PendingSprite> pending;
+    static std::vector<IFlashDisplayObject*> sorted;
+    pending.clear();
+    pending.push_back({sprite, 1});
+    int deepest = 1;
+    while (!pending.empty()) {
+        const PendingSprite next = pending.back();
+        pending.pop_back();
+        const int level = next.level + 1;
+        if (level > kMaxListDepth + 1) {
+            continue;  // too deep for any list already
+        }
+        // The display list's children (not the empty entries a movie clip's list
+        // holds between frame commands), then a clip's others.
+        bool any = false;
+        const int count = next.sprite->getChildrenCount();
+        for (int i = 0; i < count; ++i) {
+            IFlashDisplayObject* child = next.sprite->getChildAt(i);
+            if (child == nullptr) {
+                continue;
+            }
+            any = true;
+            if (IFlashSprite* below = child->asSprite()) {
+                pending.push_back({below, level});
+            }
+        }
+        if (PushTimelineChildren(next.sprite, level, pending, sorted) || any) {
+            deepest = std::max(deepest, level);
+        }
+    }
+    return deepest;
+}
+
+bool FitsInList(int levelsAbove, IFlashDisplayObject* object, const char* what) {
+    const int depth = levelsAbove + SubtreeDepth(object);
+    if (depth <= kMaxListDepth) {
+        return true;
+    }
+    Halt(std::string(what) + ": the display list would be " + std::to_string(depth) +
+         " levels deep, more than the " + std::to_string(kMaxListDepth) + " it may have");
+    return false;
+}
+
+bool AcceptsChild(IFlashDisplayObject* container, IFlashDisplayObject* object) {
+    if (object == nullptr) {
+        Halt("cannot add a null display object as a child");
+        return false;
+    }
+    int levels = 0;
+    for (IFlashDisplayObject* o = container; o != nullptr; o = o->getParent()) {
+        if (o == object) {
+            Halt("cannot add a display object to itself or to one of its descendants");
+            return false;
+        }
+        ++levels;
+    }
+    if (static_cast<IFlashDisplayObject*>(object->getParent()) == container) {
+        return true;
+    }
+    return FitsInList(levels, object, "cannot add a display object as a child");
+}
 
 IFlashDisplayObject* GetRoot(IFlashDisplayObject* object) {
     IFlashDisplayObject* root = object;
@@ -29,15 +144,6 @@ IFlashDisplayObject* GetRoot(IFlashDisplayObject* object) {
         root = parent;
     }
     return root;
-}
-
-bool IsSelfOrAncestor(IFlashDisplayObject* candidate, IFlashDisplayObject* object) {
-    for (IFlashDisplayObject* o = object; o != nullptr; o = o->getParent()) {
-        if (o == candidate) {
-            return true;
-        }
-    }
-    return false;
 }
 
 IFlashDisplayObject* GetCommonAncestor(IFlashDisplayObject* a, IFlashDisplayObject* b) {

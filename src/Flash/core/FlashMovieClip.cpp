@@ -162,10 +162,23 @@ bool FlashMovieClip::hitTest(float x, float y, IHitTestDelegate* delegate) {
 
 IFlashDisplayObject* FlashMovieClip::removeChildAt(int index) {
     if (IFlashDisplayObject* child = getChildAt(index)) {
-        std::replace(_timeline.begin(), _timeline.end(), child,
-                     static_cast<IFlashDisplayObject*>(nullptr));
+        forgetTimelineChild(child);
     }
     return Container::removeChildAt(index);
+}
+
+IFlashDisplayObject* FlashMovieClip::removeChild(IFlashDisplayObject* child) {
+    const int index = getChildIndex(child);
+    if (index < 0) {
+        forgetTimelineChild(child);
+        return nullptr;
+    }
+    return removeChildAt(index);
+}
+
+void FlashMovieClip::forgetTimelineChild(IFlashDisplayObject* child) {
+    std::replace(_timeline.begin(), _timeline.end(), child,
+                 static_cast<IFlashDisplayObject*>(nullptr));
 }
 
 void FlashMovieClip::markChildren() {

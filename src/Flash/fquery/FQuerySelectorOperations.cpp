@@ -11,6 +11,7 @@
 #include "Flash/bindings/FlashResourceManager.h"
 #include "Flash/bindings/FlashText.h"
 #include "Flash/core/CGCRef.h"
+#include "Flash/core/FlashDisplayTree.h"
 #include "Flash/core/FlashMarkSweep.h"
 #include "Flash/core/FlashSprite.h"
 #include "Flash/core/IFlashDisplayObject.h"
@@ -38,12 +39,17 @@ IFlashDisplayObject* SelectionNewInstance(IPrototype* prototype) {
 
 // Puts object into a new sprite at object's index in its parent; the sprite takes
 // object's transform and object's own matrix and colour are reset. Null (reported)
-// when object's parent is no sprite. The sprite is registered with the collector
+// when object's parent is no sprite, or when the level in between would make the
+// list too deep; nothing changes then. The sprite is registered with the collector
 // and counted by it and by the caller's selection only.
 IFlashSprite* WrapSelectionElement(IFlashDisplayObject* object, FQuerySelector& wrappers) {
     IFlashSprite* parent = object->getParent();
     if (parent == nullptr) {
         Halt("parent is not a sprite - can't wrap");
+        return nullptr;
+    }
+    if (!FlashDisplayTree::FitsInList(FlashDisplayTree::ChainLength(parent) + 1, object,
+                                      "cannot wrap a display object")) {
         return nullptr;
     }
     // Both are used across the events of the moves, whose handlers may run scripts.
@@ -306,6 +312,9 @@ FQuerySelector& FQuerySelector::replace(IFlashDisplayObject* object) {
             FlashMarkSweep::StackRoot keepParent(parent);
             FlashMarkSweep::StackRoot keepReplacement(replacement);
             parent->addChildAt(replacement, parent->getChildIndex(element));
+            if (replacement->getParent() != parent) {
+                continue;  // refused (reported): the element stays where it is
+            }
             parent->removeChild(element);
             replacement->applyTransform(element);
             replacement->setName(element->getName());

@@ -1,5 +1,6 @@
 // The stage widget in the stock-widget test kit: its attributes, the mouse as
-// touch 0 with the y flip, drawing, and its life with its layer and the Lua
+// touch 0 with the y flip, drawing (lists as deep as allowed, and a script's
+// deeper chain cut at the limit), and its life with its layer and the Lua
 // callbacks, against the real screen, layers and Lua state.
 #include <gtest/gtest.h>
 
@@ -15,6 +16,7 @@
 #include "Flash/bindings/DisplayObjectLuaValue.h"
 #include "Flash/bindings/FlashStageWidget.h"
 #include "Flash/bindings/ScrollingContainer.h"
+#include "Flash/core/FlashDisplayTree.h"
 #include "Flash/core/FlashStage.h"
 #include "Render/RenderDeviceInterface.h"
 #include "Support/LogRecorder.h"
@@ -240,6 +242,85 @@ TEST_F(StageWidgetTest, TheStageDrawsYDownFromTheTopOfTheScreen) {
     EXPECT_TRUE(HasColor(5, 122, kRed));
     EXPECT_TRUE(HasColor(5, 112, kBlack));
     EXPECT_TRUE(HasColor(5, 5, kBlack));
+}
+
+// Suites of their own: the display list's renderer keeps the buffers of the first
+// context it drew in, and each suite runs in a process of its own.
+class DeepStageDrawTest : public StageWidgetTest {};
+class DeepStageScriptTest : public StageWidgetTest {};
+
+// The stage, as many sprites as the limit leaves room for, each 64 / limit
+// pixels right and 32 / limit down of the one above, and a 16 x 16 red leaf: the
+// deepest list there may be draws every level's matrix, and a press on the leaf
+// reaches it through the hit test and dispatch down all of them.
+TEST_F(DeepStageDrawTest, AListAsDeepAsAllowedDrawsAndItsDeepestObjectTakesThePress) {
+    const int limit = FlashDisplayTree::kMaxListDepth;
+    auto widget = ScreenStage("w");
+    IFlashSprite* stage = widget->DisplayObject();
+    std::vector<IFlashSprite*> chain = NewSpriteChain(stage, limit - 2, "s");
+    for (IFlashSprite* sprite : chain) {
+        sprite->setPosition(64.0f / limit, 32.0f / limit);
+    }
+    LiveLeaf* deepest = NewLeaf("deepest", 16, 16);
+    deepest->setPaints(true);
+    deepest->setColor(kRed);
+    chain.back()->addChild(deepest);
+    ASSERT_EQ(FlashDisplayTree::ChainLength(deepest), limit);
+
+    // Just short of (64, 32) in the stage, y down: pixels 64 to 79 from the left,
+    // 80 to 95 from the bottom.
+    Render::device->EnableTexturing(false);
+    DrawWidgets({widget.get()});
+    Render::device->EnableTexturing(true);
+    EXPECT_TRUE(HasColor(71, 88, kRed));
+    EXPECT_TRUE(HasColor(61, 88, kBlack));
+    EXPECT_TRUE(HasColor(71, 99, kBlack));
+
+    RecordBegins(deepest);
+    RecordBegins(stage);
+    EXPECT_TRUE(widget->MouseDown(IPoint(71, 88)));
+    widget->MouseUp(IPoint(71, 88));
+    EXPECT_EQ(begins, (Strings{"deepest", "deepest"}));
+}
+
+// The hostile script's shape: 20,000 sprites, each added to the one before,
+// starting on the stage. Each addition that would pass the limit is refused and
+// the script goes on with a detached sprite, so the stage keeps a chain as deep as
+// allowed, which updates, draws and takes the mouse.
+TEST_F(DeepStageScriptTest, AScriptsChainIsCutWhereItWouldPassTheDepthLimit) {
+    const int limit = FlashDisplayTree::kMaxListDepth;
+    auto widget = ScreenStage("w");
+    {
+        lua_State* L = Script::GetMainState();
+        std::lock_guard<std::recursive_mutex> lock(Script::LuaLock());
+        luabind::globals(L)["theWidget"] = widget.get();
+    }
+    testsupport::ReportRecorder reports;
+    RunLua(
+        "local cur = theWidget:DisplayObject()\n"
+        "for i = 1, 20000 do local s = CreateFlashSprite(); cur:addChild(s); cur = s end\n"
+        "theWidget = nil");
+    // Every limit-th addition goes one level too deep.
+    EXPECT_EQ(reports.Count(), static_cast<size_t>(20000 / limit));
+    EXPECT_TRUE(
+        reports.HasMessage("cannot add a display object as a child: the display list would be " +
+                           std::to_string(limit + 1) + " levels deep, more than the " +
+                           std::to_string(limit) + " it may have"));
+    IFlashDisplayObject* object = widget->DisplayObject();
+    int levels = 1;
+    for (IFlashSprite* sprite = object->asSprite(); sprite->getChildrenCount() > 0;
+         sprite = sprite->getChildAt(0)->asSprite()) {
+        EXPECT_EQ(sprite->getChildrenCount(), 1);
+        ++levels;
+    }
+    EXPECT_EQ(levels, limit);
+
+    widget->Update(kFrameStep);
+    DrawWidgets({widget.get()});
+    widget->MouseMove(IPoint(30, 30));
+    EXPECT_FALSE(widget->MouseDown(IPoint(30, 30)));
+    widget->MouseUp(IPoint(30, 30));
+    Script::CollectGarbage();
 }
 
 TEST_F(StageWidgetTest, TheInitializedCallbackGetsTheStageAndTheFirstUpdateInitialises) {

@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <functional>
 #include <stdexcept>
 
 #include "Flash/FQueryFixture.h"
+#include "Flash/core/FlashDisplayTree.h"
 #include "Flash/core/Render/FlashRender.h"
 #include "Flash/fquery/fquery.h"
 #include "Support/ReportRecorder.h"
@@ -648,6 +650,74 @@ TEST_F(FQuerySelectorTest, ReplacePutsReplacementsInPlaceAndDropsParentlessEleme
     EXPECT_EQ(RefsOf(fourth), 1);
     EXPECT_EQ(RefsOf(parentless), 1);
     EXPECT_EQ(RefsOf(fifth), 2);
+}
+
+// At the deepest level a list may have, the tree edits that would put an object
+// below it are refused as every container refuses them, and leave the tree and
+// the element as they were; so does a replacement that is an ancestor.
+TEST_F(FQuerySelectorTest, TreeEditsBelowTheDeepestLevelAreRefusedAndChangeNothing) {
+    const int limit = FlashDisplayTree::kMaxListDepth;
+    std::vector<IFlashSprite*> chain = NewSpriteChain(nullptr, limit - 1, "s");
+    IFlashSprite* parent = chain.back();
+    IFlashDisplayObject* element = LeafUnder(parent, "element");
+    ASSERT_EQ(FlashDisplayTree::ChainLength(element), limit);
+    IFlashSprite* pair = SpriteUnder(nullptr, "pair");
+    LeafUnder(pair, "in pair");
+    IFlashDisplayObject* leaf = D(NewLeaf("leaf"));
+    const std::string tooDeep = ": the display list would be " + std::to_string(limit + 1) +
+                                " levels deep, more than the " + std::to_string(limit) +
+                                " it may have";
+    const std::string addTooDeep = "cannot add a display object as a child" + tooDeep;
+
+    struct Case {
+        const char* what;
+        std::function<int()> edit;  // the size of the selection it answers
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {"wrap", [&] { return FQuerySelector(element).wrap().size(); },
+         "cannot wrap a display object" + tooDeep},
+        {"append to a leaf, which is wrapped first",
+         [&] { return FQuerySelector(element).append(leaf).size(); },
+         "cannot wrap a display object" + tooDeep},
+        {"replace by two levels",
+         [&] {
+             FQuerySelector selection(element);
+             selection.replace(static_cast<IFlashDisplayObject*>(pair));
+             return selection.size();
+         },
+         addTooDeep},
+        {"replace by an ancestor",
+         [&] {
+             FQuerySelector selection(element);
+             selection.replace(static_cast<IFlashDisplayObject*>(chain[5]));
+             return selection.size();
+         },
+         "cannot add a display object to itself or to one of its descendants"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ReportRecorder reports;
+        EXPECT_EQ(c.edit(), 0);
+        ASSERT_EQ(reports.Count(), 1u);
+        EXPECT_EQ(reports.Last().message, c.message);
+        EXPECT_EQ(element->getParent(), parent);
+        EXPECT_EQ(parent->getChildrenCount(), 1);
+        EXPECT_EQ(element->getName(), "element");
+        EXPECT_EQ(leaf->getParent(), nullptr);
+        EXPECT_EQ(pair->getParent(), nullptr);
+        EXPECT_EQ(chain[5]->getParent(), chain[4]);
+        EXPECT_EQ(chain[5]->getName(), "s5");
+    }
+
+    // Appending to a sprite at the deepest level: its addChild refuses.
+    IFlashSprite* last = SpriteUnder(parent, "last");
+    ReportRecorder reports;
+    FQuerySelector(static_cast<IFlashDisplayObject*>(last)).append(leaf);
+    ASSERT_EQ(reports.Count(), 1u);
+    EXPECT_EQ(reports.Last().message, addTooDeep);
+    EXPECT_EQ(leaf->getParent(), nullptr);
+    EXPECT_EQ(last->getChildrenCount(), 0);
 }
 
 TEST_F(FQuerySelectorTest, FailedChecksAreReportedAndTheOperationGoesOnSafely) {
