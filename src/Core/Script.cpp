@@ -389,10 +389,6 @@ int CallWithHandler(lua_State* L) {
     return 0;
 }
 
-}  // namespace
-
-namespace {
-
 struct MainStateWork {
     const std::function<void(lua_State*)>* work;
     std::exception_ptr failure;
