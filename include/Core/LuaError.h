@@ -21,10 +21,22 @@
 // - Nothing that must not throw raises a Lua error, since an exception leaving a
 //   destructor or a noexcept function ends the program. Lua work that a destructor
 //   reaches is raw (no metamethod, no allocation) or runs inside lua_cpcall.
+// - No C++ exception reaches Lua's own catch (lua_pcall, lua_cpcall, lua_resume,
+//   a script's pcall): it would take any exception for an error of its own and
+//   answer status -1 with no message. luabind's bound functions turn theirs into Lua
+//   errors; a lua_CFunction of the engine's own is pushed as Core::LuaFunction<f>,
+//   which does the same: the exception becomes a Lua error with its text.
+// - Native code that calls into Lua outside every script's call (the frame,
+//   start-up, shut-down) does all its Lua work inside a protected call, the lookup
+//   and the pushes included (Script::CallProtected, Script::EnterLua): its error is
+//   reported as a script error and the frame goes on. Reports and the texts of Lua
+//   values never raise (they work in a protected call of their own).
 //
-// Outside every protected call, a Lua error still goes to the panic function, which
-// reports it before Lua ends the process.
+// The panic function is left only where no protected call can be made at all (no
+// room on the stack to set one up): it reports the error before Lua ends the process.
 #pragma once
+
+#include <exception>
 
 #include <lua.hpp>
 
@@ -41,5 +53,22 @@ namespace Core {
 
 // The exception a Lua error is: catch it by value and rethrow it.
 using LuaError = lua_longjmp*;
+
+// Function as Lua calls it, with a C++ exception that leaves it turned into a Lua
+// error with its text ("unknown C++ exception" for one that is no std::exception);
+// a Lua error passes unchanged. Push this, not the function itself.
+template <lua_CFunction Function>
+int LuaFunction(lua_State* L) {
+    try {
+        return Function(L);
+    } catch (LuaError) {
+        throw;
+    } catch (const std::exception& e) {
+        lua_pushstring(L, e.what());
+    } catch (...) {
+        lua_pushliteral(L, "unknown C++ exception");
+    }
+    return lua_error(L);
+}
 
 }  // namespace Core

@@ -113,6 +113,8 @@ private:
     // Makes the coroutine, its environment and the registry's reference in L.
     void MakeCoroutine(lua_State* L);
     void Release(bool collect);
+    // Update's work once the thread is not paused: children, resume, jobs, stop.
+    void Step(float dt);
     void StopStep();
     // Pushes the coroutine's environment table onto L (nil when released).
     void PushEnvironment(lua_State* L) const;

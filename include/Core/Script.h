@@ -12,12 +12,31 @@
 #include <functional>
 #include <mutex>
 #include <string>
+#include <type_traits>
 
 #include <luabind/object_fwd.hpp>
 
 struct lua_State;
 
 namespace Script {
+
+// Native work handed to the protected-call helpers below, which call it before
+// they return: a reference to any callable taking the state, never a copy.
+class LuaWork {
+public:
+    template <class F, class = std::enable_if_t<!std::is_same<std::decay_t<F>, LuaWork>::value>>
+    LuaWork(F&& work)  // NOLINT: made implicitly from a lambda at every call
+        : _object(const_cast<void*>(static_cast<const void*>(&work))),
+          _call([](void* object, lua_State* L) {
+              (*static_cast<std::remove_reference_t<F>*>(object))(L);
+          }) {}
+
+    void operator()(lua_State* L) const { _call(_object, L); }
+
+private:
+    void* _object;
+    void (*_call)(void*, lua_State*);
+};
 
 // Creates the interpreter with the standard libraries, luabind and the engine's
 // module loader; installs the error handler and the stack-trace provider of the
@@ -31,6 +50,10 @@ std::recursive_mutex& LuaLock();
 // thread's coroutine while one is resumed, the main state otherwise.
 lua_State* GetMainState();
 lua_State* GetCurrentState();
+
+// The running call's place in L's list of calls (lua_Debug's i_ci of level 0); 0
+// while L runs no call.
+int RunningCall(lua_State* L);
 
 // Makes a state the current Lua state for its lifetime and restores the previous
 // one afterwards, also when the scope is left by an exception. Script threads
@@ -71,17 +94,26 @@ int IncludeFromLua(lua_State* L);
 // Reports the value on top of the stack as a "Lua error"; returns 1, leaving the
 // message as the error value. A value that is no string or number is reported as
 // "error object is a <type> value". The panic function and the pcall message
-// handler.
+// handler. Raises nothing: it allocates nothing in L, and the report's stack trace
+// is made in a protected call of its own.
 int ErrorHandler(lua_State* L);
 
 // Logs a non-empty text at ERROR, then reports the error on top of the stack.
 void ReportLuaError(lua_State* L, const std::string& text);
 
+// The text of the string or number at index of L, as Lua's tostring gives it, made
+// without allocating in L (Lua's own conversion turns a number into a string in
+// place, an allocation at which Lua may raise). False for any other value.
+bool ScalarText(lua_State* L, int index, std::string& text);
+
 // The Lua call stack of a state as text, optionally with each frame's locals;
-// names the script thread of the current state at the end.
+// names the script thread of the current state at the end. The frames of the
+// engine's own protected calls (CallProtected) are left out. Raises nothing, also
+// out of memory or when a finalizer raises: the texts are made on a Lua thread of
+// their own inside a protected call, and a text that fails there is cut short.
 std::string GetStackTrace(lua_State* L, bool withLocals);
 
-// The text of one Lua value as stack traces show it.
+// The text of one Lua value as stack traces show it. Raises nothing, as above.
 std::string ValueToString(const luabind::object& value);
 
 // Runs work on the main state, for native code that keeps its Lua values there
@@ -94,12 +126,37 @@ std::string ValueToString(const luabind::object& value);
 // running. A C++ exception leaves as it came. Under the global Lua lock.
 void WithMainState(const std::function<void(lua_State*)>& work);
 
+// Runs work(L) inside a protected call of L whose message handler is ErrorHandler,
+// with L the current state while it runs: a Lua error raised in it, the lookups and
+// pushes of the work included, is reported as a script error (Lua's message with
+// its traceback; a memory error, which runs no message handler, once the call has
+// ended) and goes no further. The stack is left as it was found; a C++ exception
+// thrown by the work leaves as it came, after the call. Answers false when a Lua
+// error ended the work. For native code whose Lua errors are reported, never
+// raised, wherever it is called from (a code string, a message handler, a
+// callback). The set-up allocates nothing: it raises only when L has no room for
+// three more values and none can be allocated, the one place where an error still
+// goes to whatever protected call L runs, or outside one to the panic function.
+// Takes no lock: callers hold the global Lua lock as they would for the work.
+bool CallProtected(lua_State* L, LuaWork work);
+
+// Runs native work that calls into Lua on the current state so that no Lua error
+// raised in it can end the program. Inside a script's call (Lua runs a function, or
+// a script's coroutine, that led to this native code) the work runs as it is, and
+// its error goes on to that call's own protected call, as any error raised by
+// native code a script called does. Outside every script's call (the frame,
+// start-up, shut-down, native code that a protected call of CallProtected runs
+// directly) it runs as CallProtected does. Answers false when a Lua error ended the
+// work outside a script's call.
+bool EnterLua(LuaWork work);
+
 // Runs function in L with data as its one argument (a light userdata) inside a
 // protected call whose message handler is ErrorHandler, so that its errors are
-// reported as script errors and go no further; nothing raised in it or in setting
-// the call up leaves, and the stack is left as it was found. For Lua work that
-// must not raise (Core/LuaError.h): what destructors reach. Answers whether the
-// function ran without an error. Under the global Lua lock.
+// reported as script errors (a memory error too) and go no further; nothing
+// raised in it or in setting the call up leaves, and the stack is left as it was
+// found. For Lua work that must not raise (Core/LuaError.h): what destructors
+// reach. Answers whether the function ran without an error. Under the global Lua
+// lock.
 bool RunProtected(lua_State* L, int (*function)(lua_State*), void* data);
 
 // A full garbage collection of the current state under the global Lua lock, run

@@ -131,13 +131,19 @@ LuaThread::LuaThread() {
     }
     Lock lock(Script::LuaLock());
     // Made in the main state, which keeps it, also when a script thread or a
-    // script's coroutine starts it.
-    Script::WithMainState([this](lua_State* L) { MakeCoroutine(L); });
+    // script's coroutine starts it; made by native code (a script run by name), in
+    // a protected call, whose error leaves the thread finished.
+    Script::EnterLua(
+        [this](lua_State*) { Script::WithMainState([this](lua_State* L) { MakeCoroutine(L); }); });
+    if (!_thread) {
+        _finished = true;
+    }
 }
 
 void LuaThread::MakeCoroutine(lua_State* L) {
     const int stack_size = lua_gettop(L);
-    _thread = lua_newthread(L);
+    // Kept in the object once it is referenced: a Lua error on the way leaves none.
+    lua_State* const thread = lua_newthread(L);
     const int co = lua_gettop(L);
 
     lua_getfenv(L, co);  // the globals
@@ -165,6 +171,7 @@ void LuaThread::MakeCoroutine(lua_State* L) {
     Assert(res == 1);
     lua_settop(L, co);
     _refKey = luaL_ref(L, LUA_REGISTRYINDEX);
+    _thread = thread;
     Assert(lua_gettop(L) == stack_size);
 }
 
@@ -254,6 +261,13 @@ void LuaThread::Update(float dt) {
     if (_paused) {
         return;
     }
+    // Stepped by native code (a script run by name), the step's Lua work runs in a
+    // protected call: an error outside the coroutine (its stop function's lookup in
+    // a guarded local table, no memory) is reported and the step ends there.
+    Script::EnterLua([this, dt](lua_State*) { Step(dt); });
+}
+
+void LuaThread::Step(float dt) {
     _children.Update(dt);
     if (_finished) {
         return;
@@ -294,9 +308,9 @@ void LuaThread::Update(float dt) {
             }
             lua_checkstack(co, 1);
             _startFunction.Push(co);
-            if (lua_type(co, -1) == LUA_TSTRING || lua_type(co, -1) == LUA_TNUMBER) {
-                startText = lua_tostring(co, -1);
-            }
+            // Without Lua's conversion, which allocates in the coroutine, where no
+            // protected call runs yet.
+            Script::ScalarText(co, -1, startText);
             _startFunction.Reset();
             status = lua_resume(co, 0);
             errorText = "LUA: Error in resume_function " + startText + ": lua runtime error";
@@ -452,7 +466,10 @@ std::string LuaThread::ToString() const {
     if (guard.Repeated()) {
         text += "{...}";
     } else if (_thread) {
-        text += Script::ValueToString(const_cast<LuaThread*>(this)->Local());
+        // Raises nothing: the text is made in reports of errors too.
+        Script::RunTextWork([this, &text](lua_State*) {
+            text += Script::ValueToString(const_cast<LuaThread*>(this)->Local());
+        });
     }
     return text + ")";
 }

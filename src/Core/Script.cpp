@@ -31,6 +31,72 @@ lua_State* luaState = nullptr;
 lua_State* currentState = nullptr;
 std::thread::id luaThreadId;
 
+// Registry references of the message handler and the entry function that every
+// CallProtected pushes: made once, so that setting a call up allocates nothing.
+int handlerRef = LUA_NOREF;
+int entryRef = LUA_NOREF;
+
+// The frame of a CallProtected's entry function in its state, while the work runs;
+// the innermost one first, each linking to the one it runs inside. Lua runs on
+// the main thread only.
+struct EntryFrame {
+    lua_State* state;
+    int call;
+    const EntryFrame* outer;
+};
+const EntryFrame* innermostEntry = nullptr;
+
+bool IsEntryFrame(lua_State* L, int call) {
+    for (const EntryFrame* entry = innermostEntry; entry != nullptr; entry = entry->outer) {
+        if (entry->state == L && entry->call == call) {
+            return true;
+        }
+    }
+    return false;
+}
+
+class EntryScope {
+public:
+    explicit EntryScope(const EntryFrame& frame) { innermostEntry = &frame; }
+    ~EntryScope() { innermostEntry = innermostEntry->outer; }
+    EntryScope(const EntryScope&) = delete;
+    EntryScope& operator=(const EntryScope&) = delete;
+};
+
+struct EntryCall {
+    const LuaWork& work;
+    std::exception_ptr failure;
+};
+
+// The function CallProtected calls; argument 1 is the EntryCall. A C++ exception is
+// kept for the caller, who throws it again after the call: Lua's catch would take
+// it for an error of its own.
+int RunEntry(lua_State* L) {
+    auto* call = static_cast<EntryCall*>(lua_touserdata(L, 1));
+    lua_settop(L, 0);
+    const EntryFrame frame{L, RunningCall(L), innermostEntry};
+    EntryScope entered(frame);
+    CurrentStateScope current(L);
+    try {
+        call->work(L);
+    } catch (Core::LuaError) {
+        throw;
+    } catch (...) {
+        call->failure = std::current_exception();
+    }
+    return 0;
+}
+
+// Whether L runs a script's call: a call that is not the entry of the innermost
+// CallProtected (whose work is native code that no script started).
+bool InsideScriptCall(lua_State* L) {
+    const int call = RunningCall(L);
+    if (call == 0) {
+        return false;
+    }
+    return innermostEntry == nullptr || innermostEntry->state != L || innermostEntry->call != call;
+}
+
 // Compiles a buffer onto the stack of L: the chunk on success, else the
 // compiler's message (after logging and reporting it).
 bool CompileOnto(lua_State* L, const std::string& code, const std::string& chunkName) {
@@ -43,20 +109,25 @@ bool CompileOnto(lua_State* L, const std::string& code, const std::string& chunk
     return false;
 }
 
-// The chunk on top of L as an object held by the main state; pops it.
+// The chunk on top of L as an object held by the main state; pops it. The
+// reference is made in the main state, which runs a protected call for it while a
+// coroutine runs.
 luabind::object TakeTop(lua_State* L) {
-    if (L != luaState) {
-        lua_xmove(L, luaState, 1);
-    }
-    luabind::object result(luabind::from_stack(luaState, -1));
-    lua_pop(luaState, 1);
+    luabind::object result;
+    WithMainState([L, &result](lua_State* M) {
+        if (L != M) {
+            lua_xmove(L, M, 1);
+        }
+        result = luabind::object(luabind::from_stack(M, -1));
+        lua_pop(M, 1);
+    });
     return result;
 }
 
 // Calls the chunk in a protected call whose message handler reports the error.
 // On failure the error value is left on the stack and false returned.
 bool CallReported(lua_State* L, const luabind::object& chunk) {
-    lua_pushcfunction(L, &ErrorHandler);
+    lua_pushcfunction(L, &Core::LuaFunction<&ErrorHandler>);
     const int handler = lua_gettop(L);
     chunk.push(L);
     const int status = lua_pcall(L, 0, 0, handler);
@@ -103,7 +174,7 @@ std::string StackTraceProvider() {
     if (!luaState || std::this_thread::get_id() != luaThreadId) {
         return std::string();
     }
-    return GetStackTrace(currentState, true);
+    return GetStackTrace(ReportedState(), true);
 }
 
 // Scripts' own coroutines run with their coroutine as the current state, as script
@@ -146,6 +217,40 @@ void RunCoroutinesAsCurrent(lua_State* L) {
     lua_pop(L, 1);
 }
 
+// Keeps a reference in the registry for good.
+int KeepInRegistry(lua_State* L, lua_CFunction function) {
+    lua_pushcfunction(L, function);
+    return luaL_ref(L, LUA_REGISTRYINDEX);
+}
+
+// The interpreter's libraries and the engine's own parts of it, inside lua_cpcall.
+int OpenLibraries(lua_State* L) {
+    // The registry's free list ends in 0 rather than nil, so that its slot (key 0)
+    // stays in the table: releasing a reference (luaL_unref, which destructors call)
+    // then only overwrites values and never allocates.
+    lua_pushinteger(L, 0);
+    lua_rawseti(L, LUA_REGISTRYINDEX, 0);
+    luaL_openlibs(L);
+    RunCoroutinesAsCurrent(L);
+    luabind::open(L);
+    luabind::bind_class_info(L);
+
+    // table.insert(package.loaders, 2, PackageLoader): ahead of Lua's own path search.
+    lua_getglobal(L, "table");
+    lua_getfield(L, -1, "insert");
+    lua_getglobal(L, "package");
+    lua_getfield(L, -1, "loaders");
+    lua_remove(L, -2);
+    lua_pushinteger(L, 2);
+    lua_pushcfunction(L, &Core::LuaFunction<&PackageLoader>);
+    lua_call(L, 3, 0);
+
+    handlerRef = KeepInRegistry(L, &Core::LuaFunction<&ErrorHandler>);
+    entryRef = KeepInRegistry(L, &RunEntry);
+    InitTextState(L);
+    return 0;
+}
+
 }  // namespace
 
 std::recursive_mutex& LuaLock() {
@@ -161,6 +266,11 @@ lua_State* GetMainState() {
 
 lua_State* GetCurrentState() {
     return currentState;
+}
+
+int RunningCall(lua_State* L) {
+    lua_Debug call;
+    return lua_getstack(L, 0, &call) != 0 ? call.i_ci : 0;
 }
 
 CurrentStateScope::CurrentStateScope(lua_State* state) : previous_(currentState) {
@@ -180,23 +290,11 @@ void Init() {
     lua_State* L = luaL_newstate();
     luaState = L;
     currentState = L;
-    luaL_openlibs(L);
-    RunCoroutinesAsCurrent(L);
-    luabind::open(L);
-    luabind::bind_class_info(L);
-
     lua_atpanic(L, &ErrorHandler);
-    luabind::set_pcall_callback(&ErrorHandler);
-
-    // table.insert(package.loaders, 2, PackageLoader): ahead of Lua's own path search.
-    lua_getglobal(L, "table");
-    lua_getfield(L, -1, "insert");
-    lua_getglobal(L, "package");
-    lua_getfield(L, -1, "loaders");
-    lua_remove(L, -2);
-    lua_pushinteger(L, 2);
-    lua_pushcfunction(L, &PackageLoader);
-    lua_call(L, 3, 0);
+    if (lua_cpcall(L, &Core::LuaFunction<&OpenLibraries>, nullptr) != 0) {
+        ErrorHandler(L);
+    }
+    luabind::set_pcall_callback(&Core::LuaFunction<&ErrorHandler>);
     lua_settop(L, 0);
 
     Checks::SetTraceProvider(&StackTraceProvider);
@@ -232,15 +330,32 @@ luabind::object LoadString(const std::string& code) {
     return TakeTop(L);
 }
 
-void DoString(const std::string& code) {
-    luabind::object chunk = LoadString(code);
-    if (!chunk.is_valid()) {
+namespace {
+
+// Runs a chunk that load compiles, with its errors reported and none raised: the
+// compilation's reference and the call's set-up allocate, so they run inside the
+// protected call too.
+template <class Load>
+void RunChunkReported(Load&& load) {
+    lua_State* L = currentState;
+    if (L == nullptr) {
+        load();  // reports the missing state
         return;
     }
-    lua_State* L = currentState;
-    const int top = lua_gettop(L);
-    CallReported(L, chunk);
-    lua_settop(L, top);
+    CallProtected(L, [&load](lua_State* L) {
+        const luabind::object chunk = load();
+        if (chunk.is_valid()) {
+            const int top = lua_gettop(L);
+            CallReported(L, chunk);
+            lua_settop(L, top);
+        }
+    });
+}
+
+}  // namespace
+
+void DoString(const std::string& code) {
+    RunChunkReported([&code] { return LoadString(code); });
 }
 
 void RunScript(const std::string& name) {
@@ -251,18 +366,25 @@ void RunScript(const std::string& name) {
     LuaThread thread;
     {
         std::lock_guard<std::recursive_mutex> lock(LuaLock());
-        // Raw: a script may guard its globals with a metamethod that raises errors.
-        lua_pushlstring(luaState, name.data(), name.size());
-        lua_rawget(luaState, LUA_GLOBALSINDEX);
-        luabind::object o = TakeTop(luaState);
-        Assert(!o || luabind::type(o) == LUA_TFUNCTION);
-        if (!o) {
-            o = name.find('(') != std::string::npos ? LoadString(name) : LoadFile(name);
-            if (!o.is_valid()) {
-                return;
+        bool started = false;
+        EnterLua([&name, &thread, &started](lua_State* L) {
+            // Raw: a script may guard its globals with a metamethod that raises errors.
+            lua_pushlstring(L, name.data(), name.size());
+            lua_rawget(L, LUA_GLOBALSINDEX);
+            luabind::object o = TakeTop(L);
+            Assert(!o || luabind::type(o) == LUA_TFUNCTION);
+            if (!o) {
+                o = name.find('(') != std::string::npos ? LoadString(name) : LoadFile(name);
+                if (!o.is_valid()) {
+                    return;
+                }
             }
+            thread.Start(o);
+            started = true;
+        });
+        if (!started) {
+            return;
         }
-        thread.Start(o);
     }
 
     // Each step gets the real time since the previous one, so that a wait in the
@@ -314,17 +436,32 @@ int PackageLoader(lua_State* L) {
 
 int ErrorHandler(lua_State* L) {
     std::string text;
-    if (lua_type(L, -1) == LUA_TSTRING || lua_type(L, -1) == LUA_TNUMBER) {
-        size_t length = 0;
-        const char* s = lua_tolstring(L, -1, &length);
-        text.assign(s, length);
-    } else {
+    if (!ScalarText(L, -1, text)) {
         // error({}), error(nil): no text to show, so say what was raised. No
         // metamethod runs here: the handler must not raise in turn.
         text = std::string("error object is a ") + luaL_typename(L, -1) + " value";
     }
     ReportError("Lua error", text, __FILE__, __LINE__);
     return 1;
+}
+
+bool ScalarText(lua_State* L, int index, std::string& text) {
+    switch (lua_type(L, index)) {
+        case LUA_TSTRING: {
+            size_t length = 0;
+            const char* s = lua_tolstring(L, index, &length);
+            text.assign(s, length);
+            return true;
+        }
+        case LUA_TNUMBER: {
+            char buffer[LUAI_MAXNUMBER2STR];
+            lua_number2str(buffer, lua_tonumber(L, index));
+            text = buffer;
+            return true;
+        }
+        default:
+            return false;
+    }
 }
 
 void ReportLuaError(lua_State* L, const std::string& text) {
@@ -334,39 +471,64 @@ void ReportLuaError(lua_State* L, const std::string& text) {
     ErrorHandler(L);
 }
 
+namespace {
+
+// The script thread of a state, read on the text state W: the state itself is
+// only pushed, and moved to W at once.
+LuaThread* ScriptThreadOf(lua_State* state, lua_State* W) {
+    if (state == nullptr || !lua_checkstack(W, 1)) {
+        return nullptr;
+    }
+    lua_pushthread(state);
+    if (state != W) {
+        lua_xmove(state, W, 1);
+    }
+    LuaThread* thread = LuaThread::FromThreadValue(W, -1);
+    lua_pop(W, 1);
+    return thread;
+}
+
+}  // namespace
+
 std::string GetStackTrace(lua_State* L, bool withLocals) {
     if (!L) {
         return std::string();
     }
     std::lock_guard<std::recursive_mutex> lock(LuaLock());
+    lua_State* const named = ReportedState();
     std::string result;
-    lua_Debug ar;
-    for (int level = 0; lua_getstack(L, level, &ar) && lua_getinfo(L, "Sln", &ar); ++level) {
-        if (!result.empty()) {
-            result += "\n";
-        }
-        result += ar.short_src;
-        if (ar.currentline >= 0) {
-            result += "(" + std::to_string(ar.currentline) + ")";
-        }
-        result += ": ";
-        if (ar.name) {
-            result += ar.name;
-        }
-        if (withLocals) {
-            const std::string locals = LocalsText(L, &ar);
-            if (!locals.empty()) {
-                result += "\n" + IndentLines(locals, "  > ", true);
+    RunTextWork([&](lua_State* W) {
+        lua_Debug ar;
+        for (int level = 0; lua_getstack(L, level, &ar) && lua_getinfo(L, "Sln", &ar); ++level) {
+            if (IsEntryFrame(L, ar.i_ci)) {
+                continue;  // the engine's own way in, no frame of the script's
+            }
+            if (!result.empty()) {
+                result += "\n";
+            }
+            result += ar.short_src;
+            if (ar.currentline >= 0) {
+                result += "(" + std::to_string(ar.currentline) + ")";
+            }
+            result += ": ";
+            if (ar.name) {
+                result += ar.name;
+            }
+            if (withLocals) {
+                const std::string locals = LocalsText(L, &ar, W);
+                if (!locals.empty()) {
+                    result += "\n" + IndentLines(locals, "  > ", true);
+                }
             }
         }
-    }
-    if (LuaThread* thread = GetCurrent()) {
-        if (!result.empty()) {
-            result += "\n";
+        if (LuaThread* thread = ScriptThreadOf(named, W)) {
+            if (!result.empty()) {
+                result += "\n";
+            }
+            result += "In " + thread->ToString() + " = " +
+                      std::to_string(reinterpret_cast<uintptr_t>(thread));
         }
-        result += "In " + thread->ToString() + " = " +
-                  std::to_string(reinterpret_cast<uintptr_t>(thread));
-    }
+    });
     return result;
 }
 
@@ -375,17 +537,21 @@ namespace {
 struct ProtectedCall {
     int (*function)(lua_State*);
     void* data;
-    bool ran = false;
+    int status = LUA_ERRMEM;
 };
 
 // Inside lua_cpcall: the call itself is made with the error handler, which
-// reports its error where it is raised.
+// reports its error where it is raised. A memory error, or an error of the
+// handler itself, runs no handler: it is reported here.
 int CallWithHandler(lua_State* L) {
     auto* call = static_cast<ProtectedCall*>(lua_touserdata(L, 1));
-    lua_pushcfunction(L, &ErrorHandler);
+    lua_pushcfunction(L, &Core::LuaFunction<&ErrorHandler>);
     lua_pushcfunction(L, call->function);
     lua_pushlightuserdata(L, call->data);
-    call->ran = lua_pcall(L, 1, 0, -3) == 0;
+    call->status = lua_pcall(L, 1, 0, -3);
+    if (call->status != 0 && call->status != LUA_ERRRUN) {
+        ErrorHandler(L);
+    }
     return 0;
 }
 
@@ -436,11 +602,50 @@ bool RunProtected(lua_State* L, int (*function)(lua_State*), void* data) {
     std::lock_guard<std::recursive_mutex> lock(LuaLock());
     ProtectedCall call{function, data};
     const int top = lua_gettop(L);
-    // A failure of lua_cpcall itself (no memory for the call) is not reported:
-    // reporting would need more of it.
-    lua_cpcall(L, &CallWithHandler, &call);
+    if (lua_cpcall(L, &CallWithHandler, &call) != 0) {
+        ErrorHandler(L);  // no memory to set the call up
+    }
     lua_settop(L, top);
-    return call.ran;
+    return call.status == 0;
+}
+
+bool CallProtected(lua_State* L, LuaWork work) {
+    const int top = lua_gettop(L);
+    if (!lua_checkstack(L, 3)) {
+        ReportError("Lua error", "stack overflow", __FILE__, __LINE__);
+        return false;
+    }
+    EntryCall call{work, nullptr};
+    lua_rawgeti(L, LUA_REGISTRYINDEX, handlerRef);
+    lua_rawgeti(L, LUA_REGISTRYINDEX, entryRef);
+    lua_pushlightuserdata(L, &call);
+    const int status = lua_pcall(L, 1, 0, top + 1);
+    if (status != 0 && status != LUA_ERRRUN) {
+        // A memory error, or an error of the handler itself, ran no handler.
+        ErrorHandler(L);
+    }
+    lua_settop(L, top);
+    if (call.failure) {
+        std::rethrow_exception(call.failure);
+    }
+    return status == 0;
+}
+
+bool EnterLua(LuaWork work) {
+    lua_State* L = currentState;
+    if (L == nullptr) {
+        return false;
+    }
+    if (lua_status(L) != 0) {
+        // A coroutine that is not running (a script thread's that has just ended)
+        // runs nothing: the work goes to the main state.
+        L = luaState;
+    }
+    if (InsideScriptCall(L)) {
+        work(L);
+        return true;
+    }
+    return CallProtected(L, work);
 }
 
 namespace {
@@ -476,25 +681,16 @@ std::string utils::ToString(const luabind::object& value) {
         return std::string();
     }
     std::string text;
-    Script::WithMainState([&value, &text](lua_State* L) {
-        value.push(L);
-        if (lua_type(L, -1) == LUA_TSTRING || lua_type(L, -1) == LUA_TNUMBER) {
-            size_t length = 0;
-            const char* s = lua_tolstring(L, -1, &length);
-            text.assign(s, length);
+    Script::RunTextWork([&value, &text](lua_State* W) {
+        if (lua_checkstack(W, 1)) {
+            value.push(W);
+            Script::ScalarText(W, -1, text);
+            lua_pop(W, 1);
         }
-        lua_pop(L, 1);
     });
     return text;
 }
 
 void Include(const std::string& path) {
-    luabind::object chunk = Script::LoadFile(path);
-    if (!chunk.is_valid()) {
-        return;
-    }
-    lua_State* L = Script::GetCurrentState();
-    const int top = lua_gettop(L);
-    Script::CallReported(L, chunk);
-    lua_settop(L, top);
+    Script::RunChunkReported([&path] { return Script::LoadFile(path); });
 }

@@ -1,13 +1,16 @@
 // Text of Lua values for stack traces and script threads: strings quoted, tables
 // laid out in lines of about a hundred characters, threads by their script thread.
-// A table or script thread met again inside its own text shows as "{...}".
+// A table or script thread met again inside its own text shows as "{...}". The
+// text state they are made on.
 #include <cstdint>
+#include <mutex>
 #include <set>
 #include <vector>
 
 #include <luabind/lua_include.hpp>
 #include <luabind/object.hpp>
 
+#include "Core/LuaError.h"
 #include "Core/LuaThread.h"
 #include "Core/Script.h"
 #include "ScriptText.h"
@@ -18,6 +21,24 @@ namespace Script {
 namespace {
 
 thread_local std::set<const void*> objectsInText;
+
+lua_State* textState = nullptr;
+// The state that was current when the outermost text work began; null outside.
+lua_State* reportedState = nullptr;
+
+// Inside lua_cpcall on the text state. A C++ exception (no memory for a text) is
+// not Lua's to catch: it ends the work here.
+int RunTextCall(lua_State* T) {
+    const LuaWork& work = *static_cast<const LuaWork*>(lua_touserdata(T, 1));
+    lua_pop(T, 1);
+    try {
+        work(T);
+    } catch (Core::LuaError) {
+        throw;
+    } catch (...) {
+    }
+    return 0;
+}
 
 const char* const kRepeated = "{...}";
 
@@ -89,6 +110,7 @@ std::string ThreadText(lua_State* W, int index, bool withTrace) {
     std::string text =
         thread->ToString() + " = " + std::to_string(reinterpret_cast<uintptr_t>(thread));
     if (withTrace) {
+        // The trace names the script thread of the state it describes.
         CurrentStateScope scope(co);
         text += "\n" + GetStackTrace(co, false);
     }
@@ -105,6 +127,37 @@ TextGuard::~TextGuard() {
     if (!repeated_) {
         objectsInText.erase(object_);
     }
+}
+
+void InitTextState(lua_State* main) {
+    textState = lua_newthread(main);
+    // Referenced for good: the thread lives as long as the main state.
+    luaL_ref(main, LUA_REGISTRYINDEX);
+}
+
+void RunTextWork(LuaWork work) {
+    std::lock_guard<std::recursive_mutex> lock(LuaLock());
+    if (textState == nullptr) {
+        return;
+    }
+    lua_State* const outer = reportedState;
+    if (outer == nullptr) {
+        reportedState = GetCurrentState();
+    }
+    {
+        // Native code that the work reaches works on the text state too (the text of
+        // a script thread reads its environment through Script::WithMainState, which
+        // raises its failure again in the current state).
+        CurrentStateScope scope(textState);
+        const int top = lua_gettop(textState);
+        lua_cpcall(textState, &RunTextCall, &work);
+        lua_settop(textState, top);
+    }
+    reportedState = outer;
+}
+
+lua_State* ReportedState() {
+    return reportedState != nullptr ? reportedState : GetCurrentState();
 }
 
 lua_State* WorkState() {
@@ -171,15 +224,17 @@ std::string ValueText(lua_State* W, int index) {
     return text;
 }
 
-std::string LocalsText(lua_State* L, lua_Debug* ar) {
+std::string LocalsText(lua_State* L, lua_Debug* ar, lua_State* W) {
     if (!L || !ar) {
         Assert(false);
         return std::string();
     }
-    lua_State* W = WorkState();
     std::string result;
     for (int n = 1;; ++n) {
-        if (!lua_checkstack(L, 2)) {
+        // Room is made on the text state only. The state described is not grown:
+        // that could raise where nothing catches it, and a frame being read always
+        // leaves Lua's spare slots above its top for the one value that passes.
+        if (!lua_checkstack(W, 2)) {
             break;
         }
         const int stack_size = lua_gettop(W);
@@ -187,10 +242,10 @@ std::string LocalsText(lua_State* L, lua_Debug* ar) {
         if (!name) {
             break;
         }
-        const std::string variable = name;
         if (L != W) {
             lua_xmove(L, W, 1);
         }
+        const std::string variable = name;
         const std::string text = ValueText(W, -1);
         lua_pop(W, 1);
         Assert(lua_gettop(W) == stack_size);
@@ -209,13 +264,15 @@ std::string ValueToString(const luabind::object& value) {
     if (!value.is_valid() || !GetMainState()) {
         return std::string();
     }
-    lua_State* W = WorkState();
-    if (!lua_checkstack(W, 2)) {
-        return std::string();
-    }
-    value.push(W);
-    std::string text = ValueText(W, -1);
-    lua_pop(W, 1);
+    std::string text;
+    RunTextWork([&value, &text](lua_State* W) {
+        if (!lua_checkstack(W, 2)) {
+            return;
+        }
+        value.push(W);
+        text = ValueText(W, -1);
+        lua_pop(W, 1);
+    });
     return text;
 }
 

@@ -30,6 +30,15 @@ TraceProvider& CurrentTraceProvider() {
 // A provider that fails a check itself must not start a second trace.
 thread_local bool insideTrace = false;
 
+// Marks the trace as being taken; cleared however the provider is left.
+class TraceScope {
+public:
+    TraceScope() { insideTrace = true; }
+    ~TraceScope() { insideTrace = false; }
+    TraceScope(const TraceScope&) = delete;
+    TraceScope& operator=(const TraceScope&) = delete;
+};
+
 std::string TakeTrace() {
     if (insideTrace) {
         return std::string();
@@ -42,10 +51,8 @@ std::string TakeTrace() {
     if (!provider) {
         return std::string();
     }
-    insideTrace = true;
-    std::string trace = provider();
-    insideTrace = false;
-    return trace;
+    const TraceScope taking;
+    return provider();
 }
 
 thread_local int silentDepth = 0;

@@ -11,6 +11,7 @@
 #include "Core/ControllerManager.h"
 #include "Core/Log.h"
 #include "Core/LuaApi.h"
+#include "Core/LuaError.h"
 #include "Core/LuaLifelineValue.h"
 #include "Core/LuaThread.h"
 #include "Core/MessageManager.h"
@@ -220,7 +221,7 @@ void BindThreads(lua_State* L) {
                .def("SetWait", &LuaThread::SetWait)
                .def("ResetWait", &LuaThread::ResetWait)
                .def("__tostring", &ThreadText)];
-    lua_register(L, "Include", &Script::IncludeFromLua);
+    lua_register(L, "Include", &Core::LuaFunction<&Script::IncludeFromLua>);
 }
 
 }  // namespace
