@@ -4,6 +4,7 @@
 #include <luabind/lua_include.hpp>
 #include <luabind/object.hpp>
 
+#include "Core/LuaError.h"
 #include "Core/Script.h"
 
 namespace Core {
@@ -70,29 +71,48 @@ MessageManagerImpl& GlobalMessageManager() {
     return manager;
 }
 
+namespace {
+
+// Looks up the global named by argument 1 and calls it with argument 2, so that an
+// error of the lookup (a script that guards its globals) is an error of the call.
+int CallNamedGlobal(lua_State* L) {
+    lua_pushvalue(L, 1);
+    lua_gettable(L, LUA_GLOBALSINDEX);
+    lua_pushvalue(L, 2);
+    lua_call(L, 1, 0);
+    return 0;
+}
+
+}  // namespace
+
 void CallLuaMessageHandler(const std::string& functionName, const Message& message) {
     lua_State* L = Script::GetCurrentState();
     if (!L) {
         return;
     }
     std::lock_guard<std::recursive_mutex> lock(Script::LuaLock());
-    const int top = lua_gettop(L);
-    lua_getglobal(L, functionName.c_str());
-    bool pushed = true;
-    try {
-        luabind::object(L, message).push(L);
-    } catch (const std::exception& e) {
-        // The Message class is not registered with Lua.
+    // The handler's errors are reported, never raised, wherever the message comes
+    // from: its lookup and the pushes run in a protected call as well.
+    Script::CallProtected(L, [&functionName, &message](lua_State* L) {
+        const int top = lua_gettop(L);
+        lua_pushcfunction(L, &Core::LuaFunction<&CallNamedGlobal>);
+        lua_pushlstring(L, functionName.data(), functionName.size());
+        bool pushed = true;
+        try {
+            luabind::object(L, message).push(L);
+        } catch (const std::exception& e) {
+            // The Message class is not registered with Lua.
+            lua_settop(L, top);
+            lua_pushstring(L, e.what());
+            pushed = false;
+        }
+        if (!pushed || lua_pcall(L, 2, 0, 0) != 0) {
+            std::string text;
+            Script::ScalarText(L, -1, text);
+            Script::ReportLuaError(L, "LUA: Error in call \"" + functionName + "\": " + text);
+        }
         lua_settop(L, top);
-        lua_pushstring(L, e.what());
-        pushed = false;
-    }
-    if (!pushed || lua_pcall(L, 1, 0, 0) != 0) {
-        const char* text = lua_tostring(L, -1);
-        Script::ReportLuaError(
-            L, "LUA: Error in call \"" + functionName + "\": " + (text ? text : ""));
-    }
-    lua_settop(L, top);
+    });
 }
 
 }  // namespace Core

@@ -9,6 +9,7 @@
 
 #include "Core/Message.h"
 #include "Core/Script.h"
+#include "ScriptText.h"
 #include "GUI/Widget.h"
 #include "Utils/Checks.h"
 
@@ -51,16 +52,14 @@ struct ValueText : boost::static_visitor<std::string> {
             return std::string();
         }
         std::string text;
-        Script::WithMainState([&v, &text](lua_State* L) {
-            const int top = lua_gettop(L);
-            lua_getglobal(L, "tostring");
-            v.Push(L);
-            if (lua_pcall(L, 1, 1, 0) == 0 && lua_isstring(L, -1)) {
-                size_t length = 0;
-                const char* s = lua_tolstring(L, -1, &length);
-                text.assign(s, length);
+        // On the text state, which raises nothing: messages are put into words by
+        // native code (logs, reports) as well as by scripts.
+        Script::RunTextWork([&v, &text](lua_State* W) {
+            lua_getglobal(W, "tostring");
+            v.Push(W);
+            if (lua_pcall(W, 1, 1, 0) == 0) {
+                Script::ScalarText(W, -1, text);
             }
-            lua_settop(L, top);
         });
         return text;
     }

@@ -74,19 +74,23 @@ void CallEditBoxChangeCallback(const LuaRef& callback, const std::string& text) 
     if (L == nullptr) {
         return;
     }
-    const int top = lua_gettop(L);
-    callback.Push(L);
-    if (lua_type(L, -1) != LUA_TFUNCTION) {
+    // The text's push runs in the protected call too: typed by the user, the change
+    // reaches Lua from the frame.
+    Script::CallProtected(L, [&callback, &text](lua_State* L) {
+        const int top = lua_gettop(L);
+        callback.Push(L);
+        if (lua_type(L, -1) != LUA_TFUNCTION) {
+            lua_settop(L, top);
+            return;
+        }
+        lua_pushlstring(L, text.data(), text.size());
+        if (lua_pcall(L, 1, 0, 0) != 0) {
+            std::string message;
+            Script::ScalarText(L, -1, message);
+            Script::ReportLuaError(L, "LUA: Error in edit box change callback: " + message);
+        }
         lua_settop(L, top);
-        return;
-    }
-    lua_pushlstring(L, text.data(), text.size());
-    if (lua_pcall(L, 1, 0, 0) != 0) {
-        const char* message = lua_tostring(L, -1);
-        Script::ReportLuaError(
-            L, std::string("LUA: Error in edit box change callback: ") + (message ? message : ""));
-    }
-    lua_settop(L, top);
+    });
 }
 
 // "SetChangeCallback": the box keeps the value through a counted registry

@@ -306,13 +306,21 @@ void FlashStageWidget::Deinitialize() {
 
 bool FlashStageWidget::CallLuaCallback(const std::string& function, bool withWidget,
                                        const std::string& warning) {
-    if (Script::GetMainState() == nullptr) {
+    lua_State* main = Script::GetMainState();
+    if (main == nullptr) {
         return false;
     }
     bool found = false;
-    Script::WithMainState([&](lua_State* L) {
+    std::lock_guard<std::recursive_mutex> lock(Script::LuaLock());
+    // In the main state, whose globals hold the callbacks, inside a protected call
+    // of its own: called from a layer's start or end, by the frame or by a script,
+    // its errors are reported and the widget goes on.
+    Script::CallProtected(main, [&](lua_State* L) {
         const int top = lua_gettop(L);
-        lua_getglobal(L, function.c_str());
+        // Raw: the callbacks are optional, and a script that guards its globals
+        // against names it never set has simply not defined this one.
+        lua_pushlstring(L, function.data(), function.size());
+        lua_rawget(L, LUA_GLOBALSINDEX);
         if (lua_isnil(L, -1) || (lua_isboolean(L, -1) && !lua_toboolean(L, -1))) {
             lua_settop(L, top);
             return;

@@ -9,6 +9,7 @@
 #include <lua.hpp>
 #include <luabind/object.hpp>
 
+#include "Core/LuaError.h"
 #include "Core/LuaLifelineValue.h"
 #include "Core/LuaStackGuard.h"
 #include "Core/Script.h"
@@ -165,14 +166,16 @@ void HandlerRecord::unregister() {
 void HandlerRecord::call(FlashEvent& event) {
     fquery::CurrentObjectScope current(event.getCurrentTarget());
     std::lock_guard<std::recursive_mutex> lock(Script::LuaLock());
-    lua_State* L = Script::GetCurrentState();
-    if (L == nullptr) {
+    if (Script::GetCurrentState() == nullptr) {
         return;
     }
     std::optional<fx::LuaCallError> error;
-    {
-        LuaStackGuard guard(false);
-        lua_pushcfunction(L, &Script::ErrorHandler);
+    // Sent by native code that no script started (a touch, a frame's event), the
+    // lookup of the handler table and the pushes run in a protected call as well:
+    // their error is reported and the dispatch goes on.
+    Script::EnterLua([this, &event, &error](lua_State* L) {
+        LuaStackGuard guard(L, false);
+        lua_pushcfunction(L, &Core::LuaFunction<&Script::ErrorHandler>);
         const int handler = lua_gettop(L);
         if (PushHandlerTable(L)) {
             lua_rawgeti(L, -1, static_cast<int>(_key));
@@ -189,7 +192,7 @@ void HandlerRecord::call(FlashEvent& event) {
         if (lua_pcall(L, 2, 0, handler) != 0) {
             error.emplace(fx::LuaCallError::FromStack(L, -1));
         }
-    }
+    });
     if (error) {
         throw *error;
     }

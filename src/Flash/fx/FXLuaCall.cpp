@@ -8,6 +8,7 @@
 #include <luabind/exception_handler.hpp>
 #include <luabind/object.hpp>
 
+#include "Core/LuaError.h"
 #include "Core/LuaStackGuard.h"
 #include "Core/Script.h"
 
@@ -29,10 +30,9 @@ private:
 
 // The text of a Lua error value, as Lua's own interpreter shows one.
 std::string FxLuaErrorText(lua_State* L, int index) {
-    if (lua_type(L, index) == LUA_TSTRING || lua_type(L, index) == LUA_TNUMBER) {
-        size_t length = 0;
-        const char* text = lua_tolstring(L, index, &length);
-        return std::string(text, length);
+    std::string text;
+    if (Script::ScalarText(L, index, text)) {
+        return text;
     }
     return std::string("(error object is a ") + luaL_typename(L, index) + " value)";
 }
@@ -79,24 +79,25 @@ FlashFXLuaObjectCall::FlashFXLuaObjectCall(const Core::LuaValueHolder::Ptr& valu
     : _value(value) {}
 
 void FlashFXLuaObjectCall::call() {
-    lua_State* L = Script::GetCurrentState();
-    if (L == nullptr || !_value) {
+    if (Script::GetCurrentState() == nullptr || !_value) {
         return;
     }
     std::optional<LuaCallError> error;
-    {
+    // Run by a frame's update, the value's copy and the pushes run in a protected
+    // call as well: their error is reported and the tree goes on.
+    Script::EnterLua([this, &error](lua_State* L) {
         // Leaves the stack as it found it before anything is thrown.
-        LuaStackGuard guard(false);
+        LuaStackGuard guard(L, false);
         const luabind::object function = _value->get();
         if (function.is_valid()) {
-            lua_pushcfunction(L, &Script::ErrorHandler);
+            lua_pushcfunction(L, &Core::LuaFunction<&Script::ErrorHandler>);
             const int handler = lua_gettop(L);
             function.push(L);
             if (lua_pcall(L, 0, 0, handler) != 0) {
                 error.emplace(LuaCallError::FromStack(L, -1));
             }
         }
-    }
+    });
     if (error) {
         throw *error;
     }
@@ -106,8 +107,6 @@ LuaCallError::LuaCallError(lua_State* L, const LuaRef& value, const std::string&
     : luabind::error(L), _value(value), _message(message) {}
 
 LuaCallError LuaCallError::FromStack(lua_State* L, int index) {
-    // The value is held first: making the text turns a number on the stack into a
-    // string.
     const LuaRef value = LuaRef::FromStack(L, index);
     return LuaCallError(L, value, FxLuaErrorText(L, index));
 }
