@@ -1,17 +1,21 @@
 // LuaStackGuard: sets a Lua state's stack back to where it was when the guard was
-// made, as the scope is left (also by an exception). With the check flag set, a
-// stack left higher or lower is a failed check first.
+// made, as the scope is left. With the check flag set, a stack left higher or
+// lower is a failed check first.
 // The guard keeps the state it was given or read (the current state by default),
 // so the top is set back on that state even when a script thread was resumed
 // meanwhile; without a Lua state it does nothing.
-// A Lua error raised in a call deeper than the one the guard was made in (a
-// function or finalizer that Lua ran) unwinds with its message on top of that
-// call's stack, and the protected call that catches it sets the top back itself
-// (Core/LuaError.h): the guard stands aside then. An error that the guard's own
-// call raises would lose its message to the guard, so none is raised in a
-// guard's scope.
+// An exception thrown in the guard's scope while the state runs a call (native
+// code that Lua called) passes the guard untouched: a Lua error's message lies on
+// top of the stack of the call that raised it, which may be the guard's own call
+// ("loop in gettable", "stack overflow") or a deeper one, and the protected call
+// that catches it sets the top back itself (Core/LuaError.h); a C++ exception there
+// is caught by the binding, which raises it as a Lua error, or by native code that
+// sets its own top back. Outside every call no protected call can catch a Lua
+// error, so an exception there is a C++ one, and the guard sets the top back.
 // Main thread, under the Lua lock. Depends on Lua and the checks.
 #pragma once
+
+#include <exception>
 
 #include <lua.hpp>
 
@@ -26,10 +30,17 @@ public:
         : _check(check),
           _state(state),
           _old_top(_state != nullptr ? lua_gettop(_state) : 0),
-          _call(_state != nullptr ? RunningCall(_state) : 0) {}
+          _call(_state != nullptr ? Script::RunningCall(_state) : 0),
+          _exceptions(std::uncaught_exceptions()) {}
 
     ~LuaStackGuard() {
-        if (_state == nullptr || RunningCall(_state) != _call) {
+        if (_state == nullptr) {
+            return;
+        }
+        if (_call != 0 && std::uncaught_exceptions() > _exceptions) {
+            return;  // an exception from the scope unwinds towards a call that sets the top
+        }
+        if (Script::RunningCall(_state) != _call) {
             return;
         }
         const int new_top = lua_gettop(_state);
@@ -43,14 +54,9 @@ public:
     LuaStackGuard& operator=(const LuaStackGuard&) = delete;
 
 private:
-    // The running call's place in the state's list of calls (0 outside any).
-    static int RunningCall(lua_State* state) {
-        lua_Debug call;
-        return lua_getstack(state, 0, &call) != 0 ? call.i_ci : 0;
-    }
-
     bool _check;
     lua_State* _state;
     int _old_top;
     int _call;
+    int _exceptions;
 };

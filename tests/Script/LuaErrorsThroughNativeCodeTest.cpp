@@ -1,7 +1,8 @@
 // Lua errors that pass through native code reach the protected call that catches
 // them with their own message: raised by a bound function, by a metamethod while a
-// binding reads a table, or deeper than a stack guard's call. Lua work run through
-// Script::RunProtected reports its error and raises nothing.
+// binding reads a table, deeper than a stack guard's call or by Lua in the guard's
+// own call. Lua work run through Script::RunProtected reports its error, a memory
+// error too, and raises nothing.
 #include <string>
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 #include "Core/LuaStackGuard.h"
 #include "Core/Script.h"
 #include "ScriptFixture.h"
+#include "Support/FailingAllocator.h"
 #include "Support/ReportRecorder.h"
 
 namespace scripttest {
@@ -35,11 +37,20 @@ int CallGuarded(lua_State* L) {
     return 0;
 }
 
+// Reads field "x" of its argument in its own call, under a guard of that call.
+int ReadGuarded(lua_State* L) {
+    LuaStackGuard guard(L, false);
+    lua_pushstring(L, "left by the guarded call");
+    lua_getfield(L, 1, "x");
+    return 0;
+}
+
 TEST_F(LuaErrorsThroughNativeCode, LuaErrorsPassThroughNativeFramesUnchanged) {
     lua_State* L = Lua();
     luabind::module(L, "native")[luabind::def("raiseInBinding", &RaiseInBinding),
                                  luabind::def("readField", &ReadField)];
     lua_register(L, "callGuarded", &CallGuarded);
+    lua_register(L, "readGuarded", &ReadGuarded);
     struct Case {
         const char* what;
         const char* call;
@@ -54,6 +65,13 @@ TEST_F(LuaErrorsThroughNativeCode, LuaErrorsPassThroughNativeFramesUnchanged) {
          "[string \"\"]:1: no field"},
         {"raised deeper than a guard's call", "callGuarded(function() error('deep') end)",
          "[string \"\"]:1: deep"},
+        // Lua's own error in the guard's call: its message lies where the guard would
+        // set the top back.
+        {"raised by Lua in a guard's own call",
+         "local t = {}; setmetatable(t, {__index = t}); readGuarded(t)", "loop in gettable"},
+        {"raised by a metamethod in a guard's own call",
+         "readGuarded(setmetatable({}, {__index = function() error('guarded field', 0) end}))",
+         "guarded field"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -63,7 +81,7 @@ TEST_F(LuaErrorsThroughNativeCode, LuaErrorsPassThroughNativeFramesUnchanged) {
         EXPECT_EQ(GlobalString("message"), c.message);
         EXPECT_EQ(lua_gettop(L), 0);
     }
-    RunLua("native, callGuarded, ok, message = nil");
+    RunLua("native, callGuarded, readGuarded, ok, message = nil");
 }
 
 int RaiseInProtectedWork(lua_State* L) {
@@ -91,6 +109,22 @@ TEST_F(LuaErrorsThroughNativeCode, ProtectedNativeWorkReportsItsErrorAndRaisesNo
     }
     EXPECT_TRUE(Script::RunProtected(L, &ProtectedWorkDone, &runs));
     EXPECT_EQ(runs, 2);
+    // Out of memory, at the call's set-up or in the work: no message handler runs
+    // for a memory error, and it is reported all the same.
+    for (int failing = 0; failing < 3; ++failing) {
+        SCOPED_TRACE("allocation " + std::to_string(failing));
+        testsupport::ReportRecorder reports;
+        bool ran = false;
+        {
+            testsupport::FailingAllocator allocator(L);
+            allocator.Arm(failing);
+            ran = Script::RunProtected(L, &ProtectedWorkDone, &runs);
+            EXPECT_TRUE(allocator.Failed());
+        }
+        EXPECT_FALSE(ran);
+        ASSERT_EQ(reports.Count(), 1u);
+        EXPECT_EQ(reports.Last().message, "not enough memory");
+    }
     ASSERT_EQ(lua_gettop(L), 1);
     EXPECT_STREQ(lua_tostring(L, 1), "below");
     lua_settop(L, 0);

@@ -1,6 +1,9 @@
 #include "Flash/bindings/FlashParticleEffect.h"
 
+#include <boost/intrusive_ptr.hpp>
+
 #include "Flash/bindings/FlashEngineRender.h"
+#include "Flash/core/CGCRef.h"
 #include "Flash/core/Render/FlashRender.h"
 #include "Render/RenderDeviceInterface.h"
 
@@ -99,6 +102,9 @@ bool FlashParticleEffect::getBounds(float&, float&, float&, float&, IFlashDispla
 
 CFlashUnknown<FlashParticleEffect>* CreateFlashParticleEffect(const std::string& name) {
     auto* object = CreateStandAloneObject<CFlashUnknown<FlashParticleEffect>>();
+    // The caller's reference, held so that an exception on the way lets it go.
+    boost::intrusive_ptr<IGCRef> held(GCRefOf(object), false);
     object->setEffect(name);
+    held.detach();
     return object;
 }

@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <limits>
 
+#include <boost/intrusive_ptr.hpp>
+
 #include "Flash/bindings/FlashResourceManager.h"
 #include "Flash/bindings/FlashText.h"
 #include "Flash/core/CGCRef.h"
@@ -55,8 +57,10 @@ IFlashSprite* WrapSelectionElement(IFlashDisplayObject* object, FQuerySelector& 
     // Both are used across the events of the moves, whose handlers may run scripts.
     FlashMarkSweep::StackRoot keepObject(object);
     FlashMarkSweep::StackRoot keepParent(parent);
-    // Created with a reference of our own, given back once the result holds it.
+    // Created with a reference of our own, given back once the result holds it, or
+    // when a handler of the moves raises.
     CPrototype<FlashSprite>* created = CreateStandAloneObject<CPrototype<FlashSprite>>();
+    const boost::intrusive_ptr<IGCRef> held(GCRefOf(created), false);
     IFlashSprite* sprite = created;
     const int index = parent->getChildIndex(object);
     parent->removeChildAt(index);
@@ -66,7 +70,6 @@ IFlashSprite* WrapSelectionElement(IFlashDisplayObject* object, FQuerySelector& 
     object->setColor(Color(255, 255, 255, 255));
     sprite->addChild(object);
     wrappers.add(sprite);
-    GCRefOf(created)->release();
     return sprite;
 }
 

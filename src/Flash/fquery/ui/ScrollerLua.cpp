@@ -1,7 +1,6 @@
 // The Lua method "scroller" (onChanged, options) of "fQueryObject": equips every
 // selected object with a scroller made from the option table (each gets a copy of
 // the same options) and binds onChanged to its "changed" events.
-#include <stdexcept>
 #include <string>
 
 #include <lua.hpp>
@@ -19,27 +18,16 @@ namespace {
 using fquery::FQuerySelector;
 using fquery::ui::ScrollerOptions;
 
-// Indexes the value at the top of the stack with the string below it.
-int ScrollerLuaIndex(lua_State* L) {
-    lua_gettable(L, 1);
-    return 1;
-}
-
-// options[key] as Lua gives it (metamethods included), read in a protected call: a
-// value that cannot be indexed leaves as the Lua error of the attempt.
+// options[key] as Lua gives it (metamethods included), in the running call: an
+// error raised there (options that cannot be indexed, an __index that raises)
+// goes on to the script as it was raised, whatever its value.
 luabind::object ScrollerLuaOptionField(const luabind::object& options, const char* key) {
     lua_State* L = options.interpreter();
-    lua_pushcfunction(L, &ScrollerLuaIndex);
     options.push(L);
     lua_pushstring(L, key);
-    if (lua_pcall(L, 2, 1, 0) != 0) {
-        const char* message = lua_tostring(L, -1);
-        const std::string error = message != nullptr ? message : "scroller options not indexable";
-        lua_pop(L, 1);
-        throw std::runtime_error(error);
-    }
+    lua_gettable(L, -2);
     luabind::object field(luabind::from_stack(L, -1));
-    lua_pop(L, 1);
+    lua_pop(L, 2);
     return field;
 }
 
