@@ -40,7 +40,10 @@ private:
 MessageManagerImpl& GlobalMessageManager();
 
 // Calls the global Lua function of that name with the message under the global
-// Lua lock; an error is reported as "LUA: Error in call "name": " and its text.
+// Lua lock; an error is reported as "LUA: Error in call "name": " and its text, and
+// raised nowhere. The global is looked up inside the call, so a missing one, or
+// one that the globals' metamethods refuse, is reported so too; the pushes run in
+// a protected call of their own.
 void CallLuaMessageHandler(const std::string& functionName, const Message& message);
 
 }  // namespace Core

@@ -1,6 +1,8 @@
 // The script call stack that the scripting layer adds to every report.
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include "Support/ReportRecorder.h"
 #include "Utils/Checks.h"
 
@@ -35,6 +37,21 @@ TEST_F(TraceProviderTest, ACheckFailingInsideTheProviderGetsNoTrace) {
     EXPECT_EQ(rec.Reports()[0].text.find("Lua stack trace:"), std::string::npos);
     EXPECT_EQ(rec.Reports()[0].title, "Assersion failed");
     EXPECT_NE(rec.Reports()[1].text.find("Lua stack trace:\nouter trace"), std::string::npos);
+}
+
+TEST_F(TraceProviderTest, AProviderLeftByAnExceptionLeavesLaterReportsTheirTrace) {
+    testsupport::ReportRecorder rec;
+    bool fail = true;
+    Checks::SetTraceProvider([&fail] {
+        if (fail) {
+            throw std::runtime_error("no trace");
+        }
+        return std::string("later trace");
+    });
+    EXPECT_THROW(ReportError("Halt occured", "first", "src/X.cpp", 1), std::runtime_error);
+    fail = false;
+    ReportError("Halt occured", "second", "src/X.cpp", 2);
+    EXPECT_NE(rec.Last().text.find("Lua stack trace:\nlater trace"), std::string::npos);
 }
 
 }  // namespace

@@ -10,6 +10,9 @@
 // "initialize" into the display list; at "LayerDeinit" it forgets the touches,
 // broadcasts "deinitialize", calls "on" + name + "Deinitialized" and empties the
 // stage. The older "Create"/"Destroy" callbacks are still called, with a warning.
+// The callbacks are optional: each is read raw from the main state's globals (a
+// script that guards its globals against names it never set has simply not defined
+// it), and its lookup, pushes and call run in a protected call of their own.
 //
 // The widget is where the display list meets the window's input, the frame and
 // the layer's messages: an error that leaves the display list there (a Lua error
@@ -57,7 +60,7 @@ private:
     bool ClaimsPress(const IPoint& point);
     // Calls the Lua global with the stage (and before it this widget when
     // withWidget), logging the warning first when there is one; false when the
-    // global is nil or false.
+    // global, read raw, is nil or false.
     bool CallLuaCallback(const std::string& function, bool withWidget, const std::string& warning);
 
     LiveFlashStage* _stage = nullptr;

@@ -14,8 +14,11 @@
 // A handler call makes the event's current target the current object (put back
 // afterwards, also on an error) and calls the function with that object and the
 // event. A Lua error in it is reported as Lua errors are, then leaves the dispatch
-// as fx::LuaCallError, which a script that caused the event receives as the
-// original Lua error.
+// as fx::LuaCallError, which a script that caused the event receives as the Lua
+// error it was. Sent by native code that no script started (a touch, a frame's
+// event), the lookup of the handler table and the pushes run in a protected call
+// too (Script::EnterLua): their error is reported and the dispatch goes on; sent
+// from a script's call, it reaches that script.
 //
 // Main thread only. Making, calling and releasing records take the global Lua lock:
 // they may run from native event dispatch that no script started.

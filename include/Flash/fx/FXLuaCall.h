@@ -11,7 +11,9 @@
 // and then throws LuaCallError, the binding's error exception carrying the Lua
 // error value: the effect registry logs it and drops the tree during a frame, and
 // a script that started or stopped the tree gets it back as a Lua error (see
-// RegisterLuaCallErrorHandler). Either way the Lua stack is set back.
+// RegisterLuaCallErrorHandler). Either way the Lua stack is set back. Run by a
+// frame's update, the value form's copy of its value and its pushes run in a
+// protected call too (Script::EnterLua), whose error is reported; the tree goes on.
 //
 // Main thread, under the Lua lock. Depends on the combinators, the Lua value holder,
 // LuaRef and luabind's error exception.

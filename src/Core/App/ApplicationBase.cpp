@@ -101,8 +101,12 @@ void ApplicationBase::RunKeyScript(int key) {
 void ApplicationBase::RegisterLuaApi() {
     lua_State* L = Script::GetMainState();
     std::lock_guard<std::recursive_mutex> lock(Script::LuaLock());
-    RegisterMainLuaApi(L);
-    BindFlashStageWidget(L);
+    // No script runs yet: an error of the registration (no memory) is reported and
+    // the start goes on.
+    Script::CallProtected(L, [](lua_State* L) {
+        RegisterMainLuaApi(L);
+        BindFlashStageWidget(L);
+    });
 }
 
 void ApplicationBase::ReadKeyMap() {

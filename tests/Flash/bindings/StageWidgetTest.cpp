@@ -419,6 +419,56 @@ TEST_F(StageWidgetTest, ALuaErrorInACallbackIsLoggedAndTheFrameGoesOn) {
     widget->MouseUp(IPoint(5, 123));
 }
 
+TEST_F(StageWidgetTest, AStrictScriptsMissingCallbacksAndUnreadableHandlerTableEndNothing) {
+    // Globals in the usual strict style: reading one that was never set raises.
+    RunLua(
+        "strictSavedHandlers = fquery_handlers\n"
+        "setmetatable(_G, {__index = function(t, k) error('undefined global ' .. tostring(k), 2) "
+        "end})");
+    LoadLayers(
+        "<Layers><Layer name='Strict'><Controls><FlashWidget name='strict' designWidth='128' "
+        "designHeight='128'/></Controls></Layer></Layers>");
+    {
+        // The callbacks are optional: none is looked up through the guarded globals,
+        // neither when a script pushes the layer nor at the frame.
+        testsupport::ReportRecorder reports;
+        RunLua("pushed = tostring(pcall(function() Screen:pushLayer('Strict') end))");
+        EXPECT_EQ(FlashLuaString("rawget(_G, 'pushed')"), "true");
+        auto widget = ScreenStage("Bare");
+        widget->Update(0.01f);
+        EXPECT_TRUE(widget->IsInitialized());
+        widget->AcceptMessage(Message("Layer", "LayerDeinit"));
+        EXPECT_FALSE(widget->IsInitialized());
+        EXPECT_EQ(reports.Count(), 0u);
+    }
+    // A touch from the frame reaches a Lua handler whose table the globals refuse:
+    // the lookup's error is reported and the dispatch goes on to the next handler.
+    auto widget = ScreenStage("Touched");
+    widget->Update(0.01f);
+    IFlashDisplayObject* box = NewLeaf("box");
+    widget->GetStage()->addChild(box);
+    SetFlashLuaGlobal("box", box);
+    RunLua("fQuery(box):bind('touchBegin', function() touched = true end)\nfquery_handlers = nil");
+    RecordBegins(box);
+    {
+        testsupport::ReportRecorder reports;
+        EXPECT_TRUE(widget->MouseDown(IPoint(5, 123)));
+        widget->MouseUp(IPoint(5, 123));
+        ASSERT_EQ(reports.Count(), 1u);
+        EXPECT_EQ(reports.Last().title, "Lua error");
+        EXPECT_NE(reports.Last().message.find("undefined global fquery_handlers"),
+                  std::string::npos)
+            << reports.Last().message;
+    }
+    EXPECT_EQ(begins, Strings{"box"});
+    EXPECT_EQ(FlashLuaString("rawget(_G, 'touched')"), "nil");
+    RunLua(
+        "setmetatable(_G, nil)\n"
+        "fquery_handlers, strictSavedHandlers = strictSavedHandlers, nil\n"
+        "fQuery(box):unbindAll()\n"
+        "box, pushed = nil");
+}
+
 TEST_F(StageWidgetTest, ALayerFadedInWhileOnTheStackIsDeinitialisedAndStartsAgain) {
     RunLua("calls = 0; function onKeptInitialized(stage) calls = calls + 1 end");
     LoadLayers(
@@ -488,9 +538,10 @@ TEST_F(StageWidgetTest, TheStageKeptPastItsWidgetRaises) {
         std::lock_guard<std::recursive_mutex> lock(Script::LuaLock());
         luabind::globals(L)["theWidget"] = widget.get();
     }
-    RunLua("keptStage = theWidget:DisplayObject()\n"
-           "stageName = keptStage:getName()\n"
-           "theWidget = nil");
+    RunLua(
+        "keptStage = theWidget:DisplayObject()\n"
+        "stageName = keptStage:getName()\n"
+        "theWidget = nil");
     EXPECT_EQ(LuaString("stageName"), "brief stage");
     widget.reset();
     Script::CollectGarbage();

@@ -6,6 +6,10 @@
 // The error reaches the script's pcall with its own message; the current object,
 // the Lua lock, the lent event and the stack roots are as before the call, and
 // nothing that was made is leaked (the sanitizer build checks the leaks at exit).
+// An error raised where a binding reads a table reaches the script as it was
+// raised; a finalizer's error while a failed check is reported, and a memory error
+// while an instance is collected, leave the report, the checking code and the
+// instance's destruction whole.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -21,6 +25,7 @@
 #include "Flash/core/FlashMarkSweep.h"
 #include "Flash/fquery/FQueryHandlers.h"
 #include "Flash/fquery/fquery.h"
+#include "Support/FailingAllocator.h"
 #include "Support/ReportRecorder.h"
 
 namespace flashtest {
@@ -308,6 +313,133 @@ TEST_F(LuaErrorsInNativeFrames, NativeWorkOnTheMainStateRaisesInTheRunningCorout
         ExpectFramesEnded();
     }
     EXPECT_TRUE(fquery_lua::handlerRecords().empty());
+}
+
+TEST_F(LuaErrorsInNativeFrames, ErrorsOfTheTablesABindingReadsReachTheScriptAsRaised) {
+    // Binding a handler reads the handler table in the binding's own call: with the
+    // table gone and the globals' __index a table that leads to itself, Lua raises
+    // "loop in gettable" right there.
+    RunFlashLua(
+        "local loop = {}\n"
+        "setmetatable(loop, {__index = loop})\n"
+        "local saved = fquery_handlers\n"
+        "fquery_handlers = nil\n"
+        "setmetatable(_G, {__index = loop})\n"
+        "local bound, m = pcall(function() fQuery(a):bind('zap', function() end) end)\n"
+        "setmetatable(_G, nil)\n"
+        "fquery_handlers = saved\n"
+        "ok, message = bound, type(m) == 'string' and m or type(m)");
+    EXPECT_EQ(FlashLuaString("ok"), "false");
+    EXPECT_NE(FlashLuaString("message").find("loop in gettable"), std::string::npos)
+        << FlashLuaString("message");
+    // scroller reads each option through the table's __index: the value it raises,
+    // whatever it is, is the one the script gets.
+    RunFlashLua(
+        "local raisedValues = {{code = 1}, 'no such option', newproxy(false)}\n"
+        "local same = {}\n"
+        "for i, raised in ipairs(raisedValues) do\n"
+        "  local options = setmetatable({}, {__index = function() error(raised, 0) end})\n"
+        "  local made, e = pcall(function() fQuery(a):scroller(function() end, options) end)\n"
+        "  same[i] = tostring(not made and rawequal(e, raised))\n"
+        "end\n"
+        "value = table.concat(same, ' ')");
+    EXPECT_EQ(FlashLuaString("value"), "true true true");
+    EXPECT_TRUE(fquery_lua::handlerRecords().empty());
+    ExpectFramesEnded();
+}
+
+TEST_F(LuaErrorsInNativeFrames, AFinalizerErrorWhileACheckIsReportedEndsNeitherReportNorCheck) {
+    // A failed check's report takes a stack trace of the running coroutine, whose
+    // texts allocate; a finalizer that raises at the k-th check point of the
+    // collector after the arming meets the call's own allocations or the report's.
+    // The report is made, the code that failed the check goes on and lets go of what
+    // it made, and later reports take their traces again.
+    RunFlashLua(R"(
+base = newproxy(true)
+left, armed, fired = 0, false, false
+getmetatable(base).__gc = function()
+  if not armed then return end
+  if left > 0 then left = left - 1; newproxy(base); return end
+  armed, fired = false, true
+  collectgarbage('setpause', 200); collectgarbage('setstepmul', 200)
+  error('gc boom', 0)
+end
+inCoroutine = function()
+  local co = coroutine.create(function() return CreateFlashParticleEffect('ui.clip') end)
+  local resumed, e = coroutine.resume(co)
+  if not resumed then error(e, 0) end
+end
+function tryAt(k)
+  left, fired, armed = k, false, true
+  newproxy(base)
+  collectgarbage('setpause', 0); collectgarbage('setstepmul', 0); collectgarbage('restart')
+  ok, message = pcall(inCoroutine)
+  armed = false
+  collectgarbage('setpause', 200); collectgarbage('setstepmul', 200)
+end)");
+    CleanupAllCleanables();
+    const size_t objects = FlashMarkSweep::getObjectCount();
+    int raisedWhileReporting = 0;
+    for (int k = 0; k < 64; ++k) {
+        SCOPED_TRACE("check point " + std::to_string(k));
+        testsupport::ReportRecorder reports;
+        RunFlashLua("tryAt(" + std::to_string(k) + ")");
+        if (FlashLuaString("fired") == "false") {
+            EXPECT_TRUE(reports.HasMessage("Effect 'ui.clip' not found!"));
+            break;  // the call has fewer check points: each of them was tried
+        }
+        if (FlashLuaString("ok") == "true") {
+            // Raised while the check was reported: the report and the call went on.
+            EXPECT_TRUE(reports.HasMessage("Effect 'ui.clip' not found!"));
+            ++raisedWhileReporting;
+        } else {
+            // Raised in the script's own frames, before the check.
+            EXPECT_EQ(FlashLuaString("message"), "gc boom");
+        }
+        ExpectFramesEnded();
+    }
+    EXPECT_GT(raisedWhileReporting, 0);
+    {
+        testsupport::ReportRecorder reports;
+        RunFlashLua("ok = pcall(inCoroutine)");
+        ASSERT_EQ(reports.Count(), 1u);
+        EXPECT_NE(reports.Last().text.find("Lua stack trace:"), std::string::npos)
+            << reports.Last().text;
+    }
+    RunFlashLua("base, left, armed, fired, inCoroutine, tryAt = nil");
+    Script::CollectGarbage();
+    CleanupAllCleanables();
+    EXPECT_EQ(FlashMarkSweep::getObjectCount(), objects);
+}
+
+TEST_F(LuaErrorsInNativeFrames, AMemoryErrorWhileAnInstanceIsCollectedStillDestroysIt) {
+    // An instance's __gc looks its finalizer up, by a name it may have to make,
+    // before it destroys the instance: a failed allocation there must not skip the
+    // destructor, which lets go of a counted value's object or a plain value's
+    // lifeline.
+    testsupport::FailingAllocator allocator(L);
+    RunFlashLua("a:Sprite():addChild(b)");
+    CleanupAllCleanables();
+    const size_t objects = FlashMarkSweep::getObjectCount();
+    for (int k = 0; k < 4; ++k) {
+        SCOPED_TRACE("allocation " + std::to_string(k));
+        RunFlashLua(
+            "for i = 1, 10 do local counted, plain = CreateFlashSprite(), b:getParent() end\n"
+            "failalloc(" +
+            std::to_string(k) +
+            ")\n"
+            "ok, message = pcall(collectgarbage)\n"
+            "failalloc(-1)\n"
+            "collectgarbage()\n"
+            "collectgarbage()");
+        if (FlashLuaString("ok") == "false") {
+            EXPECT_EQ(FlashLuaString("message"), "not enough memory");
+        }
+        CleanupAllCleanables();
+        EXPECT_EQ(FlashMarkSweep::getObjectCount(), objects);
+        ExpectFramesEnded();
+    }
+    RunFlashLua("a:Sprite():removeChild(b)");
 }
 
 // Stand-ins for native functions of the engine that hold what native code holds
