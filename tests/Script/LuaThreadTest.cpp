@@ -121,6 +121,23 @@ TEST_F(LuaThreadTest, ErrorInResumeIsLoggedAndReported) {
     EXPECT_TRUE(thread->isFinished());
 }
 
+TEST_F(LuaThreadTest, AnErrorOfAStepOutsideTheCoroutineIsReportedAndTheStepEnds) {
+    // The stop step reads "OnStopFunc" from the thread's local table, which may
+    // raise; stepped by native code (a script run by name), no script's call would
+    // catch it.
+    WriteScript("guardedLocal.lua",
+                "setmetatable(Thread():Local(), {__index = function() error('guarded local', 0) "
+                "end})\n"
+                "ranToItsEnd = 'yes'");
+    testsupport::ReportRecorder rec;
+    Script::RunScript("guardedLocal.lua");
+    EXPECT_EQ(GlobalString("ranToItsEnd"), "yes");
+    ASSERT_EQ(rec.Count(), 1u);
+    EXPECT_EQ(rec.Last().title, "Lua error");
+    EXPECT_EQ(rec.Last().message, "guarded local");
+    RunLua("ranToItsEnd = nil");
+}
+
 class SeenJob : public Core::JobBase {
 public:
     void Run() override { seen = GlobalNumber("stepsRun"); }

@@ -190,15 +190,24 @@ TEST_F(MessageTest, LuaHandlerCallsTheGlobalFunctionAndReportsErrors) {
 
     MessageFunc::Create()->Call(Message("ignored"));
 
-    testsupport::ReportRecorder rec;
+    // Missing, or refused by globals in the strict style: reported with its name.
     boost::intrusive_ptr<MessageFunc> missing(new LuaHandlerFunc("noSuchHandler"));
-    missing->Call(Message("pressed"));
-    EXPECT_TRUE(rec.HasTitle("Lua error"));
-    bool logged = false;
-    for (const std::string& line : LogLines()) {
-        logged |= line.rfind("LUA: Error in call \"noSuchHandler\": ", 0) == 0;
+    for (const char* globals :
+         {"setmetatable(_G, nil)",
+          "setmetatable(_G, {__index = function(t, k) error('undefined global ' .. k, 2) end})"}) {
+        SCOPED_TRACE(globals);
+        RunLua(globals);
+        ClearLog();
+        testsupport::ReportRecorder rec;
+        missing->Call(Message("pressed"));
+        EXPECT_TRUE(rec.HasTitle("Lua error"));
+        bool logged = false;
+        for (const std::string& line : LogLines()) {
+            logged |= line.rfind("LUA: Error in call \"noSuchHandler\": ", 0) == 0;
+        }
+        EXPECT_TRUE(logged);
     }
-    EXPECT_TRUE(logged);
+    RunLua("setmetatable(_G, nil)");
 }
 
 TEST_F(MessageTest, KeyScriptsRunTheBoundCode) {
