@@ -413,33 +413,39 @@ end)");
 }
 
 TEST_F(LuaErrorsInNativeFrames, AMemoryErrorWhileAnInstanceIsCollectedStillDestroysIt) {
-    // An instance's __gc looks its finalizer up, by a name it may have to make,
-    // before it destroys the instance: a failed allocation there must not skip the
-    // destructor, which lets go of a counted value's object or a plain value's
-    // lifeline.
+    // An instance's __gc looks its finalizer up and sets up its protected call, both
+    // allocations, before it destroys the instance: a failed allocation there must
+    // not skip the destructor, which lets go of a counted value's object. Each try
+    // fails one more allocation of the collection, until one needs none.
     testsupport::FailingAllocator allocator(L);
-    RunFlashLua("a:Sprite():addChild(b)");
+    RunFlashLua("flash.Sprite.__finalize = function() end");
     CleanupAllCleanables();
     const size_t objects = FlashMarkSweep::getObjectCount();
-    for (int k = 0; k < 4; ++k) {
-        SCOPED_TRACE("allocation " + std::to_string(k));
+    int tries = 0;
+    for (bool failed = true; failed && tries < 200; ++tries) {
+        SCOPED_TRACE("allocation " + std::to_string(tries));
         RunFlashLua(
-            "for i = 1, 10 do local counted, plain = CreateFlashSprite(), b:getParent() end\n"
+            "for i = 1, 10 do local counted = CreateFlashSprite() end\n"
             "failalloc(" +
-            std::to_string(k) +
+            std::to_string(tries) +
             ")\n"
             "ok, message = pcall(collectgarbage)\n"
+            "value = tostring(allocfailed())\n"
             "failalloc(-1)\n"
             "collectgarbage()\n"
             "collectgarbage()");
-        if (FlashLuaString("ok") == "false") {
+        failed = FlashLuaString("value") == "true";
+        if (failed) {
+            EXPECT_EQ(FlashLuaString("ok"), "false");
             EXPECT_EQ(FlashLuaString("message"), "not enough memory");
         }
         CleanupAllCleanables();
         EXPECT_EQ(FlashMarkSweep::getObjectCount(), objects);
         ExpectFramesEnded();
     }
-    RunFlashLua("a:Sprite():removeChild(b)");
+    EXPECT_GT(tries, 1);
+    EXPECT_LT(tries, 200);
+    RunFlashLua("flash.Sprite.__finalize = nil");
 }
 
 // Stand-ins for native functions of the engine that hold what native code holds
