@@ -9,10 +9,7 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
-#include <fcntl.h>
-#include <signal.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -21,10 +18,10 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "GameProgram.h"
 #include "Support/PrivateXServer.h"
 #include "Support/Wait.h"
 #include "XWindowDriver.h"
@@ -86,41 +83,9 @@ int OrangeAround(const Shot& s, int cx, int cy, int half) {
     return n;
 }
 
-// Ends the program on every way out of the test, failed assertions included, so
-// that no orphan keeps the test's output open.
-class ChildGuard {
-public:
-    explicit ChildGuard(pid_t pid) : _pid(pid) {}
-    ~ChildGuard() {
-        if (_pid > 0 && !_ended) {
-            kill(_pid, SIGKILL);
-            waitpid(_pid, &_status, 0);
-        }
-    }
-    // True while the program runs; once it has ended, WaitStatus() tells how.
-    bool Running() {
-        if (!_ended && waitpid(_pid, &_status, WNOHANG) == _pid) {
-            _ended = true;
-        }
-        return !_ended;
-    }
-    // The program's wait status, once Running() has answered false.
-    int WaitStatus() const { return _status; }
-
-private:
-    pid_t _pid;
-    bool _ended = false;
-    int _status = 0;
-};
-
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
+using testsupport::ChildGuard;
 using testsupport::kPatienceSeconds;
+using testsupport::ReadFile;
 
 // The program started from a copy of the game folder on an X server of its own.
 class GameEndToEnd : public testing::Test {
@@ -166,21 +131,8 @@ protected:
         server_.reset(new testsupport::PrivateXServer);
         ASSERT_TRUE(server_->Started()) << "Xvfb did not start";
 
-        const std::string output = name + "_output.txt";
-        const pid_t child = fork();
+        const pid_t child = testsupport::StartGameProgram(folder_, name + "_output.txt");
         ASSERT_GE(child, 0);
-        if (child == 0) {
-            // The program's own output goes to a file, away from the test's.
-            const int out = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            if (out >= 0) {
-                dup2(out, 1);
-                dup2(out, 2);
-            }
-            if (chdir(folder_.c_str()) == 0) {
-                execl(FIZZOR_PROGRAM, FIZZOR_PROGRAM, static_cast<char*>(nullptr));
-            }
-            _exit(127);
-        }
         guard_.reset(new ChildGuard(child));
 
         d_ = XOpenDisplay(nullptr);
@@ -188,12 +140,7 @@ protected:
         XSetErrorHandler(testsupport::IgnoreXError);
         // Every wait below is for something the program shows, each with a generous
         // deadline: a busy machine makes the test slower, never red.
-        testsupport::WaitUntil(
-            [&] {
-                w_ = testsupport::FindWindowTitled(d_, DefaultRootWindow(d_), "Fizzor Game");
-                return w_ != 0;
-            },
-            kPatienceSeconds, std::chrono::milliseconds(100));
+        w_ = testsupport::WaitForGameWindow(d_);
         ASSERT_NE(w_, 0u) << "no window titled Fizzor Game";
 
         // The round is on once its targets are drawn: orange across the window.
@@ -226,7 +173,7 @@ protected:
     // The log has no warning, error or fatal entry (each has its own colour); the
     // log is returned.
     std::string ExpectACleanLog() {
-        const std::string log = ReadFile(folder_ / "write_directory" / "log.htm");
+        const std::string log = testsupport::ReadGameLog(folder_);
         EXPECT_NE(std::string::npos, log.find("Application started!"));
         for (const char* colour : {"color='Orange'", "color='Red'", "background-color:Red"}) {
             const size_t at = log.find(colour);

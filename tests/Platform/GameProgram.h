@@ -1,0 +1,56 @@
+// The real program (the fizzor executable) run by the platform tests from a game
+// folder: starting it there with its output in a file of its own, a guard that
+// ends it on every way out of a test and tells how it ended, finding its window,
+// and reading the files it writes.
+//
+// Depends on: Xlib, Support/Wait.h, FIZZOR_PROGRAM (the program's path, defined
+// for the platform tests).
+#pragma once
+
+#include <X11/Xlib.h>
+#include <sys/types.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace testsupport {
+
+// Ends the program on every way out of the test, failed assertions included, so
+// that no orphan keeps the test's output open.
+class ChildGuard {
+public:
+    explicit ChildGuard(pid_t pid) : _pid(pid) {}
+    ~ChildGuard();
+    ChildGuard(const ChildGuard&) = delete;
+    ChildGuard& operator=(const ChildGuard&) = delete;
+
+    // True while the program runs; once it has ended, WaitStatus() tells how.
+    bool Running();
+    // The program's wait status, once Running() has answered false.
+    int WaitStatus() const { return _status; }
+
+private:
+    pid_t _pid;
+    bool _ended = false;
+    int _status = 0;
+};
+
+// Starts the program in the game folder, its standard output and error going to
+// the file `output` (a path from the test's working folder), with the test's
+// environment and the "NAME=value" entries of `environment` (which win over the
+// test's). Answers the program's process id, or -1 when no process was made.
+pid_t StartGameProgram(const std::filesystem::path& folder, const std::string& output,
+                       const std::vector<std::string>& environment = {});
+
+// The program's window on the display, waited for with a generous deadline; 0 when
+// it did not appear.
+::Window WaitForGameWindow(Display* d);
+
+// The whole text of a file; empty when it cannot be read.
+std::string ReadFile(const std::filesystem::path& path);
+
+// The program's log as it stands, from its game folder.
+std::string ReadGameLog(const std::filesystem::path& folder);
+
+}  // namespace testsupport
