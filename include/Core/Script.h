@@ -98,6 +98,10 @@ int IncludeFromLua(lua_State* L);
 // is made in a protected call of its own.
 int ErrorHandler(lua_State* L);
 
+// Pushes ErrorHandler, as a message handler for lua_pcall, without allocating: the
+// function value the interpreter keeps for it since Init.
+void PushErrorHandler(lua_State* L);
+
 // Logs a non-empty text at ERROR, then reports the error on top of the stack.
 void ReportLuaError(lua_State* L, const std::string& text);
 

@@ -127,7 +127,7 @@ luabind::object TakeTop(lua_State* L) {
 // Calls the chunk in a protected call whose message handler reports the error.
 // On failure the error value is left on the stack and false returned.
 bool CallReported(lua_State* L, const luabind::object& chunk) {
-    lua_pushcfunction(L, &Core::LuaFunction<&ErrorHandler>);
+    PushErrorHandler(L);
     const int handler = lua_gettop(L);
     chunk.push(L);
     const int status = lua_pcall(L, 0, 0, handler);
@@ -464,6 +464,10 @@ bool ScalarText(lua_State* L, int index, std::string& text) {
     }
 }
 
+void PushErrorHandler(lua_State* L) {
+    lua_rawgeti(L, LUA_REGISTRYINDEX, handlerRef);
+}
+
 void ReportLuaError(lua_State* L, const std::string& text) {
     if (!text.empty()) {
         WriteError(text);
@@ -545,7 +549,7 @@ struct ProtectedCall {
 // handler itself, runs no handler: it is reported here.
 int CallWithHandler(lua_State* L) {
     auto* call = static_cast<ProtectedCall*>(lua_touserdata(L, 1));
-    lua_pushcfunction(L, &Core::LuaFunction<&ErrorHandler>);
+    PushErrorHandler(L);
     lua_pushcfunction(L, call->function);
     lua_pushlightuserdata(L, call->data);
     call->status = lua_pcall(L, 1, 0, -3);
@@ -616,7 +620,7 @@ bool CallProtected(lua_State* L, LuaWork work) {
         return false;
     }
     EntryCall call{work, nullptr};
-    lua_rawgeti(L, LUA_REGISTRYINDEX, handlerRef);
+    PushErrorHandler(L);
     lua_rawgeti(L, LUA_REGISTRYINDEX, entryRef);
     lua_pushlightuserdata(L, &call);
     const int status = lua_pcall(L, 1, 0, top + 1);

@@ -110,21 +110,27 @@ TEST_F(LuaErrorsThroughNativeCode, ProtectedNativeWorkReportsItsErrorAndRaisesNo
     EXPECT_TRUE(Script::RunProtected(L, &ProtectedWorkDone, &runs));
     EXPECT_EQ(runs, 2);
     // Out of memory, at the call's set-up or in the work: no message handler runs
-    // for a memory error, and it is reported all the same.
-    for (int failing = 0; failing < 3; ++failing) {
-        SCOPED_TRACE("allocation " + std::to_string(failing));
+    // for a memory error, and it is reported all the same. Each try fails one more
+    // allocation, until the call needs no more.
+    int tries = 0;
+    for (bool failed = true; failed && tries < 20; ++tries) {
+        SCOPED_TRACE("allocation " + std::to_string(tries));
         testsupport::ReportRecorder reports;
         bool ran = false;
         {
             testsupport::FailingAllocator allocator(L);
-            allocator.Arm(failing);
+            allocator.Arm(tries);
             ran = Script::RunProtected(L, &ProtectedWorkDone, &runs);
-            EXPECT_TRUE(allocator.Failed());
+            failed = allocator.Failed();
         }
-        EXPECT_FALSE(ran);
-        ASSERT_EQ(reports.Count(), 1u);
-        EXPECT_EQ(reports.Last().message, "not enough memory");
+        EXPECT_NE(ran, failed);
+        if (failed) {
+            ASSERT_EQ(reports.Count(), 1u);
+            EXPECT_EQ(reports.Last().message, "not enough memory");
+        }
     }
+    EXPECT_GT(tries, 1);
+    EXPECT_LT(tries, 20);
     ASSERT_EQ(lua_gettop(L), 1);
     EXPECT_STREQ(lua_tostring(L, 1), "below");
     lua_settop(L, 0);

@@ -9,7 +9,6 @@
 #include <lua.hpp>
 #include <luabind/object.hpp>
 
-#include "Core/LuaError.h"
 #include "Core/LuaLifelineValue.h"
 #include "Core/LuaStackGuard.h"
 #include "Core/Script.h"
@@ -175,7 +174,7 @@ void HandlerRecord::call(FlashEvent& event) {
     // their error is reported and the dispatch goes on.
     Script::EnterLua([this, &event, &error](lua_State* L) {
         LuaStackGuard guard(L, false);
-        lua_pushcfunction(L, &Core::LuaFunction<&Script::ErrorHandler>);
+        Script::PushErrorHandler(L);
         const int handler = lua_gettop(L);
         if (PushHandlerTable(L)) {
             lua_rawgeti(L, -1, static_cast<int>(_key));

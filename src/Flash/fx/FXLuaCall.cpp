@@ -8,7 +8,6 @@
 #include <luabind/exception_handler.hpp>
 #include <luabind/object.hpp>
 
-#include "Core/LuaError.h"
 #include "Core/LuaStackGuard.h"
 #include "Core/Script.h"
 
@@ -90,7 +89,7 @@ void FlashFXLuaObjectCall::call() {
         LuaStackGuard guard(L, false);
         const luabind::object function = _value->get();
         if (function.is_valid()) {
-            lua_pushcfunction(L, &Core::LuaFunction<&Script::ErrorHandler>);
+            Script::PushErrorHandler(L);
             const int handler = lua_gettop(L);
             function.push(L);
             if (lua_pcall(L, 0, 0, handler) != 0) {
