@@ -19,6 +19,11 @@ FlashMovieClip::FlashMovieClip(const FlashMovieClip& source)
       _accumulated(source._accumulated),
       _operation(source._operation),
       _decoder(source._decoder) {
+    // The container part counted the copied children; an active clip counts itself
+    // too, as updateActiveState does.
+    if (_active) {
+        addUpdatableCount(1);
+    }
     const std::vector<IFlashDisplayObject*>& sourceList = source.childList();
     const std::vector<IFlashDisplayObject*>& list = childList();
     _timeline.reserve(source._timeline.size());
