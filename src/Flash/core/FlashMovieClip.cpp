@@ -176,6 +176,11 @@ IFlashDisplayObject* FlashMovieClip::removeChild(IFlashDisplayObject* child) {
     const int index = getChildIndex(child);
     if (index < 0) {
         forgetTimelineChild(child);
+        // Nothing holds it here any more: were it left the clip's child, the
+        // collector would free it while the clip's count still held its part.
+        if (child != nullptr && child->getParent() == static_cast<IFlashSprite*>(this)) {
+            child->setParent(nullptr);
+        }
         return nullptr;
     }
     return removeChildAt(index);
