@@ -4,9 +4,14 @@
 //
 // Children are not counted: a container and its children keep each other alive
 // through markChildren (parent, custom draw operation, every child), and the
-// collector frees a detached tree as a whole. The updatable count tells how many
-// descendants took per-frame updates when they were attached; update collection
-// descends only into containers whose count is above 0.
+// collector frees a detached tree as a whole. The updatable count is the number of
+// objects below the container that take per-frame updates, by parent links (a
+// movie clip's timeline children off its display list too): each attached child
+// that needs updates counts 1 and brings its own count along, and an active movie
+// clip also counts itself in its own count. Update collection descends only into
+// containers whose count is above 0. Every unit of a count is one live object, so
+// a count stays within the number of objects that exist and an int holds it (2^31
+// of them would take hundreds of gigabytes).
 //
 // addChildAt and removeChildAt tell the child with an "added" or "removed" event
 // (no upward phase); addChild and the move of a child within the list send none. A
@@ -17,10 +22,10 @@
 // failed checks that change nothing.
 //
 // The copy constructor copies the display-object state and instances every child
-// of the source from its prototype, in order. The copy's updatable count starts as
-// the source's and each attached child adds its own part again, so a copy counts
-// its updatable children twice; the count only decides whether updates are handed
-// down.
+// of the source from its prototype, in order. The copy's updatable count starts at
+// 0 and each attached child adds its own part, so it counts what the copy holds: a
+// child without a prototype is not copied, and a count taken over from the source
+// would count every copied child a second time, doubling with each copy of a copy.
 // Main thread only. Depends on FlashDisplayObject, FlashDisplayTree, FlashRender,
 // FlashMarkSweep and the checks.
 #pragma once
@@ -44,8 +49,7 @@ class FlashDisplayObjectContainer : public FlashDisplayObject<T> {
 
 public:
     FlashDisplayObjectContainer() = default;
-    FlashDisplayObjectContainer(const FlashDisplayObjectContainer& source)
-        : Base(source), _updatableCount(source._updatableCount) {
+    FlashDisplayObjectContainer(const FlashDisplayObjectContainer& source) : Base(source) {
         try {
             for (IFlashDisplayObject* child : source._children) {
                 IPrototype* prototype = child->asPrototype();

@@ -71,8 +71,9 @@ public:
     // out.
     IFlashDisplayObject* removeChildAt(int index) override;
     // A child of the child table that is off the display list (null is the
-    // answer) leaves the table all the same: it is on its way to another parent,
-    // and a later frame must not put it back into this list as well.
+    // answer) leaves the table and the clip all the same, without an event: it may
+    // be on its way to another parent, and a later frame must not put it back into
+    // this list as well.
     IFlashDisplayObject* removeChild(IFlashDisplayObject* child) override;
     // The display list and every child-table entry stay alive with the clip.
     void markChildren() override;

@@ -19,6 +19,11 @@ FlashMovieClip::FlashMovieClip(const FlashMovieClip& source)
       _accumulated(source._accumulated),
       _operation(source._operation),
       _decoder(source._decoder) {
+    // The container part counted the copied children; an active clip counts itself
+    // too, as updateActiveState does.
+    if (_active) {
+        addUpdatableCount(1);
+    }
     const std::vector<IFlashDisplayObject*>& sourceList = source.childList();
     const std::vector<IFlashDisplayObject*>& list = childList();
     _timeline.reserve(source._timeline.size());
@@ -171,6 +176,11 @@ IFlashDisplayObject* FlashMovieClip::removeChild(IFlashDisplayObject* child) {
     const int index = getChildIndex(child);
     if (index < 0) {
         forgetTimelineChild(child);
+        // Nothing holds it here any more: were it left the clip's child, the
+        // collector would free it while the clip's count still held its part.
+        if (child != nullptr && child->getParent() == static_cast<IFlashSprite*>(this)) {
+            child->setParent(nullptr);
+        }
         return nullptr;
     }
     return removeChildAt(index);

@@ -1,11 +1,14 @@
 // Particle-effect display objects over a small effect library: the end of the
-// current effect, reset in place or afresh, an unknown preset, and the first draw
-// placing the effect at the object's position with y negated.
+// current effect, reset in place or afresh, an unknown preset, the first draw
+// placing the effect at the object's position with y negated, and the updates that
+// reach it under a tree a script copies again and again.
 #include <gtest/gtest.h>
 
+#include "Flash/FlashLua.h"
 #include "Flash/SwlTestSymbols.h"
 #include "Flash/bindings/FlashParticleEffect.h"
 #include "Flash/core/FlashSprite.h"
+#include "Flash/core/FlashUpdateQueue.h"
 #include "Particles/EffectPresets.h"
 #include "Support/HeadlessGL.h"
 #include "Support/ReportRecorder.h"
@@ -114,6 +117,45 @@ TEST_F(ParticleEffectObjectTest, TheFirstDrawPlacesTheEffectAtThePositionWithYNe
     EXPECT_EQ(render.getMatrix().m[2], 0.0f);
     EXPECT_EQ(render.getMatrix().m[5], 0.0f);
     EXPECT_EQ(Render::device->GetMatrix(MatrixMode::ModelView).m[3][0], before.m[3][0]);
+}
+
+// fquery's append gives every element after the first a copy of the object. A
+// script that appends the newest copy again and again, with the effect at the
+// bottom of a 20-level tree, makes copies of copies; the effect has no prototype,
+// so the copies leave it out (reported) and the one effect is all there is to
+// update.
+TEST_F(ParticleEffectObjectTest, TheEffectKeepsItsUpdatesWhileScriptsCopyCopiesOfItsTree) {
+    flashtest::LiveSprite* root = flashtest::NewSprite("root");
+    flashtest::SetFlashLuaGlobal("root", flashtest::D(root));
+    flashtest::SetFlashLuaGlobal("effect", _effect);
+    testsupport::ReportRecorder reports;
+    flashtest::RunFlashLua(R"lua(
+        local h1, h2 = CreateFlashSprite(), CreateFlashSprite()
+        root:Sprite():addChild(h1)
+        root:Sprite():addChild(h2)
+        local tree = CreateFlashSprite()
+        local bottom = tree
+        for level = 2, 20 do
+            local sprite = CreateFlashSprite()
+            bottom:addChild(sprite)
+            bottom = sprite
+        end
+        bottom:addChild(effect)
+        for generation = 1, 16 do
+            fQuery(h1):add(h2):append(tree)
+            tree = h2:getChildAt(h2:getChildrenCount() - 1)
+        end
+    )lua");
+    EXPECT_EQ(reports.Count(), 1u);
+    EXPECT_TRUE(reports.HasTitle("Assersion failed"));
+    EXPECT_EQ(root->getUpdatableCount(), 1);
+
+    FlashUpdateQueue queue;
+    root->collectUpdates(queue, 0.6f);
+    EXPECT_EQ(queue.size(), 1u);
+    queue.run();
+    EXPECT_TRUE(_effect->isEnd());
+    flashtest::RunFlashLua("root, effect = nil, nil\ncollectgarbage('collect')");
 }
 
 }  // namespace

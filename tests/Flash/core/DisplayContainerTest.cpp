@@ -432,12 +432,14 @@ TEST_F(DisplayContainerTest, UpdatesFollowTheRatesOnThePath) {
     EXPECT_TRUE(queue.empty());
 }
 
+// The updatable count of a sprite made by NewSprite or copied from one.
+int UpdatableCount(IFlashSprite* sprite) {
+    return static_cast<FlashDisplayObjectContainer<IFlashSprite>*>(static_cast<LiveSprite*>(sprite))
+        ->getUpdatableCount();
+}
+
 TEST_F(DisplayContainerTest, UpdatableCountsFollowAttachDetachAndCopy) {
-    auto count = [](IFlashSprite* sprite) {
-        return static_cast<FlashDisplayObjectContainer<IFlashSprite>*>(
-                   static_cast<LiveSprite*>(sprite))
-            ->getUpdatableCount();
-    };
+    auto count = UpdatableCount;
     IFlashSprite* root = S(NewSprite("root"));
     LiveSprite* box = NewSprite("box");
     LiveLeaf* u1 = NewLeaf("u1");
@@ -457,11 +459,107 @@ TEST_F(DisplayContainerTest, UpdatableCountsFollowAttachDetachAndCopy) {
     EXPECT_EQ(count(root), 0);
     S(box)->addChild(D(u1));
 
-    // A copy starts with the source's count and adds each attached child again.
+    // A copy counts each updatable child it holds once.
     IFlashSprite* copy = box->createInstance()->asSprite();
-    EXPECT_EQ(count(copy), 4);
+    EXPECT_EQ(count(copy), 2);
     root->addChild(copy);
-    EXPECT_EQ(count(root), 4);
+    EXPECT_EQ(count(root), 2);
+}
+
+// fquery's append hands every further element a copy of the object; appending the
+// newest copy again and again, the way a script can, makes copies of copies. Each
+// generation moves the newest tree to h1 and puts its copy into h2.
+TEST_F(DisplayContainerTest, CopiesOfCopiesCountTheirUpdatableLeafOnce) {
+    constexpr int kDepth = 20;
+    constexpr int kGenerations = 16;
+    IFlashSprite* root = S(NewSprite("root"));
+    IFlashSprite* h1 = S(NewSprite("h1"));
+    IFlashSprite* h2 = S(NewSprite("h2"));
+    root->addChild(h1);
+    root->addChild(h2);
+    std::vector<IFlashSprite*> chain = NewSpriteChain(nullptr, kDepth, "s");
+    LiveLeaf* leaf = NewLeaf("u");
+    leaf->setNeedsUpdate(true);
+    chain.back()->addChild(D(leaf));
+
+    IFlashSprite* newest = chain.front();
+    for (int generation = 1; generation <= kGenerations; ++generation) {
+        SCOPED_TRACE("generation " + std::to_string(generation));
+        h1->addChild(newest);
+        IFlashSprite* copy = newest->asPrototype()->createInstance()->asSprite();
+        h2->addChild(copy);
+        newest = copy;
+        EXPECT_EQ(UpdatableCount(h1), generation);
+        EXPECT_EQ(UpdatableCount(h2), 1);
+        EXPECT_EQ(UpdatableCount(root), generation + 1);
+    }
+    IFlashDisplayObject* level = newest;
+    for (int depth = 0; depth < kDepth; ++depth) {
+        SCOPED_TRACE("level " + std::to_string(depth));
+        ASSERT_NE(level->asSprite(), nullptr);
+        EXPECT_EQ(UpdatableCount(level->asSprite()), 1);
+        level = level->asSprite()->getChildAt(0);
+    }
+
+    // Every tree's leaf takes its update.
+    FlashUpdateQueue queue;
+    root->collectUpdates(queue, 0.5f);
+    queue.run();
+    EXPECT_EQ(TheJournal().calls, Strings(kGenerations + 1, "update u 0.5"));
+}
+
+TEST_F(DisplayContainerTest, CountsFollowCopiedSubtreesThatMoveAndLeave) {
+    // box: u1, inner (u2, idle), idle; every copy holds two updatable leaves.
+    IFlashSprite* root = S(NewSprite("root"));
+    LiveSprite* box = NewSprite("box");
+    IFlashSprite* inner = S(NewSprite("inner"));
+    LiveLeaf* u1 = NewLeaf("u1");
+    u1->setNeedsUpdate(true);
+    LiveLeaf* u2 = NewLeaf("u2");
+    u2->setNeedsUpdate(true);
+    S(box)->addChild(D(u1));
+    S(box)->addChild(inner);
+    inner->addChild(D(u2));
+    inner->addChild(NewLeaf("idle"));
+    S(box)->addChild(NewLeaf("idle"));
+    IFlashSprite* copy = box->createInstance()->asSprite();
+    IFlashSprite* copyOfCopy = copy->asPrototype()->createInstance()->asSprite();
+    for (IFlashSprite* tree : {S(box), copy, copyOfCopy}) {
+        root->addChild(tree);
+    }
+    EXPECT_EQ(UpdatableCount(copy), 2);
+    EXPECT_EQ(UpdatableCount(copyOfCopy), 2);
+    EXPECT_EQ(UpdatableCount(root), 6);
+
+    // The copy of a copy's inner sprite moves into the copy's inner sprite.
+    IFlashSprite* copiedInner = copyOfCopy->getChildByName("inner")->asSprite();
+    IFlashSprite* copyInner = copy->getChildByName("inner")->asSprite();
+    copyInner->addChild(copiedInner);
+    EXPECT_EQ(UpdatableCount(copyInner), 2);
+    EXPECT_EQ(UpdatableCount(copy), 3);
+    EXPECT_EQ(UpdatableCount(copyOfCopy), 1);
+    EXPECT_EQ(UpdatableCount(root), 6);
+
+    // A copy of the grown copy counts what it holds.
+    IFlashSprite* third = copy->asPrototype()->createInstance()->asSprite();
+    EXPECT_EQ(UpdatableCount(third), 3);
+    root->addChild(third);
+    EXPECT_EQ(UpdatableCount(root), 9);
+
+    // Leaving: a copied leaf, a copied subtree, a whole copy.
+    copy->removeChild(copy->getChildByName("u1"));
+    EXPECT_EQ(UpdatableCount(copy), 2);
+    copyInner->removeChild(copiedInner);
+    EXPECT_EQ(UpdatableCount(copyInner), 1);
+    EXPECT_EQ(UpdatableCount(copy), 1);
+    EXPECT_EQ(UpdatableCount(copiedInner), 1);
+    EXPECT_EQ(UpdatableCount(root), 7);
+    root->removeChild(third);
+    EXPECT_EQ(UpdatableCount(root), 4);
+    for (IFlashSprite* tree : {S(box), copy, copyOfCopy}) {
+        root->removeChild(tree);
+    }
+    EXPECT_EQ(UpdatableCount(root), 0);
 }
 
 class ContainerHitRecorder : public IHitTestDelegate {

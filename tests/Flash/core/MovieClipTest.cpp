@@ -1,5 +1,6 @@
 // Movie clips and their decoders: the frame commands, the opcodes of both formats,
-// the seek plans, checks of hostile decoder data, and playback.
+// the seek plans, checks of hostile decoder data, playback, and the updatable
+// counts of copies and of a clip whose child leaves it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -605,6 +606,71 @@ TEST_F(MovieClipPlayback, RemovedChildStaysAwayAndOffListChildrenSurvive) {
     EXPECT_EQ(nullptr, clip->getTimelineChildren()[0]);
     clip->gotoFrame(3);
     EXPECT_EQ(0, clip->getChildrenCount());
+}
+
+TEST_F(MovieClipPlayback, ACopyCountsItselfWhileActiveAndEachUpdatableChildOnce) {
+    auto leaves = NewLeaves(2);
+    for (LiveLeaf* leaf : leaves) {
+        leaf->setNeedsUpdate(true);
+    }
+    // Four frames with child 0 on the display list; child 1 stays off it.
+    const FlashMatrix m;
+    std::vector<DensFrame> frames(4, DensFrame{StreamEnd(), {}});
+    boost::intrusive_ptr<IMovieClipDecoder> d(
+        NewDens(DensData({{0, DensKeyList({{0, 1, 1, 1, 255, m}})}}, frames), 4));
+    LiveClip* clip = NewClip(leaves, d.get());
+    ASSERT_TRUE(clip->isActive());
+    EXPECT_EQ(3, clip->getUpdatableCount());
+    auto copyOf = [](LiveClip* source) {
+        return static_cast<LiveClip*>(
+            static_cast<IPrototype*>(source)->createInstance()->asMovieClip());
+    };
+    LiveClip* copy = copyOf(clip);
+    LiveClip* copyOfCopy = copyOf(copy);
+    EXPECT_EQ(3, copy->getUpdatableCount());
+    EXPECT_EQ(3, copyOfCopy->getUpdatableCount());
+
+    // A stopped clip's copy counts its children alone, and itself once it plays.
+    copyOfCopy->setPlayback(false);
+    EXPECT_EQ(2, copyOfCopy->getUpdatableCount());
+    LiveClip* stoppedCopy = copyOf(copyOfCopy);
+    EXPECT_FALSE(stoppedCopy->isActive());
+    EXPECT_EQ(2, stoppedCopy->getUpdatableCount());
+    LiveSprite* root = NewSprite("root");
+    S(root)->addChild(ClipObject(stoppedCopy));
+    stoppedCopy->setPlayback(true);
+    EXPECT_EQ(3, stoppedCopy->getUpdatableCount());
+    EXPECT_EQ(3, root->getUpdatableCount());
+    S(root)->removeChild(ClipObject(stoppedCopy));
+    EXPECT_EQ(0, root->getUpdatableCount());
+}
+
+TEST_F(MovieClipPlayback, AChildOffTheListThatAScriptRemovesLeavesTheClipAndItsCount) {
+    auto leaves = NewLeaves(2);
+    for (LiveLeaf* leaf : leaves) {
+        leaf->setNeedsUpdate(true);
+    }
+    // Child 0 on the display list, child 1 off it.
+    const FlashMatrix m;
+    std::vector<DensFrame> frames(4, DensFrame{StreamEnd(), {}});
+    boost::intrusive_ptr<IMovieClipDecoder> d(
+        NewDens(DensData({{0, DensKeyList({{0, 1, 1, 1, 255, m}})}}, frames), 4));
+    LiveClip* clip = NewClip(leaves, d.get());
+    LiveSprite* root = NewSprite("root");
+    S(root)->addChild(ClipObject(clip));
+    boost::intrusive_ptr<IGCRef> hold(D(root));
+    EXPECT_EQ(3, root->getUpdatableCount());
+
+    EXPECT_EQ(nullptr, clip->removeChild(leaves[1]));
+    EXPECT_EQ(nullptr, leaves[1]->getParent());
+    EXPECT_EQ(nullptr, clip->getTimelineChildren()[1]);
+    EXPECT_EQ(2, clip->getUpdatableCount());
+    EXPECT_EQ(2, root->getUpdatableCount());
+
+    // Nothing holds it now: the collector frees it, detached.
+    FlashMarkSweep::collect();
+    EXPECT_EQ(std::vector<std::string>{"destroyed c1"}, TheJournal().calls);
+    EXPECT_TRUE(TheJournal().destroyedAttached.empty());
 }
 
 }  // namespace
