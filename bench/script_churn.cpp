@@ -52,6 +52,7 @@
 #include "Core/Script.h"
 #include "Flash/core/FlashMarkSweep.h"
 #include "Flash/lua/FlashStageWidgetLua.h"
+#include "EngineLuaState.h"
 #include "SideBySide.h"
 
 namespace {
@@ -257,21 +258,7 @@ double GlobalNumber(lua_State* L, const char* global, const char* field = nullpt
     return value;
 }
 
-// The engine's Lua state with the main Lua API and the display list's, as
-// start-up registers them.
-lua_State* EngineLuaState() {
-    Script::Init();
-    lua_State* L = Script::GetMainState();
-    std::lock_guard<std::recursive_mutex> lock(Script::LuaLock());
-    lua_getglobal(L, "flash");
-    const bool registered = !lua_isnil(L, -1);
-    lua_pop(L, 1);
-    if (!registered) {
-        Core::RegisterMainLuaApi(L);
-        BindFlashStageWidget(L);
-    }
-    return L;
-}
+using benchside::EngineLuaState;
 
 // A plain Lua state with the standard libraries, closed with its owner.
 class ReferenceLuaState {

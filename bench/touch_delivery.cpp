@@ -32,6 +32,7 @@
 #include "Flash/events/FlashEventNames.h"
 #include "Flash/lua/FlashStageWidgetLua.h"
 #include "Render/RenderDeviceInterface.h"
+#include "EngineLuaState.h"
 #include "SideBySide.h"
 #include "Utils/IPoint.h"
 
@@ -54,21 +55,7 @@ function touchPresses() return presses end
 touchTarget = nil
 )lua";
 
-// The engine's Lua state with the main Lua API and the display list's, as
-// start-up registers them.
-lua_State* EngineLuaState() {
-    Script::Init();
-    lua_State* L = Script::GetMainState();
-    std::lock_guard<std::recursive_mutex> lock(Script::LuaLock());
-    lua_getglobal(L, "flash");
-    const bool registered = !lua_isnil(L, -1);
-    lua_pop(L, 1);
-    if (!registered) {
-        Core::RegisterMainLuaApi(L);
-        BindFlashStageWidget(L);
-    }
-    return L;
-}
+using benchside::EngineLuaState;
 
 // A stage widget as a layer's XML makes it, with one raster sprite to press.
 class PressableStage {
