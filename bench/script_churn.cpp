@@ -52,7 +52,7 @@
 #include "Core/Script.h"
 #include "Flash/core/FlashMarkSweep.h"
 #include "Flash/lua/FlashStageWidgetLua.h"
-#include "EngineLuaState.h"
+#include "BenchLua.h"
 #include "SideBySide.h"
 
 namespace {
@@ -218,25 +218,9 @@ long MinorFaults() {
     return usage.ru_minflt;
 }
 
-// True for a call's status 0; otherwise moves the error message from L to error.
-bool Succeeded(lua_State* L, int status, std::string& error) {
-    if (status == 0) {
-        return true;
-    }
-    const char* message = lua_tostring(L, -1);
-    error = message != nullptr ? message : "(no message)";
-    lua_pop(L, 1);
-    return false;
-}
-
-// Runs code in L (false and the message in error if it fails).
-bool RunLua(lua_State* L, const char* code, std::string& error) {
-    int status = luaL_loadstring(L, code);
-    if (status == 0) {
-        status = lua_pcall(L, 0, 0, 0);
-    }
-    return Succeeded(L, status, error);
-}
+using benchside::EngineLuaState;
+using benchside::RunLua;
+using benchside::Succeeded;
 
 // Calls the global function of L with no arguments (false and the message in
 // error if it fails).
@@ -257,8 +241,6 @@ double GlobalNumber(lua_State* L, const char* global, const char* field = nullpt
     lua_pop(L, 1);
     return value;
 }
-
-using benchside::EngineLuaState;
 
 // A plain Lua state with the standard libraries, closed with its owner.
 class ReferenceLuaState {

@@ -32,7 +32,7 @@
 #include "Flash/events/FlashEventNames.h"
 #include "Flash/lua/FlashStageWidgetLua.h"
 #include "Render/RenderDeviceInterface.h"
-#include "EngineLuaState.h"
+#include "BenchLua.h"
 #include "SideBySide.h"
 #include "Utils/IPoint.h"
 
@@ -56,6 +56,7 @@ touchTarget = nil
 )lua";
 
 using benchside::EngineLuaState;
+using benchside::RunLua;
 
 // A stage widget as a layer's XML makes it, with one raster sprite to press.
 class PressableStage {
@@ -93,21 +94,6 @@ private:
     boost::intrusive_ptr<FlashStageWidget> _widget;
     CPrototype<FlashRasterSpriteHitMask2>* _sprite = nullptr;
 };
-
-// Runs code in L (false and the message in error if it fails).
-bool RunLua(lua_State* L, const char* code, std::string& error) {
-    int status = luaL_loadstring(L, code);
-    if (status == 0) {
-        status = lua_pcall(L, 0, 0, 0);
-    }
-    if (status == 0) {
-        return true;
-    }
-    const char* message = lua_tostring(L, -1);
-    error = message != nullptr ? message : "(no message)";
-    lua_pop(L, 1);
-    return false;
-}
 
 // The presses the Lua handler has counted.
 double LuaPresses(lua_State* L) {

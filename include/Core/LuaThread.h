@@ -108,6 +108,9 @@ public:
     static LuaThread* GetCurrent();
     // The script thread of a Lua thread value on the stack of L, or null.
     static LuaThread* FromThreadValue(lua_State* L, int index);
+    // The script thread whose coroutine is state, or null, read on W: state's own
+    // thread value is pushed on it and moved to W at once, and only W is grown.
+    static LuaThread* OfState(lua_State* state, lua_State* W);
 
 private:
     // Makes the coroutine, its environment and the registry's reference in L.

@@ -510,21 +510,27 @@ luabind::object LuaThread::PlainValue(lua_State* L) {
                                "the script thread is gone (it has ended)");
 }
 
+LuaThread* LuaThread::OfState(lua_State* state, lua_State* W) {
+    Lock lock(Script::LuaLock());
+    if (state == nullptr || !lua_checkstack(W, 1)) {
+        return nullptr;
+    }
+    lua_pushthread(state);
+    if (state != W) {
+        lua_xmove(state, W, 1);
+    }
+    LuaThread* result = FromThreadValue(W, -1);
+    lua_pop(W, 1);
+    return result;
+}
+
 LuaThread* LuaThread::GetCurrent() {
     lua_State* L = Script::GetCurrentState();
     if (!L) {
         return nullptr;
     }
     Lock lock(Script::LuaLock());
-    lua_State* W = Script::WorkState();
-    lua_checkstack(L, 1);
-    lua_pushthread(L);
-    if (L != W) {
-        lua_xmove(L, W, 1);
-    }
-    LuaThread* result = FromThreadValue(W, -1);
-    lua_pop(W, 1);
-    return result;
+    return OfState(L, Script::WorkState());
 }
 
 std::ostream& operator<<(std::ostream& out, const LuaThread& thread) {

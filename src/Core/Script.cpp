@@ -475,25 +475,6 @@ void ReportLuaError(lua_State* L, const std::string& text) {
     ErrorHandler(L);
 }
 
-namespace {
-
-// The script thread of a state, read on the text state W: the state itself is
-// only pushed, and moved to W at once.
-LuaThread* ScriptThreadOf(lua_State* state, lua_State* W) {
-    if (state == nullptr || !lua_checkstack(W, 1)) {
-        return nullptr;
-    }
-    lua_pushthread(state);
-    if (state != W) {
-        lua_xmove(state, W, 1);
-    }
-    LuaThread* thread = LuaThread::FromThreadValue(W, -1);
-    lua_pop(W, 1);
-    return thread;
-}
-
-}  // namespace
-
 std::string GetStackTrace(lua_State* L, bool withLocals) {
     if (!L) {
         return std::string();
@@ -525,7 +506,7 @@ std::string GetStackTrace(lua_State* L, bool withLocals) {
                 }
             }
         }
-        if (LuaThread* thread = ScriptThreadOf(named, W)) {
+        if (LuaThread* thread = LuaThread::OfState(named, W)) {
             if (!result.empty()) {
                 result += "\n";
             }
@@ -541,20 +522,22 @@ namespace {
 struct ProtectedCall {
     int (*function)(lua_State*);
     void* data;
-    int status = LUA_ERRMEM;
+    bool ran = false;
 };
 
-// Inside lua_cpcall: the call itself is made with the error handler, which
-// reports its error where it is raised. A memory error, or an error of the
-// handler itself, runs no handler: it is reported here.
-int CallWithHandler(lua_State* L) {
+// Inside lua_cpcall, which catches what setting the protected call up may raise.
+// The function is the work of a CallProtected, with its data as argument 1; a C++
+// exception of it goes no further either.
+int CallProtectedInside(lua_State* L) {
     auto* call = static_cast<ProtectedCall*>(lua_touserdata(L, 1));
-    PushErrorHandler(L);
-    lua_pushcfunction(L, call->function);
-    lua_pushlightuserdata(L, call->data);
-    call->status = lua_pcall(L, 1, 0, -3);
-    if (call->status != 0 && call->status != LUA_ERRRUN) {
-        ErrorHandler(L);
+    try {
+        call->ran = CallProtected(L, [call](lua_State* L) {
+            lua_pushlightuserdata(L, call->data);
+            call->function(L);
+        });
+    } catch (Core::LuaError) {
+        throw;
+    } catch (...) {
     }
     return 0;
 }
@@ -606,11 +589,11 @@ bool RunProtected(lua_State* L, int (*function)(lua_State*), void* data) {
     std::lock_guard<std::recursive_mutex> lock(LuaLock());
     ProtectedCall call{function, data};
     const int top = lua_gettop(L);
-    if (lua_cpcall(L, &CallWithHandler, &call) != 0) {
+    if (lua_cpcall(L, &CallProtectedInside, &call) != 0) {
         ErrorHandler(L);  // no memory to set the call up
     }
     lua_settop(L, top);
-    return call.status == 0;
+    return call.ran;
 }
 
 bool CallProtected(lua_State* L, LuaWork work) {

@@ -157,7 +157,8 @@ void RunTextWork(LuaWork work) {
 }
 
 lua_State* ReportedState() {
-    return reportedState != nullptr ? reportedState : GetCurrentState();
+    lua_State* current = GetCurrentState();
+    return current == textState && reportedState != nullptr ? reportedState : current;
 }
 
 lua_State* WorkState() {

@@ -30,8 +30,9 @@ void InitTextState(lua_State* main);
 // text state exists.
 void RunTextWork(LuaWork work);
 
-// The state a report describes: the current state, or while text work runs, the
-// state that was current when the outermost text work began.
+// The state a report describes: the current state, or, while the text state itself
+// is current (a check failed inside text work), the state that was current when
+// the outermost text work began.
 lua_State* ReportedState();
 
 // The state on which value texts are computed: the current state when it can run

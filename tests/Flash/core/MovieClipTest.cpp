@@ -608,17 +608,22 @@ TEST_F(MovieClipPlayback, RemovedChildStaysAwayAndOffListChildrenSurvive) {
     EXPECT_EQ(0, clip->getChildrenCount());
 }
 
-TEST_F(MovieClipPlayback, ACopyCountsItselfWhileActiveAndEachUpdatableChildOnce) {
-    auto leaves = NewLeaves(2);
+// A playing clip of four frames over two leaves that take updates: child 0 on its
+// display list, child 1 off it (only in its child table). The clip holds its decoder.
+LiveClip* NewClipOfUpdatableLeaves(const std::vector<LiveLeaf*>& leaves) {
     for (LiveLeaf* leaf : leaves) {
         leaf->setNeedsUpdate(true);
     }
-    // Four frames with child 0 on the display list; child 1 stays off it.
     const FlashMatrix m;
     std::vector<DensFrame> frames(4, DensFrame{StreamEnd(), {}});
     boost::intrusive_ptr<IMovieClipDecoder> d(
         NewDens(DensData({{0, DensKeyList({{0, 1, 1, 1, 255, m}})}}, frames), 4));
-    LiveClip* clip = NewClip(leaves, d.get());
+    return NewClip(leaves, d.get());
+}
+
+TEST_F(MovieClipPlayback, ACopyCountsItselfWhileActiveAndEachUpdatableChildOnce) {
+    auto leaves = NewLeaves(2);
+    LiveClip* clip = NewClipOfUpdatableLeaves(leaves);
     ASSERT_TRUE(clip->isActive());
     EXPECT_EQ(3, clip->getUpdatableCount());
     auto copyOf = [](LiveClip* source) {
@@ -647,15 +652,7 @@ TEST_F(MovieClipPlayback, ACopyCountsItselfWhileActiveAndEachUpdatableChildOnce)
 
 TEST_F(MovieClipPlayback, AChildOffTheListThatAScriptRemovesLeavesTheClipAndItsCount) {
     auto leaves = NewLeaves(2);
-    for (LiveLeaf* leaf : leaves) {
-        leaf->setNeedsUpdate(true);
-    }
-    // Child 0 on the display list, child 1 off it.
-    const FlashMatrix m;
-    std::vector<DensFrame> frames(4, DensFrame{StreamEnd(), {}});
-    boost::intrusive_ptr<IMovieClipDecoder> d(
-        NewDens(DensData({{0, DensKeyList({{0, 1, 1, 1, 255, m}})}}, frames), 4));
-    LiveClip* clip = NewClip(leaves, d.get());
+    LiveClip* clip = NewClipOfUpdatableLeaves(leaves);
     LiveSprite* root = NewSprite("root");
     S(root)->addChild(ClipObject(clip));
     boost::intrusive_ptr<IGCRef> hold(D(root));
