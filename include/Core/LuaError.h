@@ -29,8 +29,10 @@
 // - Native code that calls into Lua outside every script's call (the frame,
 //   start-up, shut-down) does all its Lua work inside a protected call, the lookup
 //   and the pushes included (Script::CallProtected, Script::EnterLua): its error is
-//   reported as a script error and the frame goes on. Reports and the texts of Lua
-//   values never raise (they work in a protected call of their own).
+//   reported as a script error and the frame goes on. The script functions it calls
+//   run through Script::PcallReported, so that every error is reported once, with
+//   the raising frames. Reports and the texts of Lua values never raise (they work in
+//   a protected call of their own).
 //
 // The panic function is left only where no protected call can be made at all (no
 // room on the stack to set one up): it reports the error before Lua ends the process.

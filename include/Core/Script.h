@@ -91,16 +91,28 @@ int PackageLoader(lua_State* L);
 // error of the included file is raised in the caller.
 int IncludeFromLua(lua_State* L);
 
-// Reports the value on top of the stack as a "Lua error"; returns 1, leaving the
-// message as the error value. A value that is no string or number is reported as
-// "error object is a <type> value". The panic function and the pcall message
-// handler. Raises nothing: it allocates nothing in L, and the report's stack trace
-// is made in a protected call of its own.
+// Reports the value on top of the stack as a "Lua error" with its ErrorText;
+// returns 1, leaving the message as the error value. The panic function and the
+// pcall message handler. Raises nothing: it allocates nothing in L, and the
+// report's stack trace is made in a protected call of its own.
 int ErrorHandler(lua_State* L);
 
 // Pushes ErrorHandler, as a message handler for lua_pcall, without allocating: the
 // function value the interpreter keeps for it since Init.
 void PushErrorHandler(lua_State* L);
+
+// lua_pcall of the function below the nargs arguments on top of L, with ErrorHandler
+// as its message handler, so that every error of the call is reported once: a
+// runtime error at the raise, with the raising frames and their locals; a memory
+// error or an error while handling one (which run no handler) once the call has
+// ended. Answers lua_pcall's status; on failure the error value is left on top.
+// The caller makes room for one more value, as for lua_pcall's arguments.
+int PcallReported(lua_State* L, int nargs, int nresults);
+
+// The text a report gives the error value at index of L: the string or number as
+// Lua's tostring gives it, else "error object is a <type> value". Allocates nothing
+// in L.
+std::string ErrorText(lua_State* L, int index);
 
 // Logs a non-empty text at ERROR, then reports the error on top of the stack.
 void ReportLuaError(lua_State* L, const std::string& text);

@@ -4,6 +4,7 @@
 #include <luabind/lua_include.hpp>
 #include <luabind/object.hpp>
 
+#include "Core/Log.h"
 #include "Core/LuaError.h"
 #include "Core/Script.h"
 
@@ -92,24 +93,27 @@ void CallLuaMessageHandler(const std::string& functionName, const Message& messa
     }
     std::lock_guard<std::recursive_mutex> lock(Script::LuaLock());
     // The handler's errors are reported, never raised, wherever the message comes
-    // from: its lookup and the pushes run in a protected call as well.
+    // from: its lookup and the pushes run in a protected call as well. The call's
+    // message handler reports an error with the handler's own frames.
     Script::CallProtected(L, [&functionName, &message](lua_State* L) {
         const int top = lua_gettop(L);
+        const auto failed = [&functionName](const std::string& text) {
+            return "LUA: Error in call \"" + functionName + "\": " + text;
+        };
         lua_pushcfunction(L, &Core::LuaFunction<&CallNamedGlobal>);
         lua_pushlstring(L, functionName.data(), functionName.size());
-        bool pushed = true;
         try {
             luabind::object(L, message).push(L);
         } catch (const std::exception& e) {
             // The Message class is not registered with Lua.
             lua_settop(L, top);
             lua_pushstring(L, e.what());
-            pushed = false;
+            Script::ReportLuaError(L, failed(e.what()));
+            lua_settop(L, top);
+            return;
         }
-        if (!pushed || lua_pcall(L, 2, 0, 0) != 0) {
-            std::string text;
-            Script::ScalarText(L, -1, text);
-            Script::ReportLuaError(L, "LUA: Error in call \"" + functionName + "\": " + text);
+        if (Script::PcallReported(L, 2, 0) != 0) {
+            WriteError(failed(Script::ErrorText(L, -1)));
         }
         lua_settop(L, top);
     });

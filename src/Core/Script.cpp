@@ -124,15 +124,11 @@ luabind::object TakeTop(lua_State* L) {
     return result;
 }
 
-// Calls the chunk in a protected call whose message handler reports the error.
-// On failure the error value is left on the stack and false returned.
+// Calls the chunk with its errors reported. On failure the error value is left on
+// the stack and false returned.
 bool CallReported(lua_State* L, const luabind::object& chunk) {
-    PushErrorHandler(L);
-    const int handler = lua_gettop(L);
     chunk.push(L);
-    const int status = lua_pcall(L, 0, 0, handler);
-    lua_remove(L, handler);
-    return status == 0;
+    return PcallReported(L, 0, 0) == 0;
 }
 
 // A search in package.loaders: the chunk, or the reason it was not found.
@@ -435,14 +431,18 @@ int PackageLoader(lua_State* L) {
 }
 
 int ErrorHandler(lua_State* L) {
-    std::string text;
-    if (!ScalarText(L, -1, text)) {
-        // error({}), error(nil): no text to show, so say what was raised. No
-        // metamethod runs here: the handler must not raise in turn.
-        text = std::string("error object is a ") + luaL_typename(L, -1) + " value";
-    }
-    ReportError("Lua error", text, __FILE__, __LINE__);
+    ReportError("Lua error", ErrorText(L, -1), __FILE__, __LINE__);
     return 1;
+}
+
+std::string ErrorText(lua_State* L, int index) {
+    std::string text;
+    if (!ScalarText(L, index, text)) {
+        // error({}), error(nil): no text to show, so say what was raised. No
+        // metamethod runs here: a handler must not raise in turn.
+        text = std::string("error object is a ") + luaL_typename(L, index) + " value";
+    }
+    return text;
 }
 
 bool ScalarText(lua_State* L, int index, std::string& text) {
@@ -466,6 +466,20 @@ bool ScalarText(lua_State* L, int index, std::string& text) {
 
 void PushErrorHandler(lua_State* L) {
     lua_rawgeti(L, LUA_REGISTRYINDEX, handlerRef);
+}
+
+int PcallReported(lua_State* L, int nargs, int nresults) {
+    const int function = lua_gettop(L) - nargs;
+    PushErrorHandler(L);
+    lua_insert(L, function);
+    const int status = lua_pcall(L, nargs, nresults, function);
+    lua_remove(L, function);
+    if (status != 0 && status != LUA_ERRRUN) {
+        // Lua runs no message handler for a memory error, nor for an error met while
+        // handling one.
+        ErrorHandler(L);
+    }
+    return status;
 }
 
 void ReportLuaError(lua_State* L, const std::string& text) {

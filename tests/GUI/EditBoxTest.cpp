@@ -392,7 +392,8 @@ TEST_F(EditBoxLuaTest, CallbackErrorsAreReportedAndTheTextStands) {
         "calls = 0\n"
         "GetFTEditBox('form', 'name'):SetChangeCallback(function(text)\n"
         "  calls = calls + 1\n"
-        "  error('no ' .. text)\n"
+        "  local function refuse() error('no ' .. text) end\n"
+        "  refuse()\n"
         "end)\n");
     testsupport::LogRecorder& log = testsupport::LogRecorder::Instance();
     log.Take(Log::ERROR);
@@ -403,6 +404,10 @@ TEST_F(EditBoxLuaTest, CallbackErrorsAreReportedAndTheTextStands) {
         EXPECT_EQ(reports.Count(), 2u);
         EXPECT_EQ(reports.Last().title, "Lua error");
         EXPECT_NE(reports.Last().message.find("no ok"), std::string::npos);
+        // The trace holds the callback's own frames and locals.
+        const std::string& trace = reports.Last().text;
+        EXPECT_NE(trace.find("(4): refuse"), std::string::npos) << trace;
+        EXPECT_NE(trace.find("  > text = \"ok\""), std::string::npos) << trace;
     }
     const std::vector<std::string> errors = log.Take(Log::ERROR);
     ASSERT_EQ(errors.size(), 2u);

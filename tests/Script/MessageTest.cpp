@@ -208,6 +208,27 @@ TEST_F(MessageTest, LuaHandlerCallsTheGlobalFunctionAndReportsErrors) {
         EXPECT_TRUE(logged);
     }
     RunLua("setmetatable(_G, nil)");
+
+    // An error from deep inside the handler: one report, whose trace holds the
+    // handler's own frames and locals, and the log line.
+    RunLua(
+        "function onDeep(m)\n"
+        "  local seen = m:getPublisher()\n"
+        "  local function inner() error('deep') end\n"
+        "  inner()\n"
+        "end");
+    ClearLog();
+    testsupport::ReportRecorder rec;
+    boost::intrusive_ptr<MessageFunc>(new LuaHandlerFunc("onDeep"))->Call(Message("pressed"));
+    ASSERT_EQ(rec.Count(), 1u);
+    EXPECT_EQ(rec.Last().message, "[string \"\"]:3: deep");
+    const std::string& text = rec.Last().text;
+    EXPECT_NE(text.find("[string \"\"](3): inner"), std::string::npos) << text;
+    EXPECT_NE(text.find("[string \"\"](4): \n  > m = Message(\"pressed\""), std::string::npos)
+        << text;
+    EXPECT_NE(text.find("  > seen = \"pressed\""), std::string::npos) << text;
+    EXPECT_TRUE(Logged("LUA: Error in call \"onDeep\": [string \"\"]:3: deep"));
+    RunLua("onDeep = nil");
 }
 
 TEST_F(MessageTest, KeyScriptsRunTheBoundCode) {

@@ -9,6 +9,7 @@
 #include <luabind/luabind.hpp>
 
 #include "Core/GUIManager.h"
+#include "Core/Log.h"
 #include "Core/LuaApi.h"
 #include "Core/LuaRef.h"
 #include "Core/Message.h"
@@ -84,10 +85,8 @@ void CallEditBoxChangeCallback(const LuaRef& callback, const std::string& text) 
             return;
         }
         lua_pushlstring(L, text.data(), text.size());
-        if (lua_pcall(L, 1, 0, 0) != 0) {
-            std::string message;
-            Script::ScalarText(L, -1, message);
-            Script::ReportLuaError(L, "LUA: Error in edit box change callback: " + message);
+        if (Script::PcallReported(L, 1, 0) != 0) {
+            WriteError("LUA: Error in edit box change callback: " + Script::ErrorText(L, -1));
         }
         lua_settop(L, top);
     });

@@ -344,10 +344,10 @@ bool FlashStageWidget::CallLuaCallback(const std::string& function, bool withWid
             lua_settop(L, top);
             return;
         }
-        if (lua_pcall(L, args, 0, 0) != 0) {
-            const char* text = lua_tostring(L, -1);
+        // Reported as every script error is, with the callback's own frames.
+        if (Script::PcallReported(L, args, 0) != 0) {
             WriteError("FlashWidget '" + name + "': Lua error in " + function + ": " +
-                       (text != nullptr ? text : "(no message)"));
+                       Script::ErrorText(L, -1));
         }
         lua_settop(L, top);
     });

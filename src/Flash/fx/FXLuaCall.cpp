@@ -89,10 +89,8 @@ void FlashFXLuaObjectCall::call() {
         LuaStackGuard guard(L, false);
         const luabind::object function = _value->get();
         if (function.is_valid()) {
-            Script::PushErrorHandler(L);
-            const int handler = lua_gettop(L);
             function.push(L);
-            if (lua_pcall(L, 0, 0, handler) != 0) {
+            if (Script::PcallReported(L, 0, 0) != 0) {
                 error.emplace(LuaCallError::FromStack(L, -1));
             }
         }

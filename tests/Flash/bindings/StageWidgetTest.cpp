@@ -19,6 +19,7 @@
 #include "Flash/core/FlashDisplayTree.h"
 #include "Flash/core/FlashStage.h"
 #include "Render/RenderDeviceInterface.h"
+#include "Support/FailingAllocator.h"
 #include "Support/LogRecorder.h"
 #include "Support/ReportRecorder.h"
 #include "Support/WidgetKit.h"
@@ -396,15 +397,46 @@ TEST_F(StageWidgetTest, LayerDeinitEmptiesTheStageAndLayerInitStartsAgain) {
     RunLua("onCycleInitialized = nil; onCycleDeinitialized = nil");
 }
 
-TEST_F(StageWidgetTest, ALuaErrorInACallbackIsLoggedAndTheFrameGoesOn) {
-    RunLua("function onBadInitialized(stage) error('broken callback') end");
+TEST_F(StageWidgetTest, ALuaErrorInACallbackIsReportedAndTheFrameGoesOn) {
+    // Whatever the callback raises, from however deep: one "Lua error" report whose
+    // trace holds the callback's own frames and locals, the log line, and the widget
+    // goes on.
+    struct Case {
+        const char* raise;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"error('broken callback')", "broken callback"},
+        {"error({tag = 'a table'})", "error object is a table value"},
+        {"error(newproxy(false))", "error object is a userdata value"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.raise);
+        RunLua(std::string("function onBadInitialized(stage)\n"
+                           "  local marker = 'in the callback'\n"
+                           "  local function inner() ") +
+               c.raise + " end\n  inner()\nend");
+        auto widget = ScreenStage("Bad");
+        testsupport::ReportRecorder reports;
+        widget->Update(0.01f);
+        EXPECT_TRUE(widget->IsInitialized());
+        ASSERT_EQ(reports.Count(), 1u);
+        EXPECT_EQ(reports.Last().title, "Lua error");
+        EXPECT_NE(reports.Last().message.find(c.message), std::string::npos)
+            << reports.Last().message;
+        const std::string& text = reports.Last().text;
+        EXPECT_NE(text.find(": inner"), std::string::npos) << text;
+        EXPECT_NE(text.find("marker = \"in the callback\""), std::string::npos) << text;
+        const Strings errors = Logged(Log::ERROR);
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_NE(errors[0].find("FlashWidget 'Bad': Lua error in onBadInitialized: "),
+                  std::string::npos)
+            << errors[0];
+        EXPECT_NE(errors[0].find(c.message), std::string::npos) << errors[0];
+    }
+    RunLua("onBadInitialized = nil");
     auto widget = ScreenStage("Bad");
     widget->Update(0.01f);
-    EXPECT_TRUE(widget->IsInitialized());
-    const Strings errors = Logged(Log::ERROR);
-    ASSERT_EQ(errors.size(), 1u);
-    EXPECT_NE(errors[0].find("broken callback"), std::string::npos) << errors[0];
-    RunLua("onBadInitialized = nil");
 
     // An exception from a native handler stays in the widget too.
     IFlashDisplayObject* box = NewLeaf("box");
@@ -417,6 +449,44 @@ TEST_F(StageWidgetTest, ALuaErrorInACallbackIsLoggedAndTheFrameGoesOn) {
     ASSERT_EQ(more.size(), 1u);
     EXPECT_NE(more[0].find("native handler failed"), std::string::npos) << more[0];
     widget->MouseUp(IPoint(5, 123));
+}
+
+TEST_F(StageWidgetTest, AMemoryErrorOfATouchsLuaHandlerIsReportedOnce) {
+    // No message handler runs for a memory error; it is reported all the same. Each
+    // try fails one more allocation of the press, until the press needs no more.
+    auto widget = ScreenStage("Pressed");
+    widget->Update(0.01f);
+    IFlashDisplayObject* box = NewLeaf("box");
+    widget->GetStage()->addChild(box);
+    SetFlashLuaGlobal("box", box);
+    RunLua(
+        "fQuery(box):bind('touchBegin', function(target, event)\n"
+        "  local t = {} for i = 1, 8 do t[i] = {i} end touched = #t\n"
+        "end)");
+    lua_State* L = Script::GetMainState();
+    int tries = 0;
+    for (bool failed = true; failed && tries < 200; ++tries) {
+        SCOPED_TRACE("allocation " + std::to_string(tries));
+        RunLua("touched = 0");
+        testsupport::ReportRecorder reports;
+        {
+            testsupport::FailingAllocator allocator(L);
+            allocator.Arm(tries);
+            widget->MouseDown(IPoint(5, 123));
+            failed = allocator.Failed();
+        }
+        widget->MouseUp(IPoint(5, 123));
+        ASSERT_EQ(reports.Count(), failed ? 1u : 0u) << reports.Last().text;
+        if (failed) {
+            EXPECT_EQ(reports.Last().message, "not enough memory");
+        } else {
+            EXPECT_EQ(LuaNumber("touched"), 8.0);
+        }
+        Logged(Log::ERROR);
+    }
+    EXPECT_GT(tries, 5);
+    EXPECT_LT(tries, 200);
+    RunLua("fQuery(box):unbindAll()\nbox, touched = nil");
 }
 
 TEST_F(StageWidgetTest, AStrictScriptsMissingCallbacksAndUnreadableHandlerTableEndNothing) {

@@ -17,6 +17,7 @@
 #include "Flash/fx/EffectRegistry.h"
 #include "Flash/fx/FXCombinators.h"
 #include "Flash/lua/FlashStageWidgetLua.h"
+#include "Support/FailingAllocator.h"
 #include "Support/LogRecorder.h"
 #include "Support/LuaGlobals.h"
 #include "Support/ReportRecorder.h"
@@ -394,6 +395,35 @@ TEST_F(FXLuaTest, ALuaErrorInAStepLeavesTheStackAndTheOtherTrees) {
         testsupport::LogRecorder::Instance().Clear();
         D(object)->setPosition(0.0f, 0.0f);
     }
+}
+
+TEST_F(FXLuaTest, AMemoryErrorOfAStepInAFrameIsReportedOnce) {
+    // No message handler runs for a memory error; it is reported all the same. Each
+    // try fails one more allocation of the frame, until the frame needs no more.
+    Run("function f() local t = {} for i = 1, 8 do t[i] = {i} end calls = #t end");
+    int tries = 0;
+    for (bool failed = true; failed && tries < 200; ++tries) {
+        SCOPED_TRACE("allocation " + std::to_string(tries));
+        Run("calls = 0; FX(sleep(0.25) .. lua(f))");
+        testsupport::ReportRecorder reports;
+        {
+            std::lock_guard<std::recursive_mutex> lock(Script::LuaLock());
+            testsupport::FailingAllocator allocator(L);
+            allocator.Arm(tries);
+            Frames(1);
+            failed = allocator.Failed();
+        }
+        ASSERT_EQ(reports.Count(), failed ? 1u : 0u) << reports.Last().text;
+        if (failed) {
+            EXPECT_EQ(reports.Last().message, "not enough memory");
+        } else {
+            EXPECT_EQ(Number("calls"), 8.0);
+        }
+        EXPECT_TRUE(fx::EffectRegistry::Instance().running().empty());
+        testsupport::LogRecorder::Instance().Clear();
+    }
+    EXPECT_GT(tries, 5);
+    EXPECT_LT(tries, 200);
 }
 
 TEST_F(FXLuaTest, AStepThatStopsItsOwnTreeRunsOnceAndTheStopRunsTheRest) {
