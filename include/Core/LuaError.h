@@ -56,13 +56,12 @@ namespace Core {
 // The exception a Lua error is: catch it by value and rethrow it.
 using LuaError = lua_longjmp*;
 
-// Function as Lua calls it, with a C++ exception that leaves it turned into a Lua
-// error with its text ("unknown C++ exception" for one that is no std::exception);
-// a Lua error passes unchanged. Push this, not the function itself.
-template <lua_CFunction Function>
-int LuaFunction(lua_State* L) {
+// Calls function in L, with a C++ exception that leaves it turned into a Lua error
+// with its text ("unknown C++ exception" for one that is no std::exception); a Lua
+// error passes unchanged.
+inline int CallAsLuaFunction(lua_CFunction function, lua_State* L) {
     try {
-        return Function(L);
+        return function(L);
     } catch (LuaError) {
         throw;
     } catch (const std::exception& e) {
@@ -71,6 +70,12 @@ int LuaFunction(lua_State* L) {
         lua_pushliteral(L, "unknown C++ exception");
     }
     return lua_error(L);
+}
+
+// Function as Lua calls it (CallAsLuaFunction). Push this, not the function itself.
+template <lua_CFunction Function>
+int LuaFunction(lua_State* L) {
+    return CallAsLuaFunction(Function, L);
 }
 
 }  // namespace Core

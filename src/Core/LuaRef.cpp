@@ -17,32 +17,45 @@ struct LuaRef::Slot {
     }
 };
 
+// The registry is shared by every coroutine; references are made on the main state
+// so that releasing one never touches a coroutine that may be gone. While a
+// coroutine runs, Script::WithMainState makes them in a protected call of the main
+// state and raises a failure (no memory) again in the running coroutine, where the
+// script's own protected call catches it.
+
 LuaRef::LuaRef(const luabind::object& value) {
-    lua_State* main = Script::GetMainState();
-    if (!main || !value.is_valid()) {
+    if (!Script::GetMainState() || !value.is_valid()) {
         return;
     }
     std::lock_guard<std::recursive_mutex> lock(Script::LuaLock());
-    value.push(main);
-    *this = FromStack(main, -1);
-    lua_pop(main, 1);
+    auto slot = std::make_shared<Slot>();
+    Script::WithMainState([&value, &slot](lua_State* main) {
+        value.push(main);
+        slot->key = luaL_ref(main, LUA_REGISTRYINDEX);
+    });
+    ref_ = std::move(slot);
 }
 
 LuaRef LuaRef::FromStack(lua_State* L, int index) {
     LuaRef result;
-    lua_State* main = Script::GetMainState();
+    lua_State* const main = Script::GetMainState();
     if (!L || !main) {
         return result;
     }
     std::lock_guard<std::recursive_mutex> lock(Script::LuaLock());
-    // The registry is shared by every coroutine; the reference is made on the main
-    // state so that releasing it never touches a coroutine that may be gone.
-    lua_pushvalue(L, index);
-    if (L != main) {
-        lua_xmove(L, main, 1);
+    auto slot = std::make_shared<Slot>();
+    if (L == main) {
+        // A value on the main state's own stack, read by code working there.
+        lua_pushvalue(L, index);
+        slot->key = luaL_ref(L, LUA_REGISTRYINDEX);
+    } else {
+        Script::WithMainState([L, index, &slot](lua_State* main) {
+            lua_pushvalue(L, index);
+            lua_xmove(L, main, 1);
+            slot->key = luaL_ref(main, LUA_REGISTRYINDEX);
+        });
     }
-    result.ref_ = std::make_shared<Slot>();
-    result.ref_->key = luaL_ref(main, LUA_REGISTRYINDEX);
+    result.ref_ = std::move(slot);
     return result;
 }
 
@@ -56,14 +69,17 @@ void LuaRef::Push(lua_State* L) const {
 }
 
 luabind::object LuaRef::ToObject() const {
-    lua_State* main = Script::GetMainState();
-    if (!main) {
+    if (!Script::GetMainState()) {
         return luabind::object();
     }
     std::lock_guard<std::recursive_mutex> lock(Script::LuaLock());
-    Push(main);
-    luabind::object result(luabind::from_stack(main, -1));
-    lua_pop(main, 1);
+    luabind::object result;
+    // The object's own reference is made on the main state, as above.
+    Script::WithMainState([this, &result](lua_State* main) {
+        Push(main);
+        result = luabind::object(luabind::from_stack(main, -1));
+        lua_pop(main, 1);
+    });
     return result;
 }
 

@@ -541,17 +541,19 @@ struct ProtectedCall {
 
 // Inside lua_cpcall, which catches what setting the protected call up may raise.
 // The function is the work of a CallProtected, with its data as argument 1; a C++
-// exception of it goes no further either.
+// exception of it becomes a Lua error with its text, reported as any other.
 int CallProtectedInside(lua_State* L) {
     auto* call = static_cast<ProtectedCall*>(lua_touserdata(L, 1));
     try {
         call->ran = CallProtected(L, [call](lua_State* L) {
             lua_pushlightuserdata(L, call->data);
-            call->function(L);
+            Core::CallAsLuaFunction(call->function, L);
         });
     } catch (Core::LuaError) {
         throw;
     } catch (...) {
+        // Only a report that fails in turn (no memory for its text) throws here, and
+        // Lua's catch must not see it.
     }
     return 0;
 }

@@ -3,7 +3,9 @@
 // binding reads a table, deeper than a stack guard's call or by Lua in the guard's
 // own call. Lua work run through Script::RunProtected reports its error, a memory
 // error too, and raises nothing.
+#include <stdexcept>
 #include <string>
+#include <utility>
 
 #include <gtest/gtest.h>
 #include <lua.hpp>
@@ -90,6 +92,14 @@ int RaiseInProtectedWork(lua_State* L) {
     return luaL_error(L, "protected work failed");
 }
 
+int ThrowInProtectedWork(lua_State*) {
+    throw std::runtime_error("native work threw");
+}
+
+int ThrowOtherInProtectedWork(lua_State*) {
+    throw 7;
+}
+
 int ProtectedWorkDone(lua_State* L) {
     *static_cast<int*>(lua_touserdata(L, 1)) += 1;
     lua_pushstring(L, "a result nobody takes");
@@ -100,12 +110,19 @@ TEST_F(LuaErrorsThroughNativeCode, ProtectedNativeWorkReportsItsErrorAndRaisesNo
     lua_State* L = Lua();
     lua_pushstring(L, "below");
     int runs = 0;
-    {
+    // A Lua error, and a C++ exception as the engine's Lua functions turn it into one.
+    const std::pair<int (*)(lua_State*), const char*> failures[] = {
+        {&RaiseInProtectedWork, "protected work failed"},
+        {&ThrowInProtectedWork, "native work threw"},
+        {&ThrowOtherInProtectedWork, "unknown C++ exception"},
+    };
+    for (const auto& failure : failures) {
+        SCOPED_TRACE(failure.second);
         testsupport::ReportRecorder reports;
-        EXPECT_FALSE(Script::RunProtected(L, &RaiseInProtectedWork, &runs));
+        EXPECT_FALSE(Script::RunProtected(L, failure.first, &runs));
         ASSERT_EQ(reports.Count(), 1u);
         EXPECT_EQ(reports.Last().title, "Lua error");
-        EXPECT_EQ(reports.Last().message, "protected work failed");
+        EXPECT_EQ(reports.Last().message, failure.second);
     }
     EXPECT_TRUE(Script::RunProtected(L, &ProtectedWorkDone, &runs));
     EXPECT_EQ(runs, 2);

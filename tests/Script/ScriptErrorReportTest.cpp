@@ -1,6 +1,7 @@
 // Every script error is reported once, with Lua's message: a memory error of a code
 // string, a file or a message handler that native code runs (no message handler
-// runs for one).
+// runs for one); a memory error of a registry reference made while a coroutine runs
+// reaches the script's own pcall.
 #include <functional>
 #include <string>
 #include <utility>
@@ -57,6 +58,52 @@ TEST_F(ScriptErrorReportTest, EveryMemoryErrorOfANativeEntryIsReportedOnce) {
         EXPECT_LT(tries, 400) << entry.first;
     }
     RunLua("onAllocating, allocated = nil");
+}
+
+TEST_F(ScriptErrorReportTest, ARegistryReferenceMadeWhileACoroutineRunsRaisesItsMemoryErrorThere) {
+    // A variable set keeps Lua values through references of the main state, and
+    // gives one back through another; enough are kept that the registry grows. Out
+    // of memory while a coroutine runs, the failure reaches the script's own pcall
+    // with its message, and nothing else hears of it. Each call is tried with one
+    // more allocation failed until it needs no more.
+    lua_State* L = Lua();
+    testsupport::FailingAllocator allocator(L);
+    RunLua(
+        "function sweepReferences()\n"
+        "  local set, value = VariableSet(), {}\n"
+        "  local calls = {\n"
+        "    function(name) set:setLuaObject(name, value) end,\n"
+        "    function(name) return set:getLuaObject(name) end,\n"
+        "  }\n"
+        "  for i = 1, 300 do\n"
+        "    local name = 'kept' .. i\n"
+        "    for c, call in ipairs(calls) do\n"
+        "      for k = 0, 20 do\n"
+        "        failalloc(k)\n"
+        "        local ok, err = pcall(call, name)\n"
+        "        local failed = allocfailed()\n"
+        "        failalloc(-1)\n"
+        "        if not failed then break end\n"
+        "        tries = tries + 1\n"
+        "        if ok or err ~= 'not enough memory' then\n"
+        "          wrong[#wrong + 1] = c .. ' ' .. i .. ' ' .. k .. ': ' .. tostring(err)\n"
+        "        end\n"
+        "      end\n"
+        "    end\n"
+        "  end\n"
+        "  done = 'yes'\n"
+        "end");
+    for (const char* run : {"coroutine.wrap(sweepReferences)()", "RunLuaThread(sweepReferences)"}) {
+        SCOPED_TRACE(run);
+        testsupport::ReportRecorder reports;
+        RunLua(std::string("tries, wrong, done = 0, {}, nil\n") + run +
+               "\nwrong = table.concat(wrong, '; ')");
+        EXPECT_EQ(GlobalString("done"), "yes");
+        EXPECT_EQ(GlobalString("wrong"), "");
+        EXPECT_GT(GlobalNumber("tries"), 0.0);
+        EXPECT_EQ(reports.Count(), 0u) << reports.Last().text;
+    }
+    RunLua("sweepReferences, tries, wrong, done = nil");
 }
 
 }  // namespace
