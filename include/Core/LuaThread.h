@@ -104,13 +104,17 @@ public:
     Core::TimeMachine& GetTimeMachine() { return _timeMachine; }
     lua_State* GetState() const { return _thread; }
 
-    // The script thread of the current Lua state, or null.
+    // Whether an environment's "_thread" that holds no script thread is reported
+    // ("LUA: Cast error: ..."): by "Thread", not by the texts of reports.
+    enum class CastError { Reported, Ignored };
+
+    // The script thread of the current Lua state, or null; reports a cast error.
     static LuaThread* GetCurrent();
     // The script thread of a Lua thread value on the stack of L, or null.
-    static LuaThread* FromThreadValue(lua_State* L, int index);
+    static LuaThread* FromThreadValue(lua_State* L, int index, CastError castError);
     // The script thread whose coroutine is state, or null, read on W: state's own
     // thread value is pushed on it and moved to W at once, and only W is grown.
-    static LuaThread* OfState(lua_State* state, lua_State* W);
+    static LuaThread* OfState(lua_State* state, lua_State* W, CastError castError);
 
 private:
     // Makes the coroutine, its environment and the registry's reference in L.

@@ -474,7 +474,7 @@ std::string LuaThread::ToString() const {
     return text + ")";
 }
 
-LuaThread* LuaThread::FromThreadValue(lua_State* L, int index) {
+LuaThread* LuaThread::FromThreadValue(lua_State* L, int index, CastError castError) {
     Lock lock(Script::LuaLock());
     if (index < 0) {
         index = lua_gettop(L) + index + 1;
@@ -496,7 +496,7 @@ LuaThread* LuaThread::FromThreadValue(lua_State* L, int index) {
             }
             if (thread) {
                 result = *thread;
-            } else {
+            } else if (castError == CastError::Reported) {
                 Script::ReportLuaError(L, "LUA: Cast error: unable to make cast");
             }
         }
@@ -510,7 +510,7 @@ luabind::object LuaThread::PlainValue(lua_State* L) {
                                "the script thread is gone (it has ended)");
 }
 
-LuaThread* LuaThread::OfState(lua_State* state, lua_State* W) {
+LuaThread* LuaThread::OfState(lua_State* state, lua_State* W, CastError castError) {
     Lock lock(Script::LuaLock());
     if (state == nullptr || !lua_checkstack(W, 1)) {
         return nullptr;
@@ -519,7 +519,7 @@ LuaThread* LuaThread::OfState(lua_State* state, lua_State* W) {
     if (state != W) {
         lua_xmove(state, W, 1);
     }
-    LuaThread* result = FromThreadValue(W, -1);
+    LuaThread* result = FromThreadValue(W, -1, castError);
     lua_pop(W, 1);
     return result;
 }
@@ -530,7 +530,7 @@ LuaThread* LuaThread::GetCurrent() {
         return nullptr;
     }
     Lock lock(Script::LuaLock());
-    return OfState(L, Script::WorkState());
+    return OfState(L, Script::WorkState(), CastError::Reported);
 }
 
 std::ostream& operator<<(std::ostream& out, const LuaThread& thread) {

@@ -520,7 +520,9 @@ std::string GetStackTrace(lua_State* L, bool withLocals) {
                 }
             }
         }
-        if (LuaThread* thread = LuaThread::OfState(named, W)) {
+        // A "_thread" that holds no script thread names none: the trace of a report
+        // makes no report of its own.
+        if (LuaThread* thread = LuaThread::OfState(named, W, LuaThread::CastError::Ignored)) {
             if (!result.empty()) {
                 result += "\n";
             }

@@ -23,6 +23,9 @@ namespace {
 thread_local std::set<const void*> objectsInText;
 
 lua_State* textState = nullptr;
+// The base library's tostring, kept from Init: the globals of the text state are a
+// script's to change (a __tostring that runs there may even replace them).
+int tostringRef = LUA_NOREF;
 // The state that was current when the outermost text work began; null outside.
 lua_State* reportedState = nullptr;
 
@@ -103,7 +106,7 @@ std::string ThreadText(lua_State* W, int index, bool withTrace) {
     }
     // A coroutine created inside a script thread shares its environment, but only
     // the thread's own coroutine is that script thread.
-    LuaThread* thread = LuaThread::FromThreadValue(W, index);
+    LuaThread* thread = LuaThread::FromThreadValue(W, index, LuaThread::CastError::Ignored);
     if (!thread || thread->GetState() != co) {
         return std::string();
     }
@@ -133,6 +136,12 @@ void InitTextState(lua_State* main) {
     textState = lua_newthread(main);
     // Referenced for good: the thread lives as long as the main state.
     luaL_ref(main, LUA_REGISTRYINDEX);
+    lua_getglobal(main, "tostring");
+    tostringRef = luaL_ref(main, LUA_REGISTRYINDEX);
+}
+
+void PushTostring(lua_State* W) {
+    lua_rawgeti(W, LUA_REGISTRYINDEX, tostringRef);
 }
 
 void RunTextWork(LuaWork work) {
@@ -208,7 +217,7 @@ std::string ValueText(lua_State* W, int index) {
     const int stack_size = lua_gettop(W);
     const bool isFunction = lua_type(W, index) == LUA_TFUNCTION;
     std::string text;
-    lua_getglobal(W, "tostring");
+    PushTostring(W);
     lua_pushvalue(W, index);
     if (lua_pcall(W, 1, 1, 0) == 0) {
         size_t length = 0;

@@ -21,8 +21,13 @@ struct lua_Debug;
 
 namespace Script {
 
-// Makes the text state, a thread of the main state that lives as long as it.
+// Makes the text state, a thread of the main state that lives as long as it, and
+// keeps the base library's tostring for the texts.
 void InitTextState(lua_State* main);
+
+// Pushes the base library's tostring as Init found it, whatever scripts have done
+// to the globals since.
+void PushTostring(lua_State* W);
 
 // Runs work on the text state inside a protected call of its own, with the text
 // state as the current state; a Lua error or a C++ exception raised in it ends the

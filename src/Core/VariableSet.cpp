@@ -55,7 +55,7 @@ struct ValueText : boost::static_visitor<std::string> {
         // On the text state, which raises nothing: messages are put into words by
         // native code (logs, reports) as well as by scripts.
         Script::RunTextWork([&v, &text](lua_State* W) {
-            lua_getglobal(W, "tostring");
+            Script::PushTostring(W);
             v.Push(W);
             if (lua_pcall(W, 1, 1, 0) == 0) {
                 Script::ScalarText(W, -1, text);

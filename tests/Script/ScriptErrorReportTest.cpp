@@ -1,16 +1,20 @@
 // Every script error is reported once, with Lua's message: a memory error of a code
 // string, a file or a message handler that native code runs (no message handler
 // runs for one); a memory error of a registry reference made while a coroutine runs
-// reaches the script's own pcall.
+// reaches the script's own pcall. Making a report makes no report of its own and
+// cannot be changed by a script: a "_thread" that holds no script thread names no
+// thread, and texts call the base library's tostring whatever the globals hold.
 #include <functional>
 #include <string>
 #include <utility>
 
 #include <lua.hpp>
+#include <luabind/luabind.hpp>
 
 #include "Core/Message.h"
 #include "Core/MessageManager.h"
 #include "Core/Script.h"
+#include "Core/VariableSet.h"
 #include "ScriptFixture.h"
 #include "Support/FailingAllocator.h"
 #include "Support/ReportRecorder.h"
@@ -104,6 +108,52 @@ TEST_F(ScriptErrorReportTest, ARegistryReferenceMadeWhileACoroutineRunsRaisesIts
         EXPECT_EQ(reports.Count(), 0u) << reports.Last().text;
     }
     RunLua("sweepReferences, tries, wrong, done = nil");
+}
+
+TEST_F(ScriptErrorReportTest, AGlobalThreadThatHoldsNoScriptThreadAddsNoReport) {
+    for (const char* value : {"1", "{}", "'text'", "newproxy(false)"}) {
+        SCOPED_TRACE(value);
+        RunLua(std::string("_thread = ") + value);
+        testsupport::ReportRecorder reports;
+        RunLua("local kept = 'a local'\nerror('plain failure', 0)");
+        ASSERT_EQ(reports.Count(), 1u);
+        EXPECT_EQ(reports.Last().message, "plain failure");
+        EXPECT_NE(reports.Last().text.find("kept = \"a local\""), std::string::npos)
+            << reports.Last().text;
+        EXPECT_EQ(reports.Last().text.find("In Thread("), std::string::npos) << reports.Last().text;
+        // "Thread" itself still reports the failed cast, and answers nil.
+        reports.Clear();
+        RunLua("current = tostring(Thread())");
+        EXPECT_EQ(GlobalString("current"), "nil");
+        EXPECT_EQ(reports.Count(), 1u);
+        EXPECT_TRUE(Logged("LUA: Cast error: unable to make cast"));
+    }
+    RunLua("_thread, current = nil");
+}
+
+TEST_F(ScriptErrorReportTest, TextsCallTheBaseTostringWhateverTheGlobalsHold) {
+    // A __tostring that runs while a text is made replaces the globals of the state it
+    // runs on; a script replaces the global tostring. Later texts are as before.
+    lua_State* L = Lua();
+    RunLua(
+        "savedTostring = tostring\n"
+        "blanking = newproxy(true)\n"
+        "getmetatable(blanking).__tostring = function() setfenv(0, {}) return 'blanking' end");
+    for (const char* failing :
+         {"local value = blanking\nerror('first', 0)", "error('after the blanking', 0)",
+          "tostring = function() return 'replaced' end\nerror('third', 0)"}) {
+        SCOPED_TRACE(failing);
+        testsupport::ReportRecorder reports;
+        RunLua(std::string("local number, flag = 42, true\n") + failing);
+        ASSERT_EQ(reports.Count(), 1u);
+        const std::string& text = reports.Last().text;
+        EXPECT_NE(text.find("number = 42\n  > flag = true"), std::string::npos) << text;
+        EXPECT_EQ(text.find("replaced"), std::string::npos) << text;
+    }
+    VariableSet set;
+    set.setLuaObject("n", luabind::object(L, 5));
+    EXPECT_EQ(set.ToString(), "VariableSet(n = 5, )");
+    RunLua("tostring = savedTostring\nsavedTostring, blanking = nil");
 }
 
 }  // namespace
