@@ -61,9 +61,13 @@ public:
     LuaThread& operator=(const LuaThread&) = delete;
 
     // Sets the function the first resume calls; a string names a global. A nil
-    // start function leaves the thread finished.
+    // start function leaves the thread finished, and so does a thread without a
+    // coroutine (it could not be made, or was released): it cannot run.
     void Start(const luabind::object& function);
-    // One step: children first, then the coroutine when its wait has passed.
+    // One step: children first, then the coroutine when its wait has passed. A
+    // coroutine that runs (the caller's own, or one that resumed it) cannot be
+    // resumed: that is reported as a failed resume is, and the thread is left as
+    // it was.
     void Update(float dt);
 
     // Finished, and no child left in the children list.
@@ -122,6 +126,8 @@ private:
     void Release(bool collect);
     // Update's work once the thread is not paused: children, resume, jobs, stop.
     void Step(float dt);
+    // Whether the coroutine runs: the caller's own, or one that resumed it.
+    bool CoroutineRuns() const;
     void StopStep();
     // Pushes the coroutine's environment table onto L (nil when released).
     void PushEnvironment(lua_State* L) const;

@@ -8,6 +8,7 @@
 #include <luabind/lua_include.hpp>
 #include <luabind/object.hpp>
 
+#include "Core/Log.h"
 #include "Core/LuaLifelineValue.h"
 #include "Core/Script.h"
 #include "ScriptText.h"
@@ -16,6 +17,8 @@
 namespace {
 
 using Lock = std::lock_guard<std::recursive_mutex>;
+
+const char* const kResumeFailed = "LUA: Error in resume: lua runtime error";
 
 std::string Address(const void* p) {
     return std::to_string(reinterpret_cast<uintptr_t>(p));
@@ -233,7 +236,7 @@ void LuaThread::Start(const luabind::object& function) {
     } else {
         _startFunction = LuaRef(function);
     }
-    _finished = _startFunction.IsNil();
+    _finished = _startFunction.IsNil() || !_thread;
 }
 
 bool LuaThread::isFinished() const {
@@ -276,10 +279,19 @@ void LuaThread::Step(float dt) {
         Assert(false);
         return;
     }
-    _elapsed += dt;
-    if (_wait > _elapsed) {
+    if (_wait > _elapsed + dt) {
+        _elapsed += dt;
         return;
     }
+    if (CoroutineRuns()) {
+        // Lua would refuse the resume, but only after cutting the running call's
+        // stack back to its base: refused here instead, with Lua's message, and
+        // nothing of the thread changes.
+        WriteError(kResumeFailed);
+        ReportError("Lua error", "cannot resume non-suspended coroutine", __FILE__, __LINE__);
+        return;
+    }
+    _elapsed += dt;
 
     lua_State* co = _thread;
     // Anchors the coroutine on the resuming stack: a script that terminates its own
@@ -299,7 +311,7 @@ void LuaThread::Step(float dt) {
             lua_checkstack(co, 1);
             lua_pushnumber(co, _elapsed);
             status = lua_resume(co, 1);
-            errorText = "LUA: Error in resume: lua runtime error";
+            errorText = kResumeFailed;
         } else {
             _running = true;
             std::string startText;
@@ -330,6 +342,13 @@ void LuaThread::Step(float dt) {
         _running = false;
         StopStep();
     }
+}
+
+bool LuaThread::CoroutineRuns() const {
+    // A coroutine that runs, or waits for one it resumed, has frames and no
+    // suspension; an ended one has none and can take a new call.
+    lua_Debug frame;
+    return lua_status(_thread) == 0 && lua_getstack(_thread, 0, &frame) != 0;
 }
 
 void LuaThread::StopStep() {

@@ -1,10 +1,14 @@
 // Script threads: waits, stop functions, children, errors, spawning and detaching.
+#include <stdexcept>
+#include <vector>
+
 #include <luabind/lua_include.hpp>
 #include <luabind/object.hpp>
 
 #include "Core/LuaThread.h"
 #include "Core/Script.h"
 #include "ScriptFixture.h"
+#include "Support/FailingAllocator.h"
 #include "Support/ReportRecorder.h"
 #include "Utils/utils.h"
 
@@ -136,6 +140,108 @@ TEST_F(LuaThreadTest, AnErrorOfAStepOutsideTheCoroutineIsReportedAndTheStepEnds)
     EXPECT_EQ(rec.Last().title, "Lua error");
     EXPECT_EQ(rec.Last().message, "guarded local");
     RunLua("ranToItsEnd = nil");
+}
+
+TEST_F(LuaThreadTest, UpdatingARunningThreadIsARefusedResumeAndChangesNothing) {
+    // A thread that updates itself, and one whose coroutine resumed the running one
+    // (its coroutine is then "normal"): each Update is reported as a failed resume
+    // and returns to the caller with its stack intact; the thread goes on and runs
+    // its stop function once, when it ends.
+    RunLua(
+        "refusals = {}\n"
+        "function updatesItself()\n"
+        "  local t = Thread()\n"
+        "  t:Local().OnStopFunc = function() table.insert(refusals, 'stop') end\n"
+        "  local before = 'kept'\n"
+        "  local ok, result = pcall(t.Update, t, 0)\n"
+        "  table.insert(refusals, tostring(ok) .. ' ' .. tostring(result) .. ' ' .. before)\n"
+        "  table.insert(refusals, tostring(t:isFinished()))\n"
+        "  t:Update(0)\n"
+        "  table.insert(refusals, 'after')\n"
+        "  coroutine.yield()\n"
+        "  table.insert(refusals, 'resumed')\n"
+        "end\n"
+        "function resumesAnother()\n"
+        "  local outer = Thread()\n"
+        "  local inner = SpawnLuaThread(function() outer:Update(0); table.insert(refusals, "
+        "'inner') end)\n"
+        "  inner:Detach()\n"
+        "  inner:Update(0)\n"
+        "  table.insert(refusals, 'outer')\n"
+        "end");
+    struct Case {
+        const char* function;
+        size_t refused;
+        const char* seen;
+    };
+    const Case cases[] = {
+        {"updatesItself", 2, "true nil kept,false,after,resumed,stop"},
+        {"resumesAnother", 1, "inner,outer"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.function);
+        RunLua("refusals = {}");
+        ClearLog();
+        boost::shared_ptr<LuaThread> thread = Spawn(c.function);
+        testsupport::ReportRecorder reports;
+        for (int i = 0; i < 4 && !thread->isFinished(); ++i) {
+            thread->Update(0.0f);
+        }
+        EXPECT_TRUE(thread->isFinished());
+        RunLua("seen = table.concat(refusals, ',')");
+        EXPECT_EQ(GlobalString("seen"), c.seen);
+        ASSERT_EQ(reports.Count(), c.refused);
+        for (const Checks::Report& report : reports.Reports()) {
+            EXPECT_EQ(report.title, "Lua error");
+            EXPECT_EQ(report.message, "cannot resume non-suspended coroutine");
+            // The trace is the caller's, taken in the running coroutine: Update first.
+            EXPECT_NE(report.text.find("Lua stack trace:\n[C]: "), std::string::npos)
+                << report.text;
+            EXPECT_NE(report.text.find("\nIn Thread("), std::string::npos) << report.text;
+        }
+        EXPECT_TRUE(Logged("LUA: Error in resume: lua runtime error"));
+    }
+    RunLua("refusals, seen = nil");
+}
+
+TEST_F(LuaThreadTest, AScriptRunByNameWithoutMemoryIsReportedOnceAndReturns) {
+    // Each try fails one more allocation of the run, the thread's making among them,
+    // until the run needs no more. A thread that could not be made stays finished:
+    // stepped for ever, it would report on every step (the guard below ends that).
+    lua_State* L = Lua();
+    RunLua("function byName() local t = {} for i = 1, 4 do t[i] = {i} end ranByName = #t end");
+    std::vector<Checks::Report> reports;
+    const Checks::Handler previous = Checks::SetHandler([&reports](const Checks::Report& report) {
+        reports.push_back(report);
+        if (reports.size() > 50) {
+            throw std::runtime_error("the run does not end");
+        }
+        return Checks::Answer::Retry;
+    });
+    int tries = 0;
+    for (bool failed = true; failed && tries < 300; ++tries) {
+        SCOPED_TRACE("allocation " + std::to_string(tries));
+        reports.clear();
+        {
+            testsupport::FailingAllocator allocator(L);
+            allocator.Arm(tries);
+            try {
+                Script::RunScript("byName");
+            } catch (const std::exception& e) {
+                ADD_FAILURE() << e.what();
+            }
+            failed = allocator.Failed();
+        }
+        ASSERT_EQ(reports.size(), failed ? 1u : 0u);
+        if (failed) {
+            EXPECT_EQ(reports[0].message, "not enough memory");
+        }
+    }
+    Checks::SetHandler(previous);
+    EXPECT_GT(tries, 10);
+    EXPECT_LT(tries, 300);
+    EXPECT_EQ(GlobalNumber("ranByName"), 4.0);
+    RunLua("byName, ranByName = nil");
 }
 
 class SeenJob : public Core::JobBase {
