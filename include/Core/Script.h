@@ -101,13 +101,13 @@ int ErrorHandler(lua_State* L);
 // function value the interpreter keeps for it since Init.
 void PushErrorHandler(lua_State* L);
 
-// lua_pcall of the function below the nargs arguments on top of L, with ErrorHandler
-// as its message handler, so that every error of the call is reported once: a
-// runtime error at the raise, with the raising frames and their locals; a memory
-// error or an error while handling one (which run no handler) once the call has
-// ended. Answers lua_pcall's status; on failure the error value is left on top.
-// The caller makes room for one more value, as for lua_pcall's arguments.
-int PcallReported(lua_State* L, int nargs, int nresults);
+// lua_pcall of the function below the nargs arguments on top of L, with the message
+// handler at index handler (pushed by PushErrorHandler before the function), so that
+// every error of the call is reported once: a runtime error at the raise, with the
+// raising frames and their locals; a memory error or an error while handling one
+// (which run no handler) once the call has ended. Answers lua_pcall's status; on
+// failure the error value is left on top. The handler stays where it is.
+int PcallReported(lua_State* L, int handler, int nargs, int nresults);
 
 // The text a report gives the error value at index of L: the string or number as
 // Lua's tostring gives it, else "error object is a <type> value". Allocates nothing

@@ -100,6 +100,7 @@ void CallLuaMessageHandler(const std::string& functionName, const Message& messa
         const auto failed = [&functionName](const std::string& text) {
             return "LUA: Error in call \"" + functionName + "\": " + text;
         };
+        Script::PushErrorHandler(L);
         lua_pushcfunction(L, &Core::LuaFunction<&CallNamedGlobal>);
         lua_pushlstring(L, functionName.data(), functionName.size());
         try {
@@ -112,7 +113,7 @@ void CallLuaMessageHandler(const std::string& functionName, const Message& messa
             lua_settop(L, top);
             return;
         }
-        if (Script::PcallReported(L, 2, 0) != 0) {
+        if (Script::PcallReported(L, top + 1, 2, 0) != 0) {
             WriteError(failed(Script::ErrorText(L, -1)));
         }
         lua_settop(L, top);

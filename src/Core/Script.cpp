@@ -125,10 +125,12 @@ luabind::object TakeTop(lua_State* L) {
 }
 
 // Calls the chunk with its errors reported. On failure the error value is left on
-// the stack and false returned.
+// the stack, above the message handler, and false returned.
 bool CallReported(lua_State* L, const luabind::object& chunk) {
+    PushErrorHandler(L);
+    const int handler = lua_gettop(L);
     chunk.push(L);
-    return PcallReported(L, 0, 0) == 0;
+    return PcallReported(L, handler, 0, 0) == 0;
 }
 
 // A search in package.loaders: the chunk, or the reason it was not found.
@@ -468,12 +470,8 @@ void PushErrorHandler(lua_State* L) {
     lua_rawgeti(L, LUA_REGISTRYINDEX, handlerRef);
 }
 
-int PcallReported(lua_State* L, int nargs, int nresults) {
-    const int function = lua_gettop(L) - nargs;
-    PushErrorHandler(L);
-    lua_insert(L, function);
-    const int status = lua_pcall(L, nargs, nresults, function);
-    lua_remove(L, function);
+int PcallReported(lua_State* L, int handler, int nargs, int nresults) {
+    const int status = lua_pcall(L, nargs, nresults, handler);
     if (status != 0 && status != LUA_ERRRUN) {
         // Lua runs no message handler for a memory error, nor for an error met while
         // handling one.

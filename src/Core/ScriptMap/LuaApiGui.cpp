@@ -84,8 +84,10 @@ void CallEditBoxChangeCallback(const LuaRef& callback, const std::string& text) 
             lua_settop(L, top);
             return;
         }
+        Script::PushErrorHandler(L);
+        lua_insert(L, -2);
         lua_pushlstring(L, text.data(), text.size());
-        if (Script::PcallReported(L, 1, 0) != 0) {
+        if (Script::PcallReported(L, top + 1, 1, 0) != 0) {
             WriteError("LUA: Error in edit box change callback: " + Script::ErrorText(L, -1));
         }
         lua_settop(L, top);

@@ -329,6 +329,8 @@ bool FlashStageWidget::CallLuaCallback(const std::string& function, bool withWid
         if (!warning.empty()) {
             WriteWarning(warning);
         }
+        Script::PushErrorHandler(L);
+        lua_insert(L, -2);
         IFlashSprite* stage = _stage;
         FlashMarkSweep::StackRoot root(stage);
         int args = 0;
@@ -345,7 +347,7 @@ bool FlashStageWidget::CallLuaCallback(const std::string& function, bool withWid
             return;
         }
         // Reported as every script error is, with the callback's own frames.
-        if (Script::PcallReported(L, args, 0) != 0) {
+        if (Script::PcallReported(L, top + 1, args, 0) != 0) {
             WriteError("FlashWidget '" + name + "': Lua error in " + function + ": " +
                        Script::ErrorText(L, -1));
         }

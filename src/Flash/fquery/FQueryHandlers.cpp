@@ -174,6 +174,8 @@ void HandlerRecord::call(FlashEvent& event) {
     // their error is reported and the dispatch goes on.
     Script::EnterLua([this, &event, &error](lua_State* L) {
         LuaStackGuard guard(L, false);
+        Script::PushErrorHandler(L);
+        const int handler = lua_gettop(L);
         if (PushHandlerTable(L)) {
             lua_rawgeti(L, -1, static_cast<int>(_key));
         } else {
@@ -186,7 +188,7 @@ void HandlerRecord::call(FlashEvent& event) {
         Core::PushLifelineValue(L, &event,
                                 boost::intrusive_ptr<Lifeline>(event.AcquireLifeline(), false),
                                 "the event is gone (it lives only while it is sent)");
-        if (Script::PcallReported(L, 2, 0) != 0) {
+        if (Script::PcallReported(L, handler, 2, 0) != 0) {
             error.emplace(fx::LuaCallError::FromStack(L, -1));
         }
     });

@@ -89,8 +89,10 @@ void FlashFXLuaObjectCall::call() {
         LuaStackGuard guard(L, false);
         const luabind::object function = _value->get();
         if (function.is_valid()) {
+            Script::PushErrorHandler(L);
+            const int handler = lua_gettop(L);
             function.push(L);
-            if (Script::PcallReported(L, 0, 0) != 0) {
+            if (Script::PcallReported(L, handler, 0, 0) != 0) {
                 error.emplace(LuaCallError::FromStack(L, -1));
             }
         }
