@@ -129,25 +129,20 @@ TEST_F(LuaErrorsThroughNativeCode, ProtectedNativeWorkReportsItsErrorAndRaisesNo
     // Out of memory, at the call's set-up or in the work: no message handler runs
     // for a memory error, and it is reported all the same. Each try fails one more
     // allocation, until the call needs no more.
-    int tries = 0;
-    for (bool failed = true; failed && tries < 20; ++tries) {
-        SCOPED_TRACE("allocation " + std::to_string(tries));
+    testsupport::AllocationSweep sweep(L, 20);
+    while (sweep.Next()) {
+        SCOPED_TRACE(sweep.Name());
         testsupport::ReportRecorder reports;
         bool ran = false;
-        {
-            testsupport::FailingAllocator allocator(L);
-            allocator.Arm(tries);
-            ran = Script::RunProtected(L, &ProtectedWorkDone, &runs);
-            failed = allocator.Failed();
-        }
-        EXPECT_NE(ran, failed);
-        if (failed) {
+        sweep.Run([&] { ran = Script::RunProtected(L, &ProtectedWorkDone, &runs); });
+        EXPECT_NE(ran, sweep.Failed());
+        if (sweep.Failed()) {
             ASSERT_EQ(reports.Count(), 1u);
             EXPECT_EQ(reports.Last().message, "not enough memory");
         }
     }
-    EXPECT_GT(tries, 1);
-    EXPECT_LT(tries, 20);
+    EXPECT_GT(sweep.Tries(), 1);
+    EXPECT_LT(sweep.Tries(), 20);
     ASSERT_EQ(lua_gettop(L), 1);
     EXPECT_STREQ(lua_tostring(L, 1), "below");
     lua_settop(L, 0);

@@ -218,28 +218,25 @@ TEST_F(LuaThreadTest, AScriptRunByNameWithoutMemoryIsReportedOnceAndReturns) {
         }
         return Checks::Answer::Retry;
     });
-    int tries = 0;
-    for (bool failed = true; failed && tries < 300; ++tries) {
-        SCOPED_TRACE("allocation " + std::to_string(tries));
+    testsupport::AllocationSweep sweep(L, 300);
+    while (sweep.Next()) {
+        SCOPED_TRACE(sweep.Name());
         reports.clear();
-        {
-            testsupport::FailingAllocator allocator(L);
-            allocator.Arm(tries);
+        sweep.Run([] {
             try {
                 Script::RunScript("byName");
             } catch (const std::exception& e) {
                 ADD_FAILURE() << e.what();
             }
-            failed = allocator.Failed();
-        }
-        ASSERT_EQ(reports.size(), failed ? 1u : 0u);
-        if (failed) {
+        });
+        ASSERT_EQ(reports.size(), sweep.Failed() ? 1u : 0u);
+        if (sweep.Failed()) {
             EXPECT_EQ(reports[0].message, "not enough memory");
         }
     }
     Checks::SetHandler(previous);
-    EXPECT_GT(tries, 10);
-    EXPECT_LT(tries, 300);
+    EXPECT_GT(sweep.Tries(), 10);
+    EXPECT_LT(sweep.Tries(), 300);
     EXPECT_EQ(GlobalNumber("ranByName"), 4.0);
     RunLua("byName, ranByName = nil");
 }

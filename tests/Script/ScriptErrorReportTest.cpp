@@ -39,27 +39,22 @@ TEST_F(ScriptErrorReportTest, EveryMemoryErrorOfANativeEntryIsReportedOnce) {
     };
     for (const auto& entry : entries) {
         // Each try fails one more allocation of the run, until the run needs no more.
-        int tries = 0;
-        for (bool failed = true; failed && tries < 400; ++tries) {
-            SCOPED_TRACE(std::string(entry.first) + ", allocation " + std::to_string(tries));
+        testsupport::AllocationSweep sweep(L, 400);
+        while (sweep.Next()) {
+            SCOPED_TRACE(std::string(entry.first) + ", " + sweep.Name());
             RunLua("allocated = nil");
             testsupport::ReportRecorder reports;
-            {
-                testsupport::FailingAllocator allocator(L);
-                allocator.Arm(tries);
-                entry.second();
-                failed = allocator.Failed();
-            }
-            ASSERT_EQ(reports.Count(), failed ? 1u : 0u) << reports.Last().text;
-            if (failed) {
+            sweep.Run(entry.second);
+            ASSERT_EQ(reports.Count(), sweep.Failed() ? 1u : 0u) << reports.Last().text;
+            if (sweep.Failed()) {
                 EXPECT_EQ(reports.Last().title, "Lua error");
                 EXPECT_EQ(reports.Last().message, "not enough memory");
             } else {
                 EXPECT_EQ(GlobalNumber("allocated"), 8.0);
             }
         }
-        EXPECT_GT(tries, 10) << entry.first;
-        EXPECT_LT(tries, 400) << entry.first;
+        EXPECT_GT(sweep.Tries(), 10) << entry.first;
+        EXPECT_LT(sweep.Tries(), 400) << entry.first;
     }
     RunLua("onAllocating, allocated = nil");
 }

@@ -1,5 +1,9 @@
 #include "Support/FailingAllocator.h"
 
+#include <mutex>
+
+#include "Core/Script.h"
+
 namespace testsupport {
 
 FailingAllocator::FailingAllocator(lua_State* L)
@@ -49,6 +53,22 @@ int FailingAllocator::AllocFailedFromLua(lua_State* L) {
     auto* allocator = static_cast<FailingAllocator*>(lua_touserdata(L, lua_upvalueindex(1)));
     lua_pushboolean(L, allocator->Failed());
     return 1;
+}
+
+bool AllocationSweep::Next() {
+    if (!_failed || _tries >= _most) {
+        return false;
+    }
+    ++_tries;
+    return true;
+}
+
+void AllocationSweep::Run(const std::function<void()>& work) {
+    std::lock_guard<std::recursive_mutex> lock(Script::LuaLock());
+    FailingAllocator allocator(_state);
+    allocator.Arm(_tries - 1);
+    work();
+    _failed = allocator.Failed();
 }
 
 }  // namespace testsupport

@@ -463,29 +463,23 @@ TEST_F(StageWidgetTest, AMemoryErrorOfATouchsLuaHandlerIsReportedOnce) {
         "fQuery(box):bind('touchBegin', function(target, event)\n"
         "  local t = {} for i = 1, 8 do t[i] = {i} end touched = #t\n"
         "end)");
-    lua_State* L = Script::GetMainState();
-    int tries = 0;
-    for (bool failed = true; failed && tries < 200; ++tries) {
-        SCOPED_TRACE("allocation " + std::to_string(tries));
+    testsupport::AllocationSweep sweep(Script::GetMainState(), 200);
+    while (sweep.Next()) {
+        SCOPED_TRACE(sweep.Name());
         RunLua("touched = 0");
         testsupport::ReportRecorder reports;
-        {
-            testsupport::FailingAllocator allocator(L);
-            allocator.Arm(tries);
-            widget->MouseDown(IPoint(5, 123));
-            failed = allocator.Failed();
-        }
+        sweep.Run([&widget] { widget->MouseDown(IPoint(5, 123)); });
         widget->MouseUp(IPoint(5, 123));
-        ASSERT_EQ(reports.Count(), failed ? 1u : 0u) << reports.Last().text;
-        if (failed) {
+        ASSERT_EQ(reports.Count(), sweep.Failed() ? 1u : 0u) << reports.Last().text;
+        if (sweep.Failed()) {
             EXPECT_EQ(reports.Last().message, "not enough memory");
         } else {
             EXPECT_EQ(LuaNumber("touched"), 8.0);
         }
         Logged(Log::ERROR);
     }
-    EXPECT_GT(tries, 5);
-    EXPECT_LT(tries, 200);
+    EXPECT_GT(sweep.Tries(), 5);
+    EXPECT_LT(sweep.Tries(), 200);
     RunLua("fQuery(box):unbindAll()\nbox, touched = nil");
 }
 

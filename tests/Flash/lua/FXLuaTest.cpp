@@ -401,20 +401,14 @@ TEST_F(FXLuaTest, AMemoryErrorOfAStepInAFrameIsReportedOnce) {
     // No message handler runs for a memory error; it is reported all the same. Each
     // try fails one more allocation of the frame, until the frame needs no more.
     Run("function f() local t = {} for i = 1, 8 do t[i] = {i} end calls = #t end");
-    int tries = 0;
-    for (bool failed = true; failed && tries < 200; ++tries) {
-        SCOPED_TRACE("allocation " + std::to_string(tries));
+    testsupport::AllocationSweep sweep(L, 200);
+    while (sweep.Next()) {
+        SCOPED_TRACE(sweep.Name());
         Run("calls = 0; FX(sleep(0.25) .. lua(f))");
         testsupport::ReportRecorder reports;
-        {
-            std::lock_guard<std::recursive_mutex> lock(Script::LuaLock());
-            testsupport::FailingAllocator allocator(L);
-            allocator.Arm(tries);
-            Frames(1);
-            failed = allocator.Failed();
-        }
-        ASSERT_EQ(reports.Count(), failed ? 1u : 0u) << reports.Last().text;
-        if (failed) {
+        sweep.Run([this] { Frames(1); });
+        ASSERT_EQ(reports.Count(), sweep.Failed() ? 1u : 0u) << reports.Last().text;
+        if (sweep.Failed()) {
             EXPECT_EQ(reports.Last().message, "not enough memory");
         } else {
             EXPECT_EQ(Number("calls"), 8.0);
@@ -422,8 +416,8 @@ TEST_F(FXLuaTest, AMemoryErrorOfAStepInAFrameIsReportedOnce) {
         EXPECT_TRUE(fx::EffectRegistry::Instance().running().empty());
         testsupport::LogRecorder::Instance().Clear();
     }
-    EXPECT_GT(tries, 5);
-    EXPECT_LT(tries, 200);
+    EXPECT_GT(sweep.Tries(), 5);
+    EXPECT_LT(sweep.Tries(), 200);
 }
 
 TEST_F(FXLuaTest, AStepThatStopsItsOwnTreeRunsOnceAndTheStopRunsTheRest) {
