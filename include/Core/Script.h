@@ -92,13 +92,14 @@ int PackageLoader(lua_State* L);
 int IncludeFromLua(lua_State* L);
 
 // Reports the value on top of the stack as a "Lua error" with its ErrorText;
-// returns 1, leaving the message as the error value. The panic function and the
-// pcall message handler. Raises nothing: it allocates nothing in L, and the
+// returns 1, leaving the message as the error value. The panic function, and what
+// the pcall message handler runs. Raises nothing: it allocates nothing in L, and the
 // report's stack trace is made in a protected call of its own.
 int ErrorHandler(lua_State* L);
 
-// Pushes ErrorHandler, as a message handler for lua_pcall, without allocating: the
-// function value the interpreter keeps for it since Init.
+// Pushes the message handler for lua_pcall without allocating: the function value
+// the interpreter keeps for it since Init. It runs ErrorHandler, and the trace of
+// its report starts below its own frame, at the frame that raised.
 void PushErrorHandler(lua_State* L);
 
 // lua_pcall of the function below the nargs arguments on top of L, with the message
@@ -123,8 +124,9 @@ void ReportLuaError(lua_State* L, const std::string& text);
 bool ScalarText(lua_State* L, int index, std::string& text);
 
 // The Lua call stack of a state as text, optionally with each frame's locals;
-// names the script thread of the current state at the end. The frames of the
-// engine's own protected calls (CallProtected) are left out. Raises nothing, also
+// names the script thread of the current state at the end. Starts at the frame
+// that raised: the frames of the engine's own protected calls (CallProtected) and of
+// the message handler that reports are left out. Raises nothing, also
 // out of memory or when a finalizer raises: the texts are made on a Lua thread of
 // their own inside a protected call, and a text that fails there is cut short.
 std::string GetStackTrace(lua_State* L, bool withLocals);

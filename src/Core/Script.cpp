@@ -45,9 +45,12 @@ struct EntryFrame {
     const EntryFrame* outer;
 };
 const EntryFrame* innermostEntry = nullptr;
+// The same for the message handler's frame while it reports: a trace made at the
+// raise starts at the frame that raised.
+const EntryFrame* innermostHandler = nullptr;
 
-bool IsEntryFrame(lua_State* L, int call) {
-    for (const EntryFrame* entry = innermostEntry; entry != nullptr; entry = entry->outer) {
+bool IsListed(const EntryFrame* innermost, lua_State* L, int call) {
+    for (const EntryFrame* entry = innermost; entry != nullptr; entry = entry->outer) {
         if (entry->state == L && entry->call == call) {
             return true;
         }
@@ -55,12 +58,23 @@ bool IsEntryFrame(lua_State* L, int call) {
     return false;
 }
 
-class EntryScope {
+// A frame of the engine's own, no frame of the script's: left out of traces.
+bool IsEngineFrame(lua_State* L, int call) {
+    return IsListed(innermostEntry, L, call) || IsListed(innermostHandler, L, call);
+}
+
+// Lists a frame in one of the lists above for its lifetime.
+class FrameScope {
 public:
-    explicit EntryScope(const EntryFrame& frame) { innermostEntry = &frame; }
-    ~EntryScope() { innermostEntry = innermostEntry->outer; }
-    EntryScope(const EntryScope&) = delete;
-    EntryScope& operator=(const EntryScope&) = delete;
+    FrameScope(const EntryFrame*& innermost, const EntryFrame& frame) : innermost_(innermost) {
+        innermost_ = &frame;
+    }
+    ~FrameScope() { innermost_ = innermost_->outer; }
+    FrameScope(const FrameScope&) = delete;
+    FrameScope& operator=(const FrameScope&) = delete;
+
+private:
+    const EntryFrame*& innermost_;
 };
 
 struct EntryCall {
@@ -75,7 +89,7 @@ int RunEntry(lua_State* L) {
     auto* call = static_cast<EntryCall*>(lua_touserdata(L, 1));
     lua_settop(L, 0);
     const EntryFrame frame{L, RunningCall(L), innermostEntry};
-    EntryScope entered(frame);
+    FrameScope entered(innermostEntry, frame);
     CurrentStateScope current(L);
     try {
         call->work(L);
@@ -164,6 +178,13 @@ int IncludeFromLua(lua_State* L) {
 
 namespace {
 
+// The message handler of every protected call the engine makes, and of luabind's.
+int MessageHandler(lua_State* L) {
+    const EntryFrame frame{L, RunningCall(L), innermostHandler};
+    FrameScope reporting(innermostHandler, frame);
+    return ErrorHandler(L);
+}
+
 std::string StackTraceProvider() {
     // Only the thread that runs Lua may read its stacks: a worker that fails a
     // check while the main thread holds the Lua lock (perhaps waiting for that very
@@ -243,7 +264,7 @@ int OpenLibraries(lua_State* L) {
     lua_pushcfunction(L, &Core::LuaFunction<&PackageLoader>);
     lua_call(L, 3, 0);
 
-    handlerRef = KeepInRegistry(L, &Core::LuaFunction<&ErrorHandler>);
+    handlerRef = KeepInRegistry(L, &Core::LuaFunction<&MessageHandler>);
     entryRef = KeepInRegistry(L, &RunEntry);
     InitTextState(L);
     return 0;
@@ -292,7 +313,7 @@ void Init() {
     if (lua_cpcall(L, &Core::LuaFunction<&OpenLibraries>, nullptr) != 0) {
         ErrorHandler(L);
     }
-    luabind::set_pcall_callback(&Core::LuaFunction<&ErrorHandler>);
+    luabind::set_pcall_callback(&Core::LuaFunction<&MessageHandler>);
     lua_settop(L, 0);
 
     Checks::SetTraceProvider(&StackTraceProvider);
@@ -497,8 +518,8 @@ std::string GetStackTrace(lua_State* L, bool withLocals) {
     RunTextWork([&](lua_State* W) {
         lua_Debug ar;
         for (int level = 0; lua_getstack(L, level, &ar) && lua_getinfo(L, "Sln", &ar); ++level) {
-            if (IsEntryFrame(L, ar.i_ci)) {
-                continue;  // the engine's own way in, no frame of the script's
+            if (IsEngineFrame(L, ar.i_ci)) {
+                continue;  // the engine's own way in, or its handler: no frame of the script's
             }
             if (!result.empty()) {
                 result += "\n";

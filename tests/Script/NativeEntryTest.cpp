@@ -4,14 +4,18 @@
 // traceback and the caller goes on. Inside a script's call the error goes on to the
 // script. The engine's own Lua functions turn C++ exceptions into Lua errors, and
 // reports raise nothing, also out of memory.
+#include <cstring>
 #include <functional>
 #include <stdexcept>
 #include <string>
 
 #include <gtest/gtest.h>
 #include <lua.hpp>
+#include <luabind/luabind.hpp>
 
 #include "Core/LuaError.h"
+#include "Core/Message.h"
+#include "Core/MessageManager.h"
 #include "Core/Script.h"
 #include "ScriptFixture.h"
 #include "Support/FailingAllocator.h"
@@ -149,6 +153,48 @@ TEST_F(NativeEntryTest, TracesLeaveTheEnginesOwnProtectedCallsOut) {
     EXPECT_EQ(direct, "");
     EXPECT_EQ(GlobalString("trace"), "[C]: captureTrace\n[string \"captureTrace()\"](1): ");
     RunLua("captureTrace, trace = nil");
+}
+
+TEST_F(NativeEntryTest, ATraceMadeAtTheRaiseStartsAtTheRaisingFrame) {
+    // Whoever's protected call reports the error (a code string's, a message
+    // handler's, the binding library's), its message handler's own frame is not in
+    // the trace: the first frame is the one that raised.
+    lua_State* L = Lua();
+    RunLua(
+        "function failsInError(message) local kept = 'a local' error('raised', 0) end\n"
+        "function failsInArithmetic() local missing return missing + 1 end");
+    const boost::intrusive_ptr<MessageFunc> handler(new LuaHandlerFunc("failsInError"));
+    struct Case {
+        const char* name;
+        std::function<void()> run;
+        const char* firstFrame;
+    };
+    const Case cases[] = {
+        {"a code string calling error", [] { RunLua("failsInError()"); }, "[C]: error\n"},
+        {"a code string's arithmetic", [] { RunLua("failsInArithmetic()"); },
+         "[string \"\"](2): failsInArithmetic\n"},
+        {"a lua: message handler", [&handler] { handler->Call(Message("pressed")); },
+         "[C]: error\n"},
+        {"a call through the binding library",
+         [L] {
+             lua_getglobal(L, "failsInError");
+             luabind::object function(luabind::from_stack(L, -1));
+             lua_pop(L, 1);
+             EXPECT_THROW(luabind::call_function<void>(function), luabind::error);
+         },
+         "[C]: error\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::ReportRecorder reports;
+        c.run();
+        ASSERT_EQ(reports.Count(), 1u);
+        const std::string text = reports.Last().text;
+        const size_t trace = text.find("Lua stack trace:\n");
+        ASSERT_NE(trace, std::string::npos) << text;
+        EXPECT_EQ(text.substr(trace + 17, std::strlen(c.firstFrame)), c.firstFrame) << text;
+    }
+    RunLua("failsInError, failsInArithmetic = nil");
 }
 
 int ThrowsAStdException(lua_State*) {
