@@ -16,6 +16,8 @@
 
 #include <luabind/object_fwd.hpp>
 
+#include "Utils/Checks.h"
+
 struct lua_State;
 
 namespace Script {
@@ -111,7 +113,8 @@ void PushErrorHandler(lua_State* L);
 int PcallReported(lua_State* L, int handler, int nargs, int nresults);
 
 // The text a report gives the error value at index of L: the string or number as
-// Lua's tostring gives it, else "error object is a <type> value". Allocates nothing
+// Lua's tostring gives it, else "error object is a <type> value". A string is cut to
+// Checks::kMessageLimit bytes, with the count of bytes left out. Allocates nothing
 // in L.
 std::string ErrorText(lua_State* L, int index);
 
@@ -123,15 +126,23 @@ void ReportLuaError(lua_State* L, const std::string& text);
 // place, an allocation at which Lua may raise). False for any other value.
 bool ScalarText(lua_State* L, int index, std::string& text);
 
-// The Lua call stack of a state as text, optionally with each frame's locals;
-// names the script thread of the current state at the end. Starts at the frame
-// that raised: the frames of the engine's own protected calls (CallProtected) and of
-// the message handler that reports are left out. Raises nothing, also
-// out of memory or when a finalizer raises: the texts are made on a Lua thread of
-// their own inside a protected call, and a text that fails there is cut short.
-std::string GetStackTrace(lua_State* L, bool withLocals);
+// The most the text of one Lua value holds, in bytes, in a stack trace or on its own
+// (ValueToString): a longer string is cut and the count of its bytes left out is
+// said, a larger table lists the entries that fit and says how many it left out.
+constexpr size_t kValueTextLimit = 4 * 1024;
 
-// The text of one Lua value as stack traces show it. Raises nothing, as above.
+// The Lua call stack of a state as text, optionally with each frame's locals, in at
+// most room bytes; names the script thread of the current state at the end. Starts
+// at the frame that raised: the frames of the engine's own protected calls
+// (CallProtected) and of the message handler that reports are left out. What does
+// not fit in the room is counted: "… 3 more frames", "… 12 more locals". Raises
+// nothing, also out of memory or when a finalizer raises: the texts are made on a
+// Lua thread of their own inside a protected call, and a text that fails there is
+// cut short.
+std::string GetStackTrace(lua_State* L, bool withLocals, size_t room = Checks::kReportLimit);
+
+// The text of one Lua value as stack traces show it, in at most kValueTextLimit
+// bytes. Raises nothing, as above.
 std::string ValueToString(const luabind::object& value);
 
 // Runs work on the main state, for native code that keeps its Lua values there

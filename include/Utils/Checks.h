@@ -6,14 +6,23 @@
 // (debugger presence, the error dialog).
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <string>
 
 // The reporter of every failed check: logs the report and asks the user whether to
-// go on (Retry) or end the process (Cancel). Callable from any thread.
+// go on (Retry) or end the process (Cancel). Callable from any thread. A report is
+// kept to its bounds (below): the message to kMessageLimit bytes, the whole text to
+// kReportLimit bytes, each with the line that says what was cut.
 void ReportError(const std::string& title, const std::string& message, const char* file, int line);
 
 namespace Checks {
+
+// The most a report's message holds, and the most its whole text holds (title,
+// message, source and stack trace), in bytes; what is cut is said in its place
+// (Utils/TextLimits.h).
+constexpr size_t kMessageLimit = 16 * 1024;
+constexpr size_t kReportLimit = 64 * 1024;
 
 // One report as ReportError composed it.
 struct Report {
@@ -50,8 +59,9 @@ std::string ComposeReport(const std::string& title, const std::string& message, 
 // then ends with "Lua stack trace:" and that text when it is not empty. Keeping it
 // a hook spares the checks a dependency on the scripting layer. The provider is
 // called on the reporting thread and must decide itself whether it can safely read
-// the script state from there. An empty provider removes it; returns the previous.
-using TraceProvider = std::function<std::string()>;
+// the script state from there. It is given the room left in the report, in bytes,
+// and keeps to it. An empty provider removes it; returns the previous.
+using TraceProvider = std::function<std::string(size_t room)>;
 TraceProvider SetTraceProvider(TraceProvider provider);
 
 }  // namespace Checks

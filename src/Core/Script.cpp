@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <cstring>
 #include <exception>
 #include <functional>
 #include <thread>
@@ -21,6 +22,7 @@
 #include "Core/LuaThread.h"
 #include "File/FileMethods.h"
 #include "Utils/Checks.h"
+#include "Utils/TextLimits.h"
 #include "ScriptText.h"
 
 namespace Script {
@@ -61,6 +63,38 @@ bool IsListed(const EntryFrame* innermost, lua_State* L, int call) {
 // A frame of the engine's own, no frame of the script's: left out of traces.
 bool IsEngineFrame(lua_State* L, int call) {
     return IsListed(innermostEntry, L, call) || IsListed(innermostHandler, L, call);
+}
+
+// How many frames of the engine's own L runs below a call (deeper in its stack).
+size_t EngineFramesBelow(lua_State* L, int call) {
+    size_t count = 0;
+    for (const EntryFrame* list : {innermostEntry, innermostHandler}) {
+        for (const EntryFrame* entry = list; entry != nullptr; entry = entry->outer) {
+            count += entry->state == L && entry->call < call ? 1 : 0;
+        }
+    }
+    return count;
+}
+
+// The number of levels of L's stack from level `from` down, found by halving:
+// lua_getstack walks the stack from the top, so a walk of every level would take
+// time in the square of the depth.
+size_t LevelsFrom(lua_State* L, int from) {
+    lua_Debug ar;
+    if (!lua_getstack(L, from, &ar)) {
+        return 0;
+    }
+    int present = from;
+    int absent = from + 1;
+    while (lua_getstack(L, absent, &ar)) {
+        present = absent;
+        absent = from + 2 * (absent - from);
+    }
+    while (absent - present > 1) {
+        const int middle = present + (absent - present) / 2;
+        (lua_getstack(L, middle, &ar) ? present : absent) = middle;
+    }
+    return static_cast<size_t>(present - from + 1);
 }
 
 // Lists a frame in one of the lists above for its lifetime.
@@ -185,7 +219,7 @@ int MessageHandler(lua_State* L) {
     return ErrorHandler(L);
 }
 
-std::string StackTraceProvider() {
+std::string StackTraceProvider(size_t room) {
     // Only the thread that runs Lua may read its stacks: a worker that fails a
     // check while the main thread holds the Lua lock (perhaps waiting for that very
     // worker) would otherwise wait for ever, and without the lock it would read a
@@ -193,7 +227,7 @@ std::string StackTraceProvider() {
     if (!luaState || std::this_thread::get_id() != luaThreadId) {
         return std::string();
     }
-    return GetStackTrace(ReportedState(), true);
+    return GetStackTrace(ReportedState(), true, room);
 }
 
 // Scripts' own coroutines run with their coroutine as the current state, as script
@@ -459,6 +493,12 @@ int ErrorHandler(lua_State* L) {
 }
 
 std::string ErrorText(lua_State* L, int index) {
+    if (lua_type(L, index) == LUA_TSTRING) {
+        // Cut before it is copied: a report's work grows with its bound only.
+        size_t length = 0;
+        const char* s = lua_tolstring(L, index, &length);
+        return TextLimits::Cut(s, length, Checks::kMessageLimit);
+    }
     std::string text;
     if (!ScalarText(L, index, text)) {
         // error({}), error(nil): no text to show, so say what was raised. No
@@ -508,7 +548,7 @@ void ReportLuaError(lua_State* L, const std::string& text) {
     ErrorHandler(L);
 }
 
-std::string GetStackTrace(lua_State* L, bool withLocals) {
+std::string GetStackTrace(lua_State* L, bool withLocals, size_t room) {
     if (!L) {
         return std::string();
     }
@@ -516,37 +556,63 @@ std::string GetStackTrace(lua_State* L, bool withLocals) {
     lua_State* const named = ReportedState();
     std::string result;
     RunTextWork([&](lua_State* W) {
+        // The script thread's line ends the trace, whatever the frames take: its
+        // room is kept first. A "_thread" that holds no script thread names none: the
+        // trace of a report makes no report of its own.
+        std::string threadLine;
+        if (LuaThread* thread = LuaThread::OfState(named, W, LuaThread::CastError::Ignored)) {
+            threadLine = TextLimits::Cut("In " + thread->ToString() + " = " +
+                                             std::to_string(reinterpret_cast<uintptr_t>(thread)),
+                                         room);
+        }
+        const size_t framesRoom = room > threadLine.size() + 1 ? room - threadLine.size() - 1 : 0;
+        const size_t shownRoom = framesRoom > 64 ? framesRoom - 64 : 0;
+        size_t leftOut = 0;
+        // The call of the last frame met that is no lost tail call (which has none).
+        int lastCall = RunningCall(L) + 1;
         lua_Debug ar;
-        for (int level = 0; lua_getstack(L, level, &ar) && lua_getinfo(L, "Sln", &ar); ++level) {
+        for (int level = 0; lua_getstack(L, level, &ar); ++level) {
+            lastCall = ar.i_ci > 0 ? ar.i_ci : lastCall;
             if (IsEngineFrame(L, ar.i_ci)) {
                 continue;  // the engine's own way in, or its handler: no frame of the script's
             }
+            if (result.size() >= shownRoom || !lua_getinfo(L, "Sln", &ar)) {
+                // This frame and those below it, but for the engine's own.
+                leftOut = LevelsFrom(L, level) - EngineFramesBelow(L, lastCall);
+                break;
+            }
+            std::string frame = ar.short_src;
+            if (ar.currentline >= 0) {
+                frame += "(" + std::to_string(ar.currentline) + ")";
+            }
+            frame += ": ";
+            if (ar.name) {
+                frame += TextLimits::Cut(ar.name, std::strlen(ar.name), kValueTextLimit);
+            }
             if (!result.empty()) {
                 result += "\n";
             }
-            result += ar.short_src;
-            if (ar.currentline >= 0) {
-                result += "(" + std::to_string(ar.currentline) + ")";
-            }
-            result += ": ";
-            if (ar.name) {
-                result += ar.name;
-            }
+            result += frame;
             if (withLocals) {
-                const std::string locals = LocalsText(L, &ar, W);
+                const std::string locals = LocalsText(
+                    L, &ar, W, shownRoom > result.size() ? shownRoom - result.size() : 0);
                 if (!locals.empty()) {
-                    result += "\n" + IndentLines(locals, "  > ", true);
+                    result += "\n" + locals;
                 }
             }
         }
-        // A "_thread" that holds no script thread names none: the trace of a report
-        // makes no report of its own.
-        if (LuaThread* thread = LuaThread::OfState(named, W, LuaThread::CastError::Ignored)) {
+        if (leftOut > 0) {
             if (!result.empty()) {
                 result += "\n";
             }
-            result += "In " + thread->ToString() + " = " +
-                      std::to_string(reinterpret_cast<uintptr_t>(thread));
+            result += TextLimits::LeftOut(leftOut, "frame", "frames");
+        }
+        result = TextLimits::Cut(result, framesRoom);
+        if (!threadLine.empty()) {
+            if (!result.empty()) {
+                result += "\n";
+            }
+            result += threadLine;
         }
     });
     return result;

@@ -1,8 +1,11 @@
 // Text of Lua values for stack traces and script threads: strings quoted, tables
 // laid out in lines of about a hundred characters, threads by their script thread.
-// A table or script thread met again inside its own text shows as "{...}". The
-// text state they are made on.
+// A table or script thread met again inside its own text shows as "{...}". Every
+// text is made to a bound, and its work stops there: what does not fit is left out
+// and said ("… 99 more entries"). The text state they are made on.
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <mutex>
 #include <set>
 #include <vector>
@@ -15,6 +18,8 @@
 #include "Core/Script.h"
 #include "ScriptText.h"
 #include "Utils/Checks.h"
+#include "Utils/Str.h"
+#include "Utils/TextLimits.h"
 
 namespace Script {
 
@@ -45,56 +50,251 @@ int RunTextCall(lua_State* T) {
 
 const char* const kRepeated = "{...}";
 
-std::string TableText(lua_State* W, int index) {
+// Room kept for the line that says what a text left out ("… at least 100,000 more
+// entries"): the longest such line fits.
+constexpr size_t kLeftOutRoom = 64;
+// An entry of a table made in less room than this must fit whole, or it is left out:
+// cut, it would show little more than the line that says so.
+constexpr size_t kEntryRoom = 64;
+const char kCutMark[] = "\xE2\x80\xA6 ";
+
+// Entries that a bound leaves out of a table's text are counted, but the outermost
+// text work (one report, or one value's text) takes at most this many steps of
+// counting in all: a table whose count was given up on says "at least".
+constexpr size_t kCountingSteps = 100000;
+size_t countingLeft = 0;
+
+size_t Less(size_t room, size_t used) {
+    return room > used ? room - used : 0;
+}
+
+size_t Newlines(const std::string& text) {
+    return static_cast<size_t>(std::count(text.begin(), text.end(), '\n'));
+}
+
+// A last resort for a text that took more than its room: the texts below keep to
+// their rooms themselves.
+std::string Fit(const std::string& text, const TextRoom& room) {
+    if (room.Cost(text) <= room.limit) {
+        return text;
+    }
+    return TextLimits::Cut(text, Less(room.limit, room.Cost(text) - text.size()));
+}
+
+// The bytes s between open and close, each line after the first indented by two
+// blanks, in its room: cut, with the line that says how many bytes of s were left
+// out, when they do not fit. The work grows with the room only.
+std::string BytesText(const char* s, size_t length, const TextRoom& room, const char* open,
+                      const char* close) {
+    const size_t frame = std::strlen(open) + std::strlen(close);
+    // How many bytes of s fit in limit bytes, each newline with its indents.
+    auto fitting = [s, length, &room](size_t limit) {
+        size_t cost = 0;
+        size_t newlines = 0;
+        size_t i = 0;
+        for (; i < length; ++i) {
+            size_t step = 1;
+            if (s[i] == '\n') {
+                step = 3 + room.indent + (newlines == 0 ? room.turn : 0);
+            }
+            if (cost + step > limit) {
+                break;
+            }
+            cost += step;
+            newlines += s[i] == '\n' ? 1 : 0;
+        }
+        return TextLimits::CutPoint(s, length, i);
+    };
+    size_t kept = fitting(Less(room.limit, frame));
+    if (kept < length) {
+        kept =
+            fitting(Less(room.limit, frame + TextLimits::LeftOut(length, "byte", "bytes").size()));
+    }
+    std::string text = open + Str::IndentLines(std::string(s, kept), "  ", true) + close;
+    if (kept < length) {
+        text += TextLimits::LeftOut(length - kept, "byte", "bytes");
+    }
+    return text;
+}
+
+// Counts the entries of the table at index after the key on top of W, which it pops,
+// as long as the counting steps last; false when it gave up before the end.
+bool CountRest(lua_State* W, int index, size_t& count) {
+    for (;;) {
+        if (countingLeft == 0) {
+            lua_pop(W, 1);
+            return false;
+        }
+        --countingLeft;
+        if (lua_next(W, index) == 0) {
+            return true;
+        }
+        lua_pop(W, 1);
+        ++count;
+    }
+}
+
+// A table's entries laid out in lines of about a hundred characters: each entry
+// after a blank on the line so far, or on a line of its own when the line would
+// reach 101 characters. Sizes only, so that an entry is tried before it is taken.
+struct TableLayout {
+    size_t size = 0;
+    size_t newlines = 0;
+    size_t line = 0;
+
+    static bool Breaks(size_t line, const std::string& entry) {
+        const size_t firstLine = std::min(entry.find('\n'), entry.size());
+        return line != 0 && line + firstLine >= 101;
+    }
+
+    static size_t LineAfter(size_t line, bool breaks, const std::string& entry) {
+        const size_t lastLine = entry.rfind('\n');
+        if (lastLine != std::string::npos) {
+            return entry.size() - lastLine - 1;
+        }
+        return breaks ? entry.size() : line + 1 + entry.size();
+    }
+
+    TableLayout With(const std::string& entry) const {
+        TableLayout next = *this;
+        const bool breaks = Breaks(line, entry);
+        next.size += 1 + entry.size();
+        next.newlines += (breaks ? 1 : 0) + Newlines(entry);
+        next.line = LineAfter(line, breaks, entry);
+        return next;
+    }
+
+    // The whole text's cost in its room: in braces, its lines indented.
+    size_t Cost(const TextRoom& room) const {
+        if (newlines == 0) {
+            return size + 2;
+        }
+        return size + 5 + 2 * newlines + room.indent * (newlines + 2) + room.turn;
+    }
+
+    // What the text's first newline costs the entries' texts: the table turns to more
+    // than one line, and its braces get lines of their own.
+    size_t Turn(const TextRoom& room) const {
+        return newlines == 0 ? room.turn + 3 + 2 * room.indent : 0;
+    }
+
+    static std::string Text(const std::vector<std::string>& entries) {
+        std::string result;
+        size_t line = 0;
+        for (const std::string& entry : entries) {
+            const bool breaks = Breaks(line, entry);
+            result += (breaks ? "\n" : " ") + entry;
+            line = LineAfter(line, breaks, entry);
+        }
+        result = Str::IndentLines(result, "  ", true);
+        if (result.find('\n') == std::string::npos) {
+            return "{" + result + "}";
+        }
+        return "{\n  " + result + "\n}";
+    }
+};
+
+std::string LeftOutEntries(size_t count, bool counted) {
+    return counted ? TextLimits::LeftOut(count, "entry", "entries")
+                   : TextLimits::LeftOutAtLeast(count, "entry", "entries");
+}
+
+// The room of the next entry of a table laid out as `now` in `room`, and of what the
+// entry's text may take there. An entry that could reach the end of the line is
+// counted as if it breaks it.
+TextRoom EntryRoom(const TableLayout& now, bool first, bool last, const TextRoom& room) {
+    const size_t onLine = Less(room.limit, now.Cost(room) + 1 + (last ? 0 : 1));
+    TextRoom entry{onLine, room.indent + 2, now.Turn(room)};
+    if (!first && now.line + onLine >= 101) {
+        entry.limit = Less(onLine, 2 + room.indent + now.Turn(room));
+        entry.turn = 0;
+    }
+    return entry;
+}
+
+std::string TableText(lua_State* W, int index, const TextRoom& room) {
     TextGuard guard(lua_topointer(W, index));
     if (guard.Repeated()) {
         return kRepeated;
     }
     std::vector<std::string> entries;
+    std::vector<TableLayout> layouts(1);  // the layout after each entry taken
+    // Entries taken in the room kept for the line that counts those left out: they
+    // stay only if every entry fits.
+    size_t firm = 0;
+    size_t leftOut = 0;
+    bool counted = true;
     lua_pushnil(W);
     while (lua_next(W, index) != 0) {
-        if (!lua_checkstack(W, 4)) {
+        if (!lua_checkstack(W, 6)) {
             lua_pop(W, 2);
             break;
         }
         const int value = lua_gettop(W);
-        std::string entry = ValueText(W, value - 1);
+        // Whether another entry follows: this one then has a comma, and room is kept
+        // for the line that would count the entries left out.
+        lua_pushvalue(W, value - 1);
+        const bool last = lua_next(W, index) == 0;
+        if (!last) {
+            lua_pop(W, 2);
+        }
+        // An entry is made in the room left before the room kept for that line. Once
+        // that is taken, an entry is made in what is left of the kept room, and the
+        // entries made there stay only if all fit.
+        const TableLayout& now = layouts.back();
+        TextRoom entryRoom = EntryRoom(now, entries.empty(), last, room);
+        const size_t keep = last ? 0 : kLeftOutRoom + room.indent;
+        const bool inKeptRoom = firm < entries.size() || entryRoom.limit < keep + kEntryRoom;
+        if (!inKeptRoom) {
+            entryRoom.limit -= keep;
+        }
+        std::string entry = ValueText(W, value - 1, entryRoom);
         if (!entry.empty()) {
             entry += " = ";
         }
-        entry += ValueText(W, value);
+        const TextRoom valueRoom{Less(entryRoom.limit, entryRoom.Cost(entry)), entryRoom.indent,
+                                 entry.find('\n') == std::string::npos ? entryRoom.turn : 0};
+        entry += ValueText(W, value, valueRoom);
         if (entry.empty()) {
             entry = "?";
         }
-        entries.push_back(entry);
-        lua_pop(W, 1);
-    }
-
-    std::string result;
-    for (size_t i = 0; i < entries.size(); ++i) {
-        std::string entry = entries[i];
-        if (i + 1 < entries.size()) {
+        if (!last) {
             entry += ",";
         }
-        const size_t lineStart = result.rfind('\n');
-        const size_t lineLength =
-            lineStart == std::string::npos ? result.size() : result.size() - lineStart - 1;
-        const size_t firstLine = entry.find('\n');
-        const size_t entryLength = firstLine == std::string::npos ? entry.size() : firstLine;
-        if (lineLength == 0 || lineLength + entryLength < 101) {
-            result += " " + entry;
-        } else {
-            result += "\n" + entry;
+        const TableLayout next = now.With(entry);
+        const bool cutSmall =
+            entryRoom.limit < kEntryRoom && entry.find(kCutMark) != std::string::npos;
+        if (cutSmall || next.Cost(room) > room.limit) {
+            // This entry and those after it are left out.
+            lua_pop(W, 1);
+            leftOut = 1;
+            counted = CountRest(W, index, leftOut);
+            break;
         }
+        if (!inKeptRoom && next.Cost(room) + keep <= room.limit) {
+            ++firm;
+        }
+        entries.push_back(std::move(entry));
+        layouts.push_back(next);
+        lua_pop(W, 1);
     }
-    result = IndentLines(result, "  ", false);
-    if (result.find('\n') == std::string::npos) {
-        return "{" + result + "}";
+    if (leftOut > 0) {
+        leftOut += entries.size() - firm;
+        entries.resize(firm);
+        layouts.resize(firm + 1);
+        // Entries taken give way to the line that counts them when it does not fit.
+        while (!entries.empty() &&
+               layouts.back().With(LeftOutEntries(leftOut, counted)).Cost(room) > room.limit) {
+            entries.pop_back();
+            layouts.pop_back();
+            ++leftOut;
+        }
+        entries.push_back(LeftOutEntries(leftOut, counted));
     }
-    return "{\n  " + result + "\n}";
+    return Fit(TableLayout::Text(entries), room);
 }
 
-std::string ThreadText(lua_State* W, int index, bool withTrace) {
+std::string ThreadText(lua_State* W, int index, const TextRoom& room) {
     const int stack_size = lua_gettop(W);
     lua_State* co = lua_tothread(W, index);
     Assert(lua_gettop(W) == stack_size);
@@ -110,17 +310,16 @@ std::string ThreadText(lua_State* W, int index, bool withTrace) {
     if (!thread || thread->GetState() != co) {
         return std::string();
     }
-    std::string text =
-        thread->ToString() + " = " + std::to_string(reinterpret_cast<uintptr_t>(thread));
-    if (withTrace) {
-        // The trace names the script thread of the state it describes.
-        CurrentStateScope scope(co);
-        text += "\n" + GetStackTrace(co, false);
-    }
-    return text;
+    return Fit(thread->ToString() + " = " + std::to_string(reinterpret_cast<uintptr_t>(thread)),
+               room);
 }
 
 }  // namespace
+
+size_t TextRoom::Cost(const std::string& text) const {
+    const size_t newlines = Newlines(text);
+    return text.size() + indent * newlines + (newlines > 0 ? turn : 0);
+}
 
 TextGuard::TextGuard(const void* object) : object_(object) {
     repeated_ = !objectsInText.insert(object).second;
@@ -152,6 +351,7 @@ void RunTextWork(LuaWork work) {
     lua_State* const outer = reportedState;
     if (outer == nullptr) {
         reportedState = GetCurrentState();
+        countingLeft = kCountingSteps;
     }
     {
         // Native code that the work reaches works on the text state too (the text of
@@ -178,18 +378,7 @@ lua_State* WorkState() {
     return GetMainState();
 }
 
-std::string IndentLines(const std::string& text, const std::string& prefix, bool first) {
-    std::string result = first ? prefix : std::string();
-    for (size_t i = 0; i < text.size(); ++i) {
-        result += text[i];
-        if (text[i] == '\n' && i + 1 < text.size()) {
-            result += prefix;
-        }
-    }
-    return result;
-}
-
-std::string ValueText(lua_State* W, int index) {
+std::string ValueText(lua_State* W, int index, const TextRoom& room) {
     std::lock_guard<std::recursive_mutex> lock(LuaLock());
     if (index < 0) {
         index = lua_gettop(W) + index + 1;
@@ -205,12 +394,12 @@ std::string ValueText(lua_State* W, int index) {
         case LUA_TSTRING: {
             size_t length = 0;
             const char* s = lua_tolstring(W, index, &length);
-            return "\"" + IndentLines(std::string(s, length), "  ", false) + "\"";
+            return BytesText(s, length, room, "\"", "\"");
         }
         case LUA_TTABLE:
-            return TableText(W, index);
+            return TableText(W, index, room);
         case LUA_TTHREAD:
-            return ThreadText(W, index, false);
+            return ThreadText(W, index, room);
         default:
             break;
     }
@@ -222,24 +411,25 @@ std::string ValueText(lua_State* W, int index) {
     if (lua_pcall(W, 1, 1, 0) == 0) {
         size_t length = 0;
         const char* s = lua_tolstring(W, -1, &length);
-        if (s) {
-            text = IndentLines(std::string(s, length), "  ", false);
+        if (s && length > 0) {
+            text = isFunction ? BytesText(s, length, room, "[", "]")
+                              : BytesText(s, length, room, "", "");
         }
     }
     lua_pop(W, 1);
     Assert(lua_gettop(W) == stack_size);
-    if (isFunction && !text.empty()) {
-        text = "[" + text + "]";
-    }
     return text;
 }
 
-std::string LocalsText(lua_State* L, lua_Debug* ar, lua_State* W) {
+std::string LocalsText(lua_State* L, lua_Debug* ar, lua_State* W, size_t room) {
     if (!L || !ar) {
         Assert(false);
         return std::string();
     }
+    const char* const prefix = "  > ";
+    const size_t lineRoom = Less(room, kLeftOutRoom);
     std::string result;
+    size_t leftOut = 0;
     for (int n = 1;; ++n) {
         // Room is made on the text state only. The state described is not grown:
         // that could raise where nothing catches it, and a frame being read always
@@ -252,19 +442,32 @@ std::string LocalsText(lua_State* L, lua_Debug* ar, lua_State* W) {
         if (!name) {
             break;
         }
+        if (leftOut > 0 || result.size() >= lineRoom) {
+            lua_pop(L, 1);
+            ++leftOut;
+            continue;
+        }
         if (L != W) {
             lua_xmove(L, W, 1);
         }
-        const std::string variable = name;
-        const std::string text = ValueText(W, -1);
+        const std::string variable = TextLimits::Cut(name, std::strlen(name), kValueTextLimit);
+        const size_t valueRoom =
+            std::min(kValueTextLimit, Less(lineRoom, result.size() + variable.size() + 8));
+        const std::string text = ValueText(W, -1, TextRoom{valueRoom, std::strlen(prefix)});
         lua_pop(W, 1);
         Assert(lua_gettop(W) == stack_size);
         if (!text.empty()) {
             if (!result.empty()) {
                 result += "\n";
             }
-            result += variable + " = " + text;
+            result += Str::IndentLines(variable + " = " + text, prefix);
         }
+    }
+    if (leftOut > 0) {
+        if (!result.empty()) {
+            result += "\n";
+        }
+        result += prefix + TextLimits::LeftOut(leftOut, "local", "locals");
     }
     return result;
 }
@@ -280,7 +483,7 @@ std::string ValueToString(const luabind::object& value) {
             return;
         }
         value.push(W);
-        text = ValueText(W, -1);
+        text = ValueText(W, -1, TextRoom{kValueTextLimit});
         lua_pop(W, 1);
     });
     return text;

@@ -12,6 +12,7 @@
 // thread value, each pushed and moved to the text state at once.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "Core/Script.h"
@@ -44,16 +45,28 @@ lua_State* ReportedState();
 // code, else the main state (a coroutine that failed cannot call tostring).
 lua_State* WorkState();
 
-// The text of the value at a stack index of the text state W (see ValueToString).
-std::string ValueText(lua_State* W, int index);
+// Where a text ends up and how much of it may be there: at most `limit` bytes, where
+// the texts around it put `indent` bytes after each of its newlines and `turn` bytes
+// more once it has a newline at all (they then turn to more than one line).
+struct TextRoom {
+    size_t limit = 0;
+    size_t indent = 0;
+    size_t turn = 0;
 
-// The locals of one activation record of L, one "name = value" line each; their
+    // What the text takes there.
+    size_t Cost(const std::string& text) const;
+};
+
+// The text of the value at a stack index of the text state W (see ValueToString),
+// in its room: a string or a value's tostring cut with the count of bytes left out,
+// a table with the count of entries left out.
+std::string ValueText(lua_State* W, int index, const TextRoom& room);
+
+// The locals of one activation record of L, one "  > name = value" line each (a
+// value's further lines indented alike), in about room bytes: each value's text at
+// most kValueTextLimit, and the locals past the room counted in a last line. Their
 // texts are made on the text state W.
-std::string LocalsText(lua_State* L, lua_Debug* ar, lua_State* W);
-
-// Inserts the prefix after every newline that is not the text's last character,
-// and also in front of the text when `first` is set.
-std::string IndentLines(const std::string& text, const std::string& prefix, bool first);
+std::string LocalsText(lua_State* L, lua_Debug* ar, lua_State* W, size_t room);
 
 // True while the object is being turned into text further up this thread's stack;
 // the guard marks it for its lifetime. Keeps self-containing values finite.

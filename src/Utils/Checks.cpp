@@ -7,6 +7,7 @@
 #include "Core/Log.h"
 #include "Platform/Debugger.h"
 #include "Platform/ErrorDialog.h"
+#include "Utils/TextLimits.h"
 
 namespace Checks {
 
@@ -39,7 +40,7 @@ public:
     TraceScope& operator=(const TraceScope&) = delete;
 };
 
-std::string TakeTrace() {
+std::string TakeTrace(size_t room) {
     if (insideTrace) {
         return std::string();
     }
@@ -52,7 +53,7 @@ std::string TakeTrace() {
         return std::string();
     }
     const TraceScope taking;
-    return provider();
+    return provider(room);
 }
 
 thread_local int silentDepth = 0;
@@ -97,12 +98,18 @@ void ReportError(const std::string& title, const std::string& message, const cha
     if (std::uncaught_exceptions() > 0 || Checks::IsSilent()) {
         return;
     }
-    Checks::Report report{title, message, file ? file : "", line,
-                          Checks::ComposeReport(title, message, file, line)};
-    const std::string trace = Checks::TakeTrace();
+    const std::string kept = TextLimits::Cut(message, Checks::kMessageLimit);
+    Checks::Report report{title, kept, file ? file : "", line,
+                          Checks::ComposeReport(title, kept, file, line)};
+    const char traceHeading[] = "\n\nLua stack trace:\n";
+    const size_t used = report.text.size() + sizeof traceHeading - 1;
+    const std::string trace =
+        Checks::TakeTrace(used < Checks::kReportLimit ? Checks::kReportLimit - used : 0);
     if (!trace.empty()) {
-        report.text += "\n\nLua stack trace:\n" + trace;
+        report.text += traceHeading + trace;
     }
+    // A title or a source name past every bound, or a provider that overran its room.
+    report.text = TextLimits::Cut(report.text, Checks::kReportLimit);
     // Every sink gets the report, the debugger output at once.
     WriteFatal(report.text);
 

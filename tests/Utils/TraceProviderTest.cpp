@@ -16,19 +16,19 @@ protected:
 
 TEST_F(TraceProviderTest, NonEmptyTraceIsAppendedAfterABlankLine) {
     testsupport::ReportRecorder rec;
-    Checks::SetTraceProvider([] { return std::string("main.lua(3): Init"); });
+    Checks::SetTraceProvider([](size_t) { return std::string("main.lua(3): Init"); });
     ReportError("Halt occured", "bad", "src/X.cpp", 12);
     EXPECT_EQ(rec.Last().text,
               "Halt occured\nbad\n\nsrc/X.cpp(12)\n\nLua stack trace:\nmain.lua(3): Init");
 
-    Checks::SetTraceProvider([] { return std::string(); });
+    Checks::SetTraceProvider([](size_t) { return std::string(); });
     ReportError("Halt occured", "bad", "src/X.cpp", 12);
     EXPECT_EQ(rec.Last().text, "Halt occured\nbad\n\nsrc/X.cpp(12)");
 }
 
 TEST_F(TraceProviderTest, ACheckFailingInsideTheProviderGetsNoTrace) {
     testsupport::ReportRecorder rec;
-    Checks::SetTraceProvider([] {
+    Checks::SetTraceProvider([](size_t) {
         Assert(false);
         return std::string("outer trace");
     });
@@ -42,7 +42,7 @@ TEST_F(TraceProviderTest, ACheckFailingInsideTheProviderGetsNoTrace) {
 TEST_F(TraceProviderTest, AProviderLeftByAnExceptionLeavesLaterReportsTheirTrace) {
     testsupport::ReportRecorder rec;
     bool fail = true;
-    Checks::SetTraceProvider([&fail] {
+    Checks::SetTraceProvider([&fail](size_t) {
         if (fail) {
             throw std::runtime_error("no trace");
         }
