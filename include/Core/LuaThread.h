@@ -128,6 +128,12 @@ private:
     void Step(float dt);
     // Whether the coroutine runs: the caller's own, or one that resumed it.
     bool CoroutineRuns() const;
+    // Whether the started coroutine has ended without this thread's resume: a
+    // script resumed it to its end or to an error (it neither waits nor runs).
+    bool CoroutineEnded() const;
+    // The end of a step, after the resume or in its place: the jobs run, and a
+    // coroutine that no longer waits with no job left ends the thread.
+    void EndStep(float dt);
     void StopStep();
     // Pushes the coroutine's environment table onto L (nil when released).
     void PushEnvironment(lua_State* L) const;

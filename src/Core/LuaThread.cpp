@@ -279,6 +279,14 @@ void LuaThread::Step(float dt) {
         Assert(false);
         return;
     }
+    if (_running && CoroutineEnded()) {
+        // Resumed to its end by a script, not by this thread: it has returned or
+        // failed, and the thread ends as if this step had resumed it there. The wait
+        // belonged to a suspension that is over.
+        _wait = 0.0f;
+        EndStep(dt);
+        return;
+    }
     if (_wait > _elapsed + dt) {
         _elapsed += dt;
         return;
@@ -335,9 +343,13 @@ void LuaThread::Step(float dt) {
     if (!_thread) {
         return;  // terminated while it ran
     }
+    EndStep(dt);
+}
+
+void LuaThread::EndStep(float dt) {
     _elapsed = 0.0f;
     _timeMachine.Update(dt);
-    if (_thread && lua_status(co) != LUA_YIELD && _timeMachine.IsEmpty()) {
+    if (_thread && lua_status(_thread) != LUA_YIELD && _timeMachine.IsEmpty()) {
         _finished = true;
         _running = false;
         StopStep();
@@ -349,6 +361,10 @@ bool LuaThread::CoroutineRuns() const {
     // suspension; an ended one has none and can take a new call.
     lua_Debug frame;
     return lua_status(_thread) == 0 && lua_getstack(_thread, 0, &frame) != 0;
+}
+
+bool LuaThread::CoroutineEnded() const {
+    return lua_status(_thread) != LUA_YIELD && !CoroutineRuns();
 }
 
 void LuaThread::StopStep() {

@@ -94,6 +94,50 @@ TEST_F(LuaThreadTest, StopFunctionRunsOnceInTheSameThread) {
     EXPECT_TRUE(thread->isFinished());
 }
 
+TEST_F(LuaThreadTest, ACoroutineAScriptResumedToItsEndEndsTheThreadWithoutAReport) {
+    // The body keeps its own coroutine and waits; another script resumes that
+    // coroutine to the body's end (or to an error it catches). The engine's next step
+    // meets a coroutine that neither waits nor runs: the thread ends as after its own
+    // resume, its stop function runs once in that coroutine, and nothing is reported.
+    struct Case {
+        const char* name;
+        const char* body;
+        bool withStop;
+    };
+    const Case cases[] = {
+        {"returned, with a stop function", "", true},
+        {"returned, without one", "", false},
+        {"failed, without one", "error('finished by a script', 0)", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RunLua(std::string("stops, bodyDone, resumed = 0, 'no', nil\n"
+                           "function keepsItself()\n") +
+               (c.withStop ? "  Thread():Local().OnStopFunc = function() stops = stops + 1 end\n"
+                           : "") +
+               "  kept = coroutine.running()\n"
+               "  Thread():Wait(5)\n"
+               "  bodyDone = 'yes'\n  " +
+               c.body + "\nend");
+        boost::shared_ptr<LuaThread> thread = Spawn("keepsItself");
+        thread->Update(0.0f);  // starts and waits
+        testsupport::ReportRecorder reports;
+        RunLua("resumed = tostring(coroutine.resume(kept))");
+        EXPECT_EQ(GlobalString("bodyDone"), "yes");
+        EXPECT_EQ(GlobalString("resumed"), c.body[0] == '\0' ? "true" : "false");
+        EXPECT_FALSE(thread->isFinished());
+        for (int i = 0; i < 3; ++i) {
+            thread->Update(0.0f);
+        }
+        EXPECT_EQ(reports.Count(), 0u) << reports.Last().text;
+        EXPECT_FALSE(Logged("LUA: Error in resume"));
+        EXPECT_EQ(GlobalNumber("stops"), c.withStop ? 1.0 : 0.0);
+        EXPECT_TRUE(thread->isFinished());
+        ClearLog();
+    }
+    RunLua("stops, bodyDone, resumed, kept, keepsItself = nil");
+}
+
 TEST_F(LuaThreadTest, ChildKeepsItsParentUnfinishedUntilItEnds) {
     RunLua(
         "function parent()\n"
