@@ -7,10 +7,13 @@
 #include <functional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include <lua.hpp>
 #include <luabind/luabind.hpp>
 
+#include "Core/LuaError.h"
+#include "Core/LuaRef.h"
 #include "Core/Message.h"
 #include "Core/MessageManager.h"
 #include "Core/Script.h"
@@ -103,6 +106,53 @@ TEST_F(ScriptErrorReportTest, ARegistryReferenceMadeWhileACoroutineRunsRaisesIts
         EXPECT_EQ(reports.Count(), 0u) << reports.Last().text;
     }
     RunLua("sweepReferences, tries, wrong, done = nil");
+}
+
+// Kept by keepReference(): holds made from one value kept in advance, so that the
+// only references the call makes are LuaRef's own.
+luabind::object heldValue;
+std::vector<LuaRef> keptReferences;
+
+int KeepReference(lua_State*) {
+    keptReferences.emplace_back(heldValue);
+    return 0;
+}
+
+TEST_F(ScriptErrorReportTest, AHoldMadeWhileACoroutineRunsRaisesItsMemoryErrorThere) {
+    // A LuaRef made from a value kept in advance makes one reference of the main
+    // state and nothing else; enough are made that the registry grows. Out of memory
+    // while a coroutine runs, the failure reaches the script's own pcall.
+    lua_State* L = Lua();
+    lua_newtable(L);
+    heldValue = luabind::object(luabind::from_stack(L, -1));
+    lua_pop(L, 1);
+    lua_register(L, "keepReference", &Core::LuaFunction<&KeepReference>);
+    testsupport::FailingAllocator allocator(L);
+    RunLua(
+        "tries, wrong, done = 0, {}, nil\n"
+        "coroutine.wrap(function()\n"
+        "  for i = 1, 600 do\n"
+        "    for k = 0, 20 do\n"
+        "      failalloc(k)\n"
+        "      local ok, err = pcall(keepReference)\n"
+        "      local failed = allocfailed()\n"
+        "      failalloc(-1)\n"
+        "      if not failed then break end\n"
+        "      tries = tries + 1\n"
+        "      if ok or err ~= 'not enough memory' then\n"
+        "        wrong[#wrong + 1] = i .. ' ' .. k .. ': ' .. tostring(err)\n"
+        "      end\n"
+        "    end\n"
+        "  end\n"
+        "  done = 'yes'\n"
+        "end)()\n"
+        "wrong = table.concat(wrong, '; ')");
+    EXPECT_EQ(GlobalString("done"), "yes");
+    EXPECT_EQ(GlobalString("wrong"), "");
+    EXPECT_GT(GlobalNumber("tries"), 0.0);
+    keptReferences.clear();
+    heldValue = luabind::object();
+    RunLua("keepReference, tries, wrong, done = nil");
 }
 
 TEST_F(ScriptErrorReportTest, AGlobalThreadThatHoldsNoScriptThreadAddsNoReport) {
