@@ -29,6 +29,7 @@ public:
     bool Running();
     // The program's wait status, once Running() has answered false.
     int WaitStatus() const { return _status; }
+    pid_t Pid() const { return _pid; }
 
 private:
     pid_t _pid;
