@@ -104,9 +104,10 @@ public:
     // Runs until the quit message arrives; destroys the main window before it returns.
     void MainLoop();
 
-    // Ends the process at once with exit code 0, without the shutdown phase; the
-    // log is written out first.
-    [[noreturn]] static void RequestQuit();
+    // Ends the process at once with the exit status, without the shutdown phase and
+    // without the static destructors; the log is written out and the C streams are
+    // flushed first.
+    [[noreturn]] static void RequestQuit(int status = 0);
     // Switches between windowed and fullscreen before the next frame.
     void RequestModeToggle();
 

@@ -34,10 +34,11 @@ void RegisterWidgetSettings(lua_State* L);
 // classes "ControllerManager", "TControllerFactory" and "IController", "Message" and
 // "VariableSet", the free functions of the core ("DbgServerSend", "LuaBreak",
 // "GetFTEditBox", "getPeriod", "lerp", "ease", the window-mode switches,
-// "StopApplication", the log writers, "Assert"), "MessageManager", "TimeMachine",
-// the script threads ("LuaThreadManager", "RunLuaThread", "SpawnLuaThread",
-// "Thread", "LuaThread"), "Include", and the globals "controlFactory", "kernel",
-// "messageManager", "timeMachine" and "luaThreadManager".
+// "StopApplication", the log writers, "Assert"), the application's "os.exit" in
+// place of Lua's own, "MessageManager", "TimeMachine", the script threads
+// ("LuaThreadManager", "RunLuaThread", "SpawnLuaThread", "Thread", "LuaThread"),
+// "Include", and the globals "controlFactory", "kernel", "messageManager",
+// "timeMachine" and "luaThreadManager".
 void RegisterCore(lua_State* L);
 
 // The screen, layers and widgets (LuaApiGui.cpp): "ScreenImpl", "GUIManager",

@@ -30,6 +30,9 @@ class LuaThread;
 class LuaThreadManager {
 public:
     LuaThreadManager() = default;
+    // Releases the threads, and with them the children that their release detaches
+    // into the global manager when this is the global manager.
+    ~LuaThreadManager();
     LuaThreadManager(const LuaThreadManager&) = delete;
     LuaThreadManager& operator=(const LuaThreadManager&) = delete;
 

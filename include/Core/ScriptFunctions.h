@@ -7,8 +7,8 @@
 // free of luabind, so
 // that the bodies can be called and tested without the bindings. Work that may take
 // long pauses the application's frame timer, so that it does not count as the next
-// frame's step. The window-mode toggle and StopApplication are the application's own
-// (src/Core/App).
+// frame's step. The window-mode toggle, StopApplication and ExitApplication are the
+// application's own (src/Core/App).
 #pragma once
 
 #include <string>
@@ -38,6 +38,9 @@ float ease(float t, float accel, float decel);
 void ToggleWindowMode();
 // Ends the process at once, without the orderly shutdown.
 void StopApplication();
+// Ends the process at once with the exit status, as StopApplication does (the
+// scripts' os.exit).
+[[noreturn]] void ExitApplication(int status);
 
 // Deferred use (mode 2) of every resource registered under the name, of any type,
 // or of the resource group of that name; the releases undo them. Unknown names do

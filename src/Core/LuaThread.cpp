@@ -47,6 +47,17 @@ void RawSetField(lua_State* L, int table, const char* key) {
 // ---------------------------------------------------------------------------
 // LuaThreadManager
 
+LuaThreadManager::~LuaThreadManager() {
+    Lock lock(Script::LuaLock());
+    // A released thread detaches its children into the global manager, which may be
+    // this one (at exit, after the orderly shutdown or without it): they are
+    // released in the next round, while the list still stands.
+    while (!_threads.empty()) {
+        std::deque<boost::shared_ptr<LuaThread>> released;
+        released.swap(_threads);
+    }
+}
+
 void LuaThreadManager::AddThread(boost::shared_ptr<LuaThread> thread) {
     Lock lock(Script::LuaLock());
     GlobalLuaThreadManager().RemoveThread(thread.get());

@@ -11,6 +11,7 @@
 
 #include "Core/Log.h"
 #include "BuiltInShaders.h"
+#include "DriverModules.h"
 #include "Platform/ServerImageBuffers.h"
 #include "Platform/Window.h"
 #include "Render/ImageLoader.h"
@@ -132,7 +133,11 @@ void RenderDeviceGLES2::Bind(void* displayHandle, Surface kind, uintptr_t native
         ReportError("eglGetDisplay failed: Error 0x" + Int::ToHexString(err), "err == EGL_SUCCESS",
                     __FILE__, __LINE__);
     }
-    if (eglInitialize(display, nullptr, nullptr) != EGL_TRUE) {
+    // The driver that EGL loads here stays loaded past eglTerminate (DriverModules.h).
+    const std::set<std::string> modulesBefore = LoadedModules();
+    const EGLBoolean initialized = eglInitialize(display, nullptr, nullptr);
+    KeepModulesLoadedSince(modulesBefore);
+    if (initialized != EGL_TRUE) {
         Halt("eglInitialize failed: Error 0x" + Int::ToHexString(eglGetError()));
         return;
     }

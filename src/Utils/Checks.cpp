@@ -18,14 +18,16 @@ std::mutex& HandlerMutex() {
     return m;
 }
 
+// The hooks are never destroyed: a check may fail in any static destructor at exit,
+// also in one that runs after an ordinary static of this file would be gone.
 Handler& CurrentHandler() {
-    static Handler handler;
-    return handler;
+    static Handler* handler = new Handler;
+    return *handler;
 }
 
 TraceProvider& CurrentTraceProvider() {
-    static TraceProvider provider;
-    return provider;
+    static TraceProvider* provider = new TraceProvider;
+    return *provider;
 }
 
 // A provider that fails a check itself must not start a second trace.

@@ -95,16 +95,6 @@ void SendKey(Display* display, ::Window window, KeySym keysym) {
     }
 }
 
-void SendClose(Display* display, ::Window window) {
-    XEvent event{};
-    event.xclient.type = ClientMessage;
-    event.xclient.window = window;
-    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
-    event.xclient.format = 32;
-    event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
-    XSendEvent(display, window, False, 0, &event);
-}
-
 // The displays the dialog is shown on: one without a window manager, where it is
 // a child of the root, and one whose manager puts it into a frame, as a desktop's
 // does.
@@ -230,7 +220,7 @@ TEST(ErrorDialog, WaitsForTheUsersAnswer) {
              SendKey(d, w, XK_Return);
          },
          ErrorChoice::Cancel},
-        {"close", SendClose, ErrorChoice::Cancel},
+        {"close", testsupport::SendClose, ErrorChoice::Cancel},
     };
     for (const Desktop& desktop : kDesktops) {
         SCOPED_TRACE(desktop.what);

@@ -109,4 +109,38 @@ std::string ReadGameLog(const fs::path& folder) {
     return ReadFile(folder / "write_directory" / "log.htm");
 }
 
+std::string ReadGameLogText(const fs::path& folder) {
+    const std::string html = ReadGameLog(folder);
+    std::string text;
+    text.reserve(html.size());
+    static const struct {
+        const char* escape;
+        char c;
+    } kEscapes[] = {{"&quot;", '"'}, {"&lt;", '<'}, {"&gt;", '>'}, {"&amp;", '&'}};
+    for (size_t i = 0; i < html.size();) {
+        bool replaced = false;
+        for (const auto& e : kEscapes) {
+            const size_t n = std::char_traits<char>::length(e.escape);
+            if (html.compare(i, n, e.escape) == 0) {
+                text += e.c;
+                i += n;
+                replaced = true;
+                break;
+            }
+        }
+        if (!replaced) {
+            text += html[i++];
+        }
+    }
+    return text;
+}
+
+bool WaitForGameLog(ChildGuard& program, const fs::path& folder, const std::string& part,
+                    size_t from) {
+    const auto has = [&] { return ReadGameLogText(folder).find(part, from) != std::string::npos; };
+    WaitUntil([&] { return has() || !program.Running(); }, kPatienceSeconds,
+              std::chrono::milliseconds(50));
+    return has();
+}
+
 }  // namespace testsupport

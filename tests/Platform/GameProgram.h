@@ -1,7 +1,7 @@
 // The real program (the fizzor executable) run by the platform tests from a game
 // folder: starting it there with its output in a file of its own, a guard that
 // ends it on every way out of a test and tells how it ended, finding its window,
-// and reading the files it writes.
+// and reading the files it writes, its log among them.
 //
 // Depends on: Xlib, Support/Wait.h, FIZZOR_PROGRAM (the program's path, defined
 // for the platform tests).
@@ -29,6 +29,7 @@ public:
     bool Running();
     // The program's wait status, once Running() has answered false.
     int WaitStatus() const { return _status; }
+    pid_t Pid() const { return _pid; }
 
 private:
     pid_t _pid;
@@ -52,5 +53,14 @@ std::string ReadFile(const std::filesystem::path& path);
 
 // The program's log as it stands, from its game folder.
 std::string ReadGameLog(const std::filesystem::path& folder);
+
+// The log's entries as plain text: the markup of the HTML log left as it is, its
+// escapes turned back into the characters they stand for.
+std::string ReadGameLogText(const std::filesystem::path& folder);
+
+// Waits, with a generous deadline, until the log's text has `part` after the
+// position `from` or the program has ended; answers whether the log's text has it.
+bool WaitForGameLog(ChildGuard& program, const std::filesystem::path& folder,
+                    const std::string& part, size_t from = 0);
 
 }  // namespace testsupport

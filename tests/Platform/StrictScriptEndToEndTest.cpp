@@ -35,6 +35,7 @@ namespace fs = std::filesystem;
 namespace {
 
 using testsupport::kPatienceSeconds;
+using testsupport::ReadGameLogText;
 
 // The layer "Board": its handler is a function the script never defines, and its
 // stage widget "board" draws the display list 1:1 over the whole 1024 x 768 window.
@@ -88,34 +89,6 @@ FX(seq(sleep(0.001), lua(countFrame)))
 )";
 }
 
-// The log's entries as plain text: the markup of the HTML log left as it is, its
-// escapes turned back into the characters they stand for.
-std::string LogText(const fs::path& folder) {
-    const std::string html = testsupport::ReadGameLog(folder);
-    std::string text;
-    text.reserve(html.size());
-    static const struct {
-        const char* escape;
-        char c;
-    } kEscapes[] = {{"&quot;", '"'}, {"&lt;", '<'}, {"&gt;", '>'}, {"&amp;", '&'}};
-    for (size_t i = 0; i < html.size();) {
-        bool replaced = false;
-        for (const auto& e : kEscapes) {
-            const size_t n = std::char_traits<char>::length(e.escape);
-            if (html.compare(i, n, e.escape) == 0) {
-                text += e.c;
-                i += n;
-                replaced = true;
-                break;
-            }
-        }
-        if (!replaced) {
-            text += html[i++];
-        }
-    }
-    return text;
-}
-
 bool Contains(const std::string& text, const std::string& part, size_t from = 0) {
     return text.find(part, from) != std::string::npos;
 }
@@ -157,13 +130,8 @@ protected:
         server_.reset();
     }
 
-    // Waits until the log has `part` after the position `from`, or the program has
-    // ended; answers whether the log has it.
     bool WaitForLog(const std::string& part, size_t from = 0) {
-        return testsupport::WaitUntil(
-                   [&] { return Contains(LogText(folder_), part, from) || !guard_->Running(); },
-                   kPatienceSeconds, std::chrono::milliseconds(50)) &&
-               Contains(LogText(folder_), part, from);
+        return testsupport::WaitForGameLog(*guard_, folder_, part, from);
     }
 
     // What the program wrote to its standard output and error, for failure messages.
@@ -184,8 +152,8 @@ TEST_F(StrictScriptEndToEnd, LuaErrorsOfTheFrameAreReportedAndTheProgramGoesOn) 
     // in a frame of its own.
     ASSERT_TRUE(WaitForLog("frames run: 30"))
         << "the frames did not run; running: " << guard_->Running() << "\n"
-        << LogText(folder_) << Output();
-    std::string log = LogText(folder_);
+        << ReadGameLogText(folder_) << Output();
+    std::string log = ReadGameLogText(folder_);
     EXPECT_TRUE(Contains(log, "board layer pushed")) << log;
     EXPECT_TRUE(
         Contains(log, "LUA: Error in call \"onBoardMessage\": undefined global onBoardMessage"))
@@ -198,16 +166,16 @@ TEST_F(StrictScriptEndToEnd, LuaErrorsOfTheFrameAreReportedAndTheProgramGoesOn) 
     testsupport::SendClick(d_, w_, (kPadLeft + kPadRight) / 2, (kPadTop + kPadBottom) / 2, Button1);
     ASSERT_TRUE(WaitForLog("undefined global fquery_handlers"))
         << "the click's delivery reported nothing; running: " << guard_->Running() << "\n"
-        << LogText(folder_) << Output();
+        << ReadGameLogText(folder_) << Output();
 
     // The frames run on after the error: a frame count is logged after it.
-    log = LogText(folder_);
+    log = ReadGameLogText(folder_);
     const size_t error = log.find("undefined global fquery_handlers");
     EXPECT_TRUE(WaitForLog("frames run: ", error))
         << "no frame ran after the click's error; running: " << guard_->Running() << "\n"
-        << LogText(folder_) << Output();
+        << ReadGameLogText(folder_) << Output();
     ASSERT_TRUE(guard_->Running()) << "wait status " << guard_->WaitStatus() << "\n"
-                                   << LogText(folder_) << Output();
+                                   << ReadGameLogText(folder_) << Output();
 
     // A window destroyed by another client ends the program with exit code 0.
     XDestroyWindow(d_, w_);
@@ -217,9 +185,9 @@ TEST_F(StrictScriptEndToEnd, LuaErrorsOfTheFrameAreReportedAndTheProgramGoesOn) 
         << "the program goes on without its window";
     EXPECT_TRUE(WIFEXITED(guard_->WaitStatus()) && WEXITSTATUS(guard_->WaitStatus()) == 0)
         << "wait status " << guard_->WaitStatus() << "\n"
-        << LogText(folder_) << Output();
+        << ReadGameLogText(folder_) << Output();
 
-    log = LogText(folder_);
+    log = ReadGameLogText(folder_);
     // The handler never ran: its table could not be read.
     EXPECT_FALSE(Contains(log, "pad touch handler ran")) << log;
     // The stage widget's optional callbacks (onboardInitialized, onboardCreate, ...)

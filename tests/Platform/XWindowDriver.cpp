@@ -47,6 +47,16 @@ void SendClick(Display* d, ::Window w, int x, int y, unsigned button) {
     XFlush(d);
 }
 
+void SendClose(Display* d, ::Window w) {
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = w;
+    event.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(XInternAtom(d, "WM_DELETE_WINDOW", False));
+    XSendEvent(d, w, False, 0, &event);
+}
+
 int IgnoreXError(Display*, XErrorEvent*) {
     return 0;
 }

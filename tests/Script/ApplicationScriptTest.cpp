@@ -1,5 +1,6 @@
 // Script functions that reach the application: work that pauses the frame timer,
-// the loading step of the text-table readers, and stopping the program.
+// the loading step of the text-table readers, and ending the program
+// (StopApplication, os.exit).
 #include <cstdint>
 
 #include "Core/Application.h"
@@ -86,6 +87,42 @@ TEST(ApplicationScriptDeathTest, StopApplicationEndsTheProcessAtOnce) {
             RunLua("StopApplication()");
         },
         testing::ExitedWithCode(0), "");
+}
+
+TEST(ApplicationScriptDeathTest, OsExitEndsTheProcessWithItsStatus) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const struct {
+        const char* code;
+        int status;
+    } cases[] = {
+        {"os.exit(7)", 7},
+        {"os.exit()", 0},
+        {"os.exit('5')", 5},  // a string that reads as a number, as Lua's own takes it
+        // From a coroutine, inside a protected call.
+        {"coroutine.wrap(function() pcall(os.exit, 4) end)()", 4},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        EXPECT_EXIT(
+            {
+                Lua();
+                RunLua(c.code);
+            },
+            testing::ExitedWithCode(c.status), "");
+    }
+}
+
+TEST_F(ApplicationScriptTest, OsExitRefusesWhatIsNoNumberAsLuaDoes) {
+    RunLua(
+        "ok, message = pcall(function() os.exit('soon') end)\n"
+        "okTable, tableMessage = pcall(function() os.exit({}) end)\n"
+        "ok, okTable = tostring(ok), tostring(okTable)\n");
+    EXPECT_EQ(GlobalString("ok"), "false");
+    EXPECT_THAT(GlobalString("message"),
+                testing::EndsWith("bad argument #1 to 'exit' (number expected, got string)"));
+    EXPECT_EQ(GlobalString("okTable"), "false");
+    EXPECT_THAT(GlobalString("tableMessage"),
+                testing::EndsWith("bad argument #1 to 'exit' (number expected, got table)"));
 }
 
 }  // namespace

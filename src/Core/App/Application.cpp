@@ -2,6 +2,7 @@
 // quitting, and RunApplication, the engine's whole life.
 #include "Core/Application.h"
 
+#include <cstdio>
 #include <cstdlib>
 
 #include "AsyncWorkingQueue/AsyncWorkingQueue.h"
@@ -75,9 +76,11 @@ void Application::MainLoop() {
     _mainWindow.reset();
 }
 
-void Application::RequestQuit() {
+void Application::RequestQuit(int status) {
     Log::Logger::Instance().CloseSinks();
-    std::_Exit(0);
+    // What scripts wrote through the C streams (Lua's io library) is not lost.
+    std::fflush(nullptr);
+    std::_Exit(status);
 }
 
 void Application::RequestModeToggle() {

@@ -8,6 +8,8 @@
 #include <luabind/shared_ptr_converter.hpp>
 #include <luabind/yield_policy.hpp>
 
+#include <cstdlib>
+
 #include "Core/ControllerManager.h"
 #include "Core/Log.h"
 #include "Core/LuaApi.h"
@@ -167,7 +169,23 @@ void BindMessages(lua_State* L) {
                   .def("__tostring", &VariableSetText)];
 }
 
+// os.exit of scripts: Lua's own rule for its argument (a number, or none for
+// EXIT_SUCCESS; anything else is Lua's "bad argument" error), then the application's
+// quit at once with that status.
+int ExitFromLua(lua_State* L) {
+    LuaC::ExitApplication(static_cast<int>(luaL_optint(L, 1, EXIT_SUCCESS)));
+}
+
 void BindFunctions(lua_State* L) {
+    // In the table "os", which is also package.loaded.os, in place of Lua's own, whose
+    // exit() would run the static destructors without the orderly shutdown.
+    lua_getglobal(L, "os");
+    if (lua_istable(L, -1)) {
+        lua_pushcfunction(L, &Core::LuaFunction<&ExitFromLua>);
+        lua_setfield(L, -2, "exit");
+    }
+    lua_pop(L, 1);
+
     using namespace luabind;
     module(L)[def("DbgServerSend", &DbgServerSend), def("LuaBreak", &LuaBreak),
               def("GetFTEditBox", &LuaC::GetFTEditBox), def("getPeriod", &LuaC::getPeriod),
