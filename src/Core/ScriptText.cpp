@@ -25,7 +25,13 @@ namespace Script {
 
 namespace {
 
-thread_local std::set<const void*> objectsInText;
+// The values being turned into text further up the stack. Texts are made under the
+// Lua lock, one thread at a time. Never destroyed: a report may be made from a static
+// destructor at exit, after the thread's and the file's own objects are gone.
+std::set<const void*>& ObjectsInText() {
+    static auto* objects = new std::set<const void*>;
+    return *objects;
+}
 
 lua_State* textState = nullptr;
 // The base library's tostring, kept from Init: the globals of the text state are a
@@ -322,12 +328,14 @@ size_t TextRoom::Cost(const std::string& text) const {
 }
 
 TextGuard::TextGuard(const void* object) : object_(object) {
-    repeated_ = !objectsInText.insert(object).second;
+    std::lock_guard<std::recursive_mutex> lock(LuaLock());
+    repeated_ = !ObjectsInText().insert(object).second;
 }
 
 TextGuard::~TextGuard() {
     if (!repeated_) {
-        objectsInText.erase(object_);
+        std::lock_guard<std::recursive_mutex> lock(LuaLock());
+        ObjectsInText().erase(object_);
     }
 }
 

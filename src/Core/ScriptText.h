@@ -68,8 +68,9 @@ std::string ValueText(lua_State* W, int index, const TextRoom& room);
 // texts are made on the text state W.
 std::string LocalsText(lua_State* L, lua_Debug* ar, lua_State* W, size_t room);
 
-// True while the object is being turned into text further up this thread's stack;
-// the guard marks it for its lifetime. Keeps self-containing values finite.
+// True while the object is being turned into text further up the stack; the guard
+// marks it for its lifetime, under the Lua lock (which the text work holds
+// throughout). Keeps self-containing values finite.
 class TextGuard {
 public:
     explicit TextGuard(const void* object);

@@ -49,8 +49,9 @@
 // resources, the animation providers' cache, the device's built-in programs, the
 // display tree's and the clip reader's scratch lists. Never destroyed, for the
 // destructors that may still use them at any point of the exit: the Lua state (never
-// closed) and its lock, the checks' report hooks, the display objects' lifelines,
-// fQuery's handler records, the particle systems' registry.
+// closed) and its lock, the checks' report hooks, the set of values that the texts
+// of a report are being made of, the display objects' lifelines, fQuery's handler
+// records, the particle systems' registry.
 #include "Core/GlobalObjects.h"
 
 #include "AsyncWorkingQueue/AsyncWorkingQueue.h"
