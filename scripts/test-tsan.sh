@@ -4,7 +4,8 @@
 # its own, the tests of the code that runs on more than one thread: the PVRTC
 # codec's workers, the async working queue with the texture and resource loads on
 # its workers, the sound update thread, the video decoding thread, the log writer,
-# and the game's end-to-end runs of the real program.
+# and the game's end-to-end runs of the real program (among them its ends, each with
+# those threads alive).
 # Any report fails the run: a test process stops at its first one, and every
 # process, the game that the end-to-end tests start included (its output goes to a
 # file of the test's), writes its reports into build/tsan/tsan-reports, which must
@@ -31,7 +32,7 @@ export CI=true
 # Whole areas, but of Platform only the end-to-end suites of the real program (the
 # others are the window and the error dialog, on the main thread). The longest suite, the codec's
 # pinned layouts, takes about 21 minutes alone under ThreadSanitizer.
-suites='^(rivo|AsyncWorkingQueue|Core|Render|ResourceFactory|MM|Video|theoraplayer)\.|^Platform\.(GameEndToEnd|StrictScriptEndToEnd)$'
+suites='^(rivo|AsyncWorkingQueue|Core|Render|ResourceFactory|MM|Video|theoraplayer)\.|^Platform\.(GameEndToEnd|StrictScriptEndToEnd|ProgramExitEndToEnd)$'
 status=0
 (cd build/tsan &&
     xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" \
