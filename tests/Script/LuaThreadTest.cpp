@@ -103,11 +103,13 @@ TEST_F(LuaThreadTest, ACoroutineAScriptResumedToItsEndEndsTheThreadWithoutARepor
         const char* name;
         const char* body;
         bool withStop;
+        float step;  // the engine's steps after the script's resume: within the wait, or past it
     };
     const Case cases[] = {
-        {"returned, with a stop function", "", true},
-        {"returned, without one", "", false},
-        {"failed, without one", "error('finished by a script', 0)", false},
+        {"returned, with a stop function", "", true, 0.0f},
+        {"returned, with a stop function, stepped past its wait", "", true, 10.0f},
+        {"returned, without one", "", false, 0.0f},
+        {"failed, without one", "error('finished by a script', 0)", false, 10.0f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -127,10 +129,12 @@ TEST_F(LuaThreadTest, ACoroutineAScriptResumedToItsEndEndsTheThreadWithoutARepor
         EXPECT_EQ(GlobalString("resumed"), c.body[0] == '\0' ? "true" : "false");
         EXPECT_FALSE(thread->isFinished());
         for (int i = 0; i < 3; ++i) {
-            thread->Update(0.0f);
+            thread->Update(c.step);
         }
         EXPECT_EQ(reports.Count(), 0u) << reports.Last().text;
-        EXPECT_FALSE(Logged("LUA: Error in resume"));
+        for (const std::string& line : LogLines()) {
+            EXPECT_NE(line.rfind("LUA: Error in resume", 0), 0u) << line;
+        }
         EXPECT_EQ(GlobalNumber("stops"), c.withStop ? 1.0 : 0.0);
         EXPECT_TRUE(thread->isFinished());
         ClearLog();
