@@ -566,7 +566,7 @@ std::string GetStackTrace(lua_State* L, bool withLocals, size_t room) {
                                          room);
         }
         const size_t framesRoom = room > threadLine.size() + 1 ? room - threadLine.size() - 1 : 0;
-        const size_t shownRoom = framesRoom > 64 ? framesRoom - 64 : 0;
+        const size_t shownRoom = framesRoom > kLeftOutRoom ? framesRoom - kLeftOutRoom : 0;
         size_t leftOut = 0;
         // The call of the last frame met that is no lost tail call (which has none).
         int lastCall = RunningCall(L) + 1;

@@ -56,9 +56,6 @@ int RunTextCall(lua_State* T) {
 
 const char* const kRepeated = "{...}";
 
-// Room kept for the line that says what a text left out ("… at least 100,000 more
-// entries"): the longest such line fits.
-constexpr size_t kLeftOutRoom = 64;
 // An entry of a table made in less room than this must fit whole, or it is left out:
 // cut, it would show little more than the line that says so.
 constexpr size_t kEntryRoom = 64;
@@ -420,8 +417,7 @@ std::string ValueText(lua_State* W, int index, const TextRoom& room) {
         size_t length = 0;
         const char* s = lua_tolstring(W, -1, &length);
         if (s && length > 0) {
-            text = isFunction ? BytesText(s, length, room, "[", "]")
-                              : BytesText(s, length, room, "", "");
+            text = BytesText(s, length, room, isFunction ? "[" : "", isFunction ? "]" : "");
         }
     }
     lua_pop(W, 1);

@@ -45,6 +45,10 @@ lua_State* ReportedState();
 // code, else the main state (a coroutine that failed cannot call tostring).
 lua_State* WorkState();
 
+// Room kept for the line that says what a text left out ("… at least 100,000 more
+// entries", "… 980 more frames"): the longest such line fits.
+constexpr size_t kLeftOutRoom = 64;
+
 // Where a text ends up and how much of it may be there: at most `limit` bytes, where
 // the texts around it put `indent` bytes after each of its newlines and `turn` bytes
 // more once it has a newline at all (they then turn to more than one line).

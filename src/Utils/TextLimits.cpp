@@ -20,14 +20,20 @@ bool IsContinuationByte(char c) {
     return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
 }
 
+// "… " then `how`, the grouped count, " more " and what was left out.
+std::string Said(const char* how, size_t count, const char* one, const char* many) {
+    return std::string("\xE2\x80\xA6 ") + how + Grouped(count) + " more " +
+           (count == 1 ? one : many);
+}
+
 }  // namespace
 
 std::string LeftOut(size_t count, const char* one, const char* many) {
-    return "\xE2\x80\xA6 " + Grouped(count) + " more " + (count == 1 ? one : many);
+    return Said("", count, one, many);
 }
 
 std::string LeftOutAtLeast(size_t count, const char* one, const char* many) {
-    return "\xE2\x80\xA6 at least " + Grouped(count) + " more " + (count == 1 ? one : many);
+    return Said("at least ", count, one, many);
 }
 
 size_t CutPoint(const char* text, size_t size, size_t limit) {
