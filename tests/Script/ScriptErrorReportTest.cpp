@@ -62,39 +62,47 @@ TEST_F(ScriptErrorReportTest, EveryMemoryErrorOfANativeEntryIsReportedOnce) {
     RunLua("onAllocating, allocated = nil");
 }
 
+// sweepCalls(calls, rounds): `rounds` times, each call (given the name "kept<round>")
+// is tried with its first, second, ... allocation failed until a try fails none.
+// Counts the tries in `tries`, and keeps in `wrong` each that did not raise "not
+// enough memory" to the pcall; sets `done` at its end.
+const char kSweepCalls[] =
+    "function sweepCalls(calls, rounds)\n"
+    "  for i = 1, rounds do\n"
+    "    local name = 'kept' .. i\n"
+    "    for c, call in ipairs(calls) do\n"
+    "      for k = 0, 20 do\n"
+    "        failalloc(k)\n"
+    "        local ok, err = pcall(call, name)\n"
+    "        local failed = allocfailed()\n"
+    "        failalloc(-1)\n"
+    "        if not failed then break end\n"
+    "        tries = tries + 1\n"
+    "        if ok or err ~= 'not enough memory' then\n"
+    "          wrong[#wrong + 1] = c .. ' ' .. i .. ' ' .. k .. ': ' .. tostring(err)\n"
+    "        end\n"
+    "      end\n"
+    "    end\n"
+    "  end\n"
+    "  done = 'yes'\n"
+    "end";
+
 TEST_F(ScriptErrorReportTest, ARegistryReferenceMadeWhileACoroutineRunsRaisesItsMemoryErrorThere) {
     // A variable set keeps Lua values through references of the main state, and
     // gives one back through another; enough are kept that the registry grows. Out
     // of memory while a coroutine runs, the failure reaches the script's own pcall
-    // with its message, and nothing else hears of it. Each call is tried with one
-    // more allocation failed until it needs no more.
+    // with its message, and nothing else hears of it.
     lua_State* L = Lua();
     testsupport::FailingAllocator allocator(L);
-    RunLua(
-        "function sweepReferences()\n"
-        "  local set, value = VariableSet(), {}\n"
-        "  local calls = {\n"
-        "    function(name) set:setLuaObject(name, value) end,\n"
-        "    function(name) return set:getLuaObject(name) end,\n"
-        "  }\n"
-        "  for i = 1, 300 do\n"
-        "    local name = 'kept' .. i\n"
-        "    for c, call in ipairs(calls) do\n"
-        "      for k = 0, 20 do\n"
-        "        failalloc(k)\n"
-        "        local ok, err = pcall(call, name)\n"
-        "        local failed = allocfailed()\n"
-        "        failalloc(-1)\n"
-        "        if not failed then break end\n"
-        "        tries = tries + 1\n"
-        "        if ok or err ~= 'not enough memory' then\n"
-        "          wrong[#wrong + 1] = c .. ' ' .. i .. ' ' .. k .. ': ' .. tostring(err)\n"
-        "        end\n"
-        "      end\n"
-        "    end\n"
-        "  end\n"
-        "  done = 'yes'\n"
-        "end");
+    RunLua(std::string(kSweepCalls) +
+           "\n"
+           "function sweepReferences()\n"
+           "  local set, value = VariableSet(), {}\n"
+           "  sweepCalls({\n"
+           "    function(name) set:setLuaObject(name, value) end,\n"
+           "    function(name) return set:getLuaObject(name) end,\n"
+           "  }, 300)\n"
+           "end");
     for (const char* run : {"coroutine.wrap(sweepReferences)()", "RunLuaThread(sweepReferences)"}) {
         SCOPED_TRACE(run);
         testsupport::ReportRecorder reports;
@@ -105,7 +113,7 @@ TEST_F(ScriptErrorReportTest, ARegistryReferenceMadeWhileACoroutineRunsRaisesIts
         EXPECT_GT(GlobalNumber("tries"), 0.0);
         EXPECT_EQ(reports.Count(), 0u) << reports.Last().text;
     }
-    RunLua("sweepReferences, tries, wrong, done = nil");
+    RunLua("sweepCalls, sweepReferences, tries, wrong, done = nil");
 }
 
 // Kept by keepReference(): holds made from one value kept in advance, so that the
@@ -128,31 +136,17 @@ TEST_F(ScriptErrorReportTest, AHoldMadeWhileACoroutineRunsRaisesItsMemoryErrorTh
     lua_pop(L, 1);
     lua_register(L, "keepReference", &Core::LuaFunction<&KeepReference>);
     testsupport::FailingAllocator allocator(L);
-    RunLua(
-        "tries, wrong, done = 0, {}, nil\n"
-        "coroutine.wrap(function()\n"
-        "  for i = 1, 600 do\n"
-        "    for k = 0, 20 do\n"
-        "      failalloc(k)\n"
-        "      local ok, err = pcall(keepReference)\n"
-        "      local failed = allocfailed()\n"
-        "      failalloc(-1)\n"
-        "      if not failed then break end\n"
-        "      tries = tries + 1\n"
-        "      if ok or err ~= 'not enough memory' then\n"
-        "        wrong[#wrong + 1] = i .. ' ' .. k .. ': ' .. tostring(err)\n"
-        "      end\n"
-        "    end\n"
-        "  end\n"
-        "  done = 'yes'\n"
-        "end)()\n"
-        "wrong = table.concat(wrong, '; ')");
+    RunLua(std::string(kSweepCalls) +
+           "\n"
+           "tries, wrong, done = 0, {}, nil\n"
+           "coroutine.wrap(function() sweepCalls({keepReference}, 600) end)()\n"
+           "wrong = table.concat(wrong, '; ')");
     EXPECT_EQ(GlobalString("done"), "yes");
     EXPECT_EQ(GlobalString("wrong"), "");
     EXPECT_GT(GlobalNumber("tries"), 0.0);
     keptReferences.clear();
     heldValue = luabind::object();
-    RunLua("keepReference, tries, wrong, done = nil");
+    RunLua("sweepCalls, keepReference, tries, wrong, done = nil");
 }
 
 TEST_F(ScriptErrorReportTest, AGlobalThreadThatHoldsNoScriptThreadAddsNoReport) {
