@@ -30,8 +30,7 @@ class LuaThread;
 class LuaThreadManager {
 public:
     LuaThreadManager() = default;
-    // Releases the threads, and with them the children that their release detaches
-    // into the global manager when this is the global manager.
+    // Releases the threads (ReleaseAll).
     ~LuaThreadManager();
     LuaThreadManager(const LuaThreadManager&) = delete;
     LuaThreadManager& operator=(const LuaThreadManager&) = delete;
@@ -46,6 +45,10 @@ public:
     void Update(float dt);
     void DetachAll();
     void TerminateAll();
+    // Drops the threads without stepping them or running their stop functions, and
+    // with them the children that their release detaches into the global manager
+    // when this is the global manager. What only the threads held becomes garbage.
+    void ReleaseAll();
     // No entries; cleared entries count until the next update.
     bool isEmpty() const { return _threads.empty(); }
     void Pause() { _paused = true; }
@@ -67,10 +70,10 @@ public:
     // start function leaves the thread finished, and so does a thread without a
     // coroutine (it could not be made, or was released): it cannot run.
     void Start(const luabind::object& function);
-    // One step: children first, then the coroutine when its wait has passed. A
-    // coroutine that runs (the caller's own, or one that resumed it) cannot be
-    // resumed: that is reported as a failed resume is, and the thread is left as
-    // it was.
+    // One step: children first, then the coroutine when its wait has passed; none
+    // once the scripts have ended (Script::EndScripts). A coroutine that runs (the
+    // caller's own, or one that resumed it) cannot be resumed: that is reported as a
+    // failed resume is, and the thread is left as it was.
     void Update(float dt);
 
     // Finished, and no child left in the children list.

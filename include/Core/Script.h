@@ -109,7 +109,9 @@ void PushErrorHandler(lua_State* L);
 // every error of the call is reported once: a runtime error at the raise, with the
 // raising frames and their locals; a memory error or an error while handling one
 // (which run no handler) once the call has ended. Answers lua_pcall's status; on
-// failure the error value is left on top. The handler stays where it is.
+// failure the error value is left on top. The handler stays where it is. Once the
+// scripts have ended (EndScripts) the function is not called: it and its arguments
+// are popped, nresults nils pushed in place of its results, and the answer is 0.
 int PcallReported(lua_State* L, int handler, int nargs, int nresults);
 
 // The text a report gives the error value at index of L: the string or number as
@@ -195,6 +197,22 @@ bool RunProtected(lua_State* L, int (*function)(lua_State*), void* data);
 void CollectGarbage();
 // The same in the given state.
 void CollectGarbage(lua_State* L);
+
+// Ends the scripts for good once the program has begun to end, so that no script
+// runs among objects that are being destroyed. The collector stops, so no finalizer
+// runs any more (those still pending never do); from then on PcallReported, and with
+// it every call of a script function the engine makes (handlers, callbacks, code
+// strings, DoString), calls nothing; RunScript returns at once; script threads are
+// not resumed; CollectGarbage collects nothing; and the texts of values call no
+// __tostring. Compiling (LoadString, LoadFile) and native work on the state
+// (CallProtected, RunProtected, references released by destructors) still run.
+// The application's orderly shutdown ends the scripts as its last step, and an exit
+// handler registered once the global objects are built ends them before the first
+// of those is destroyed, however the process ends with exit(). Nothing starts them
+// again: the interpreter is never closed. Takes the global Lua lock; any thread.
+void EndScripts();
+// Whether EndScripts has run.
+bool ScriptsEnded();
 
 }  // namespace Script
 

@@ -48,10 +48,13 @@ void RawSetField(lua_State* L, int table, const char* key) {
 // LuaThreadManager
 
 LuaThreadManager::~LuaThreadManager() {
+    ReleaseAll();
+}
+
+void LuaThreadManager::ReleaseAll() {
     Lock lock(Script::LuaLock());
     // A released thread detaches its children into the global manager, which may be
-    // this one (at exit, after the orderly shutdown or without it): they are
-    // released in the next round, while the list still stands.
+    // this one: they are released in the next round, while the list still stands.
     while (!_threads.empty()) {
         std::deque<boost::shared_ptr<LuaThread>> released;
         released.swap(_threads);
@@ -272,7 +275,7 @@ void LuaThread::ResetWait() {
 
 void LuaThread::Update(float dt) {
     Lock lock(Script::LuaLock());
-    if (_paused) {
+    if (_paused || Script::ScriptsEnded()) {
         return;
     }
     // Stepped by native code (a script run by name), the step's Lua work runs in a

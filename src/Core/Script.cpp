@@ -2,6 +2,7 @@
 // text of the call stack. The value-to-text rules live in ScriptText.cpp.
 #include "Core/Script.h"
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <cstring>
@@ -32,6 +33,8 @@ namespace {
 lua_State* luaState = nullptr;
 lua_State* currentState = nullptr;
 std::thread::id luaThreadId;
+// Set for good by EndScripts; read wherever the engine would run a script.
+std::atomic<bool> scriptsEnded{false};
 
 // Registry references of the message handler and the entry function that every
 // CallProtected pushes: made once, so that setting a call up allocates nothing.
@@ -347,6 +350,9 @@ void Init() {
     if (lua_cpcall(L, &Core::LuaFunction<&OpenLibraries>, nullptr) != 0) {
         ErrorHandler(L);
     }
+    if (scriptsEnded) {
+        lua_gc(L, LUA_GCSTOP, 0);
+    }
     luabind::set_pcall_callback(&Core::LuaFunction<&MessageHandler>);
     lua_settop(L, 0);
 
@@ -416,6 +422,9 @@ void RunScript(const std::string& name) {
         Assert(luaState);
         return;
     }
+    if (scriptsEnded) {
+        return;
+    }
     LuaThread thread;
     {
         std::lock_guard<std::recursive_mutex> lock(LuaLock());
@@ -450,7 +459,8 @@ void RunScript(const std::string& name) {
         {
             std::lock_guard<std::recursive_mutex> lock(LuaLock());
             thread.Update(dt);
-            if (thread.isFinished()) {
+            // Ended scripts step no thread (the program is ending on another thread).
+            if (thread.isFinished() || scriptsEnded) {
                 break;
             }
             waiting = thread.isWaiting();
@@ -532,6 +542,13 @@ void PushErrorHandler(lua_State* L) {
 }
 
 int PcallReported(lua_State* L, int handler, int nargs, int nresults) {
+    if (scriptsEnded) {
+        lua_pop(L, nargs + 1);
+        for (int n = 0; n < nresults; ++n) {
+            lua_pushnil(L);
+        }
+        return 0;
+    }
     const int status = lua_pcall(L, nargs, nresults, handler);
     if (status != 0 && status != LUA_ERRRUN) {
         // Lua runs no message handler for a memory error, nor for an error met while
@@ -756,12 +773,28 @@ void CollectGarbage() {
 
 void CollectGarbage(lua_State* L) {
     std::lock_guard<std::recursive_mutex> lock(LuaLock());
+    if (scriptsEnded) {
+        return;  // a full collection would run the finalizers all the same
+    }
     // The collection's errors (a finalizer that raises, no memory) are reported
     // and stop here: its callers are native code that goes on.
     if (lua_cpcall(L, &CollectAll, nullptr) != 0) {
         ErrorHandler(L);
         lua_pop(L, 1);
     }
+}
+
+void EndScripts() {
+    std::lock_guard<std::recursive_mutex> lock(LuaLock());
+    scriptsEnded = true;
+    if (luaState) {
+        // Allocations no longer start collection steps, whose finalizers are scripts.
+        lua_gc(luaState, LUA_GCSTOP, 0);
+    }
+}
+
+bool ScriptsEnded() {
+    return scriptsEnded;
 }
 
 }  // namespace Script

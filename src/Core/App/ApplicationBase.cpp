@@ -11,6 +11,7 @@
 #include "Core/GUIManager.h"
 #include "Core/Log.h"
 #include "Core/LuaApi.h"
+#include "Core/LuaThread.h"
 #include "Core/LogSinks.h"
 #include "Core/MessageManager.h"
 #include "Core/ResourceLoadManager.h"
@@ -189,6 +190,11 @@ void ApplicationBase::LimitFrameRate() {
 
 void ApplicationBase::Shutdown() {
     WriteMessage("Application shutdown!");
+    // The script threads end first, and the finalizers of what only they held, or
+    // what scripts dropped, run now, while every object a finalizer may reach is
+    // whole; what they start is cleared below like the rest.
+    GlobalLuaThreadManager().ReleaseAll();
+    Script::CollectGarbage();
     AsyncWorkingQueue::Instance().Stop();
     ControllerManager::Instance().Clear();
     fx::ReleaseAllEffects();
@@ -199,6 +205,8 @@ void ApplicationBase::Shutdown() {
     EffectPresets::Instance().Clear();
     Render::SpriteBatch::ReleaseSharedResources();
     ResourceManager::Instance().RemoveAll();
+    // No script runs after the shutdown: the global objects are destroyed next.
+    Script::EndScripts();
 }
 
 }  // namespace Core

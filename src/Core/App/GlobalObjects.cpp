@@ -11,9 +11,9 @@
 // the process ends with exit(): at the end of main, after the orderly shutdown
 // (ApplicationBase::Shutdown) has emptied the collector, the tweens, the time
 // machine, the layers and the resources; or without it, with all of that still
-// alive, when a library, Xlib's handler of a lost display or Lua's panic calls
-// exit(). The application's own quit (the window's close, StopApplication, the
-// scripts' os.exit) ends the process with _Exit and runs none of them.
+// alive, when a library or Lua's panic calls exit(). The application's own quit
+// (the window's close, a lost display, StopApplication, the scripts' os.exit) ends
+// the process with _Exit and runs none of them.
 //
 // The pairs that matter, from the first built:
 // - The log first: every later constructor and destructor may log (it builds its
@@ -43,8 +43,21 @@
 //   the device and the resources (textures).
 // - The script threads' global manager releases its threads when it is destroyed,
 //   and with them the children that their release detaches into it.
-// Built on first use, after all of these and so destroyed before them, and used by
-// none of their destructors: the text and glyph caches (the FreeType library is
+// No script runs once the first of these is destroyed. Scripts reach nearly all of
+// them (a finalizer, a handler, a stage widget's callback can use the time machine,
+// start a tween, make a display object), and destructors would run them: a
+// released thread or a dropped reference lets the collector free values with
+// finalizers at the next allocation, and a layer destroyed with the registry calls
+// its stage widget's callback. So the scripts end (Script::EndScripts: the collector
+// stops, and the engine calls no script any more) before any destructor below
+// runs: as the last step of the orderly shutdown, after it has run the pending
+// finalizers with everything whole, and, for the ends without it, in an exit
+// handler registered once all of these are built, which exit() therefore runs
+// before their destructors. The finalizers still pending then never run; the C
+// streams that scripts wrote to are flushed by exit() all the same.
+// Built on first use, after all of these and so destroyed before them (before the
+// exit handler, too: their destructors run no script), and used by none of their
+// destructors: the text and glyph caches (the FreeType library is
 // never closed, the glyph atlas never destroyed), the sprite batches' shared
 // resources, the animation providers' cache, the device's built-in programs, the
 // display tree's and the clip reader's scratch lists. Never destroyed, for the
@@ -53,6 +66,8 @@
 // of a report are being made of, the display objects' lifelines, fQuery's handler
 // records, the particle systems' registry.
 #include "Core/GlobalObjects.h"
+
+#include <cstdlib>
 
 #include "AsyncWorkingQueue/AsyncWorkingQueue.h"
 #include "Core/Application.h"
@@ -65,6 +80,7 @@
 #include "Core/ResourceFactory.h"
 #include "Core/ResourceLoadManager.h"
 #include "Core/ResourceManager.h"
+#include "Core/Script.h"
 #include "Core/Screen.h"
 #include "Core/TimeFactor.h"
 #include "Core/TimeMachine.h"
@@ -132,6 +148,9 @@ void SetUpGlobalObjects() {
     freetype::SetInlinedObjectMaker(&MakeInlinedFlashObject);
     Swl2SymbolFactories();
     Swl3SymbolFactories();
+    // Last: exit() runs the handler before the destructors of everything above.
+    static const bool scriptsEndAtExit = std::atexit(&Script::EndScripts) == 0;
+    (void)scriptsEndAtExit;
 }
 
 namespace {
