@@ -108,6 +108,9 @@ public:
     // without the static destructors; the log is written out and the C streams are
     // flushed first.
     [[noreturn]] static void RequestQuit(int status = 0);
+    // The status with which a lost display (the X server ended, or the link to it
+    // broke) ends the program, as the window's close does, with a logged error.
+    static constexpr int kDisplayLostStatus = 1;
     // Switches between windowed and fullscreen before the next frame.
     void RequestModeToggle();
 

@@ -14,7 +14,8 @@ enum class ErrorChoice { Retry, Cancel };
 // and SIGHUP post one once they are routed to it) answers Cancel, as closing the
 // dialog does (a failed check then ends the program); the message stays posted.
 // An unattended run never blocks: with the CI environment variable set, or without
-// a display, the report goes to standard error and the answer is Retry.
+// a display, the report goes to standard error and the answer is Retry; so it does
+// when the connection to the display is lost while the dialog waits.
 // Callable from any thread; the dialog blocks only the calling thread.
 ErrorChoice AskRetryOrCancel(const std::string& text);
 

@@ -44,7 +44,8 @@ public:
     // or covering the screen when fullscreen. False when there is no display.
     bool Create(const std::string& title, int width, int height, bool fullscreen);
     // False before Create, after Destroy, and from the Destroyed event on, when
-    // another client destroyed the window: the calls below then leave it alone.
+    // another client destroyed the window, or the DisplayLost event on: the calls
+    // below then leave it alone.
     bool IsCreated() const;
     // Maps the window, waits briefly until the server has mapped it, and gives it
     // the keyboard focus. True when the window is active then (it holds the
@@ -68,10 +69,18 @@ public:
 
     void SetCursorVisible(bool visible);
 
-    // Takes the next event without blocking; false when none is waiting.
+    // Takes the next event without blocking; false when none is waiting. Once the
+    // connection to the display is lost, the next event is DisplayLost (events not
+    // taken yet are dropped), and none follows it.
     bool PollEvent(WindowEvent& event);
     // Waits up to timeoutMs milliseconds for the next event.
     bool WaitEvent(WindowEvent& event, int timeoutMs);
+
+    // Whether the connection to the display is lost (the server ended, or the link
+    // to it broke), seen at once without waiting; true for good once it is.
+    // Rendering asks before it presents a frame: a frame sent over a lost
+    // connection can keep the driver busy for many seconds.
+    bool IsDisplayLost() const;
 
     // The X display (Display*) and window id, for binding a rendering surface.
     void* NativeDisplay() const;

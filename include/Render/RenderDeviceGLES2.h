@@ -59,7 +59,8 @@ public:
     RenderDeviceGLES2() = default;
     ~RenderDeviceGLES2() override = default;
 
-    // The window's display connection must stay open until ReleaseWindowGL.
+    // The window's display connection must stay open until ReleaseWindowGL. Once
+    // the window's display is lost, Present sends no frame.
     void BindWindowGL(const Platform::Window* window, int width, int height) override;
     // Binds to an off-screen pbuffer of the given size on Mesa's surfaceless EGL
     // platform, which needs no display: for tests and machines without a window.
@@ -261,6 +262,8 @@ private:
         float a, b, c;
     };
 
+    // The window bound, while it is; null with a pbuffer.
+    const Platform::Window* _window = nullptr;
     void* _display = nullptr;
     void* _context = nullptr;
     void* _surface = nullptr;

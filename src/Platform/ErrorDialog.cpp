@@ -157,17 +157,23 @@ unsigned long NamedColor(Display* display, const char* name, unsigned long fallb
     return fallback;
 }
 
-// Waits for the dialog's next event; false, with no event taken, once the quit
-// message is posted.
-bool NextEventUnlessQuit(Display* display, XEvent& event) {
+// What ended a wait for the dialog's next event.
+enum class Wait { Event, Quit, DisplayLost };
+
+// Waits for the dialog's next event; no event is taken once the quit message is
+// posted or the connection to the display is lost.
+Wait NextEvent(Display* display, XEvent& event) {
     const int wakeup = QuitMessageWakeupFd();
     for (;;) {
         if (IsQuitMessagePosted()) {
-            return false;
+            return Wait::Quit;
+        }
+        if (X11::ConnectionLost(display)) {
+            return Wait::DisplayLost;
         }
         if (XPending(display) > 0) {
             XNextEvent(display, &event);
-            return true;
+            return Wait::Event;
         }
         pollfd waits[2] = {{ConnectionNumber(display), POLLIN, 0}, {wakeup, POLLIN, 0}};
         poll(waits, wakeup >= 0 ? 2 : 1, -1);
@@ -295,9 +301,16 @@ ErrorChoice RunDialog(Display* display, const std::string& text) {
     ErrorChoice choice = ErrorChoice::Cancel;
     while (!answered) {
         XEvent event;
-        if (!NextEventUnlessQuit(display, event)) {
+        const Wait wait = NextEvent(display, event);
+        if (wait == Wait::Quit) {
             // The program was asked to end (Ctrl+C, SIGTERM): as when the dialog is closed.
             choice = ErrorChoice::Cancel;
+            break;
+        }
+        if (wait == Wait::DisplayLost) {
+            // Nobody is there to answer any more, as without a display.
+            WriteDebugOutput("Error!\n" + text + "\n");
+            choice = ErrorChoice::Retry;
             break;
         }
         switch (event.type) {

@@ -102,6 +102,7 @@ struct Window::Impl {
 
     int xkbEventBase = -1;
 
+    bool lost = false;
     bool fullscreen = false;
     bool mapped = false;
     bool focused = false;
@@ -382,6 +383,20 @@ struct Window::Impl {
         Push(event);
     }
 
+    // Xlib does nothing on a lost connection any more (X11Support.h): the window
+    // is gone, and its owner hears it once.
+    void OnDisplayLost() {
+        ClearErrorDialogOwner(static_cast<uintptr_t>(window));
+        lost = true;
+        window = 0;
+        mapped = focused = maximized = false;
+        keysDown.reset();
+        pending.clear();
+        WindowEvent event;
+        event.type = WindowEvent::Type::DisplayLost;
+        Push(event);
+    }
+
     void Translate(XEvent& xevent) {
         switch (xevent.type) {
             case KeyPress:
@@ -468,7 +483,10 @@ struct Window::Impl {
     // Moves events from the connection into the queue until one is there or the
     // connection has nothing more.
     bool Fill() {
-        while (pending.empty() && XPending(display) > 0) {
+        if (!lost && X11::ConnectionLost(display)) {
+            OnDisplayLost();
+        }
+        while (!lost && pending.empty() && XPending(display) > 0) {
             XEvent xevent;
             XNextEvent(display, &xevent);
             Translate(xevent);
@@ -662,6 +680,7 @@ void Window::Destroy() {
     }
     XCloseDisplay(d.display);
     d.display = nullptr;
+    d.lost = false;
     d.mapped = d.focused = d.maximized = false;
     d.keysDown.reset();
     d.pending.clear();
@@ -807,6 +826,11 @@ bool Window::WaitEvent(WindowEvent& event, int timeoutMs) {
         poll(&fd, 1, static_cast<int>(left.count()));
     }
     return true;
+}
+
+bool Window::IsDisplayLost() const {
+    const Impl& d = *impl_;
+    return d.lost || (d.display != nullptr && X11::ConnectionLost(d.display));
 }
 
 void* Window::NativeDisplay() const {

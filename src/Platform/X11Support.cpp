@@ -1,5 +1,9 @@
-// Process-wide Xlib set-up: thread support and a non-fatal protocol error handler.
+// Process-wide Xlib set-up: thread support, error handlers that never end the
+// process, and the lost connection seen on the socket.
 #include "X11Support.h"
+
+#include <poll.h>
+#include <signal.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -22,6 +26,27 @@ int OnXError(Display* display, XErrorEvent* error) {
     return 0;
 }
 
+// Called by Xlib, on the thread whose call met the loss, before the display's exit
+// handler; both return, and Xlib then gives up the connection instead of ending
+// the process.
+int OnConnectionLost(Display* display) {
+    WriteDebugOutput("X11: the connection to the display " + std::string(DisplayString(display)) +
+                     " was lost\n");
+    return 0;
+}
+
+void StayAlive(Display*, void*) {}
+
+void IgnoreBrokenPipes() {
+    struct sigaction current {};
+    if (sigaction(SIGPIPE, nullptr, &current) == 0 && current.sa_handler == SIG_DFL) {
+        struct sigaction ignore {};
+        ignore.sa_handler = SIG_IGN;
+        sigemptyset(&ignore.sa_mask);
+        sigaction(SIGPIPE, &ignore, nullptr);
+    }
+}
+
 }  // namespace
 
 void Initialize() {
@@ -29,6 +54,8 @@ void Initialize() {
     std::call_once(once, [] {
         XInitThreads();
         XSetErrorHandler(OnXError);
+        XSetIOErrorHandler(OnConnectionLost);
+        IgnoreBrokenPipes();
     });
 }
 
@@ -42,11 +69,22 @@ Display* OpenDisplay() {
     // for a moment while it does: try again briefly before giving up.
     for (int attempt = 0; attempt < 50; ++attempt) {
         if (Display* display = XOpenDisplay(nullptr)) {
+            XSetIOErrorExitHandler(display, StayAlive, nullptr);
             return display;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     return nullptr;
+}
+
+bool ConnectionLost(Display* display) {
+    // The server's end closed (hang-up, or end of the stream with data still
+    // unread), or the socket failed. Either stays so.
+    pollfd connection{ConnectionNumber(display), POLLIN | POLLRDHUP, 0};
+    if (poll(&connection, 1, 0) <= 0) {
+        return false;
+    }
+    return (connection.revents & (POLLHUP | POLLRDHUP | POLLERR | POLLNVAL)) != 0;
 }
 
 }  // namespace X11

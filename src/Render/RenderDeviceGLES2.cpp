@@ -108,6 +108,7 @@ void RenderDeviceGLES2::BindWindowGL(const Platform::Window* window, int width, 
         }
     }
     Bind(display, Surface::Window, handle, width, height);
+    _window = IsBound() ? window : nullptr;
     // A software rasterizer sends every frame to the X server as one image request.
     if (IsBound() && IsSoftwareRenderer()) {
         Platform::PrepareServerForFrameImages(nativeDisplay);
@@ -273,6 +274,7 @@ void RenderDeviceGLES2::ReleaseBuiltInPrograms() {
 }
 
 void RenderDeviceGLES2::ReleaseWindowGL() {
+    _window = nullptr;
     ReleaseBuiltInPrograms();
     _currentShader = nullptr;
     _specShader = nullptr;
@@ -350,6 +352,12 @@ void RenderDeviceGLES2::EndScene() {
 }
 
 void RenderDeviceGLES2::Present() {
+    // Over a lost connection Mesa's software swap can loop for tens of seconds (it
+    // splits the frame by a request size that the dead connection gives as 0), and
+    // nobody would see the frame: the window's owner ends at its next event.
+    if (_window != nullptr && _window->IsDisplayLost()) {
+        return;
+    }
     EGLDisplay display = static_cast<EGLDisplay>(_display);
     if (eglSwapBuffers(display, static_cast<EGLSurface>(_surface)) != EGL_TRUE) {
         switch (eglGetError()) {

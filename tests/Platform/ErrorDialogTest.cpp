@@ -302,4 +302,28 @@ TEST(ErrorDialog, InterruptWhileOpenAnswersCancel) {
     }
 }
 
+TEST(ErrorDialog, ALostDisplayAnswersRetryAndWritesTheReport) {
+    if (!testsupport::HasDisplay()) {
+        GTEST_SKIP() << "no X display";
+    }
+    ScopedEnv ci("CI", nullptr);
+    std::unique_ptr<testsupport::PrivateXServer> server(new testsupport::PrivateXServer);
+    ASSERT_TRUE(server->Started()) << "Xvfb did not start";
+    Display* user = XOpenDisplay(nullptr);
+    ASSERT_NE(user, nullptr);
+    testing::internal::CaptureStderr();
+    {
+        AskedDialog asked("Halt occured\nthe display goes away\n\nfile(2)");
+        const ::Window dialog = WaitForDialog(user, asked);
+        XCloseDisplay(user);
+        server.reset();
+        // Xlib's own handling of the loss would end this process here.
+        ASSERT_NE(dialog, 0u) << "the dialog did not appear";
+        ASSERT_TRUE(asked.Answered(testsupport::kPatienceSeconds)) << "no answer";
+        EXPECT_EQ(asked.Answer(), ErrorChoice::Retry);
+    }
+    const std::string written = testing::internal::GetCapturedStderr();
+    EXPECT_NE(written.find("the display goes away"), std::string::npos) << written;
+}
+
 }  // namespace

@@ -7,6 +7,7 @@
 #include <X11/keysym.h>
 
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,18 @@ using Type = Platform::WindowEvent::Type;
 bool HaveDisplay() {
     const char* display = std::getenv("DISPLAY");
     return display != nullptr && *display != '\0';
+}
+
+// Waits for an event of the type, passing over the others; false when none came.
+bool WaitForEvent(Platform::Window& window, Type type) {
+    WindowEvent event;
+    const testsupport::Deadline deadline;
+    while (!deadline.Passed()) {
+        if (window.WaitEvent(event, 1000) && event.type == type) {
+            return true;
+        }
+    }
+    return false;
 }
 
 // A shown window and a second connection that sends it events as the server would.
@@ -292,13 +305,7 @@ TEST_F(WindowTest, WindowDestroyedFromOutsideIsReportedAndLeftAlone) {
     // What `xdotool windowclose` does: another client destroys the window.
     XDestroyWindow(sender_, Target());
     XSync(sender_, False);
-    WindowEvent event;
-    bool destroyed = false;
-    const testsupport::Deadline deadline;
-    while (!destroyed && !deadline.Passed()) {
-        destroyed = window_.WaitEvent(event, 1000) && event.type == Type::Destroyed;
-    }
-    ASSERT_TRUE(destroyed);
+    ASSERT_TRUE(WaitForEvent(window_, Type::Destroyed));
     EXPECT_FALSE(window_.IsCreated());
     EXPECT_EQ(window_.NativeWindow(), 0u);
 
@@ -364,6 +371,37 @@ TEST(WindowActivation, ShownWindowBecomesActive) {
     }
     ASSERT_TRUE(focusEvent);
     EXPECT_EQ(event.type, Type::Deactivate);
+}
+
+TEST(WindowDisplayLost, TheServersEndIsOneEventAndThenTheWindowIsLeftAlone) {
+    if (!HaveDisplay()) {
+        GTEST_SKIP() << "no X display";
+    }
+    std::unique_ptr<testsupport::PrivateXServer> server(new testsupport::PrivateXServer);
+    ASSERT_TRUE(server->Started()) << "Xvfb did not start";
+    Platform::Window window;
+    ASSERT_TRUE(window.Create("Lost display test", 64, 64, false));
+    window.Show();
+    // A request the server never answers, still queued when it ends.
+    window.SetCursorVisible(false);
+    EXPECT_FALSE(window.IsDisplayLost());
+    server.reset();
+
+    // Xlib's own handling of the loss would end this process here.
+    ASSERT_TRUE(WaitForEvent(window, Type::DisplayLost));
+    EXPECT_TRUE(window.IsDisplayLost());
+    EXPECT_FALSE(window.IsCreated());
+    WindowEvent event;
+    EXPECT_FALSE(window.PollEvent(event)) << "an event after the loss";
+
+    window.SetCursorVisible(true);
+    window.SetClientSize(100, 80);
+    window.Move(10, 10);
+    window.Focus();
+    window.SetFullscreen(true);
+    EXPECT_FALSE(window.Show());
+    window.Destroy();
+    EXPECT_FALSE(window.IsDisplayLost());
 }
 
 TEST(WindowWithoutDisplay, CreateFailsWithoutDisplay) {

@@ -7,6 +7,7 @@
 #include "Core/Application.h"
 #include "Core/EngineAppDelegate.h"
 #include "Core/InputState.h"
+#include "Core/Log.h"
 #include "Platform/VirtualKeys.h"
 #include "Render/RenderDeviceInterface.h"
 
@@ -148,6 +149,9 @@ void MainWindow::HandleEvent(const Platform::WindowEvent& event) {
         case Type::Close:
         case Type::Destroyed:
             Application::RequestQuit();
+        case Type::DisplayLost:
+            WriteError("The connection to the X display was lost: the program ends");
+            Application::RequestQuit(Application::kDisplayLostStatus);
         case Type::Activate:
             Activate();
             break;
