@@ -4,18 +4,22 @@
 // display-object collector holds them, the sprites with an fQuery handler), a
 // stage widget whose display list has a scrolling container with an fQuery touch
 // handler and a tween, a video with a sound track, script threads (one with a
-// child), waiting timers and a looping sound. Each row of the table ends it from one
-// place (the start script, a script thread, an fx step and an fx step's code
-// string, a layer's message handler, a stage widget's callback, a touch handler)
-// with `os.exit` or `StopApplication`, or from outside: the window's close request,
-// SIGTERM (the orderly shutdown, then the end of main and the static destructors),
-// or the X server going away (Xlib's exit(1), the static destructors without the
-// orderly shutdown; the program runs with SIGPIPE ignored, else a write to the lost
-// connection may end it first). Every row must end with its status and no
-// sanitizer report, the log written up to the end, and a file that the script left
-// open flushed.
+// child), waiting timers, a looping sound, and values that only detached script
+// threads hold, whose finalizers use the time machine, start a tween and make a
+// display object (as do the stage widgets' callbacks when they are deinitialized).
+// Each row of the table ends it from one place (the start script, a script thread,
+// an fx step and an fx step's code string, a layer's message handler, a stage
+// widget's callback, a touch handler) with `os.exit` or `StopApplication`, or from
+// outside: the window's close request, SIGTERM or Ctrl+C (the orderly shutdown,
+// then the end of main and the static destructors), or the X server going away.
+// Every row must end with its status and no sanitizer report, the log written up to
+// the end, and a file that the script left open flushed; only the orderly shutdown
+// runs the pending finalizers, and only it runs anything after the quit (the sound
+// thread's exit handler, which a plain exit() would run, says so in the log).
 // Beside the table: a script that drops a scrolling container, collects the
-// garbage and calls `os.exit(0)`, which once crashed the program on its way out.
+// garbage and calls `os.exit(0)`, which once crashed the program on its way out;
+// and a lost display with finalizers pending, which once ended the program in an
+// abort, its open file lost, after a swap that kept the program busy for seconds.
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
@@ -77,8 +81,14 @@ const char kSounds[] =
 // The pad's window in stage coordinates (y down from the window's top).
 constexpr int kPadLeft = 100, kPadTop = 120, kPadRight = 300, kPadBottom = 280;
 
+// How long a program may take to end once its X server has gone: it notices at its
+// next frame's event pump, which even a sanitizer build on a loaded machine reaches
+// within a second or two; a driver kept busy by the lost connection takes tens of
+// seconds.
+constexpr double kDisplayLostPatience = 10.0;
+
 // What the test does once the frames run.
-enum class Act { Nothing, Click, CloseWindow, Terminate, EndXServer };
+enum class Act { Nothing, Click, CloseWindow, Terminate, Interrupt, EndXServer };
 
 struct Ending {
     const char* what;
@@ -108,7 +118,9 @@ const Ending kEndings[] = {
      false},
     {"the window's close request", "outside", "", Act::CloseWindow, 0, false},
     {"SIGTERM: the orderly shutdown, then the end of main", "outside", "", Act::Terminate, 0, true},
-    {"the X server goes away: Xlib's exit(1)", "outside", "", Act::EndXServer, 1, false},
+    {"Ctrl+C (SIGINT): the orderly shutdown, then the end of main", "outside", "", Act::Interrupt,
+     0, true},
+    {"the X server goes away: the window's event", "outside", "", Act::EndXServer, 1, false},
 };
 
 // The start script: the ending's place and call first, then everything that stays
@@ -163,6 +175,27 @@ do
   parent:Update(0)
   parent:Detach()
 end
+-- Values that only detached script threads hold, and the stage widgets' callbacks
+-- when they are deinitialized: both use the time machine, start a tween and make a
+-- display object. The finalizers run once the threads are released.
+local function useEverything(what)
+  timeMachine:doString("WriteMessage('too late')", 1000)
+  FX(seq(sleep(1), lua(function() end)))
+  CreateFlashSprite()
+  out:write(what .. '\n')
+end
+for i = 1, 2 do
+  local holder = SpawnLuaThread(function()
+    local value = newproxy(true)
+    getmetatable(value).__gc = function() useEverything('finalizer ran') end
+    while true do coroutine.yield() end
+  end)
+  holder:Update(0)
+  holder:Detach()
+end
+function onboardDeinitialized(stage) useEverything('board deinitialized') end
+function onendingDeinitialized(stage) useEverything('ending deinitialized') end
+
 -- A child of the start script's thread, stepped with it before the first frame.
 SpawnLuaThread(function()
   for step = 1, 3 do coroutine.yield() end
@@ -188,6 +221,11 @@ for i = 1, 3 do
   fQuery(sprite):bind(TouchBegin, function() end)
 end
 collectgarbage()
+collectgarbage()
+-- From now on every allocation runs a whole collection, finalizers included: the
+-- first one after the holders' release would run their finalizers, wherever it is.
+collectgarbage('setpause', 0)
+collectgarbage('setstepmul', 1000000)
 collectgarbage()
 
 WriteMessage('everything is alive')
@@ -251,28 +289,19 @@ bool Contains(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
 }
 
+size_t Count(const std::string& text, const std::string& part) {
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
+        ++count;
+    }
+    return count;
+}
+
 // The HTML log is finished: its last entry was written and the page closed.
 bool LogFinished(const std::string& log) {
     const std::string end = "</body></html>";
     return log.size() >= end.size() && log.compare(log.size() - end.size(), end.size(), end) == 0;
 }
-
-// SIGPIPE ignored while it lives, and in a program started meanwhile (an ignored
-// signal stays ignored across exec).
-class IgnoredBrokenPipes {
-public:
-    IgnoredBrokenPipes() {
-        struct sigaction ignore {};
-        ignore.sa_handler = SIG_IGN;
-        sigaction(SIGPIPE, &ignore, &_previous);
-    }
-    ~IgnoredBrokenPipes() { sigaction(SIGPIPE, &_previous, nullptr); }
-    IgnoredBrokenPipes(const IgnoredBrokenPipes&) = delete;
-    IgnoredBrokenPipes& operator=(const IgnoredBrokenPipes&) = delete;
-
-private:
-    struct sigaction _previous {};
-};
 
 // Game folders written by the test, and the program started there on an X server
 // of the test's own. Reports answer themselves (CI set): a report shows no dialog
@@ -312,8 +341,8 @@ protected:
         return testsupport::ReadFile(folder.string() + "_output.txt");
     }
 
-    static bool WaitForEnd(testsupport::ChildGuard& program) {
-        return testsupport::WaitUntil([&] { return !program.Running(); }, kPatienceSeconds,
+    static bool WaitForEnd(testsupport::ChildGuard& program, double patience = kPatienceSeconds) {
+        return testsupport::WaitUntil([&] { return !program.Running(); }, patience,
                                       std::chrono::milliseconds(20));
     }
 
@@ -358,37 +387,37 @@ TEST_F(ProgramExitEndToEnd, EveryEndingEndsCleanlyWithItsStatus) {
         std::unique_ptr<testsupport::PrivateXServer> server(new testsupport::PrivateXServer);
         ASSERT_TRUE(server->Started()) << "Xvfb did not start";
         const fs::path folder = WriteGameFolder("program_exit_e2e", StartScript(ending));
-        std::unique_ptr<testsupport::ChildGuard> program;
-        {
-            // A program that meets the lost server at a write would end by SIGPIPE
-            // before Xlib's handler of the lost connection calls exit(1).
-            std::unique_ptr<IgnoredBrokenPipes> ignored(
-                ending.act == Act::EndXServer ? new IgnoredBrokenPipes : nullptr);
-            program = Start(folder);
-        }
+        std::unique_ptr<testsupport::ChildGuard> program = Start(folder);
         ASSERT_TRUE(program);
 
         if (ending.act != Act::Nothing) {
             ASSERT_TRUE(testsupport::WaitForGameLog(*program, folder, "frames run"))
                 << "running: " << program->Running() << "\n"
                 << Tail(testsupport::ReadGameLogText(folder)) << Tail(Output(folder));
-            if (ending.act == Act::Terminate) {
-                ASSERT_EQ(kill(program->Pid(), SIGTERM), 0);
+            if (ending.act == Act::Terminate || ending.act == Act::Interrupt) {
+                ASSERT_EQ(kill(program->Pid(), ending.act == Act::Terminate ? SIGTERM : SIGINT), 0);
             } else if (ending.act == Act::EndXServer) {
                 server.reset();
             } else {
                 SendToWindow(ending.act);
             }
         }
-        ASSERT_TRUE(WaitForEnd(*program))
+        ASSERT_TRUE(WaitForEnd(
+            *program, ending.act == Act::EndXServer ? kDisplayLostPatience : kPatienceSeconds))
             << "the program goes on\n"
             << Tail(testsupport::ReadGameLogText(folder)) << Tail(Output(folder));
 
         const std::string log = ExpectEndedCleanly(*program, folder, ending.status);
         EXPECT_TRUE(Contains(log, "everything is alive")) << Tail(log);
         EXPECT_EQ(Contains(log, "Application shutdown!"), ending.shutdown) << Tail(log);
+        EXPECT_EQ(Contains(log, "Stopping audio update thread"), ending.shutdown) << Tail(log);
         const std::string written = testsupport::ReadFile(folder / "ending.txt");
         EXPECT_TRUE(Contains(written, "everything is alive\n")) << written;
+        // The finalizers run within the orderly shutdown, while everything they use
+        // is whole; otherwise never. The stages, which the screen holds to its end,
+        // are deinitialized only after the scripts have ended: no callback runs.
+        EXPECT_EQ(Count(written, "finalizer ran\n"), ending.shutdown ? 2u : 0u) << written;
+        EXPECT_FALSE(Contains(written, "deinitialized")) << written;
         if (std::string(ending.place) != "outside") {
             const std::string line = std::string("ending from ") + ending.place;
             EXPECT_TRUE(Contains(log, line)) << Tail(log);
@@ -415,4 +444,54 @@ os.exit(0)
 
     const std::string log = ExpectEndedCleanly(*program, folder, 0);
     EXPECT_TRUE(Contains(log, "before os.exit")) << Tail(log);
+}
+
+// The script that once ended the Release program in an abort when its display went
+// away, with the file it left open empty: detached threads hold values whose
+// finalizers use the time machine and start a tween. The program ends at once with
+// the lost display's status, the log and the file written.
+TEST_F(ProgramExitEndToEnd, ALostDisplayWithFinalizersPendingEndsAtOnceAndKeepsTheFile) {
+    std::unique_ptr<testsupport::PrivateXServer> server(new testsupport::PrivateXServer);
+    ASSERT_TRUE(server->Started()) << "Xvfb did not start";
+    const fs::path folder = WriteGameFolder("program_exit_lost_display", R"lua(
+KEEP = io.open("kept.txt", "w")
+KEEP:write("kept=true\n")
+collectgarbage("setpause", 0)
+collectgarbage("setstepmul", 1000000)
+local function holder()
+  local p = newproxy(true)
+  getmetatable(p).__gc = function()
+    timeMachine:doString("WriteMessage('late')", 1000)
+    FX(seq(sleep(1), lua(function() end)))
+  end
+  while true do coroutine.yield() end
+end
+for i = 1, 4 do
+  local t = SpawnLuaThread(holder)
+  t:Update(0)
+  t:Detach()
+end
+collectgarbage()
+collectgarbage()
+timeMachine:doString("WriteMessage('an hour')", 3600000)
+local frames = 0
+local function countFrame()
+  frames = frames + 1
+  if frames == 10 then WriteMessage("frames run") end
+  FX(seq(sleep(0.001), lua(countFrame)))
+end
+FX(seq(sleep(0.001), lua(countFrame)))
+)lua");
+    std::unique_ptr<testsupport::ChildGuard> program = Start(folder);
+    ASSERT_TRUE(program);
+    ASSERT_TRUE(testsupport::WaitForGameLog(*program, folder, "frames run"))
+        << Tail(testsupport::ReadGameLogText(folder)) << Tail(Output(folder));
+    server.reset();
+    ASSERT_TRUE(WaitForEnd(*program, kDisplayLostPatience))
+        << "the program goes on\n"
+        << Tail(testsupport::ReadGameLogText(folder)) << Tail(Output(folder));
+
+    const std::string log = ExpectEndedCleanly(*program, folder, 1);
+    EXPECT_TRUE(Contains(log, "The connection to the X display was lost")) << Tail(log);
+    EXPECT_EQ(testsupport::ReadFile(folder / "kept.txt"), "kept=true\n");
 }
