@@ -9,6 +9,8 @@
 // luabind::object, which callers that use them complete with <luabind/object.hpp>.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -114,17 +116,17 @@ int PcallReported(lua_State* L, int handler, int nargs, int nresults);
 
 // The text a report gives the error value at index of L: the string or number as
 // Lua's tostring gives it, else "error object is a <type> value". A string is cut to
-// Checks::kMessageLimit bytes, with the count of bytes left out. Allocates nothing
-// in L.
-std::string ErrorText(lua_State* L, int index);
+// limit bytes, with the count of bytes left out. Allocates nothing in L.
+std::string ErrorText(lua_State* L, int index, size_t limit = Checks::kMessageLimit);
 
 // Logs a non-empty text at ERROR, then reports the error on top of the stack.
 void ReportLuaError(lua_State* L, const std::string& text);
 
 // The text of the string or number at index of L, as Lua's tostring gives it, made
 // without allocating in L (Lua's own conversion turns a number into a string in
-// place, an allocation at which Lua may raise). False for any other value.
-bool ScalarText(lua_State* L, int index, std::string& text);
+// place, an allocation at which Lua may raise). A string is cut to limit bytes, with
+// the count of bytes left out, before it is copied. False for any other value.
+bool ScalarText(lua_State* L, int index, std::string& text, size_t limit = SIZE_MAX);
 
 // The most the text of one Lua value holds, in bytes, in a stack trace or on its own
 // (ValueToString): a longer string is cut and the count of its bytes left out is

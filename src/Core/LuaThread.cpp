@@ -340,8 +340,8 @@ void LuaThread::Step(float dt) {
             lua_checkstack(co, 1);
             _startFunction.Push(co);
             // Without Lua's conversion, which allocates in the coroutine, where no
-            // protected call runs yet.
-            Script::ScalarText(co, -1, startText);
+            // protected call runs yet; cut as a value's text is, for the log line.
+            Script::ScalarText(co, -1, startText, Script::kValueTextLimit);
             _startFunction.Reset();
             status = lua_resume(co, 0);
             errorText = "LUA: Error in resume_function " + startText + ": lua runtime error";

@@ -492,15 +492,9 @@ int ErrorHandler(lua_State* L) {
     return 1;
 }
 
-std::string ErrorText(lua_State* L, int index) {
-    if (lua_type(L, index) == LUA_TSTRING) {
-        // Cut before it is copied: a report's work grows with its bound only.
-        size_t length = 0;
-        const char* s = lua_tolstring(L, index, &length);
-        return TextLimits::Cut(s, length, Checks::kMessageLimit);
-    }
+std::string ErrorText(lua_State* L, int index, size_t limit) {
     std::string text;
-    if (!ScalarText(L, index, text)) {
+    if (!ScalarText(L, index, text, limit)) {
         // error({}), error(nil): no text to show, so say what was raised. No
         // metamethod runs here: a handler must not raise in turn.
         text = std::string("error object is a ") + luaL_typename(L, index) + " value";
@@ -508,12 +502,13 @@ std::string ErrorText(lua_State* L, int index) {
     return text;
 }
 
-bool ScalarText(lua_State* L, int index, std::string& text) {
+bool ScalarText(lua_State* L, int index, std::string& text, size_t limit) {
     switch (lua_type(L, index)) {
         case LUA_TSTRING: {
+            // Cut before it is copied: a report's work grows with its bound only.
             size_t length = 0;
             const char* s = lua_tolstring(L, index, &length);
-            text.assign(s, length);
+            text = TextLimits::Cut(s, length, limit);
             return true;
         }
         case LUA_TNUMBER: {
