@@ -133,6 +133,16 @@ bool ScalarText(lua_State* L, int index, std::string& text, size_t limit = SIZE_
 // said, a larger table lists the entries that fit and says how many it left out.
 constexpr size_t kValueTextLimit = 4 * 1024;
 
+// The most calls of values' __tostring that one report makes, or one value's text
+// made on its own: past them a value shows as Lua shows one without __tostring
+// ("userdata: 0x…"). Every value that has one counts, a class of the engine's too.
+constexpr size_t kTostringCallLimit = 200;
+
+// The room that a native __tostring (the text of a variable set, a message, a script
+// thread) keeps to: while a report or a value's text calls it, the room that text
+// gives the value; else, when a script calls tostring, kValueTextLimit.
+size_t NativeTextRoom();
+
 // The Lua call stack of a state as text, optionally with each frame's locals, in at
 // most room bytes; names the script thread of the current state at the end. Starts
 // at the frame that raised: the frames of the engine's own protected calls
@@ -143,9 +153,9 @@ constexpr size_t kValueTextLimit = 4 * 1024;
 // cut short.
 std::string GetStackTrace(lua_State* L, bool withLocals, size_t room = Checks::kReportLimit);
 
-// The text of one Lua value as stack traces show it, in at most kValueTextLimit
-// bytes. Raises nothing, as above.
-std::string ValueToString(const luabind::object& value);
+// The text of one Lua value as stack traces show it, in at most room bytes. Raises
+// nothing, as above.
+std::string ValueToString(const luabind::object& value, size_t room = kValueTextLimit);
 
 // Runs work on the main state, for native code that keeps its Lua values there
 // (script threads' coroutines and environments, the stage widget's callbacks). While a

@@ -503,7 +503,11 @@ void LuaThread::SetLocal(const luabind::object& table) {
 }
 
 std::string LuaThread::ToString() const {
-    Lock lock(Script::LuaLock());
+    return ToString(Script::kValueTextLimit);
+}
+
+std::string LuaThread::ToString(size_t room) const {
+    Script::TextWorkScope textWork;
     std::string text = "Thread(" + Address(_thread) + ", " + (_finished ? "" : "!") + "finished, " +
                        (_running ? "" : "!") + "running, " + (_paused ? "" : "!") +
                        "paused, parent = " + Address(_parent) + ",\n local = ";
@@ -512,9 +516,11 @@ std::string LuaThread::ToString() const {
     if (guard.Repeated()) {
         text += "{...}";
     } else if (_thread) {
+        // What the rest leaves, the closing parenthesis kept.
+        const size_t localRoom = Script::RoomLeft(room, text.size() + 1);
         // Raises nothing: the text is made in reports of errors too.
-        Script::RunTextWork([this, &text](lua_State*) {
-            text += Script::ValueToString(const_cast<LuaThread*>(this)->Local());
+        Script::RunTextWork([this, &text, localRoom](lua_State*) {
+            text += Script::ValueToString(const_cast<LuaThread*>(this)->Local(), localRoom);
         });
     }
     return text + ")";
