@@ -118,7 +118,10 @@ std::string VariableSet::ToString(size_t room) const {
         const size_t left = entriesRoom - entries.size();
         std::string entry = EntryText(it->first, it->second, left);
         const bool last = std::next(it) == _vars.end();
-        if (entry.size() <= left && (last || !Script::SaysLeftOut(entry))) {
+        // A value cut to the room left (a long string) fills it: the text ends there.
+        const bool filled =
+            Script::SaysLeftOut(entry) && entry.size() + Script::kLeftOutRoom > left;
+        if (entry.size() <= left && (last || !filled)) {
             entries += entry;
             ends.push_back(entries.size());
             continue;
