@@ -33,7 +33,11 @@ public:
     // The engine's log. Built on first use, together with the log-writer thread.
     static Logger& Instance();
 
-    // Hands the message to every sink, in the order the sinks were added.
+    // Hands the message to every sink, in the order the sinks were added. A message
+    // longer than its bound is cut to it, with the count of bytes left out
+    // (Utils/TextLimits.h): a report (FATAL, which the checks write) to
+    // Checks::kReportLimit, any other message to Checks::kMessageLimit, so that a
+    // script's string that a log line carries keeps the log to its bounds.
     void Write(Severity severity, const std::string& text);
     // The log keeps the sink until it is destroyed; there is no removal.
     void AddSink(LogSink* sink);

@@ -103,8 +103,11 @@ public:
     luabind::object Local();
     void SetLocal(const luabind::object& table);
 
-    // "Thread(<coroutine>, !finished, running, !paused, parent = 0,\n local = {})".
+    // "Thread(<coroutine>, !finished, running, !paused, parent = 0,\n local = {})",
+    // in at most room bytes (the local table's text takes what the rest leaves) or,
+    // without one, Script::kValueTextLimit.
     std::string ToString() const;
+    std::string ToString(size_t room) const;
 
     // A plain value of the thread in L (what "Thread" and "_thread" give): it
     // counts nothing, and once the thread is destroyed every use of it is the Lua

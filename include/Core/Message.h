@@ -45,8 +45,10 @@ public:
         return _publisher == publisher && _data == data;
     }
 
-    // "Message("publisher", "data", 7, VariableSet(...))"; the target is not shown.
+    // "Message("publisher", "data", 7, VariableSet(...))"; the target is not shown. In
+    // at most room bytes (without one, Script::kValueTextLimit), as the set's text is.
     std::string ToString() const;
+    std::string ToString(size_t room) const;
 
     // The message's lifeline, with one count for the caller; it ends when the
     // message is destroyed.

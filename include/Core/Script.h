@@ -9,6 +9,8 @@
 // luabind::object, which callers that use them complete with <luabind/object.hpp>.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -116,22 +118,32 @@ int PcallReported(lua_State* L, int handler, int nargs, int nresults);
 
 // The text a report gives the error value at index of L: the string or number as
 // Lua's tostring gives it, else "error object is a <type> value". A string is cut to
-// Checks::kMessageLimit bytes, with the count of bytes left out. Allocates nothing
-// in L.
-std::string ErrorText(lua_State* L, int index);
+// limit bytes, with the count of bytes left out. Allocates nothing in L.
+std::string ErrorText(lua_State* L, int index, size_t limit = Checks::kMessageLimit);
 
 // Logs a non-empty text at ERROR, then reports the error on top of the stack.
 void ReportLuaError(lua_State* L, const std::string& text);
 
 // The text of the string or number at index of L, as Lua's tostring gives it, made
 // without allocating in L (Lua's own conversion turns a number into a string in
-// place, an allocation at which Lua may raise). False for any other value.
-bool ScalarText(lua_State* L, int index, std::string& text);
+// place, an allocation at which Lua may raise). A string is cut to limit bytes, with
+// the count of bytes left out, before it is copied. False for any other value.
+bool ScalarText(lua_State* L, int index, std::string& text, size_t limit = SIZE_MAX);
 
 // The most the text of one Lua value holds, in bytes, in a stack trace or on its own
 // (ValueToString): a longer string is cut and the count of its bytes left out is
 // said, a larger table lists the entries that fit and says how many it left out.
 constexpr size_t kValueTextLimit = 4 * 1024;
+
+// The most calls of values' __tostring that one report makes, or one value's text
+// made on its own: past them a value shows as Lua shows one without __tostring
+// ("userdata: 0x…"). Every value that has one counts, a class of the engine's too.
+constexpr size_t kTostringCallLimit = 200;
+
+// The room that a native __tostring (the text of a variable set, a message, a script
+// thread) keeps to: while a report or a value's text calls it, the room that text
+// gives the value; else, when a script calls tostring, kValueTextLimit.
+size_t NativeTextRoom();
 
 // The Lua call stack of a state as text, optionally with each frame's locals, in at
 // most room bytes; names the script thread of the current state at the end. Starts
@@ -143,9 +155,9 @@ constexpr size_t kValueTextLimit = 4 * 1024;
 // cut short.
 std::string GetStackTrace(lua_State* L, bool withLocals, size_t room = Checks::kReportLimit);
 
-// The text of one Lua value as stack traces show it, in at most kValueTextLimit
-// bytes. Raises nothing, as above.
-std::string ValueToString(const luabind::object& value);
+// The text of one Lua value as stack traces show it, in at most room bytes. Raises
+// nothing, as above.
+std::string ValueToString(const luabind::object& value, size_t room = kValueTextLimit);
 
 // Runs work on the main state, for native code that keeps its Lua values there
 // (script threads' coroutines and environments, the stage widget's callbacks). While a

@@ -8,6 +8,7 @@
 // Not synchronised.
 #pragma once
 
+#include <cstddef>
 #include <map>
 #include <string>
 
@@ -58,8 +59,13 @@ public:
     void reset() { _vars.clear(); }
     bool empty() const { return _vars.empty(); }
 
-    // "VariableSet(a = 1, b = x, )"; "VariableSet()" when empty.
+    // "VariableSet(a = 1, b = x, )"; "VariableSet()" when empty. In at most room bytes
+    // (without one, Script::kValueTextLimit): names and strings cut with the count of
+    // bytes left out, Lua values as reports show them, and the entries past the room
+    // counted ("VariableSet(a = 1, … 99 more entries)"). A set met again inside its
+    // own text shows as "VariableSet(...)".
     std::string ToString() const;
+    std::string ToString(size_t room) const;
 
 private:
     // A missing name gains the value false and answers the asked type's default.

@@ -343,8 +343,8 @@ void LuaThread::Step(float dt) {
             lua_checkstack(co, 1);
             _startFunction.Push(co);
             // Without Lua's conversion, which allocates in the coroutine, where no
-            // protected call runs yet.
-            Script::ScalarText(co, -1, startText);
+            // protected call runs yet; cut as a value's text is, for the log line.
+            Script::ScalarText(co, -1, startText, Script::kValueTextLimit);
             _startFunction.Reset();
             status = lua_resume(co, 0);
             errorText = "LUA: Error in resume_function " + startText + ": lua runtime error";
@@ -506,7 +506,11 @@ void LuaThread::SetLocal(const luabind::object& table) {
 }
 
 std::string LuaThread::ToString() const {
-    Lock lock(Script::LuaLock());
+    return ToString(Script::kValueTextLimit);
+}
+
+std::string LuaThread::ToString(size_t room) const {
+    Script::TextWorkScope textWork;
     std::string text = "Thread(" + Address(_thread) + ", " + (_finished ? "" : "!") + "finished, " +
                        (_running ? "" : "!") + "running, " + (_paused ? "" : "!") +
                        "paused, parent = " + Address(_parent) + ",\n local = ";
@@ -515,9 +519,11 @@ std::string LuaThread::ToString() const {
     if (guard.Repeated()) {
         text += "{...}";
     } else if (_thread) {
+        // What the rest leaves, the closing parenthesis kept.
+        const size_t localRoom = Script::RoomLeft(room, text.size() + 1);
         // Raises nothing: the text is made in reports of errors too.
-        Script::RunTextWork([this, &text](lua_State*) {
-            text += Script::ValueToString(const_cast<LuaThread*>(this)->Local());
+        Script::RunTextWork([this, &text, localRoom](lua_State*) {
+            text += Script::ValueToString(const_cast<LuaThread*>(this)->Local(), localRoom);
         });
     }
     return text + ")";

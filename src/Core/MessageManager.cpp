@@ -7,6 +7,7 @@
 #include "Core/Log.h"
 #include "Core/LuaError.h"
 #include "Core/Script.h"
+#include "Utils/TextLimits.h"
 
 namespace Core {
 
@@ -84,6 +85,13 @@ int CallNamedGlobal(lua_State* L) {
     return 0;
 }
 
+// The start of the log line of a handler's failed call, with the handler's name cut
+// as a value's text is.
+std::string FailedCallHead(const std::string& functionName) {
+    return "LUA: Error in call \"" + TextLimits::Cut(functionName, Script::kValueTextLimit) +
+           "\": ";
+}
+
 }  // namespace
 
 void CallLuaMessageHandler(const std::string& functionName, const Message& message) {
@@ -97,9 +105,6 @@ void CallLuaMessageHandler(const std::string& functionName, const Message& messa
     // message handler reports an error with the handler's own frames.
     Script::CallProtected(L, [&functionName, &message](lua_State* L) {
         const int top = lua_gettop(L);
-        const auto failed = [&functionName](const std::string& text) {
-            return "LUA: Error in call \"" + functionName + "\": " + text;
-        };
         Script::PushErrorHandler(L);
         lua_pushcfunction(L, &Core::LuaFunction<&CallNamedGlobal>);
         lua_pushlstring(L, functionName.data(), functionName.size());
@@ -109,12 +114,14 @@ void CallLuaMessageHandler(const std::string& functionName, const Message& messa
             // The Message class is not registered with Lua.
             lua_settop(L, top);
             lua_pushstring(L, e.what());
-            Script::ReportLuaError(L, failed(e.what()));
+            Script::ReportLuaError(L, FailedCallHead(functionName) + e.what());
             lua_settop(L, top);
             return;
         }
         if (Script::PcallReported(L, top + 1, 2, 0) != 0) {
-            WriteError(failed(Script::ErrorText(L, -1)));
+            // The error's text in what the log line's bound leaves.
+            const std::string head = FailedCallHead(functionName);
+            WriteError(head + Script::ErrorText(L, -1, Checks::kMessageLimit - head.size()));
         }
         lua_settop(L, top);
     });

@@ -2,6 +2,7 @@
 // text of the call stack. The value-to-text rules live in ScriptText.cpp.
 #include "Core/Script.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -502,15 +503,9 @@ int ErrorHandler(lua_State* L) {
     return 1;
 }
 
-std::string ErrorText(lua_State* L, int index) {
-    if (lua_type(L, index) == LUA_TSTRING) {
-        // Cut before it is copied: a report's work grows with its bound only.
-        size_t length = 0;
-        const char* s = lua_tolstring(L, index, &length);
-        return TextLimits::Cut(s, length, Checks::kMessageLimit);
-    }
+std::string ErrorText(lua_State* L, int index, size_t limit) {
     std::string text;
-    if (!ScalarText(L, index, text)) {
+    if (!ScalarText(L, index, text, limit)) {
         // error({}), error(nil): no text to show, so say what was raised. No
         // metamethod runs here: a handler must not raise in turn.
         text = std::string("error object is a ") + luaL_typename(L, index) + " value";
@@ -518,12 +513,13 @@ std::string ErrorText(lua_State* L, int index) {
     return text;
 }
 
-bool ScalarText(lua_State* L, int index, std::string& text) {
+bool ScalarText(lua_State* L, int index, std::string& text, size_t limit) {
     switch (lua_type(L, index)) {
         case LUA_TSTRING: {
+            // Cut before it is copied: a report's work grows with its bound only.
             size_t length = 0;
             const char* s = lua_tolstring(L, index, &length);
-            text.assign(s, length);
+            text = TextLimits::Cut(s, length, limit);
             return true;
         }
         case LUA_TNUMBER: {
@@ -578,12 +574,14 @@ std::string GetStackTrace(lua_State* L, bool withLocals, size_t room) {
         // trace of a report makes no report of its own.
         std::string threadLine;
         if (LuaThread* thread = LuaThread::OfState(named, W, LuaThread::CastError::Ignored)) {
-            threadLine = TextLimits::Cut("In " + thread->ToString() + " = " +
-                                             std::to_string(reinterpret_cast<uintptr_t>(thread)),
-                                         room);
+            const std::string address = " = " + std::to_string(reinterpret_cast<uintptr_t>(thread));
+            const size_t threadRoom = std::min(kValueTextLimit, RoomLeft(room, address.size() + 3));
+            threadLine = TextLimits::Cut("In " + thread->ToString(threadRoom) + address, room);
         }
-        const size_t framesRoom = room > threadLine.size() + 1 ? room - threadLine.size() - 1 : 0;
-        const size_t shownRoom = framesRoom > kLeftOutRoom ? framesRoom - kLeftOutRoom : 0;
+        const size_t framesRoom = RoomLeft(room, threadLine.size() + 1);
+        const size_t shownRoom = RoomLeft(framesRoom, kLeftOutRoom);
+        // The room the frames' lines took: their bytes, and the locals they left out.
+        size_t used = 0;
         size_t leftOut = 0;
         // The call of the last frame met that is no lost tail call (which has none).
         int lastCall = RunningCall(L) + 1;
@@ -593,29 +591,37 @@ std::string GetStackTrace(lua_State* L, bool withLocals, size_t room) {
             if (IsEngineFrame(L, ar.i_ci)) {
                 continue;  // the engine's own way in, or its handler: no frame of the script's
             }
-            if (result.size() >= shownRoom || !lua_getinfo(L, "Sln", &ar)) {
+            std::string frame;
+            const bool shown = used < shownRoom && lua_getinfo(L, "Sln", &ar);
+            if (shown) {
+                frame = ar.short_src;
+                if (ar.currentline >= 0) {
+                    frame += "(" + std::to_string(ar.currentline) + ")";
+                }
+                frame += ": ";
+            }
+            // A frame is shown only with room for some of its function's name.
+            const size_t nameRoom = RoomLeft(shownRoom, used + 1 + frame.size());
+            if (!shown || nameRoom <= kLeftOutRoom / 2) {
                 // This frame and those below it, but for the engine's own.
                 leftOut = LevelsFrom(L, level) - EngineFramesBelow(L, lastCall);
                 break;
             }
-            std::string frame = ar.short_src;
-            if (ar.currentline >= 0) {
-                frame += "(" + std::to_string(ar.currentline) + ")";
-            }
-            frame += ": ";
             if (ar.name) {
-                frame += TextLimits::Cut(ar.name, std::strlen(ar.name), kValueTextLimit);
+                frame += TextLimits::Cut(ar.name, std::strlen(ar.name),
+                                         std::min(kValueTextLimit, nameRoom));
             }
             if (!result.empty()) {
                 result += "\n";
             }
             result += frame;
+            used += 1 + frame.size();
             if (withLocals) {
-                const std::string locals = LocalsText(
-                    L, &ar, W, shownRoom > result.size() ? shownRoom - result.size() : 0);
-                if (!locals.empty()) {
-                    result += "\n" + locals;
+                const SpentText locals = LocalsText(L, &ar, W, RoomLeft(shownRoom, used));
+                if (!locals.text.empty()) {
+                    result += "\n" + locals.text;
                 }
+                used += locals.spent;
             }
         }
         if (leftOut > 0) {
@@ -624,6 +630,7 @@ std::string GetStackTrace(lua_State* L, bool withLocals, size_t room) {
             }
             result += TextLimits::LeftOut(leftOut, "frame", "frames");
         }
+        // A last resort: the lines above keep to their rooms themselves.
         result = TextLimits::Cut(result, framesRoom);
         if (!threadLine.empty()) {
             if (!result.empty()) {

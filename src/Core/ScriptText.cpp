@@ -1,13 +1,17 @@
 // Text of Lua values for stack traces and script threads: strings quoted, tables
 // laid out in lines of about a hundred characters, threads by their script thread.
-// A table or script thread met again inside its own text shows as "{...}". Every
-// text is made to a bound, and its work stops there: what does not fit is left out
-// and said ("… 99 more entries"). The text state they are made on.
+// A table met again in one text work (one report, or one value's text) shows as
+// "{...}", and so does a script thread met again inside its own text. Every text is
+// made to a bound, and its work stops there: what does not fit is left out and said
+// ("… 99 more entries"). The work of one text work is bounded in steps as well: its
+// counting of entries left out, its calls of values' __tostring, and its walks of
+// tables, each table walked once. The text state they are made on.
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <mutex>
 #include <set>
+#include <unordered_set>
 #include <vector>
 
 #include <luabind/lua_include.hpp>
@@ -39,6 +43,46 @@ lua_State* textState = nullptr;
 int tostringRef = LUA_NOREF;
 // The state that was current when the outermost text work began; null outside.
 lua_State* reportedState = nullptr;
+// How many text works run, one inside the other (TextWorkScope).
+int textWorkDepth = 0;
+
+// Entries that a bound leaves out of a table's text are counted, but the outermost
+// text work takes at most this many steps of counting in all: a table whose count
+// was given up on says "at least".
+constexpr size_t kCountingSteps = 100000;
+
+// What the outermost text work may still do, whatever the values hold; set anew
+// when it begins. Never destroyed, as the objects in text.
+struct TextBudget {
+    size_t countingLeft = 0;
+    size_t tostringCallsLeft = 0;
+    // The tables met so far: each is walked once. A walk visits the empty slots of a
+    // table too, so a table met again would cost its size again each time.
+    std::unordered_set<const void*> tablesMet;
+};
+
+TextBudget& Budget() {
+    static auto* budget = new TextBudget;
+    return *budget;
+}
+
+// The room of the text that a native __tostring makes now: that of the value whose
+// tostring is being called for a text, else a value's bound.
+size_t nativeTextRoom = kValueTextLimit;
+
+// Gives a native __tostring the room of the value's text for its lifetime.
+class NativeRoomScope {
+public:
+    explicit NativeRoomScope(size_t room) : previous_(nativeTextRoom) {
+        nativeTextRoom = std::min(room, kValueTextLimit);
+    }
+    ~NativeRoomScope() { nativeTextRoom = previous_; }
+    NativeRoomScope(const NativeRoomScope&) = delete;
+    NativeRoomScope& operator=(const NativeRoomScope&) = delete;
+
+private:
+    size_t previous_;
+};
 
 // Inside lua_cpcall on the text state. A C++ exception (no memory for a text) is
 // not Lua's to catch: it ends the work here.
@@ -55,20 +99,52 @@ int RunTextCall(lua_State* T) {
 }
 
 const char* const kRepeated = "{...}";
-
-// An entry of a table made in less room than this must fit whole, or it is left out:
-// cut, it would show little more than the line that says so.
-constexpr size_t kEntryRoom = 64;
 const char kCutMark[] = "\xE2\x80\xA6 ";
 
-// Entries that a bound leaves out of a table's text are counted, but the outermost
-// text work (one report, or one value's text) takes at most this many steps of
-// counting in all: a table whose count was given up on says "at least".
-constexpr size_t kCountingSteps = 100000;
-size_t countingLeft = 0;
+// Whether the __tostring of a value may be called now, for the text being made. A
+// call runs a script's code (a class's own text may run some too) at whatever cost
+// the script gives it, so the outermost text work makes at most kTostringCallLimit
+// of them; a value met past them shows as it would without one. Every such call is
+// decided here, and only here.
+bool MayCallTostring() {
+    return Budget().tostringCallsLeft > 0;
+}
 
-size_t Less(size_t room, size_t used) {
-    return room > used ? room - used : 0;
+// Pushes what the base library's tostring gives a value that has no __tostring: the
+// text of a number or a boolean, else "<type>: <address>".
+void PushPlainText(lua_State* W, int index) {
+    switch (lua_type(W, index)) {
+        case LUA_TNUMBER:
+            lua_pushvalue(W, index);
+            lua_tostring(W, -1);
+            break;
+        case LUA_TBOOLEAN:
+            lua_pushstring(W, lua_toboolean(W, index) ? "true" : "false");
+            break;
+        default:
+            lua_pushfstring(W, "%s: %p", luaL_typename(W, index), lua_topointer(W, index));
+            break;
+    }
+}
+
+// Pushes the text of the value at index as the base library's tostring gives it,
+// calling its __tostring while MayCallTostring allows, with room as the room of a
+// native text; false, with the error pushed, when the call failed.
+bool PushTostringText(lua_State* W, int index, size_t room) {
+    if (luaL_getmetafield(W, index, "__tostring") == 0) {
+        PushPlainText(W, index);
+        return true;
+    }
+    lua_pop(W, 1);
+    if (!MayCallTostring()) {
+        PushPlainText(W, index);
+        return true;
+    }
+    --Budget().tostringCallsLeft;
+    NativeRoomScope scope(room);
+    PushTostring(W);
+    lua_pushvalue(W, index);
+    return lua_pcall(W, 1, 1, 0) == 0;
 }
 
 size_t Newlines(const std::string& text) {
@@ -81,12 +157,11 @@ std::string Fit(const std::string& text, const TextRoom& room) {
     if (room.Cost(text) <= room.limit) {
         return text;
     }
-    return TextLimits::Cut(text, Less(room.limit, room.Cost(text) - text.size()));
+    return TextLimits::Cut(text, RoomLeft(room.limit, room.Cost(text) - text.size()));
 }
 
-// The bytes s between open and close, each line after the first indented by two
-// blanks, in its room: cut, with the line that says how many bytes of s were left
-// out, when they do not fit. The work grows with the room only.
+}  // namespace
+
 std::string BytesText(const char* s, size_t length, const TextRoom& room, const char* open,
                       const char* close) {
     const size_t frame = std::strlen(open) + std::strlen(close);
@@ -108,10 +183,10 @@ std::string BytesText(const char* s, size_t length, const TextRoom& room, const 
         }
         return TextLimits::CutPoint(s, length, i);
     };
-    size_t kept = fitting(Less(room.limit, frame));
+    size_t kept = fitting(RoomLeft(room.limit, frame));
     if (kept < length) {
-        kept =
-            fitting(Less(room.limit, frame + TextLimits::LeftOut(length, "byte", "bytes").size()));
+        kept = fitting(
+            RoomLeft(room.limit, frame + TextLimits::LeftOut(length, "byte", "bytes").size()));
     }
     std::string text = open + Str::IndentLines(std::string(s, kept), "  ", true) + close;
     if (kept < length) {
@@ -120,9 +195,12 @@ std::string BytesText(const char* s, size_t length, const TextRoom& room, const 
     return text;
 }
 
+namespace {
+
 // Counts the entries of the table at index after the key on top of W, which it pops,
 // as long as the counting steps last; false when it gave up before the end.
 bool CountRest(lua_State* W, int index, size_t& count) {
+    size_t& countingLeft = Budget().countingLeft;
     for (;;) {
         if (countingLeft == 0) {
             lua_pop(W, 1);
@@ -206,18 +284,19 @@ std::string LeftOutEntries(size_t count, bool counted) {
 // entry's text may take there. An entry that could reach the end of the line is
 // counted as if it breaks it.
 TextRoom EntryRoom(const TableLayout& now, bool first, bool last, const TextRoom& room) {
-    const size_t onLine = Less(room.limit, now.Cost(room) + 1 + (last ? 0 : 1));
+    const size_t onLine = RoomLeft(room.limit, now.Cost(room) + 1 + (last ? 0 : 1));
     TextRoom entry{onLine, room.indent + 2, now.Turn(room)};
     if (!first && now.line + onLine >= 101) {
-        entry.limit = Less(onLine, 2 + room.indent + now.Turn(room));
+        entry.limit = RoomLeft(onLine, 2 + room.indent + now.Turn(room));
         entry.turn = 0;
     }
     return entry;
 }
 
 std::string TableText(lua_State* W, int index, const TextRoom& room) {
-    TextGuard guard(lua_topointer(W, index));
-    if (guard.Repeated()) {
+    // Met before: further up, inside its own text, or beside it. Its text then was
+    // made, or left out, in the room it had there.
+    if (!Budget().tablesMet.insert(lua_topointer(W, index)).second) {
         return kRepeated;
     }
     std::vector<std::string> entries;
@@ -255,7 +334,7 @@ std::string TableText(lua_State* W, int index, const TextRoom& room) {
         if (!entry.empty()) {
             entry += " = ";
         }
-        const TextRoom valueRoom{Less(entryRoom.limit, entryRoom.Cost(entry)), entryRoom.indent,
+        const TextRoom valueRoom{RoomLeft(entryRoom.limit, entryRoom.Cost(entry)), entryRoom.indent,
                                  entry.find('\n') == std::string::npos ? entryRoom.turn : 0};
         entry += ValueText(W, value, valueRoom);
         if (entry.empty()) {
@@ -265,8 +344,7 @@ std::string TableText(lua_State* W, int index, const TextRoom& room) {
             entry += ",";
         }
         const TableLayout next = now.With(entry);
-        const bool cutSmall =
-            entryRoom.limit < kEntryRoom && entry.find(kCutMark) != std::string::npos;
+        const bool cutSmall = entryRoom.limit < kEntryRoom && SaysLeftOut(entry);
         if (cutSmall || next.Cost(room) > room.limit) {
             // This entry and those after it are left out.
             lua_pop(W, 1);
@@ -279,6 +357,12 @@ std::string TableText(lua_State* W, int index, const TextRoom& room) {
         }
         entries.push_back(std::move(entry));
         layouts.push_back(next);
+        if (last) {
+            // Known to be the end: another lua_next would walk the empty slots after
+            // this entry again.
+            lua_pop(W, 2);
+            break;
+        }
         lua_pop(W, 1);
     }
     if (leftOut > 0) {
@@ -313,11 +397,19 @@ std::string ThreadText(lua_State* W, int index, const TextRoom& room) {
     if (!thread || thread->GetState() != co) {
         return std::string();
     }
-    return Fit(thread->ToString() + " = " + std::to_string(reinterpret_cast<uintptr_t>(thread)),
-               room);
+    const std::string address = " = " + std::to_string(reinterpret_cast<uintptr_t>(thread));
+    return Fit(thread->ToString(RoomLeft(room.limit, address.size())) + address, room);
 }
 
 }  // namespace
+
+bool SaysLeftOut(const std::string& text) {
+    return text.find(kCutMark) != std::string::npos;
+}
+
+size_t NativeTextRoom() {
+    return nativeTextRoom;
+}
 
 size_t TextRoom::Cost(const std::string& text) const {
     const size_t newlines = Newlines(text);
@@ -333,6 +425,20 @@ TextGuard::~TextGuard() {
     if (!repeated_) {
         std::lock_guard<std::recursive_mutex> lock(LuaLock());
         ObjectsInText().erase(object_);
+    }
+}
+
+TextWorkScope::TextWorkScope() : lock_(LuaLock()) {
+    if (textWorkDepth++ == 0) {
+        TextBudget& budget = Budget();
+        budget.countingLeft = kCountingSteps;
+        budget.tostringCallsLeft = kTostringCallLimit;
+    }
+}
+
+TextWorkScope::~TextWorkScope() {
+    if (--textWorkDepth == 0) {
+        std::unordered_set<const void*>().swap(Budget().tablesMet);
     }
 }
 
@@ -356,9 +462,9 @@ void RunTextWork(LuaWork work) {
     lua_State* const outer = reportedState;
     if (outer == nullptr) {
         reportedState = GetCurrentState();
-        countingLeft = kCountingSteps;
     }
     {
+        TextWorkScope textWork;
         // Native code that the work reaches works on the text state too (the text of
         // a script thread reads its environment through Script::WithMainState, which
         // raises its failure again in the current state).
@@ -411,9 +517,7 @@ std::string ValueText(lua_State* W, int index, const TextRoom& room) {
     const int stack_size = lua_gettop(W);
     const bool isFunction = lua_type(W, index) == LUA_TFUNCTION;
     std::string text;
-    PushTostring(W);
-    lua_pushvalue(W, index);
-    if (lua_pcall(W, 1, 1, 0) == 0) {
+    if (PushTostringText(W, index, room.limit)) {
         size_t length = 0;
         const char* s = lua_tolstring(W, -1, &length);
         if (s && length > 0) {
@@ -425,14 +529,17 @@ std::string ValueText(lua_State* W, int index, const TextRoom& room) {
     return text;
 }
 
-std::string LocalsText(lua_State* L, lua_Debug* ar, lua_State* W, size_t room) {
+SpentText LocalsText(lua_State* L, lua_Debug* ar, lua_State* W, size_t room) {
+    SpentText result;
     if (!L || !ar) {
         Assert(false);
-        return std::string();
+        return result;
     }
     const char* const prefix = "  > ";
-    const size_t lineRoom = Less(room, kLeftOutRoom);
-    std::string result;
+    // What a line takes besides its name and its value: the newline before it, the
+    // prefix and " = ".
+    const size_t lineFrame = 1 + std::strlen(prefix) + 3;
+    const size_t lineRoom = RoomLeft(room, kLeftOutRoom);
     size_t leftOut = 0;
     for (int n = 1;; ++n) {
         // Room is made on the text state only. The state described is not grown:
@@ -446,7 +553,9 @@ std::string LocalsText(lua_State* L, lua_Debug* ar, lua_State* W, size_t room) {
         if (!name) {
             break;
         }
-        if (leftOut > 0 || result.size() >= lineRoom) {
+        // A line is begun only with room for some of its name and of its value.
+        const size_t left = RoomLeft(lineRoom, result.spent + lineFrame);
+        if (leftOut > 0 || left < kEntryRoom) {
             lua_pop(L, 1);
             ++leftOut;
             continue;
@@ -454,43 +563,54 @@ std::string LocalsText(lua_State* L, lua_Debug* ar, lua_State* W, size_t room) {
         if (L != W) {
             lua_xmove(L, W, 1);
         }
-        const std::string variable = TextLimits::Cut(name, std::strlen(name), kValueTextLimit);
-        const size_t valueRoom =
-            std::min(kValueTextLimit, Less(lineRoom, result.size() + variable.size() + 8));
+        const std::string variable = TextLimits::Cut(
+            name, std::strlen(name), std::min(kValueTextLimit, left - kEntryRoom / 2));
+        const size_t valueRoom = std::min(kValueTextLimit, left - variable.size());
         const std::string text = ValueText(W, -1, TextRoom{valueRoom, std::strlen(prefix)});
         lua_pop(W, 1);
         Assert(lua_gettop(W) == stack_size);
-        if (!text.empty()) {
-            if (!result.empty()) {
-                result += "\n";
-            }
-            result += Str::IndentLines(variable + " = " + text, prefix);
+        if (text.empty()) {
+            // Left out, but looked at: it takes the room of its line all the same.
+            result.spent += lineFrame + variable.size();
+            continue;
         }
+        const std::string line = Str::IndentLines(variable + " = " + text, prefix);
+        if (!result.text.empty()) {
+            result.text += "\n";
+        }
+        result.text += line;
+        result.spent += 1 + line.size();
     }
     if (leftOut > 0) {
-        if (!result.empty()) {
-            result += "\n";
+        const std::string line = prefix + TextLimits::LeftOut(leftOut, "local", "locals");
+        if (!result.text.empty()) {
+            result.text += "\n";
         }
-        result += prefix + TextLimits::LeftOut(leftOut, "local", "locals");
+        result.text += line;
+        result.spent += 1 + line.size();
     }
     return result;
 }
 
-std::string ValueToString(const luabind::object& value) {
+std::string PushedValueText(LuaWork push, size_t room) {
+    std::string text;
+    RunTextWork([&push, &text, room](lua_State* W) {
+        if (!lua_checkstack(W, 2)) {
+            return;
+        }
+        push(W);
+        text = ValueText(W, -1, TextRoom{room});
+        lua_pop(W, 1);
+    });
+    return text;
+}
+
+std::string ValueToString(const luabind::object& value, size_t room) {
     std::lock_guard<std::recursive_mutex> lock(LuaLock());
     if (!value.is_valid() || !GetMainState()) {
         return std::string();
     }
-    std::string text;
-    RunTextWork([&value, &text](lua_State* W) {
-        if (!lua_checkstack(W, 2)) {
-            return;
-        }
-        value.push(W);
-        text = ValueText(W, -1, TextRoom{kValueTextLimit});
-        lua_pop(W, 1);
-    });
-    return text;
+    return PushedValueText([&value](lua_State* W) { value.push(W); }, room);
 }
 
 }  // namespace Script

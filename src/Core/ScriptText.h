@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cstddef>
+#include <mutex>
 #include <string>
 
 #include "Core/Script.h"
@@ -30,10 +31,27 @@ void InitTextState(lua_State* main);
 // to the globals since.
 void PushTostring(lua_State* W);
 
+// Makes the texts made in its lifetime one text work with those made in any text
+// work around it: a report, the text of one value, a native text of a value (a
+// variable set's, a message's, a script thread's). The outermost one sets the budget
+// that all of them share: its steps of counting entries left out, its calls of
+// values' __tostring (kTostringCallLimit), and the tables met, each walked once.
+// Holds the global Lua lock for its lifetime.
+class TextWorkScope {
+public:
+    TextWorkScope();
+    ~TextWorkScope();
+    TextWorkScope(const TextWorkScope&) = delete;
+    TextWorkScope& operator=(const TextWorkScope&) = delete;
+
+private:
+    std::lock_guard<std::recursive_mutex> lock_;
+};
+
 // Runs work on the text state inside a protected call of its own, with the text
-// state as the current state; a Lua error or a C++ exception raised in it ends the
-// work and goes no further. Under the global Lua lock. Nothing happens before the
-// text state exists.
+// state as the current state, as one text work (TextWorkScope); a Lua error or a C++
+// exception raised in it ends the work and goes no further. Under the global Lua
+// lock. Nothing happens before the text state exists.
 void RunTextWork(LuaWork work);
 
 // The state a report describes: the current state, or, while the text state itself
@@ -45,9 +63,23 @@ lua_State* ReportedState();
 // code, else the main state (a coroutine that failed cannot call tostring).
 lua_State* WorkState();
 
+// What is left of a room once used bytes of it are taken: nothing when they take it
+// all.
+constexpr size_t RoomLeft(size_t room, size_t used) {
+    return room > used ? room - used : 0;
+}
+
 // Room kept for the line that says what a text left out ("… at least 100,000 more
 // entries", "… 980 more frames"): the longest such line fits.
 constexpr size_t kLeftOutRoom = 64;
+
+// An entry of a table or a variable set made in less room than this must fit whole,
+// or it is left out: cut, it would show little more than the line that says so.
+constexpr size_t kEntryRoom = 64;
+
+// Whether a text says that a bound left something out of it ("… 99 more entries"),
+// or may: a string that holds the mark itself counts too.
+bool SaysLeftOut(const std::string& text);
 
 // Where a text ends up and how much of it may be there: at most `limit` bytes, where
 // the texts around it put `indent` bytes after each of its newlines and `turn` bytes
@@ -61,20 +93,44 @@ struct TextRoom {
     size_t Cost(const std::string& text) const;
 };
 
+// The bytes s between open and close, each line after the first indented by two
+// blanks, in its room: cut, with the line that says how many bytes of s were left
+// out, when they do not fit. The work grows with the room only.
+std::string BytesText(const char* s, size_t length, const TextRoom& room, const char* open,
+                      const char* close);
+
 // The text of the value at a stack index of the text state W (see ValueToString),
 // in its room: a string or a value's tostring cut with the count of bytes left out,
-// a table with the count of entries left out.
+// a table with the count of entries left out. A table met before in the same text
+// work shows as "{...}" and is not walked again. A value's __tostring is called
+// while the text work's calls last (MayCallTostring in ScriptText.cpp); past them
+// the value shows as it would without one ("userdata: 0x…").
 std::string ValueText(lua_State* W, int index, const TextRoom& room);
 
+// The text of the value that push puts on top of the text state, made as
+// ValueText makes it in room bytes, inside text work (RunTextWork). For native
+// texts of the Lua values that native objects hold.
+std::string PushedValueText(LuaWork push, size_t room);
+
+// A text and what it took of its room: its bytes, and the share of each value it
+// looked at and left out.
+struct SpentText {
+    std::string text;
+    size_t spent = 0;
+};
+
 // The locals of one activation record of L, one "  > name = value" line each (a
-// value's further lines indented alike), in about room bytes: each value's text at
-// most kValueTextLimit, and the locals past the room counted in a last line. Their
-// texts are made on the text state W.
-std::string LocalsText(lua_State* L, lua_Debug* ar, lua_State* W, size_t room);
+// value's further lines indented alike), in at most room bytes: each value's text
+// at most kValueTextLimit, names cut to the room left, and the locals past the room
+// counted in a last line. A local whose text is empty or fails is left out but
+// spends the room of its line, so that every local looked at counts. Their texts
+// are made on the text state W.
+SpentText LocalsText(lua_State* L, lua_Debug* ar, lua_State* W, size_t room);
 
 // True while the object is being turned into text further up the stack; the guard
 // marks it for its lifetime, under the Lua lock (which the text work holds
-// throughout). Keeps self-containing values finite.
+// throughout). Keeps self-containing native values finite (a script thread whose
+// local table holds it, a variable set that holds its own value).
 class TextGuard {
 public:
     explicit TextGuard(const void* object);

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <atomic>
 #include <mutex>
 #include <regex>
@@ -10,6 +11,7 @@
 #include "Core/Log.h"
 #include "Core/LogSinks.h"
 #include "Support/ReportRecorder.h"
+#include "Utils/Checks.h"
 
 namespace {
 
@@ -73,6 +75,46 @@ TEST(Log, EverySinkGetsEveryMessageInOrder) {
     log.Write(Log::FATAL, "two\nlines");
     EXPECT_EQ(first->Take(), (std::vector<Entry>{{Log::DEBUG, "one"}, {Log::FATAL, "two\nlines"}}));
     EXPECT_EQ(second->Take(), (std::vector<Entry>{{Log::FATAL, "two\nlines"}}));
+}
+
+TEST(Log, AMessagePastItsBoundIsCutWithTheCountOfBytesLeftOut) {
+    // Reports (FATAL) have the bound of a whole report, every other message that of a
+    // report's message.
+    struct Case {
+        Log::Severity severity;
+        size_t size;
+        size_t bound;
+    };
+    const Case cases[] = {
+        {Log::ERROR, Checks::kMessageLimit, Checks::kMessageLimit},
+        {Log::INFO, Checks::kMessageLimit + 1, Checks::kMessageLimit},
+        {Log::DEBUG, 1024 * 1024, Checks::kMessageLimit},
+        {Log::FATAL, Checks::kReportLimit, Checks::kReportLimit},
+        {Log::FATAL, 1024 * 1024, Checks::kReportLimit},
+    };
+    Log::Logger log;
+    boost::intrusive_ptr<RecordingSink> sink(new RecordingSink);
+    log.AddSink(sink.get());
+    const std::regex leftOut("\xE2\x80\xA6 ([0-9,]+) more bytes$");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.size) + " bytes at " + Log::SeverityTag(c.severity));
+        log.Write(c.severity, std::string(c.size, 'l'));
+        const std::vector<Entry> entries = sink->Take();
+        ASSERT_EQ(entries.size(), 1u);
+        const std::string& text = entries[0].text;
+        EXPECT_EQ(entries[0].severity, c.severity);
+        if (c.size <= c.bound) {
+            EXPECT_EQ(text, std::string(c.size, 'l'));
+            continue;
+        }
+        EXPECT_LE(text.size(), c.bound);
+        EXPECT_GT(text.size(), c.bound - 64);
+        std::smatch match;
+        ASSERT_TRUE(std::regex_search(text, match, leftOut)) << text.substr(text.size() - 64);
+        std::string digits = match[1];
+        digits.erase(std::remove(digits.begin(), digits.end(), ','), digits.end());
+        EXPECT_EQ(text.find_first_not_of('l') + std::stoul(digits), c.size);
+    }
 }
 
 TEST(Log, EntryPointsWriteTheirSeverityToTheEngineLog) {

@@ -94,11 +94,12 @@ TEST_F(LuaThreadTest, StopFunctionRunsOnceInTheSameThread) {
     EXPECT_TRUE(thread->isFinished());
 }
 
-TEST_F(LuaThreadTest, ACoroutineAScriptResumedToItsEndEndsTheThreadWithoutAReport) {
+TEST_F(LuaThreadTest, ACoroutineAScriptResumedToItsEndEndsTheThreadAtItsNextStep) {
     // The body keeps its own coroutine and waits; another script resumes that
     // coroutine to the body's end (or to an error it catches). The engine's next step
     // meets a coroutine that neither waits nor runs: the thread ends as after its own
     // resume, its stop function runs once in that coroutine, and nothing is reported.
+    // After an error the stop function cannot run there: that is one failed start.
     struct Case {
         const char* name;
         const char* body;
@@ -110,6 +111,7 @@ TEST_F(LuaThreadTest, ACoroutineAScriptResumedToItsEndEndsTheThreadWithoutARepor
         {"returned, with a stop function, stepped past its wait", "", true, 10.0f},
         {"returned, without one", "", false, 0.0f},
         {"failed, without one", "error('finished by a script', 0)", false, 10.0f},
+        {"failed, with a stop function", "error('finished by a script', 0)", true, 0.0f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -131,11 +133,18 @@ TEST_F(LuaThreadTest, ACoroutineAScriptResumedToItsEndEndsTheThreadWithoutARepor
         for (int i = 0; i < 3; ++i) {
             thread->Update(c.step);
         }
-        EXPECT_EQ(reports.Count(), 0u) << reports.Last().text;
-        for (const std::string& line : LogLines()) {
-            EXPECT_NE(line.rfind("LUA: Error in resume", 0), 0u) << line;
+        const bool stopFails = c.withStop && c.body[0] != '\0';
+        if (stopFails) {
+            ASSERT_EQ(reports.Count(), 1u);
+            EXPECT_EQ(reports.Last().message, "cannot resume non-suspended coroutine");
+            EXPECT_TRUE(Logged("LUA: Error in resume_function : lua runtime error"));
+        } else {
+            EXPECT_EQ(reports.Count(), 0u) << reports.Last().text;
+            for (const std::string& line : LogLines()) {
+                EXPECT_NE(line.rfind("LUA: Error in resume", 0), 0u) << line;
+            }
         }
-        EXPECT_EQ(GlobalNumber("stops"), c.withStop ? 1.0 : 0.0);
+        EXPECT_EQ(GlobalNumber("stops"), c.withStop && !stopFails ? 1.0 : 0.0);
         EXPECT_TRUE(thread->isFinished());
         ClearLog();
     }

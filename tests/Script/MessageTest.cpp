@@ -94,6 +94,12 @@ TEST_F(MessageTest, TextForms) {
     EXPECT_TRUE(message.is("click", "data"));
     EXPECT_FALSE(message.is("click", "other"));
 
+    // A string that holds the mark of a cut is no cut: the set's text goes on.
+    VariableSet marked;
+    marked.setString("a", "x\xE2\x80\xA6 y");
+    marked.setInt("b", 1);
+    EXPECT_EQ(marked.ToString(), "VariableSet(a = x\xE2\x80\xA6 y, b = 1, )");
+
     testsupport::ReportRecorder rec;
     VariableSet vectors;
     vectors.setVector3("v", math::Vector3(1, 2, 3));

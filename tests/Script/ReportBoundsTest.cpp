@@ -15,6 +15,7 @@
 
 #include "Core/LuaError.h"
 #include "Core/Script.h"
+#include "ReportText.h"
 #include "ScriptFixture.h"
 #include "Support/ReportRecorder.h"
 #include "Utils/Checks.h"
@@ -23,16 +24,6 @@ namespace scripttest {
 namespace {
 
 using ReportBoundsTest = ScriptTest;
-
-const char kEllipsis[] = "\xE2\x80\xA6";
-
-size_t Count(const std::string& text, const std::string& part) {
-    size_t count = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
-        ++count;
-    }
-    return count;
-}
 
 // The number of runs of at least `least` bytes c in the text.
 size_t Runs(const std::string& text, char c, size_t least) {
@@ -47,19 +38,6 @@ size_t Runs(const std::string& text, char c, size_t least) {
         length = 0;
     }
     return runs;
-}
-
-// The number of "… 1,234 more <stem>…" in the text ("entr" for "entry" and
-// "entries"), digits read without their commas; -1 when the text has no such line.
-long LeftOutCount(const std::string& text, const std::string& stem) {
-    const std::regex pattern(std::string(kEllipsis) + " ([0-9,]+) more " + stem);
-    std::smatch match;
-    if (!std::regex_search(text, match, pattern)) {
-        return -1;
-    }
-    std::string digits = match[1];
-    digits.erase(std::remove(digits.begin(), digits.end(), ','), digits.end());
-    return std::stol(digits);
 }
 
 std::string GlobalValueText(const std::string& name) {
@@ -118,7 +96,11 @@ TEST_F(ReportBoundsTest, AValuesTextKeepsToItsBoundAndCountsWhatItLeftOut) {
          [](const std::string& text) { EXPECT_EQ(LeftOutCount(text, "entr"), 99); }},
         {"a sub-table shared twice a level, 24 levels",
          "shape = {'leaf'} for i = 1, 24 do shape = {shape, shape} end",
-         [](const std::string& text) { EXPECT_GT(LeftOutCount(text, "entr"), 0); }},
+         [](const std::string& text) {
+             // Each table is shown once: met again beside itself, it is not walked again.
+             EXPECT_EQ(Count(text, "\"leaf\""), 1u) << text;
+             EXPECT_EQ(Count(text, "{...}"), 24u) << text;
+         }},
         {"a long flat table", "shape = {} for i = 1, 50000 do shape[i] = i end",
          [](const std::string& text) {
              // Shown in key order: the last key shown and the count left out add up.
@@ -149,11 +131,15 @@ TEST_F(ReportBoundsTest, AValuesTextKeepsToItsBoundAndCountsWhatItLeftOut) {
          "shape = {} for i = 1, 100000 do shape[i] = proxy end",
          [](const std::string& text) {
              // Only the values shown were turned into text, and the few tried in the
-             // room kept for the line that counts the others.
-             const size_t shown = Count(text, "counted");
-             EXPECT_EQ(LeftOutCount(text, "entr") + shown, 100000u);
-             EXPECT_GE(GlobalNumber("tostrings"), static_cast<double>(shown));
-             EXPECT_LE(GlobalNumber("tostrings"), static_cast<double>(shown + 10));
+             // room kept for the line that counts the others; past the calls of
+             // __tostring that one text makes, a value shows as it would without one.
+             const size_t counted = Count(text, "counted");
+             const size_t plain = Count(text, "userdata: 0x");
+             EXPECT_GT(plain, 0u);
+             EXPECT_EQ(LeftOutCount(text, "entr") + counted + plain, 100000u);
+             EXPECT_GE(GlobalNumber("tostrings"), static_cast<double>(counted));
+             EXPECT_LE(GlobalNumber("tostrings"), static_cast<double>(counted + 10));
+             EXPECT_LE(GlobalNumber("tostrings"), static_cast<double>(Script::kTostringCallLimit));
          }},
     };
     for (const Case& c : cases) {

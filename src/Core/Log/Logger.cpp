@@ -4,6 +4,7 @@
 #include "Core/Log.h"
 #include "LogWriter.h"
 #include "Utils/Checks.h"
+#include "Utils/TextLimits.h"
 
 namespace Log {
 
@@ -58,10 +59,13 @@ void Logger::Write(Severity severity, const std::string& text) {
     if (severity < _minSeverity) {
         return;
     }
+    const size_t limit = severity == FATAL ? Checks::kReportLimit : Checks::kMessageLimit;
+    const std::string cut = text.size() > limit ? TextLimits::Cut(text, limit) : std::string();
+    const std::string& line = text.size() > limit ? cut : text;
     // By index: a sink may add another sink while it writes.
     for (size_t i = 0; i < _sinks.size(); ++i) {
         LogSink* sink = _sinks[i].get();
-        sink->Write(severity, text);
+        sink->Write(severity, line);
     }
 }
 

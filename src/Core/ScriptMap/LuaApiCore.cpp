@@ -58,14 +58,16 @@ void AttachFromLua(LuaThread& self, boost::shared_ptr<LuaThread> child) {
     self.Attach(child);
 }
 
+// The classes' __tostring: each keeps to the room its text has where it is made (a
+// report, a value's text), or to a value's bound when a script calls tostring.
 std::string MessageText(const Message& message) {
-    return message.ToString();
+    return message.ToString(Script::NativeTextRoom());
 }
 std::string VariableSetText(const VariableSet& set) {
-    return set.ToString();
+    return set.ToString(Script::NativeTextRoom());
 }
 std::string ThreadText(const LuaThread& thread) {
-    return thread.ToString();
+    return thread.ToString(Script::NativeTextRoom());
 }
 
 Message& MessageTo(Message& message, const std::string& layer) {
