@@ -104,10 +104,11 @@ const char kCutMark[] = "\xE2\x80\xA6 ";
 // Whether the __tostring of a value may be called now, for the text being made. A
 // call runs a script's code (a class's own text may run some too) at whatever cost
 // the script gives it, so the outermost text work makes at most kTostringCallLimit
-// of them; a value met past them shows as it would without one. Every such call is
+// of them; and none once the scripts have ended (EndScripts), at the end of the
+// program. A value met past them shows as it would without one. Every such call is
 // decided here, and only here.
 bool MayCallTostring() {
-    return Budget().tostringCallsLeft > 0;
+    return Budget().tostringCallsLeft > 0 && !ScriptsEnded();
 }
 
 // Pushes what the base library's tostring gives a value that has no __tostring: the
