@@ -351,9 +351,6 @@ void Init() {
     if (lua_cpcall(L, &Core::LuaFunction<&OpenLibraries>, nullptr) != 0) {
         ErrorHandler(L);
     }
-    if (scriptsEnded) {
-        lua_gc(L, LUA_GCSTOP, 0);
-    }
     luabind::set_pcall_callback(&Core::LuaFunction<&MessageHandler>);
     lua_settop(L, 0);
 

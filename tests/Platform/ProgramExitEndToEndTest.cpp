@@ -39,6 +39,7 @@
 #include "Support/Display.h"
 #include "Support/OggVorbis.h"
 #include "Support/PrivateXServer.h"
+#include "Support/TextCount.h"
 #include "Support/Tone.h"
 #include "Support/VideoWriter.h"
 #include "Support/Wait.h"
@@ -48,6 +49,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
+using testsupport::Count;
 using testsupport::kPatienceSeconds;
 
 // "Board" shows the stage that the script fills and a video with a sound track, which
@@ -287,14 +289,6 @@ void WriteBytes(const fs::path& path, const std::vector<uint8_t>& bytes) {
 
 bool Contains(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
-}
-
-size_t Count(const std::string& text, const std::string& part) {
-    size_t count = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
-        ++count;
-    }
-    return count;
 }
 
 // The HTML log is finished: its last entry was written and the page closed.

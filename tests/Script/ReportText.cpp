@@ -7,14 +7,6 @@ namespace scripttest {
 
 const char kEllipsis[] = "\xE2\x80\xA6";
 
-size_t Count(const std::string& text, const std::string& part) {
-    size_t count = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
-        ++count;
-    }
-    return count;
-}
-
 long LeftOutCount(const std::string& text, const std::string& stem) {
     const std::regex pattern(std::string(kEllipsis) + " ([0-9,]+) more " + stem);
     std::smatch match;

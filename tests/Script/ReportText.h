@@ -5,13 +5,14 @@
 #include <cstddef>
 #include <string>
 
+#include "Support/TextCount.h"
+
 namespace scripttest {
 
 // "…", which begins every line that says what a bound left out.
 extern const char kEllipsis[];
 
-// The number of times part occurs in the text, overlapping ones too.
-size_t Count(const std::string& text, const std::string& part);
+using testsupport::Count;
 
 // The number of the first "… 1,234 more <stem>…" in the text ("entr" for "entry"
 // and "entries"), digits read without their commas; -1 when the text has no such
