@@ -5,6 +5,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <gtest/gtest.h>
+
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <fstream>
@@ -21,24 +24,30 @@ namespace testsupport {
 
 namespace {
 
-// This process's environment with the entries given, an entry replacing the one
-// of the same name.
+// The name of an environment entry, "NAME" of "NAME=value".
+std::string EntryName(const std::string& entry) {
+    return entry.substr(0, entry.find('='));
+}
+
+// This process's environment with the entries given, an entry replacing the one of
+// the same name, and a name alone taking it out.
 std::vector<std::string> EnvironmentWith(const std::vector<std::string>& entries) {
     std::vector<std::string> result;
     for (char** e = environ; *e != nullptr; ++e) {
         const std::string entry = *e;
-        const size_t equals = entry.find('=');
-        const std::string name =
-            entry.substr(0, equals == std::string::npos ? entry.size() : equals + 1);
         bool replaced = false;
         for (const std::string& given : entries) {
-            replaced = replaced || given.compare(0, name.size(), name) == 0;
+            replaced = replaced || EntryName(given) == EntryName(entry);
         }
         if (!replaced) {
             result.push_back(entry);
         }
     }
-    result.insert(result.end(), entries.begin(), entries.end());
+    for (const std::string& given : entries) {
+        if (given.find('=') != std::string::npos) {
+            result.push_back(given);
+        }
+    }
     return result;
 }
 
@@ -58,6 +67,16 @@ bool ChildGuard::Running() {
     return !_ended;
 }
 
+const char kFramesRunScript[] = R"lua(
+local frames = 0
+local function countFrame()
+  frames = frames + 1
+  if frames == 10 then WriteMessage("frames run") end
+  FX(seq(sleep(0.001), lua(countFrame)))
+end
+FX(seq(sleep(0.001), lua(countFrame)))
+)lua";
+
 pid_t StartGameProgram(const fs::path& folder, const std::string& output,
                        const std::vector<std::string>& environment) {
     // Everything the child needs is made before the fork: between fork and exec it
@@ -75,6 +94,15 @@ pid_t StartGameProgram(const fs::path& folder, const std::string& output,
     if (child != 0) {
         return child;
     }
+    // Signals as a shell gives them (sigaction and sigprocmask take no lock).
+    for (int signal = 1; signal < 32; ++signal) {
+        struct sigaction standard {};
+        standard.sa_handler = SIG_DFL;
+        sigaction(signal, &standard, nullptr);
+    }
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
     // The program's own output goes to a file, away from the test's.
     const int out = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (out >= 0) {
@@ -141,6 +169,56 @@ bool WaitForGameLog(ChildGuard& program, const fs::path& folder, const std::stri
     WaitUntil([&] { return has() || !program.Running(); }, kPatienceSeconds,
               std::chrono::milliseconds(50));
     return has();
+}
+
+std::string Lines(const std::string& text, size_t at, int count) {
+    std::string lines;
+    for (int line = 0; line < count && at < text.size(); ++line) {
+        const size_t end = std::min(text.find('\n', at), text.size());
+        lines += text.substr(at, std::min<size_t>(end - at, 160)) + "\n";
+        at = end + 1;
+    }
+    return lines;
+}
+
+std::string Tail(const std::string& text) {
+    size_t from = text.size();
+    for (int line = 0; line <= 30 && from != std::string::npos && from > 0; ++line) {
+        from = text.rfind('\n', from - 1);
+    }
+    return Lines(text, from == std::string::npos ? 0 : from + 1, 30);
+}
+
+std::string SanitizerReport(const std::string& output) {
+    for (const char* start : {"ERROR: AddressSanitizer", "ERROR: LeakSanitizer",
+                              "runtime error:", "WARNING: ThreadSanitizer"}) {
+        const size_t found = output.find(start);
+        if (found != std::string::npos) {
+            return Lines(output, output.rfind('\n', found) + 1, 40);
+        }
+    }
+    return std::string();
+}
+
+bool LogFinished(const std::string& log) {
+    const std::string end = "</body></html>";
+    return log.size() >= end.size() && log.compare(log.size() - end.size(), end.size(), end) == 0;
+}
+
+bool WaitForGameEnd(ChildGuard& program, double patience) {
+    return WaitUntil([&] { return !program.Running(); }, patience, std::chrono::milliseconds(20));
+}
+
+std::string ExpectEndedCleanly(const ChildGuard& program, const fs::path& folder,
+                               const std::string& output, int status) {
+    const int waitStatus = program.WaitStatus();
+    EXPECT_TRUE(WIFEXITED(waitStatus) && WEXITSTATUS(waitStatus) == status)
+        << "wait status " << waitStatus << "\n"
+        << Tail(output);
+    EXPECT_EQ(SanitizerReport(output), "");
+    const std::string log = ReadGameLogText(folder);
+    EXPECT_TRUE(LogFinished(log)) << Tail(log);
+    return log;
 }
 
 }  // namespace testsupport

@@ -3,8 +3,8 @@
 // ends it on every way out of a test and tells how it ended, finding its window,
 // and reading the files it writes, its log among them.
 //
-// Depends on: Xlib, Support/Wait.h, FIZZOR_PROGRAM (the program's path, defined
-// for the platform tests).
+// Depends on: Xlib, GoogleTest (the checks of how it ended), Support/Wait.h,
+// FIZZOR_PROGRAM (the program's path, defined for the platform tests).
 #pragma once
 
 #include <X11/Xlib.h>
@@ -13,6 +13,8 @@
 #include <filesystem>
 #include <string>
 #include <vector>
+
+#include "Support/Wait.h"
 
 namespace testsupport {
 
@@ -37,10 +39,17 @@ private:
     int _status = 0;
 };
 
+// The end of a start script that writes "frames run" to the log once ten frames have
+// run, one fx step a frame, so that a test sees the frame loop running.
+extern const char kFramesRunScript[];
+
 // Starts the program in the game folder, its standard output and error going to
 // the file `output` (a path from the test's working folder), with the test's
 // environment and the "NAME=value" entries of `environment` (which win over the
-// test's). Answers the program's process id, or -1 when no process was made.
+// test's; an entry "NAME" alone leaves that variable out). The program starts with
+// every signal at its default and none blocked, as a shell started from a terminal
+// starts it, whatever the test's runner left to the test. Answers the program's
+// process id, or -1 when no process was made.
 pid_t StartGameProgram(const std::filesystem::path& folder, const std::string& output,
                        const std::vector<std::string>& environment = {});
 
@@ -62,5 +71,29 @@ std::string ReadGameLogText(const std::filesystem::path& folder);
 // position `from` or the program has ended; answers whether the log's text has it.
 bool WaitForGameLog(ChildGuard& program, const std::filesystem::path& folder,
                     const std::string& part, size_t from = 0);
+
+// Waits, with a generous deadline (or `patience` seconds), until the program has
+// ended; answers whether it has.
+bool WaitForGameEnd(ChildGuard& program, double patience = kPatienceSeconds);
+
+// Lines of a text from `at` on, at most `count` of them, each cut to 160 characters,
+// for failure messages: the program's output and log hold long lists of the driver's
+// extensions, and sanitizers' frames name long template types.
+std::string Lines(const std::string& text, size_t at, int count);
+// The last 30 lines of a text, cut as Lines cuts them.
+std::string Tail(const std::string& text);
+
+// A sanitizer's report in the program's output, its first 40 lines; empty when
+// there is none.
+std::string SanitizerReport(const std::string& output);
+
+// The HTML log is finished: its last entry was written and the page closed.
+bool LogFinished(const std::string& log);
+
+// Checks, as the test's expectations, that the program has ended with the exit
+// status `status`, no sanitizer report in its output (the text `output`) and its log
+// written to the end; answers the log's text.
+std::string ExpectEndedCleanly(const ChildGuard& program, const std::filesystem::path& folder,
+                               const std::string& output, int status);
 
 }  // namespace testsupport

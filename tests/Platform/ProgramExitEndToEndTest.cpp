@@ -10,7 +10,7 @@
 // Each row of the table ends it from one place (the start script, a script thread,
 // an fx step and an fx step's code string, a layer's message handler, a stage
 // widget's callback, a touch handler) with `os.exit` or `StopApplication`, or from
-// outside: the window's close request, SIGTERM or Ctrl+C (the orderly shutdown,
+// outside: the window's close request, SIGTERM, Ctrl+C or SIGHUP (the orderly shutdown,
 // then the end of main and the static destructors), or the X server going away.
 // Every row must end with its status and no sanitizer report, the log written up to
 // the end, and a file that the script left open flushed; only the orderly shutdown
@@ -51,6 +51,7 @@ namespace {
 
 using testsupport::Count;
 using testsupport::kPatienceSeconds;
+using testsupport::Tail;
 
 // "Board" shows the stage that the script fills and a video with a sound track, which
 // the video manager's threads decode; "Ending", which a frame pushes, has a message
@@ -90,7 +91,7 @@ constexpr int kPadLeft = 100, kPadTop = 120, kPadRight = 300, kPadBottom = 280;
 constexpr double kDisplayLostPatience = 10.0;
 
 // What the test does once the frames run.
-enum class Act { Nothing, Click, CloseWindow, Terminate, Interrupt, EndXServer };
+enum class Act { Nothing, Click, CloseWindow, Terminate, Interrupt, HangUp, EndXServer };
 
 struct Ending {
     const char* what;
@@ -122,6 +123,7 @@ const Ending kEndings[] = {
     {"SIGTERM: the orderly shutdown, then the end of main", "outside", "", Act::Terminate, 0, true},
     {"Ctrl+C (SIGINT): the orderly shutdown, then the end of main", "outside", "", Act::Interrupt,
      0, true},
+    {"SIGHUP: the orderly shutdown, then the end of main", "outside", "", Act::HangUp, 0, true},
     {"the X server goes away: the window's event", "outside", "", Act::EndXServer, 1, false},
 };
 
@@ -236,41 +238,6 @@ finish('start script')
 )lua";
 }
 
-// Lines of a text from `at` on, at most `count` of them, each cut to 160 characters,
-// for failure messages: the program's output and log hold long lists of the driver's
-// extensions, and sanitizers' frames name long template types.
-std::string Lines(const std::string& text, size_t at, int count) {
-    std::string lines;
-    for (int line = 0; line < count && at < text.size(); ++line) {
-        const size_t end = std::min(text.find('\n', at), text.size());
-        lines += text.substr(at, std::min<size_t>(end - at, 160)) + "\n";
-        at = end + 1;
-    }
-    return lines;
-}
-
-// The last 30 lines of a text, cut as Lines cuts them.
-std::string Tail(const std::string& text) {
-    size_t from = text.size();
-    for (int line = 0; line <= 30 && from != std::string::npos && from > 0; ++line) {
-        from = text.rfind('\n', from - 1);
-    }
-    return Lines(text, from == std::string::npos ? 0 : from + 1, 30);
-}
-
-// A sanitizer's report in the program's output, its first 40 lines; empty when
-// there is none.
-std::string SanitizerReport(const std::string& output) {
-    for (const char* start : {"ERROR: AddressSanitizer", "ERROR: LeakSanitizer",
-                              "runtime error:", "WARNING: ThreadSanitizer"}) {
-        const size_t found = output.find(start);
-        if (found != std::string::npos) {
-            return Lines(output, output.rfind('\n', found) + 1, 40);
-        }
-    }
-    return std::string();
-}
-
 // A second of video, ten 16 x 16 frames of one colour each, with a tone.
 std::vector<uint8_t> Clip() {
     std::vector<testsupport::RgbPicture> pictures;
@@ -289,12 +256,6 @@ void WriteBytes(const fs::path& path, const std::vector<uint8_t>& bytes) {
 
 bool Contains(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
-}
-
-// The HTML log is finished: its last entry was written and the page closed.
-bool LogFinished(const std::string& log) {
-    const std::string end = "</body></html>";
-    return log.size() >= end.size() && log.compare(log.size() - end.size(), end.size(), end) == 0;
 }
 
 // Game folders written by the test, and the program started there on an X server
@@ -335,24 +296,9 @@ protected:
         return testsupport::ReadFile(folder.string() + "_output.txt");
     }
 
-    static bool WaitForEnd(testsupport::ChildGuard& program, double patience = kPatienceSeconds) {
-        return testsupport::WaitUntil([&] { return !program.Running(); }, patience,
-                                      std::chrono::milliseconds(20));
-    }
-
-    // The program has ended with `status`, no sanitizer report, and its log written
-    // to the end; answers the log.
     static std::string ExpectEndedCleanly(testsupport::ChildGuard& program, const fs::path& folder,
                                           int status) {
-        const std::string output = Output(folder);
-        const int waitStatus = program.WaitStatus();
-        EXPECT_TRUE(WIFEXITED(waitStatus) && WEXITSTATUS(waitStatus) == status)
-            << "wait status " << waitStatus << "\n"
-            << Tail(output);
-        EXPECT_EQ(SanitizerReport(output), "");
-        const std::string log = testsupport::ReadGameLogText(folder);
-        EXPECT_TRUE(LogFinished(log)) << Tail(log);
-        return log;
+        return testsupport::ExpectEndedCleanly(program, folder, Output(folder), status);
     }
 
     // Clicks on the pad or sends the close request through a connection of the
@@ -388,15 +334,19 @@ TEST_F(ProgramExitEndToEnd, EveryEndingEndsCleanlyWithItsStatus) {
             ASSERT_TRUE(testsupport::WaitForGameLog(*program, folder, "frames run"))
                 << "running: " << program->Running() << "\n"
                 << Tail(testsupport::ReadGameLogText(folder)) << Tail(Output(folder));
-            if (ending.act == Act::Terminate || ending.act == Act::Interrupt) {
-                ASSERT_EQ(kill(program->Pid(), ending.act == Act::Terminate ? SIGTERM : SIGINT), 0);
+            if (ending.act == Act::Terminate || ending.act == Act::Interrupt ||
+                ending.act == Act::HangUp) {
+                const int signal = ending.act == Act::Terminate   ? SIGTERM
+                                   : ending.act == Act::Interrupt ? SIGINT
+                                                                  : SIGHUP;
+                ASSERT_EQ(kill(program->Pid(), signal), 0);
             } else if (ending.act == Act::EndXServer) {
                 server.reset();
             } else {
                 SendToWindow(ending.act);
             }
         }
-        ASSERT_TRUE(WaitForEnd(
+        ASSERT_TRUE(testsupport::WaitForGameEnd(
             *program, ending.act == Act::EndXServer ? kDisplayLostPatience : kPatienceSeconds))
             << "the program goes on\n"
             << Tail(testsupport::ReadGameLogText(folder)) << Tail(Output(folder));
@@ -434,7 +384,8 @@ os.exit(0)
 )");
     std::unique_ptr<testsupport::ChildGuard> program = Start(folder);
     ASSERT_TRUE(program);
-    ASSERT_TRUE(WaitForEnd(*program)) << "the program goes on\n" << Tail(Output(folder));
+    ASSERT_TRUE(testsupport::WaitForGameEnd(*program)) << "the program goes on\n"
+                                                       << Tail(Output(folder));
 
     const std::string log = ExpectEndedCleanly(*program, folder, 0);
     EXPECT_TRUE(Contains(log, "before os.exit")) << Tail(log);
@@ -468,20 +419,13 @@ end
 collectgarbage()
 collectgarbage()
 timeMachine:doString("WriteMessage('an hour')", 3600000)
-local frames = 0
-local function countFrame()
-  frames = frames + 1
-  if frames == 10 then WriteMessage("frames run") end
-  FX(seq(sleep(0.001), lua(countFrame)))
-end
-FX(seq(sleep(0.001), lua(countFrame)))
-)lua");
+)lua" + std::string(testsupport::kFramesRunScript));
     std::unique_ptr<testsupport::ChildGuard> program = Start(folder);
     ASSERT_TRUE(program);
     ASSERT_TRUE(testsupport::WaitForGameLog(*program, folder, "frames run"))
         << Tail(testsupport::ReadGameLogText(folder)) << Tail(Output(folder));
     server.reset();
-    ASSERT_TRUE(WaitForEnd(*program, kDisplayLostPatience))
+    ASSERT_TRUE(testsupport::WaitForGameEnd(*program, kDisplayLostPatience))
         << "the program goes on\n"
         << Tail(testsupport::ReadGameLogText(folder)) << Tail(Output(folder));
 
