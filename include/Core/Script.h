@@ -203,12 +203,25 @@ bool EnterLua(LuaWork work);
 bool RunProtected(lua_State* L, int (*function)(lua_State*), void* data);
 
 // A full garbage collection of the current state under the global Lua lock, run
-// protected: a Lua error raised in it (the finalizers keep their own errors, so
-// only a memory error remains) is reported as a script error and goes no
-// further.
+// protected: a Lua error raised in it (a `__gc` that raises, which ends the
+// collection with the finalizers queued behind it left for the next collection
+// steps; no memory) is reported as a script error and goes no further. A bound
+// class's `__finalize` keeps its own errors.
 void CollectGarbage();
 // The same in the given state.
 void CollectGarbage(lua_State* L);
+
+// Full collections of the main state under the global Lua lock, one after another,
+// until one raises nothing and leaves the memory in use as it found it (it found no
+// garbage), or kGarbageCollections of them ran: so every value that is garbage is
+// finalized, also one that only a finalized value held (a script thread's handle,
+// then the coroutine it held, then that coroutine's values). A finalizer that
+// raises is reported as a script error, and the finalizers queued behind it run all
+// the same, as Lua's own close of a state goes on. The bound keeps finalizers that
+// make new values with finalizers from running for ever. Nothing once the scripts
+// have ended. For the orderly shutdown, once the script threads are released.
+void CollectAllGarbage();
+constexpr int kGarbageCollections = 32;
 
 // Ends the scripts for good once the program has begun to end, so that no script
 // runs among objects that are being destroyed. The collector stops, so no finalizer

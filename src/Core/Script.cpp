@@ -788,6 +788,46 @@ void CollectGarbage(lua_State* L) {
     }
 }
 
+namespace {
+
+// Steps the collector to the end of its cycle: once a finalizer has raised in the
+// finalizing phase, the ones still queued behind it run, and no new cycle begins.
+int FinishCycle(lua_State* L) {
+    while (lua_gc(L, LUA_GCSTEP, 0) == 0) {
+    }
+    return 0;
+}
+
+size_t BytesInUse(lua_State* L) {
+    return static_cast<size_t>(lua_gc(L, LUA_GCCOUNT, 0)) * 1024 +
+           static_cast<size_t>(lua_gc(L, LUA_GCCOUNTB, 0));
+}
+
+}  // namespace
+
+void CollectAllGarbage() {
+    std::lock_guard<std::recursive_mutex> lock(LuaLock());
+    lua_State* L = luaState;
+    if (L == nullptr || scriptsEnded) {
+        return;
+    }
+    for (int pass = 0; pass < kGarbageCollections; ++pass) {
+        const size_t before = BytesInUse(L);
+        bool raised = lua_cpcall(L, &CollectAll, nullptr) != 0;
+        const bool clean = !raised;
+        // Each error is one finalizer's, which ran and is off the queue.
+        while (raised) {
+            ErrorHandler(L);
+            lua_pop(L, 1);
+            raised = lua_cpcall(L, &FinishCycle, nullptr) != 0;
+        }
+        // A collection that freed nothing found no garbage, so no finalizer ran.
+        if (clean && BytesInUse(L) == before) {
+            return;
+        }
+    }
+}
+
 void EndScripts() {
     std::lock_guard<std::recursive_mutex> lock(LuaLock());
     scriptsEnded = true;

@@ -191,10 +191,11 @@ void ApplicationBase::LimitFrameRate() {
 void ApplicationBase::Shutdown() {
     WriteMessage("Application shutdown!");
     // The script threads end first, and the finalizers of what only they held, or
-    // what scripts dropped, run now, while every object a finalizer may reach is
-    // whole; what they start is cleared below like the rest.
+    // what scripts dropped, run now, however many collections it takes to reach
+    // them, while every object a finalizer may reach is whole; what they start is
+    // cleared below like the rest.
     GlobalLuaThreadManager().ReleaseAll();
-    Script::CollectGarbage();
+    Script::CollectAllGarbage();
     AsyncWorkingQueue::Instance().Stop();
     ControllerManager::Instance().Clear();
     fx::ReleaseAllEffects();

@@ -1,0 +1,157 @@
+// The real program, each run on an X server of its own, asked to end by signals in
+// the states where a signal once failed to end it in order: finalizers that only a
+// second or third collection reaches or that raise.
+#include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+#include <signal.h>
+#include <sys/types.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "GameProgram.h"
+#include "Support/Display.h"
+#include "Support/PrivateXServer.h"
+#include "Support/TextCount.h"
+#include "Support/Wait.h"
+#include "XWindowDriver.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using testsupport::Count;
+using testsupport::Tail;
+
+bool Contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
+// Whether the signal is pending for the process, for the whole process or a thread
+// of it; false once its handler has been called (or the process is gone).
+bool Pending(pid_t pid, int signal) {
+    const uint64_t bit = uint64_t{1} << (signal - 1);
+    std::error_code gone;
+    for (const fs::directory_entry& task :
+         fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", gone)) {
+        std::ifstream status(task.path() / "status");
+        for (std::string line; std::getline(status, line);) {
+            for (const char* field : {"SigPnd:", "ShdPnd:"}) {
+                if (line.compare(0, std::strlen(field), field) == 0 &&
+                    (std::stoull(line.substr(std::strlen(field)), nullptr, 16) & bit) != 0) {
+                    return true;
+                }
+            }
+        }
+    }
+    return false;
+}
+
+// Sends the signal and waits until the program's handler has taken it: two signals
+// pending at once would be handled in the order of their numbers, not of sending.
+void Signal(testsupport::ChildGuard& program, int signal) {
+    ASSERT_EQ(kill(program.Pid(), signal), 0);
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return !Pending(program.Pid(), signal); }))
+        << strsignal(signal) << " stays pending";
+}
+
+// A game folder holding only the start script; the program started there on an X
+// server of the test's own, which ends with the test.
+class ProgramSignalEndToEnd : public testing::Test {
+protected:
+    void SetUp() override {
+        if (!testsupport::HasDisplay()) {
+            GTEST_SKIP() << "no X display";
+        }
+        _server.reset(new testsupport::PrivateXServer);
+        ASSERT_TRUE(_server->Started()) << "Xvfb did not start";
+    }
+
+    static fs::path WriteGameFolder(const std::string& name, const std::string& startScript) {
+        const fs::path folder = fs::current_path() / name;
+        fs::remove_all(folder);
+        fs::create_directories(folder / "base_p");
+        std::ofstream(folder / "base_p" / "start.lua") << startScript;
+        return folder;
+    }
+
+    // Reports answer themselves (CI set) unless `environment` says otherwise.
+    static std::unique_ptr<testsupport::ChildGuard> Start(
+        const fs::path& folder, const std::vector<std::string>& environment = {"CI=1"}) {
+        const pid_t child =
+            testsupport::StartGameProgram(folder, folder.string() + "_output.txt", environment);
+        return std::unique_ptr<testsupport::ChildGuard>(
+            child < 0 ? nullptr : new testsupport::ChildGuard(child));
+    }
+
+    static std::string Output(const fs::path& folder) {
+        return testsupport::ReadFile(folder.string() + "_output.txt");
+    }
+
+    // The ends of the log and of the output, for failure messages.
+    static std::string Tails(const fs::path& folder) {
+        return Tail(testsupport::ReadGameLogText(folder)) + Tail(Output(folder));
+    }
+
+    static std::string ExpectEndedCleanly(testsupport::ChildGuard& program, const fs::path& folder,
+                                          int status) {
+        return testsupport::ExpectEndedCleanly(program, folder, Output(folder), status);
+    }
+
+private:
+    std::unique_ptr<testsupport::PrivateXServer> _server;
+};
+
+}  // namespace
+
+// Values that only detached script threads hold, the handles of the threads dropped
+// and not yet collected: the shutdown's first collection frees the handles, a later
+// one the coroutines and their values. Two of the finalizers raise; each is reported
+// once, and every other one runs. A finalizer that makes a new value with a
+// finalizer each time it runs does not keep the program from ending. The collector
+// runs at its default settings.
+TEST_F(ProgramSignalEndToEnd, TheShutdownRunsEveryPendingFinalizer) {
+    const fs::path folder = WriteGameFolder("program_signal_finalizers", R"lua(
+FIN = io.open("fin.txt", "w")
+for i = 1, 6 do
+  local t = SpawnLuaThread(function()
+    local p = newproxy(true)
+    getmetatable(p).__gc = function()
+      if i % 3 == 0 then error("finalizer " .. i .. " raises") end
+      FIN:write("finalizer " .. i .. " ran\n")
+    end
+    while true do coroutine.yield() end
+  end)
+  t:Update(0)
+  t:Detach()
+end
+local function breed()
+  local p = newproxy(true)
+  getmetatable(p).__gc = breed
+end
+breed()
+)lua" + std::string(testsupport::kFramesRunScript));
+    std::unique_ptr<testsupport::ChildGuard> program = Start(folder);
+    ASSERT_TRUE(program);
+    ASSERT_TRUE(testsupport::WaitForGameLog(*program, folder, "frames run")) << Tails(folder);
+    Signal(*program, SIGTERM);
+    ASSERT_TRUE(testsupport::WaitForGameEnd(*program)) << "the program goes on\n" << Tails(folder);
+
+    const std::string log = ExpectEndedCleanly(*program, folder, 0);
+    const std::string ran = testsupport::ReadFile(folder / "fin.txt");
+    for (int i = 1; i <= 6; ++i) {
+        SCOPED_TRACE("finalizer " + std::to_string(i));
+        const std::string id = "finalizer " + std::to_string(i);
+        EXPECT_EQ(Count(ran, id + " ran\n"), i % 3 == 0 ? 0u : 1u) << ran;
+        EXPECT_EQ(Count(log, id + " raises"), i % 3 == 0 ? 1u : 0u) << Tail(log);
+    }
+}
