@@ -106,7 +106,8 @@ public:
 
     // Ends the process at once with the exit status, without the shutdown phase and
     // without the static destructors; the log is written out and the C streams are
-    // flushed first.
+    // flushed first. Callable from any thread: a second termination signal ends the
+    // process through it, with 128 + the signal's number (Platform/QuitMessage.h).
     [[noreturn]] static void RequestQuit(int status = 0);
     // The status with which a lost display (the X server ended, or the link to it
     // broke) ends the program, as the window's close does, with a logged error.

@@ -20,6 +20,7 @@
 
 #include "ErrorDialogOwner.h"
 #include "Platform/Debugger.h"
+#include "Platform/QuitMessage.h"
 #include "QuitMessageWakeup.h"
 #include "X11Support.h"
 
@@ -157,15 +158,22 @@ unsigned long NamedColor(Display* display, const char* name, unsigned long fallb
     return fallback;
 }
 
+// Whether the program was asked to end: a quit message is posted, or a termination
+// signal came (its quit message may have been taken by the message loop already,
+// which then waits for the thread that shows the dialog).
+bool EndAsked() {
+    return IsQuitMessagePosted() || TerminationSignalled();
+}
+
 // What ended a wait for the dialog's next event.
 enum class Wait { Event, Quit, DisplayLost };
 
-// Waits for the dialog's next event; no event is taken once the quit message is
-// posted or the connection to the display is lost.
+// Waits for the dialog's next event; no event is taken once the program was asked to
+// end or the connection to the display is lost.
 Wait NextEvent(Display* display, XEvent& event) {
     const int wakeup = QuitMessageWakeupFd();
     for (;;) {
-        if (IsQuitMessagePosted()) {
+        if (EndAsked()) {
             return Wait::Quit;
         }
         if (X11::ConnectionLost(display)) {
@@ -302,13 +310,9 @@ ErrorChoice RunDialog(Display* display, const std::string& text) {
     while (!answered) {
         XEvent event;
         const Wait wait = NextEvent(display, event);
-        if (wait == Wait::Quit) {
-            // The program was asked to end (Ctrl+C, SIGTERM): as when the dialog is closed.
-            choice = ErrorChoice::Cancel;
-            break;
-        }
-        if (wait == Wait::DisplayLost) {
-            // Nobody is there to answer any more, as without a display.
+        if (wait != Wait::Event) {
+            // Asked to end (a signal), the program goes on to its orderly end;
+            // without a display nobody is there to answer any more. Both as unattended.
             WriteDebugOutput("Error!\n" + text + "\n");
             choice = ErrorChoice::Retry;
             break;
@@ -401,8 +405,8 @@ uintptr_t GetErrorDialogOwner() {
 }
 
 ErrorChoice AskRetryOrCancel(const std::string& text) {
-    // Nobody is there to answer: never block.
-    Display* display = std::getenv("CI") != nullptr ? nullptr : X11::OpenDisplay();
+    // Nobody is there to answer, or the program is ending: never block.
+    Display* display = std::getenv("CI") != nullptr || EndAsked() ? nullptr : X11::OpenDisplay();
     if (display == nullptr) {
         WriteDebugOutput("Error!\n" + text + "\n");
         return ErrorChoice::Retry;

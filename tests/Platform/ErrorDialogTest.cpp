@@ -1,7 +1,7 @@
 // The Retry/Cancel dialog: unattended runs answer Retry at once; with a display the
 // dialog waits for an answer, which this test gives as a user would, or ends as
-// Cancel when the process is interrupted. The dialog is shown on a display of the
-// test's own, both without a window manager and under one that puts windows into
+// Retry when the program is asked to end, so that it ends in order. The dialog is shown on a
+// display of the test's own, both without a window manager and under one that puts windows into
 // frames; a dialog that does not appear or answer fails the test, and is ended
 // rather than waited for.
 #include <gtest/gtest.h>
@@ -148,8 +148,8 @@ private:
 
 // The dialog asked on a thread of its own, as a failed check on any thread asks it.
 // However the test leaves, a failed assertion included, the dialog is ended before
-// its answer is dropped: the quit message, which the dialog answers as Cancel, is
-// posted and taken again once the dialog has ended. A dialog that ends not even so
+// its answer is dropped: the quit message, which ends the dialog, is posted and
+// taken again once the dialog has ended. A dialog that ends not even so
 // is a failure and is left to its thread, so that the test still ends (Xlib then
 // ends the process once the dialog's display goes away).
 class AskedDialog {
@@ -248,58 +248,75 @@ TEST(ErrorDialog, WaitsForTheUsersAnswer) {
     }
 }
 
-// Restores the actions of the termination signals that the test routes to the
-// quit message.
-class SavedSignalActions {
-public:
-    SavedSignalActions() {
-        for (size_t i = 0; i < kCount; ++i) {
-            sigaction(kSignals[i], nullptr, &saved_[i]);
-        }
-    }
-    ~SavedSignalActions() {
-        for (size_t i = 0; i < kCount; ++i) {
-            sigaction(kSignals[i], &saved_[i], nullptr);
-        }
-    }
-
-private:
-    static constexpr size_t kCount = 3;
-    static constexpr int kSignals[kCount] = {SIGINT, SIGTERM, SIGHUP};
-    struct sigaction saved_[kCount] = {};
-};
-
-TEST(ErrorDialog, InterruptWhileOpenAnswersCancel) {
+// Asked to end while the dialog waits, the program goes on to its orderly end: the
+// dialog closes and answers Retry, and the quit message stays for the message loop.
+TEST(ErrorDialog, AQuitMessageWhileOpenClosesItWithRetry) {
     if (!testsupport::HasDisplay()) {
         GTEST_SKIP() << "no X display";
     }
     ScopedEnv ci("CI", nullptr);
-    SavedSignalActions savedActions;
-    // As the application does from its start on.
-    Platform::RouteTerminationSignalsToQuitMessage();
     for (const Desktop& desktop : kDesktops) {
         SCOPED_TRACE(desktop.what);
         DialogDisplay display(desktop);
         Display* user = display.User();
         ASSERT_NE(user, nullptr) << display.Problem();
-        for (int signal : {SIGINT, SIGTERM}) {
-            SCOPED_TRACE(strsignal(signal));
-            AskedDialog asked("Halt occured\nstart.lua not found\n\nfile(1)");
-            const ::Window dialog = WaitForDialog(user, asked);
-            ASSERT_NE(dialog, 0u) << "the dialog did not appear";
-            kill(getpid(), signal);
-            if (!asked.Answered(testsupport::kPatienceSeconds)) {
-                // Answered as a user would, so that the dialog's thread ends.
-                SendKey(user, dialog, XK_Escape);
-                XSync(user, False);
-                FAIL() << "the dialog stayed open after the signal";
-            }
-            EXPECT_EQ(asked.Answer(), ErrorChoice::Cancel);
-            // The program's message loop still finds the quit message.
-            EXPECT_TRUE(Platform::TakeQuitMessage());
-            EXPECT_EQ(FindDialog(user), 0u);
+        AskedDialog asked("Halt occured\nstart.lua not found\n\nfile(1)");
+        const ::Window dialog = WaitForDialog(user, asked);
+        ASSERT_NE(dialog, 0u) << "the dialog did not appear";
+        Platform::PostQuitMessage();
+        if (!asked.Answered(testsupport::kPatienceSeconds)) {
+            Platform::TakeQuitMessage();
+            // Answered as a user would, so that the dialog's thread ends.
+            SendKey(user, dialog, XK_Escape);
+            XSync(user, False);
+            FAIL() << "the dialog stayed open after the quit message";
         }
+        EXPECT_EQ(asked.Answer(), ErrorChoice::Retry);
+        EXPECT_TRUE(Platform::TakeQuitMessage());
+        EXPECT_EQ(FindDialog(user), 0u);
     }
+}
+
+// A signal's quit message may be taken by the message loop before a dialog on another
+// thread sees it, while it waits or before it opens; the loop's shutdown then waits
+// for that thread. So once a termination signal has come, a dialog closes with Retry,
+// and one asked later answers at once. In a process of its own, whose first signal
+// is its only one: a second would end it at once.
+TEST(ErrorDialogDeathTest, OnceASignalCameNoDialogWaits) {
+    if (!testsupport::HasDisplay()) {
+        GTEST_SKIP() << "no X display";
+    }
+    ScopedEnv ci("CI", nullptr);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            // A dialog that waits on would hold the process: it fails instead.
+            std::thread([] {
+                std::this_thread::sleep_for(
+                    std::chrono::duration<double>(testsupport::kPatienceSeconds));
+                _exit(2);
+            }).detach();
+            DialogDisplay display(kDesktops[0]);
+            if (display.User() == nullptr) {
+                _exit(3);
+            }
+            Platform::RouteTerminationSignalsToQuitMessage();
+            AskedDialog asked("Halt occured\nstart.lua not found\n\nfile(1)");
+            if (WaitForDialog(display.User(), asked) == 0) {
+                _exit(4);
+            }
+            raise(SIGTERM);
+            Platform::TakeQuitMessage();  // as the message loop does
+            while (!asked.Answered(0.01)) {
+            }
+            if (asked.Answer() != ErrorChoice::Retry) {
+                _exit(5);
+            }
+            _exit(Platform::AskRetryOrCancel("Halt occured\nlater\n\nfile(2)") == ErrorChoice::Retry
+                      ? 0
+                      : 6);
+        },
+        testing::ExitedWithCode(0), "");
 }
 
 TEST(ErrorDialog, ALostDisplayAnswersRetryAndWritesTheReport) {

@@ -1,6 +1,9 @@
 // The real program, each run on an X server of its own, asked to end by signals in
-// the states where a signal once failed to end it in order: finalizers that only a
-// second or third collection reaches or that raise.
+// the states where a signal once failed to end it in order: a report's dialog
+// waiting for its answer (the end was the dialog's Cancel, an abort that lost what
+// the script wrote), finalizers that only a second or third collection reaches or
+// that raise, a finalizer or a frame that never returns (no signal but SIGKILL
+// ended it).
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
@@ -111,7 +114,66 @@ private:
     std::unique_ptr<testsupport::PrivateXServer> _server;
 };
 
+// The report's dialog, captioned "Error!", waited for on the test's own connection;
+// the server is held still while its tree is walked.
+bool WaitForTheDialog(testsupport::ChildGuard& program) {
+    Display* d = XOpenDisplay(nullptr);
+    if (d == nullptr) {
+        return false;
+    }
+    XSetErrorHandler(testsupport::IgnoreXError);
+    const bool shown = testsupport::WaitUntil(
+        [&] {
+            XGrabServer(d);
+            const ::Window dialog =
+                testsupport::FindWindowTitled(d, DefaultRootWindow(d), "Error!");
+            XUngrabServer(d);
+            XFlush(d);
+            return dialog != 0 || !program.Running();
+        },
+        testsupport::kPatienceSeconds, std::chrono::milliseconds(20));
+    XCloseDisplay(d);
+    return shown && program.Running();
+}
+
 }  // namespace
+
+// A player's program after a script fault: the dialog waits, and the user ends the
+// program from the terminal or the desktop. It ends as at any other time: the
+// orderly shutdown, status 0, the file the script left open written.
+TEST_F(ProgramSignalEndToEnd, ASignalWhileTheDialogWaitsTakesTheOrderlyShutdown) {
+    struct Case {
+        const char* when;
+        const char* fault;
+        int signal;
+    };
+    const Case cases[] = {
+        {"during start-up", "error('the start script fails')", SIGTERM},
+        {"in a script thread's first step",
+         "SpawnLuaThread(function() error('a script thread fails at once') end)", SIGINT},
+        {"in a frame's fx step",
+         "FX(seq(sleep(0.05), lua(function() error('an fx step fails') end)))", SIGHUP},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.when) + ", " + strsignal(c.signal));
+        const fs::path folder = WriteGameFolder("program_signal_dialog",
+                                                "KEEP = io.open('kept.txt', 'w')\n"
+                                                "KEEP:write('kept=true\\n')\n" +
+                                                    std::string(c.fault) + "\n");
+        // Without CI the report waits for its answer in the dialog.
+        std::unique_ptr<testsupport::ChildGuard> program = Start(folder, {"CI"});
+        ASSERT_TRUE(program);
+        ASSERT_TRUE(WaitForTheDialog(*program)) << "no dialog\n" << Tails(folder);
+        Signal(*program, c.signal);
+        ASSERT_TRUE(testsupport::WaitForGameEnd(*program)) << "the program goes on\n"
+                                                           << Tails(folder);
+
+        const std::string log = ExpectEndedCleanly(*program, folder, 0);
+        EXPECT_TRUE(Contains(log, "Lua error")) << Tail(log);
+        EXPECT_TRUE(Contains(log, "Application shutdown!")) << Tail(log);
+        EXPECT_EQ(testsupport::ReadFile(folder / "kept.txt"), "kept=true\n");
+    }
+}
 
 // Values that only detached script threads hold, the handles of the threads dropped
 // and not yet collected: the shutdown's first collection frees the handles, a later
@@ -153,5 +215,60 @@ breed()
         const std::string id = "finalizer " + std::to_string(i);
         EXPECT_EQ(Count(ran, id + " ran\n"), i % 3 == 0 ? 0u : 1u) << ran;
         EXPECT_EQ(Count(log, id + " raises"), i % 3 == 0 ? 1u : 0u) << Tail(log);
+    }
+}
+
+// The end that the first signal asked for never comes: a frame's script loops, or a
+// finalizer that the shutdown runs does. The second signal ends the program at once,
+// with 128 + its number, the log written out and the file the script left open too.
+TEST_F(ProgramSignalEndToEnd, ASecondSignalEndsWhatNeverReturns) {
+    struct Case {
+        const char* what;
+        const char* script;
+        const char* loops;  // the log's line once the script loops
+        int first;
+        int second;
+        bool shutdown;
+    };
+    const Case cases[] = {
+        {"an fx step loops in a frame", R"lua(
+FX(seq(sleep(0.05), lua(function() WriteMessage("the frame loops") while true do end end)))
+)lua",
+         "the frame loops", SIGINT, SIGHUP, false},
+        {"a finalizer loops in the shutdown", R"lua(
+local t = SpawnLuaThread(function()
+  local p = newproxy(true)
+  getmetatable(p).__gc = function() WriteMessage("the finalizer loops") while true do end end
+  while true do coroutine.yield() end
+end)
+t:Update(0)
+t:Detach()
+FX(seq(sleep(0.05), lua(function() WriteMessage("frames run") end)))
+)lua",
+         "frames run", SIGTERM, SIGINT, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path folder = WriteGameFolder(
+            "program_signal_twice",
+            std::string("KEEP = io.open('kept.txt', 'w')\nKEEP:write('kept=true\\n')\n") +
+                c.script);
+        std::unique_ptr<testsupport::ChildGuard> program = Start(folder);
+        ASSERT_TRUE(program);
+        ASSERT_TRUE(testsupport::WaitForGameLog(*program, folder, c.loops)) << Tails(folder);
+        Signal(*program, c.first);
+        if (c.shutdown) {
+            ASSERT_TRUE(testsupport::WaitForGameLog(*program, folder, "the finalizer loops"))
+                << Tails(folder);
+        }
+        ASSERT_TRUE(program->Running()) << Tails(folder);
+        Signal(*program, c.second);
+        ASSERT_TRUE(testsupport::WaitForGameEnd(*program)) << "the program goes on\n"
+                                                           << Tails(folder);
+
+        const std::string log = ExpectEndedCleanly(*program, folder, 128 + c.second);
+        EXPECT_TRUE(Contains(log, "A second termination signal came")) << Tail(log);
+        EXPECT_EQ(Contains(log, "Application shutdown!"), c.shutdown) << Tail(log);
+        EXPECT_EQ(testsupport::ReadFile(folder / "kept.txt"), "kept=true\n");
     }
 }

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "AsyncWorkingQueue/AsyncWorkingQueue.h"
 #include "Core/ControllerManager.h"
@@ -19,9 +20,36 @@
 
 namespace Core {
 
+namespace {
+
+// A second termination signal: the end the first one asked for has not come (a
+// script, a frame or the shutdown does not return). Called on a thread of its own.
+[[noreturn]] void QuitOnSecondSignal(int status) {
+    WriteError(
+        "A second termination signal came before the program had ended: it ends at once"
+        " with status " +
+        std::to_string(status));
+    Application::RequestQuit(status);
+}
+
+// The end at once of a second termination signal is the application's quit, as long
+// as the log it writes out lives: an exit handler registered after the log was
+// built, which runs before the log is destroyed, gives the default end back.
+void QuitAtOnceWhileTheLogLives() {
+    static const bool registered = [] {
+        Platform::SetEndAtOnce(&QuitOnSecondSignal);
+        return std::atexit([] { Platform::SetEndAtOnce(nullptr); }) == 0;
+    }();
+    (void)registered;
+}
+
+}  // namespace
+
 Application::Application() : _running(false) {
     // Another process asks the program to end through a signal; it then shuts
-    // down in order like on any quit message.
+    // down in order like on any quit message. A second signal, while that end has
+    // not come, ends it at once as the window's close does.
+    QuitAtOnceWhileTheLogLives();
     Platform::RouteTerminationSignalsToQuitMessage();
 }
 
