@@ -37,13 +37,21 @@ int OnConnectionLost(Display* display) {
 
 void StayAlive(Display*, void*) {}
 
-void IgnoreBrokenPipes() {
+// Does nothing: a write into a pipe or socket whose reader has gone (a dead X
+// server's connection) then fails with EPIPE instead of ending the process.
+extern "C" void OnBrokenPipe(int) {}
+
+// Caught rather than ignored: execve keeps an ignored signal ignored in the programs
+// the process starts (io.popen, os.execute), but gives a caught one back its
+// default, so that a child writing into a pipe its reader closed still ends.
+void CatchBrokenPipes() {
     struct sigaction current {};
     if (sigaction(SIGPIPE, nullptr, &current) == 0 && current.sa_handler == SIG_DFL) {
-        struct sigaction ignore {};
-        ignore.sa_handler = SIG_IGN;
-        sigemptyset(&ignore.sa_mask);
-        sigaction(SIGPIPE, &ignore, nullptr);
+        struct sigaction caught {};
+        caught.sa_handler = OnBrokenPipe;
+        sigemptyset(&caught.sa_mask);
+        caught.sa_flags = SA_RESTART;
+        sigaction(SIGPIPE, &caught, nullptr);
     }
 }
 
@@ -55,7 +63,7 @@ void Initialize() {
         XInitThreads();
         XSetErrorHandler(OnXError);
         XSetIOErrorHandler(OnConnectionLost);
-        IgnoreBrokenPipes();
+        CatchBrokenPipes();
     });
 }
 

@@ -20,7 +20,9 @@ namespace X11 {
 // handler by one that writes the error to the debugger output and goes on, and its
 // I/O error handler by one that writes the loss there and returns. Writes to a
 // server that has gone then fail as errors instead of raising SIGPIPE, which would
-// end the process: SIGPIPE is ignored unless the process handles it already.
+// end the process: SIGPIPE is caught by a handler that does nothing, unless the
+// process handles or ignores it already. Caught, not ignored, so that the programs
+// the process starts get it back at its default.
 void Initialize();
 
 // Initialize, then XOpenDisplay of $DISPLAY; null when it is unset or unreachable.

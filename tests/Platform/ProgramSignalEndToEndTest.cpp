@@ -3,7 +3,8 @@
 // waiting for its answer (the end was the dialog's Cancel, an abort that lost what
 // the script wrote), finalizers that only a second or third collection reaches or
 // that raise, a finalizer or a frame that never returns (no signal but SIGKILL
-// ended it).
+// ended it); and the programs a script starts, which once inherited an ignored
+// SIGPIPE and wrote on into a pipe their reader had closed.
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
@@ -270,5 +271,50 @@ FX(seq(sleep(0.05), lua(function() WriteMessage("frames run") end)))
         EXPECT_TRUE(Contains(log, "A second termination signal came")) << Tail(log);
         EXPECT_EQ(Contains(log, "Application shutdown!"), c.shutdown) << Tail(log);
         EXPECT_EQ(testsupport::ReadFile(folder / "kept.txt"), "kept=true\n");
+    }
+}
+
+// What the engine does with signals for itself (a broken pipe that must not end it,
+// the termination signals it routes) reaches no program that a script starts: those
+// start with every signal at its default and none blocked. So a child that writes
+// until it is stopped ends when the script closes its pipe after one line, instead
+// of writing on into the closed pipe until it ends by itself.
+TEST_F(ProgramSignalEndToEnd, ProgramsAScriptStartsGetTheDefaultSignals) {
+    const fs::path folder = WriteGameFolder("program_signal_children", R"lua(
+local out = io.open("popen.txt", "w")
+local probe = io.popen("grep -E '^Sig(Ign|Blk):' /proc/self/status")
+out:write(probe:read("*a"))
+probe:close()
+out:close()
+os.execute("grep -E '^Sig(Ign|Blk):' /proc/self/status > execute.txt")
+local writer = io.popen([[
+i=0
+while [ $i -lt 100000 ]; do echo line; i=$((i + 1)); done 2>/dev/null
+echo "the writer ended by itself" > ended.txt
+]])
+WriteMessage("the writer wrote " .. writer:read("*l"))
+writer:close()
+WriteMessage("the writer is closed")
+StopApplication()
+)lua");
+    std::unique_ptr<testsupport::ChildGuard> program = Start(folder);
+    ASSERT_TRUE(program);
+    ASSERT_TRUE(testsupport::WaitForGameEnd(*program)) << "the program goes on\n" << Tails(folder);
+
+    const std::string log = ExpectEndedCleanly(*program, folder, 0);
+    EXPECT_TRUE(Contains(log, "the writer wrote line")) << Tail(log);
+    EXPECT_TRUE(Contains(log, "the writer is closed")) << Tail(log);
+    EXPECT_FALSE(fs::exists(folder / "ended.txt")) << "the writer wrote on into the closed pipe";
+    for (const char* file : {"popen.txt", "execute.txt"}) {
+        SCOPED_TRACE(file);
+        std::istringstream lines(testsupport::ReadFile(folder / file));
+        int masks = 0;
+        for (std::string line; std::getline(lines, line); ++masks) {
+            // Signals 1 to 31; the C library keeps its own two above them ignored in
+            // what it starts.
+            EXPECT_EQ(std::stoull(line.substr(line.find(':') + 1), nullptr, 16) & 0x7fffffffu, 0u)
+                << line;
+        }
+        EXPECT_EQ(masks, 2);
     }
 }
