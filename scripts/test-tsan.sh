@@ -5,7 +5,7 @@
 # codec's workers, the async working queue with the texture and resource loads on
 # its workers, the sound update thread, the video decoding thread, the log writer,
 # and the game's end-to-end runs of the real program (among them its ends, each with
-# those threads alive).
+# those threads alive, and a second signal ending it from a thread of its own).
 # Any report fails the run: a test process stops at its first one, and every
 # process, the game that the end-to-end tests start included (its output goes to a
 # file of the test's), writes its reports into build/tsan/tsan-reports, which must
@@ -32,7 +32,7 @@ export CI=true
 # Whole areas, but of Platform only the end-to-end suites of the real program (the
 # others are the window and the error dialog, on the main thread). The longest suite, the codec's
 # pinned layouts, takes about 21 minutes alone under ThreadSanitizer.
-suites='^(rivo|AsyncWorkingQueue|Core|Render|ResourceFactory|MM|Video|theoraplayer)\.|^Platform\.(GameEndToEnd|StrictScriptEndToEnd|ProgramExitEndToEnd)$'
+suites='^(rivo|AsyncWorkingQueue|Core|Render|ResourceFactory|MM|Video|theoraplayer)\.|^Platform\.(GameEndToEnd|StrictScriptEndToEnd|ProgramExitEndToEnd|ProgramSignalEndToEnd)$'
 status=0
 (cd build/tsan &&
     xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" \
