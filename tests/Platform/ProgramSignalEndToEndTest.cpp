@@ -233,13 +233,13 @@ TEST_F(ProgramSignalEndToEnd, ASecondSignalEndsWhatNeverReturns) {
     };
     const Case cases[] = {
         {"an fx step loops in a frame", R"lua(
-FX(seq(sleep(0.05), lua(function() WriteMessage("the frame loops") while true do end end)))
+FX(seq(sleep(0.05), lua(function() WriteMessage("the frame loops") forever() end)))
 )lua",
          "the frame loops", SIGINT, SIGHUP, false},
         {"a finalizer loops in the shutdown", R"lua(
 local t = SpawnLuaThread(function()
   local p = newproxy(true)
-  getmetatable(p).__gc = function() WriteMessage("the finalizer loops") while true do end end
+  getmetatable(p).__gc = function() WriteMessage("the finalizer loops") forever() end
   while true do coroutine.yield() end
 end)
 t:Update(0)
@@ -250,9 +250,12 @@ FX(seq(sleep(0.05), lua(function() WriteMessage("frames run") end)))
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        // The loop makes garbage, as most do: a thread under ThreadSanitizer takes a
+        // signal only at its next call into the C library, an allocation among them.
         const fs::path folder = WriteGameFolder(
             "program_signal_twice",
-            std::string("KEEP = io.open('kept.txt', 'w')\nKEEP:write('kept=true\\n')\n") +
+            std::string("KEEP = io.open('kept.txt', 'w')\nKEEP:write('kept=true\\n')\n"
+                        "function forever() while true do local garbage = {} end end\n") +
                 c.script);
         std::unique_ptr<testsupport::ChildGuard> program = Start(folder);
         ASSERT_TRUE(program);
