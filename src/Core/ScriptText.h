@@ -1,6 +1,6 @@
 // Internal to the scripting core: the text of Lua values and of stack frames'
-// locals, shared by the stack trace and the text of script threads, and the text
-// state those texts are made on.
+// locals, shared by the stack trace, the text of script threads and that of variable
+// sets, and the text state those texts are made on.
 //
 // Texts are made while errors are reported, from wherever a check fails or Lua
 // raises, so making one must not raise in turn. All their Lua work (pushing
@@ -107,10 +107,20 @@ std::string BytesText(const char* s, size_t length, const TextRoom& room, const 
 // the value shows as it would without one ("userdata: 0x…").
 std::string ValueText(lua_State* W, int index, const TextRoom& room);
 
-// The text of the value that push puts on top of the text state, made as
-// ValueText makes it in room bytes, inside text work (RunTextWork). For native
-// texts of the Lua values that native objects hold.
+// The text that the base library's tostring gives the value at a stack index of the
+// text state W, in its room: a string as it is, a number as Lua writes it,
+// "table: 0x…", a value with __tostring through it; cut with the count of bytes left
+// out. A value's __tostring is called while the text work's calls last
+// (MayCallTostring in ScriptText.cpp); past them the value shows as it would without
+// one. A __tostring that fails, or gives no string or number, gives an empty text.
+std::string TostringText(lua_State* W, int index, const TextRoom& room);
+
+// The text of the value that push puts on top of the text state, made in room bytes
+// inside text work (RunTextWork): as ValueText makes it (PushedValueText, a value's
+// text on its own, ValueToString), or as TostringText makes it (PushedTostringText,
+// for the native texts of the Lua values that native objects hold: a variable set's).
 std::string PushedValueText(LuaWork push, size_t room);
+std::string PushedTostringText(LuaWork push, size_t room);
 
 // A text and what it took of its room: its bytes, and the share of each value it
 // looked at and left out.

@@ -21,7 +21,8 @@
 namespace {
 
 // The text of a value of a set in room bytes: strings cut with the count of bytes
-// left out, Lua values as reports show them; the fixed-size values whole.
+// left out, Lua values as Lua's tostring gives them, cut alike; the fixed-size values
+// whole.
 struct ValueText : boost::static_visitor<std::string> {
     explicit ValueText(size_t room) : room(room) {}
 
@@ -64,7 +65,7 @@ struct ValueText : boost::static_visitor<std::string> {
     std::string operator()(const LuaRef& v) const {
         // On the text state, which raises nothing: messages are put into words by
         // native code (logs, reports) as well as by scripts.
-        return Script::PushedValueText([&v](lua_State* W) { v.Push(W); }, room);
+        return Script::PushedTostringText([&v](lua_State* W) { v.Push(W); }, room);
     }
 };
 
