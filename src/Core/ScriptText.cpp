@@ -71,6 +71,9 @@ TextBudget& Budget() {
 // tostring is being called for a text, else a value's bound.
 size_t nativeTextRoom = kValueTextLimit;
 
+// How many times a bound has left something out of a value's text (CutWatch).
+size_t cutsMade = 0;
+
 // Gives a native __tostring the room of the value's text for its lifetime.
 class NativeRoomScope {
 public:
@@ -100,7 +103,6 @@ int RunTextCall(lua_State* T) {
 }
 
 const char* const kRepeated = "{...}";
-const char kCutMark[] = "\xE2\x80\xA6 ";
 
 // Whether the __tostring of a value may be called now, for the text being made. A
 // call runs a script's code (a class's own text may run some too) at whatever cost
@@ -165,6 +167,7 @@ std::string Fit(const std::string& text, const TextRoom& room) {
     if (room.Cost(text) <= room.limit) {
         return text;
     }
+    NoteCut();
     return TextLimits::Cut(text, RoomLeft(room.limit, room.Cost(text) - text.size()));
 }
 
@@ -198,6 +201,7 @@ std::string BytesText(const char* s, size_t length, const TextRoom& room, const 
     }
     std::string text = open + Str::IndentLines(std::string(s, kept), "  ", true) + close;
     if (kept < length) {
+        NoteCut();
         text += TextLimits::LeftOut(length - kept, "byte", "bytes");
     }
     return text;
@@ -338,6 +342,7 @@ std::string TableText(lua_State* W, int index, const TextRoom& room) {
         if (!inKeptRoom) {
             entryRoom.limit -= keep;
         }
+        const CutWatch entryCut;
         std::string entry = ValueText(W, value - 1, entryRoom);
         if (!entry.empty()) {
             entry += " = ";
@@ -352,7 +357,7 @@ std::string TableText(lua_State* W, int index, const TextRoom& room) {
             entry += ",";
         }
         const TableLayout next = now.With(entry);
-        const bool cutSmall = entryRoom.limit < kEntryRoom && SaysLeftOut(entry);
+        const bool cutSmall = entryRoom.limit < kEntryRoom && entryCut.Cut();
         if (cutSmall || next.Cost(room) > room.limit) {
             // This entry and those after it are left out.
             lua_pop(W, 1);
@@ -374,6 +379,7 @@ std::string TableText(lua_State* W, int index, const TextRoom& room) {
         lua_pop(W, 1);
     }
     if (leftOut > 0) {
+        NoteCut();
         leftOut += entries.size() - firm;
         entries.resize(firm);
         layouts.resize(firm + 1);
@@ -411,8 +417,14 @@ std::string ThreadText(lua_State* W, int index, const TextRoom& room) {
 
 }  // namespace
 
-bool SaysLeftOut(const std::string& text) {
-    return text.find(kCutMark) != std::string::npos;
+CutWatch::CutWatch() : start_(cutsMade) {}
+
+bool CutWatch::Cut() const {
+    return cutsMade != start_;
+}
+
+void NoteCut() {
+    ++cutsMade;
 }
 
 size_t NativeTextRoom() {

@@ -77,9 +77,23 @@ constexpr size_t kLeftOutRoom = 64;
 // or it is left out: cut, it would show little more than the line that says so.
 constexpr size_t kEntryRoom = 64;
 
-// Whether a text says that a bound left something out of it ("… 99 more entries"),
-// or may: a string that holds the mark itself counts too.
-bool SaysLeftOut(const std::string& text);
+// Tells whether a bound left something out of the texts made in its lifetime: bytes of
+// a string, entries of a table or a variable set, and the same inside the texts of
+// the values they hold, native texts that a value's __tostring makes included. Known
+// from the cuts as they are made (NoteCut), never from what a text holds: a string
+// may hold the mark of a cut itself. Under the Lua lock, as every text here.
+class CutWatch {
+public:
+    CutWatch();
+    bool Cut() const;
+
+private:
+    size_t start_;
+};
+
+// Notes for the watches (CutWatch) that a bound left something out of the text being
+// made. Called wherever a value's text is cut.
+void NoteCut();
 
 // Where a text ends up and how much of it may be there: at most `limit` bytes, where
 // the texts around it put `indent` bytes after each of its newlines and `turn` bytes
@@ -95,7 +109,8 @@ struct TextRoom {
 
 // The bytes s between open and close, each line after the first indented by two
 // blanks, in its room: cut, with the line that says how many bytes of s were left
-// out, when they do not fit. The work grows with the room only.
+// out, when they do not fit (a cut noted, NoteCut). The work grows with the room only.
+// Under the Lua lock.
 std::string BytesText(const char* s, size_t length, const TextRoom& room, const char* open,
                       const char* close);
 
