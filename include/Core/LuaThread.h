@@ -105,7 +105,9 @@ public:
 
     // "Thread(<coroutine>, !finished, running, !paused, parent = 0,\n local = {})",
     // in at most room bytes (the local table's text takes what the rest leaves) or,
-    // without one, Script::kValueTextLimit.
+    // without one, Script::kValueTextLimit. Longer only in a room smaller than the fixed
+    // part (some 100 bytes) with the line that counts what the local table's text left
+    // out.
     std::string ToString() const;
     std::string ToString(size_t room) const;
 

@@ -121,6 +121,12 @@ int PcallReported(lua_State* L, int handler, int nargs, int nresults);
 // limit bytes, with the count of bytes left out. Allocates nothing in L.
 std::string ErrorText(lua_State* L, int index, size_t limit = Checks::kMessageLimit);
 
+// A log line that goes with the report of the error value at index of L: head, then
+// the value's ErrorText cut to what the line's bound (Checks::kMessageLimit) leaves
+// after head, so that the line is made within its bound and the log keeps its count
+// of the bytes left out. Allocates nothing in L.
+std::string ErrorLine(const std::string& head, lua_State* L, int index);
+
 // Logs a non-empty text at ERROR, then reports the error on top of the stack.
 void ReportLuaError(lua_State* L, const std::string& text);
 

@@ -59,11 +59,14 @@ public:
     void reset() { _vars.clear(); }
     bool empty() const { return _vars.empty(); }
 
-    // "VariableSet(a = 1, b = x, )"; "VariableSet()" when empty. In at most room bytes
-    // (without one, Script::kValueTextLimit): names and strings cut with the count of
-    // bytes left out, Lua values as reports show them, and the entries past the room
-    // counted ("VariableSet(a = 1, … 99 more entries)"). A set met again inside its
-    // own text shows as "VariableSet(...)".
+    // "VariableSet(a = 1, b = x, )"; "VariableSet()" when empty. Strings as they are,
+    // Lua values as Lua's tostring gives them ("words", "table: 0x…", a __tostring's
+    // text). In at most room bytes (without one, Script::kValueTextLimit): names,
+    // strings and the texts of Lua values cut with the count of bytes left out, and the
+    // entries past the room counted ("VariableSet(a = 1, … 99 more entries)"). Longer
+    // only in a room smaller than its shortest text, which it then is: "VariableSet()"
+    // when empty, else "VariableSet(" and ")" around the line that counts every entry
+    // (some 30 bytes). A set met again inside its own text shows as "VariableSet(...)".
     std::string ToString() const;
     std::string ToString(size_t room) const;
 

@@ -119,9 +119,7 @@ void CallLuaMessageHandler(const std::string& functionName, const Message& messa
             return;
         }
         if (Script::PcallReported(L, top + 1, 2, 0) != 0) {
-            // The error's text in what the log line's bound leaves.
-            const std::string head = FailedCallHead(functionName);
-            WriteError(head + Script::ErrorText(L, -1, Checks::kMessageLimit - head.size()));
+            WriteError(Script::ErrorLine(FailedCallHead(functionName), L, -1));
         }
         lua_settop(L, top);
     });

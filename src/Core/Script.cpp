@@ -155,8 +155,8 @@ bool CompileOnto(lua_State* L, const std::string& code, const std::string& chunk
     if (luaL_loadbuffer(L, code.data(), code.size(), chunkName.c_str()) == 0) {
         return true;
     }
-    const char* message = lua_tostring(L, -1);
-    WriteError(std::string("Lua compile error: ") + (message ? message : ""));
+    // The compiler's message holds the token it stopped at, as long as a script made it.
+    WriteError(ErrorLine("Lua compile error: ", L, -1));
     ErrorHandler(L);
     return false;
 }
@@ -508,6 +508,10 @@ std::string ErrorText(lua_State* L, int index, size_t limit) {
         text = std::string("error object is a ") + luaL_typename(L, index) + " value";
     }
     return text;
+}
+
+std::string ErrorLine(const std::string& head, lua_State* L, int index) {
+    return head + ErrorText(L, index, RoomLeft(Checks::kMessageLimit, head.size()));
 }
 
 bool ScalarText(lua_State* L, int index, std::string& text, size_t limit) {

@@ -1,5 +1,6 @@
 // Text of Lua values for stack traces and script threads: strings quoted, tables
-// laid out in lines of about a hundred characters, threads by their script thread.
+// laid out in lines of about a hundred characters, threads by their script thread; and
+// the text Lua's tostring gives a value, for variable sets.
 // A table met again in one text work (one report, or one value's text) shows as
 // "{...}", and so does a script thread met again inside its own text. Every text is
 // made to a bound, and its work stops there: what does not fit is left out and said
@@ -70,6 +71,9 @@ TextBudget& Budget() {
 // tostring is being called for a text, else a value's bound.
 size_t nativeTextRoom = kValueTextLimit;
 
+// How many times a bound has left something out of a value's text (CutWatch).
+size_t cutsMade = 0;
+
 // Gives a native __tostring the room of the value's text for its lifetime.
 class NativeRoomScope {
 public:
@@ -99,7 +103,6 @@ int RunTextCall(lua_State* T) {
 }
 
 const char* const kRepeated = "{...}";
-const char kCutMark[] = "\xE2\x80\xA6 ";
 
 // Whether the __tostring of a value may be called now, for the text being made. A
 // call runs a script's code (a class's own text may run some too) at whatever cost
@@ -111,16 +114,22 @@ bool MayCallTostring() {
     return Budget().tostringCallsLeft > 0 && !ScriptsEnded();
 }
 
-// Pushes what the base library's tostring gives a value that has no __tostring: the
-// text of a number or a boolean, else "<type>: <address>".
+// Pushes what the base library's tostring gives a value that has no __tostring: a
+// string itself, the text of a number, a boolean or nil, else "<type>: <address>".
 void PushPlainText(lua_State* W, int index) {
     switch (lua_type(W, index)) {
         case LUA_TNUMBER:
             lua_pushvalue(W, index);
             lua_tostring(W, -1);
             break;
+        case LUA_TSTRING:
+            lua_pushvalue(W, index);
+            break;
         case LUA_TBOOLEAN:
             lua_pushstring(W, lua_toboolean(W, index) ? "true" : "false");
+            break;
+        case LUA_TNIL:
+            lua_pushliteral(W, "nil");
             break;
         default:
             lua_pushfstring(W, "%s: %p", luaL_typename(W, index), lua_topointer(W, index));
@@ -158,6 +167,7 @@ std::string Fit(const std::string& text, const TextRoom& room) {
     if (room.Cost(text) <= room.limit) {
         return text;
     }
+    NoteCut();
     return TextLimits::Cut(text, RoomLeft(room.limit, room.Cost(text) - text.size()));
 }
 
@@ -191,6 +201,7 @@ std::string BytesText(const char* s, size_t length, const TextRoom& room, const 
     }
     std::string text = open + Str::IndentLines(std::string(s, kept), "  ", true) + close;
     if (kept < length) {
+        NoteCut();
         text += TextLimits::LeftOut(length - kept, "byte", "bytes");
     }
     return text;
@@ -331,6 +342,7 @@ std::string TableText(lua_State* W, int index, const TextRoom& room) {
         if (!inKeptRoom) {
             entryRoom.limit -= keep;
         }
+        const CutWatch entryCut;
         std::string entry = ValueText(W, value - 1, entryRoom);
         if (!entry.empty()) {
             entry += " = ";
@@ -345,7 +357,7 @@ std::string TableText(lua_State* W, int index, const TextRoom& room) {
             entry += ",";
         }
         const TableLayout next = now.With(entry);
-        const bool cutSmall = entryRoom.limit < kEntryRoom && SaysLeftOut(entry);
+        const bool cutSmall = entryRoom.limit < kEntryRoom && entryCut.Cut();
         if (cutSmall || next.Cost(room) > room.limit) {
             // This entry and those after it are left out.
             lua_pop(W, 1);
@@ -367,6 +379,7 @@ std::string TableText(lua_State* W, int index, const TextRoom& room) {
         lua_pop(W, 1);
     }
     if (leftOut > 0) {
+        NoteCut();
         leftOut += entries.size() - firm;
         entries.resize(firm);
         layouts.resize(firm + 1);
@@ -404,8 +417,14 @@ std::string ThreadText(lua_State* W, int index, const TextRoom& room) {
 
 }  // namespace
 
-bool SaysLeftOut(const std::string& text) {
-    return text.find(kCutMark) != std::string::npos;
+CutWatch::CutWatch() : start_(cutsMade) {}
+
+bool CutWatch::Cut() const {
+    return cutsMade != start_;
+}
+
+void NoteCut() {
+    ++cutsMade;
 }
 
 size_t NativeTextRoom() {
@@ -490,6 +509,45 @@ lua_State* WorkState() {
     return GetMainState();
 }
 
+namespace {
+
+// The text that tostring gives the value at the absolute index (with room on the stack
+// for the call), in its room, between open and close; empty when its __tostring fails
+// or gives no text.
+std::string TostringTextBetween(lua_State* W, int index, const TextRoom& room, const char* open,
+                                const char* close) {
+    const int stack_size = lua_gettop(W);
+    std::string text;
+    if (PushTostringText(W, index, room.limit)) {
+        size_t length = 0;
+        const char* s = lua_tolstring(W, -1, &length);
+        if (s && length > 0) {
+            text = BytesText(s, length, room, open, close);
+        }
+    }
+    lua_pop(W, 1);
+    Assert(lua_gettop(W) == stack_size);
+    return text;
+}
+
+// The text that text makes of the value that push puts on top of the text state, in
+// room bytes, inside text work.
+std::string PushedText(LuaWork push, std::string (*text)(lua_State*, int, const TextRoom&),
+                       size_t room) {
+    std::string result;
+    RunTextWork([&push, text, &result, room](lua_State* W) {
+        if (!lua_checkstack(W, 2)) {
+            return;
+        }
+        push(W);
+        result = text(W, -1, TextRoom{room});
+        lua_pop(W, 1);
+    });
+    return result;
+}
+
+}  // namespace
+
 std::string ValueText(lua_State* W, int index, const TextRoom& room) {
     std::lock_guard<std::recursive_mutex> lock(LuaLock());
     if (index < 0) {
@@ -515,19 +573,19 @@ std::string ValueText(lua_State* W, int index, const TextRoom& room) {
         default:
             break;
     }
-    const int stack_size = lua_gettop(W);
     const bool isFunction = lua_type(W, index) == LUA_TFUNCTION;
-    std::string text;
-    if (PushTostringText(W, index, room.limit)) {
-        size_t length = 0;
-        const char* s = lua_tolstring(W, -1, &length);
-        if (s && length > 0) {
-            text = BytesText(s, length, room, isFunction ? "[" : "", isFunction ? "]" : "");
-        }
+    return TostringTextBetween(W, index, room, isFunction ? "[" : "", isFunction ? "]" : "");
+}
+
+std::string TostringText(lua_State* W, int index, const TextRoom& room) {
+    std::lock_guard<std::recursive_mutex> lock(LuaLock());
+    if (index < 0) {
+        index = lua_gettop(W) + index + 1;
     }
-    lua_pop(W, 1);
-    Assert(lua_gettop(W) == stack_size);
-    return text;
+    if (!lua_checkstack(W, 4) || lua_type(W, index) == LUA_TNONE) {
+        return std::string();
+    }
+    return TostringTextBetween(W, index, room, "", "");
 }
 
 SpentText LocalsText(lua_State* L, lua_Debug* ar, lua_State* W, size_t room) {
@@ -594,16 +652,11 @@ SpentText LocalsText(lua_State* L, lua_Debug* ar, lua_State* W, size_t room) {
 }
 
 std::string PushedValueText(LuaWork push, size_t room) {
-    std::string text;
-    RunTextWork([&push, &text, room](lua_State* W) {
-        if (!lua_checkstack(W, 2)) {
-            return;
-        }
-        push(W);
-        text = ValueText(W, -1, TextRoom{room});
-        lua_pop(W, 1);
-    });
-    return text;
+    return PushedText(push, &ValueText, room);
+}
+
+std::string PushedTostringText(LuaWork push, size_t room) {
+    return PushedText(push, &TostringText, room);
 }
 
 std::string ValueToString(const luabind::object& value, size_t room) {

@@ -1,6 +1,6 @@
 // Internal to the scripting core: the text of Lua values and of stack frames'
-// locals, shared by the stack trace and the text of script threads, and the text
-// state those texts are made on.
+// locals, shared by the stack trace, the text of script threads and that of variable
+// sets, and the text state those texts are made on.
 //
 // Texts are made while errors are reported, from wherever a check fails or Lua
 // raises, so making one must not raise in turn. All their Lua work (pushing
@@ -77,9 +77,23 @@ constexpr size_t kLeftOutRoom = 64;
 // or it is left out: cut, it would show little more than the line that says so.
 constexpr size_t kEntryRoom = 64;
 
-// Whether a text says that a bound left something out of it ("… 99 more entries"),
-// or may: a string that holds the mark itself counts too.
-bool SaysLeftOut(const std::string& text);
+// Tells whether a bound left something out of the texts made in its lifetime: bytes of
+// a string, entries of a table or a variable set, and the same inside the texts of
+// the values they hold, native texts that a value's __tostring makes included. Known
+// from the cuts as they are made (NoteCut), never from what a text holds: a string
+// may hold the mark of a cut itself. Under the Lua lock, as every text here.
+class CutWatch {
+public:
+    CutWatch();
+    bool Cut() const;
+
+private:
+    size_t start_;
+};
+
+// Notes for the watches (CutWatch) that a bound left something out of the text being
+// made. Called wherever a value's text is cut.
+void NoteCut();
 
 // Where a text ends up and how much of it may be there: at most `limit` bytes, where
 // the texts around it put `indent` bytes after each of its newlines and `turn` bytes
@@ -95,7 +109,8 @@ struct TextRoom {
 
 // The bytes s between open and close, each line after the first indented by two
 // blanks, in its room: cut, with the line that says how many bytes of s were left
-// out, when they do not fit. The work grows with the room only.
+// out, when they do not fit (a cut noted, NoteCut). The work grows with the room only.
+// Under the Lua lock.
 std::string BytesText(const char* s, size_t length, const TextRoom& room, const char* open,
                       const char* close);
 
@@ -107,10 +122,20 @@ std::string BytesText(const char* s, size_t length, const TextRoom& room, const 
 // the value shows as it would without one ("userdata: 0x…").
 std::string ValueText(lua_State* W, int index, const TextRoom& room);
 
-// The text of the value that push puts on top of the text state, made as
-// ValueText makes it in room bytes, inside text work (RunTextWork). For native
-// texts of the Lua values that native objects hold.
+// The text that the base library's tostring gives the value at a stack index of the
+// text state W, in its room: a string as it is, a number as Lua writes it,
+// "table: 0x…", a value with __tostring through it; cut with the count of bytes left
+// out. A value's __tostring is called while the text work's calls last
+// (MayCallTostring in ScriptText.cpp); past them the value shows as it would without
+// one. A __tostring that fails, or gives no string or number, gives an empty text.
+std::string TostringText(lua_State* W, int index, const TextRoom& room);
+
+// The text of the value that push puts on top of the text state, made in room bytes
+// inside text work (RunTextWork): as ValueText makes it (PushedValueText, a value's
+// text on its own, ValueToString), or as TostringText makes it (PushedTostringText,
+// for the native texts of the Lua values that native objects hold: a variable set's).
 std::string PushedValueText(LuaWork push, size_t room);
+std::string PushedTostringText(LuaWork push, size_t room);
 
 // A text and what it took of its room: its bytes, and the share of each value it
 // looked at and left out.

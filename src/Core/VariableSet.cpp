@@ -21,7 +21,8 @@
 namespace {
 
 // The text of a value of a set in room bytes: strings cut with the count of bytes
-// left out, Lua values as reports show them; the fixed-size values whole.
+// left out, Lua values as Lua's tostring gives them, cut alike; the fixed-size values
+// whole. Every cut is noted (Script::CutWatch).
 struct ValueText : boost::static_visitor<std::string> {
     explicit ValueText(size_t room) : room(room) {}
 
@@ -59,18 +60,27 @@ struct ValueText : boost::static_visitor<std::string> {
         }
         const std::string head =
             "GUI::Widget*(" + std::to_string(reinterpret_cast<std::uintptr_t>(w)) + "name=";
-        return head + TextLimits::Cut(w->name, Script::RoomLeft(room, head.size() + 1)) + ")";
+        return head + CutNoted(w->name, Script::RoomLeft(room, head.size() + 1)) + ")";
     }
     std::string operator()(const LuaRef& v) const {
         // On the text state, which raises nothing: messages are put into words by
         // native code (logs, reports) as well as by scripts.
-        return Script::PushedValueText([&v](lua_State* W) { v.Push(W); }, room);
+        return Script::PushedTostringText([&v](lua_State* W) { v.Push(W); }, room);
+    }
+
+    // A name cut to limit bytes, the cut noted.
+    static std::string CutNoted(const std::string& name, size_t limit) {
+        if (name.size() > limit) {
+            Script::NoteCut();
+        }
+        return TextLimits::Cut(name, limit);
     }
 };
 
 // "name = value, " in room bytes: the name takes at most half of it.
 std::string EntryText(const std::string& name, const VariableSet::Value& value, size_t room) {
-    std::string entry = TextLimits::Cut(name, std::min(Script::kValueTextLimit, room / 2)) + " = ";
+    std::string entry =
+        ValueText::CutNoted(name, std::min(Script::kValueTextLimit, room / 2)) + " = ";
     return entry +
            boost::apply_visitor(ValueText(Script::RoomLeft(room, entry.size() + 2)), value) + ", ";
 }
@@ -116,11 +126,12 @@ std::string VariableSet::ToString(size_t room) const {
     size_t leftOut = 0;
     for (auto it = _vars.begin(); it != _vars.end(); ++it) {
         const size_t left = entriesRoom - entries.size();
+        const Script::CutWatch entryCut;
         std::string entry = EntryText(it->first, it->second, left);
         const bool last = std::next(it) == _vars.end();
-        // A value cut to the room left (a long string) fills it: the text ends there.
-        const bool filled =
-            Script::SaysLeftOut(entry) && entry.size() + Script::kLeftOutRoom > left;
+        // An entry cut to the room left (a long string) fills it: the text ends there.
+        // Whether it was cut is known from the cut: a value may hold the cut's mark.
+        const bool filled = entryCut.Cut() && entry.size() + Script::kLeftOutRoom > left;
         if (entry.size() <= left && (last || !filled)) {
             entries += entry;
             ends.push_back(entries.size());
@@ -149,6 +160,7 @@ std::string VariableSet::ToString(size_t room) const {
         break;
     }
     if (leftOut > 0) {
+        Script::NoteCut();
         entries += TextLimits::LeftOut(leftOut, "entry", "entries");
     }
     return open + entries + ")";

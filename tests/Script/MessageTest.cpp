@@ -124,6 +124,38 @@ TEST_F(MessageTest, LuaValuesInVariableSets) {
     EXPECT_FALSE(GlobalIsNil("typeError"));
 }
 
+// A Lua value in a set, and so in a message's set, shows as Lua's tostring gives it,
+// whatever its kind.
+TEST_F(MessageTest, ALuaValueInASetShowsAsTostringGivesIt) {
+    const char* const values[] = {
+        "'words'",
+        "0.1",
+        "-7",
+        "true",
+        "{1, 2}",
+        "function() end",
+        "coroutine.create(function() end)",
+        "setmetatable({}, {__tostring = function() return 'own text' end})",
+        "VariableSet()",
+        "'x\\226\\128\\166 y'",  // holds the mark of a cut
+    };
+    for (const char* value : values) {
+        SCOPED_TRACE(value);
+        RunLua("local value = " + std::string(value) +
+               "\n"
+               "local set = VariableSet()\n"
+               "set:setLuaObject('v', value)\n"
+               "local message = Message('p', 'd', 1)\n"
+               "message:getVariables():setLuaObject('v', value)\n"
+               "setText, setWant = tostring(set), 'VariableSet(v = ' .. tostring(value) .. ', )'\n"
+               "messageText = tostring(message)\n"
+               "messageWant = 'Message(\"p\", \"d\", 1, ' .. setWant .. ')'");
+        EXPECT_EQ(GlobalString("setText"), GlobalString("setWant"));
+        EXPECT_EQ(GlobalString("messageText"), GlobalString("messageWant"));
+    }
+    RunLua("setText, setWant, messageText, messageWant = nil");
+}
+
 // The set is the message's own, changed in place: its value keeps the message's
 // value, so that the set outlives neither.
 TEST_F(MessageTest, TheVariablesOfAMessageKeepTheMessageAlive) {

@@ -8,6 +8,7 @@
 #include <functional>
 #include <regex>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <lua.hpp>
@@ -15,6 +16,7 @@
 
 #include "Core/LuaError.h"
 #include "Core/Script.h"
+#include "Core/VariableSet.h"
 #include "ReportText.h"
 #include "ScriptFixture.h"
 #include "Support/ReportRecorder.h"
@@ -184,6 +186,70 @@ TEST_F(ReportBoundsTest, ValuesUnderTheBoundKeepTheirWholeText) {
     RunLua("shape = string.rep('w', 4095)");
     EXPECT_NE(GlobalValueText("shape").find(kEllipsis), std::string::npos);
     RunLua("shape = nil");
+}
+
+// Whether a value was cut is known from the cut, not from what its text holds: a short
+// string holding the mark of a cut shows as any other string of its length, wherever
+// it falls in the room, in a set's text and in a table's.
+TEST_F(ReportBoundsTest, AStringHoldingTheMarkOfACutShowsAsAnyOther) {
+    lua_State* L = Lua();
+    // A filler of n bytes, then the string, then one more entry.
+    struct Shape {
+        const char* name;
+        std::function<std::string(size_t n, const std::string& s)> text;
+    };
+    const Shape shapes[] = {
+        {"a set's strings",
+         [](size_t n, const std::string& s) {
+             VariableSet set;
+             set.setString("a", std::string(n, 'w'));
+             set.setString("b", s);
+             set.setInt("c", 1);
+             return set.ToString();
+         }},
+        {"a set's Lua strings",
+         [L](size_t n, const std::string& s) {
+             VariableSet set;
+             set.setLuaObject("a", luabind::object(L, std::string(n, 'w')));
+             set.setLuaObject("b", luabind::object(L, s));
+             set.setLuaObject("c", luabind::object(L, 1));
+             return set.ToString();
+         }},
+        {"a table's strings",
+         [L](size_t n, const std::string& s) {
+             luabind::object table = luabind::newtable(L);
+             table[1] = std::string(n, 'w');
+             table[2] = s;
+             table[3] = 1;
+             return Script::ValueToString(table);
+         }},
+    };
+    const std::string marked = "x" + std::string(kEllipsis) + " y";
+    const std::string plain = "x" + std::string(std::strlen(kEllipsis) + 1, '-') + "y";
+    auto tail = [](const std::string& text) {
+        return text.substr(std::max(text.size(), size_t{200}) - 200);
+    };
+    for (const Shape& shape : shapes) {
+        SCOPED_TRACE(shape.name);
+        std::vector<size_t> differing;
+        std::string first;
+        for (size_t n = Script::kValueTextLimit - 200; n <= Script::kValueTextLimit; ++n) {
+            std::string text = shape.text(n, marked);
+            const size_t at = text.find(marked);
+            if (at != std::string::npos) {
+                text.replace(at, marked.size(), plain);
+            }
+            const std::string want = shape.text(n, plain);
+            if (text != want && differing.empty()) {
+                first = "\n" + tail(text) + "\nagainst\n" + tail(want);
+            }
+            if (text != want) {
+                differing.push_back(n);
+            }
+        }
+        EXPECT_TRUE(differing.empty())
+            << differing.size() << " fillers, the first " << differing.front() << first;
+    }
 }
 
 // The count of frames in the unbounded trace of the calling state, without locals.

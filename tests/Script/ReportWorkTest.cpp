@@ -110,7 +110,7 @@ TEST_F(ReportWorkTest, AReportsWorkKeepsToItsBoundsWhateverTheValuesHold) {
          "local a, b, c = set, set, set\n"
          "error('set')",
          [](const std::string& trace) {
-             EXPECT_EQ(Count(trace, "VariableSet(big1 = \"xxx"), 4u) << trace.substr(0, 3000);
+             EXPECT_EQ(Count(trace, "VariableSet(big1 = xxx"), 4u) << trace.substr(0, 3000);
              EXPECT_EQ(LeftOutCount(trace, "entr"), 1049);
          }},
         {"a message of big strings whose set holds counting values, held by four locals",

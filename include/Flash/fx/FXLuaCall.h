@@ -71,7 +71,9 @@ private:
 
 // A Lua error raised by a Lua value that native code called (a FlashFXLuaObjectCall's
 // value, an fquery event handler). what() is the error message (for a value that is
-// no string or number, a text naming its type); value() is the error value itself.
+// no string or number, a text naming its type), cut to Script::kValueTextLimit bytes
+// with the count of bytes left out, for the log lines that carry it ("FX update
+// failed: …"); value() is the error value itself, whole.
 class LuaCallError : public luabind::error {
 public:
     LuaCallError(lua_State* L, const LuaRef& value, const std::string& message);

@@ -88,7 +88,7 @@ void CallEditBoxChangeCallback(const LuaRef& callback, const std::string& text) 
         lua_insert(L, -2);
         lua_pushlstring(L, text.data(), text.size());
         if (Script::PcallReported(L, top + 1, 1, 0) != 0) {
-            WriteError("LUA: Error in edit box change callback: " + Script::ErrorText(L, -1));
+            WriteError(Script::ErrorLine("LUA: Error in edit box change callback: ", L, -1));
         }
         lua_settop(L, top);
     });

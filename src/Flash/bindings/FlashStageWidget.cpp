@@ -348,8 +348,8 @@ bool FlashStageWidget::CallLuaCallback(const std::string& function, bool withWid
         }
         // Reported as every script error is, with the callback's own frames.
         if (Script::PcallReported(L, top + 1, args, 0) != 0) {
-            WriteError("FlashWidget '" + name + "': Lua error in " + function + ": " +
-                       Script::ErrorText(L, -1));
+            WriteError(Script::ErrorLine(
+                "FlashWidget '" + name + "': Lua error in " + function + ": ", L, -1));
         }
         lua_settop(L, top);
     });

@@ -27,10 +27,12 @@ private:
     bool& _running;
 };
 
-// The text of a Lua error value, as Lua's own interpreter shows one.
+// The text of a Lua error value, as Lua's own interpreter shows one, cut to a value's
+// bound before it is copied: the log lines that carry it keep to theirs, and the
+// error's cost does not grow with the string a script raised.
 std::string FxLuaErrorText(lua_State* L, int index) {
     std::string text;
-    if (Script::ScalarText(L, index, text)) {
+    if (Script::ScalarText(L, index, text, Script::kValueTextLimit)) {
         return text;
     }
     return std::string("(error object is a ") + luaL_typename(L, index) + " value)";

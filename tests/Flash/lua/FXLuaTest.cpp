@@ -22,6 +22,7 @@
 #include "Support/LuaGlobals.h"
 #include "Support/ReportRecorder.h"
 #include "Utils/Easing.h"
+#include "Utils/TextLimits.h"
 
 namespace {
 
@@ -395,6 +396,33 @@ TEST_F(FXLuaTest, ALuaErrorInAStepLeavesTheStackAndTheOtherTrees) {
         testsupport::LogRecorder::Instance().Clear();
         D(object)->setPosition(0.0f, 0.0f);
     }
+}
+
+// A step that raises a big string: the error's text, which the frame's log line carries,
+// is cut to a value's bound with the count of bytes left out, and a script that
+// started the tree still gets the string whole.
+TEST_F(FXLuaTest, AStepsErrorWithABigStringKeepsItsTextToAValuesBound) {
+    const size_t big = 1024 * 1024;
+    Run("big = string.rep('e', " + std::to_string(big) +
+        ")\n"
+        "function raiseBig() error(big, 0) end");
+    testsupport::ReportRecorder reports;
+    Run("FX(sleep(0.25) .. lua(raiseBig))");
+    Frames(1);
+    const std::vector<std::string> errors = testsupport::LogRecorder::Instance().Take(Log::ERROR);
+    ASSERT_EQ(errors.size(), 1u);
+    const std::string head = "FX update failed: ";
+    ASSERT_EQ(errors[0].rfind(head, 0), 0u) << errors[0].substr(0, 100);
+    EXPECT_LE(errors[0].size(), head.size() + Script::kValueTextLimit);
+    const size_t kept = errors[0].find_first_not_of('e', head.size()) - head.size();
+    EXPECT_EQ(errors[0].substr(head.size() + kept),
+              TextLimits::LeftOut(big - kept, "byte", "bytes"));
+
+    Run("ok, raised = pcall(FX, lua(raiseBig))");
+    EXPECT_EQ(String("ok"), "false");
+    EXPECT_EQ(Number("#raised"), static_cast<double>(big));
+    EXPECT_EQ(reports.Count(), 2u);
+    Run("big, raiseBig, ok, raised = nil");
 }
 
 TEST_F(FXLuaTest, AMemoryErrorOfAStepInAFrameIsReportedOnce) {
