@@ -290,12 +290,8 @@ TEST(ErrorDialogDeathTest, OnceASignalCameNoDialogWaits) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
-            // A dialog that waits on would hold the process: it fails instead.
-            std::thread([] {
-                std::this_thread::sleep_for(
-                    std::chrono::duration<double>(testsupport::kPatienceSeconds));
-                _exit(2);
-            }).detach();
+            // A dialog that waits on would hold the process: SIGALRM ends it instead.
+            alarm(static_cast<unsigned>(testsupport::kPatienceSeconds));
             DialogDisplay display(kDesktops[0]);
             if (display.User() == nullptr) {
                 _exit(3);
