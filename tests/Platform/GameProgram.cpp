@@ -54,6 +54,9 @@ std::vector<std::string> EnvironmentWith(const std::vector<std::string>& entries
 }  // namespace
 
 ChildGuard::~ChildGuard() {
+    if (_pid > 0 && _ownGroup) {
+        killpg(_pid, SIGKILL);
+    }
     if (_pid > 0 && !_ended) {
         kill(_pid, SIGKILL);
         waitpid(_pid, &_status, 0);
@@ -78,7 +81,7 @@ FX(seq(sleep(0.001), lua(countFrame)))
 )lua";
 
 pid_t StartGameProgram(const fs::path& folder, const std::string& output,
-                       const std::vector<std::string>& environment) {
+                       const std::vector<std::string>& environment, const StartOptions& options) {
     // Everything the child needs is made before the fork: between fork and exec it
     // only makes calls that take no lock.
     std::vector<std::string> entries = EnvironmentWith(environment);
@@ -92,6 +95,11 @@ pid_t StartGameProgram(const fs::path& folder, const std::string& output,
 
     const pid_t child = fork();
     if (child != 0) {
+        // Both sides set the group, as a shell does, so that it is there whichever
+        // runs first.
+        if (child > 0 && options.ownGroup) {
+            setpgid(child, child);
+        }
         return child;
     }
     // Signals as a shell gives them (sigaction and sigprocmask take no lock).
@@ -103,8 +111,15 @@ pid_t StartGameProgram(const fs::path& folder, const std::string& output,
     sigset_t none;
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);
+    if (options.ownGroup) {
+        setpgid(0, 0);
+    }
+    if (options.input >= 0) {
+        dup2(options.input, 0);
+    }
     // The program's own output goes to a file, away from the test's.
-    const int out = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int out = options.output >= 0 ? options.output
+                                        : open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (out >= 0) {
         dup2(out, 1);
         dup2(out, 2);

@@ -20,9 +20,11 @@ namespace testsupport {
 
 // Ends the program on every way out of the test, failed assertions included, so
 // that no orphan keeps the test's output open.
+// A program started in a process group of its own (StartOptions::ownGroup) is ended
+// with its whole group, so that no program it started outlives the test either.
 class ChildGuard {
 public:
-    explicit ChildGuard(pid_t pid) : _pid(pid) {}
+    explicit ChildGuard(pid_t pid, bool ownGroup = false) : _pid(pid), _ownGroup(ownGroup) {}
     ~ChildGuard();
     ChildGuard(const ChildGuard&) = delete;
     ChildGuard& operator=(const ChildGuard&) = delete;
@@ -35,6 +37,7 @@ public:
 
 private:
     pid_t _pid;
+    bool _ownGroup;
     bool _ended = false;
     int _status = 0;
 };
@@ -42,6 +45,18 @@ private:
 // The end of a start script that writes "frames run" to the log once ten frames have
 // run, one fx step a frame, so that a test sees the frame loop running.
 extern const char kFramesRunScript[];
+
+// What a test may change of the program's start: descriptors of the test's own for
+// its standard input and for its standard output and error (-1: the test's standard
+// input, and the output file), and a process group of its own, whose leader it is,
+// as a shell starts a job: a signal to the group (a terminal's Ctrl+C) reaches the
+// program and every program it started. Make the descriptors close-on-exec (pipe2
+// with O_CLOEXEC): the program then gets them as its standard streams only.
+struct StartOptions {
+    int input = -1;
+    int output = -1;
+    bool ownGroup = false;
+};
 
 // Starts the program in the game folder, its standard output and error going to
 // the file `output` (a path from the test's working folder), with the test's
@@ -51,7 +66,8 @@ extern const char kFramesRunScript[];
 // starts it, whatever the test's runner left to the test. Answers the program's
 // process id, or -1 when no process was made.
 pid_t StartGameProgram(const std::filesystem::path& folder, const std::string& output,
-                       const std::vector<std::string>& environment = {});
+                       const std::vector<std::string>& environment = {},
+                       const StartOptions& options = {});
 
 // The program's window on the display, waited for with a generous deadline; 0 when
 // it did not appear.

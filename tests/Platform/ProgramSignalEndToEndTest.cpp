@@ -90,11 +90,12 @@ protected:
 
     // Reports answer themselves (CI set) unless `environment` says otherwise.
     static std::unique_ptr<testsupport::ChildGuard> Start(
-        const fs::path& folder, const std::vector<std::string>& environment = {"CI=1"}) {
-        const pid_t child =
-            testsupport::StartGameProgram(folder, folder.string() + "_output.txt", environment);
+        const fs::path& folder, const std::vector<std::string>& environment = {"CI=1"},
+        const testsupport::StartOptions& options = {}) {
+        const pid_t child = testsupport::StartGameProgram(folder, folder.string() + "_output.txt",
+                                                          environment, options);
         return std::unique_ptr<testsupport::ChildGuard>(
-            child < 0 ? nullptr : new testsupport::ChildGuard(child));
+            child < 0 ? nullptr : new testsupport::ChildGuard(child, options.ownGroup));
     }
 
     static std::string Output(const fs::path& folder) {
