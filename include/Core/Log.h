@@ -5,6 +5,7 @@
 // counting and the checks.
 #pragma once
 
+#include <chrono>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -18,9 +19,21 @@ enum Severity { DEBUG = 0, INFO = 1, WARN = 2, ERROR = 3, FATAL = 4 };
 // "[DEBUG]" ... "[FATAL]"; halts and gives "" for any other value.
 std::string SeverityTag(Severity severity);
 
+using Deadline = std::chrono::steady_clock::time_point;
+
 class LogSink : public RefCounter {
 public:
     virtual void Write(Severity severity, const std::string& text) = 0;
+
+    // For Logger::EndAtOnce. Whether Write may wait without bound on something
+    // outside the process (a standard error that nobody reads); a sink that only
+    // hands the message on, to the log-writer thread, answers false. A sink that does
+    // not say may wait.
+    virtual bool WriteMayWait() const { return true; }
+    // Writes out what the sink still holds and ends its file, waiting for nothing
+    // past the deadline; later messages are dropped. Nothing to do for a sink that
+    // holds nothing.
+    virtual void End(Deadline deadline) { (void)deadline; }
 };
 
 class Logger {
@@ -45,9 +58,25 @@ public:
     // For a process about to end without its static destructors; later messages
     // reach no sink.
     void CloseSinks();
+    // The last message of a process that ends at once while any other thread may be
+    // blocked anywhere, in the log too (a message of its own waiting on a standard
+    // error that nobody reads, with the log's order held): the message goes to every
+    // sink and the sinks are ended, without the lock that orders the messages and
+    // without waiting past the deadline for anything but a sink that may wait. The
+    // sinks that never wait get the message and end first, so that a sink blocked on
+    // it costs them nothing; the others get the message last. Messages that other
+    // threads write meanwhile may come before it or be dropped.
+    void EndAtOnce(Severity severity, const std::string& text, Deadline deadline);
 
 private:
+    // The message, or its copy in `cut` cut to its bound (above).
+    static const std::string& Bounded(Severity severity, const std::string& text, std::string& cut);
+
+    // Orders the messages: held while one is handed to the sinks.
     std::recursive_mutex _mutex;
+    // Held only while the sink list is read or changed, never while a sink writes
+    // but by EndAtOnce: a change holds both locks, a reader one of them.
+    std::mutex _sinksMutex;
     std::vector<boost::intrusive_ptr<LogSink>> _sinks;
     Severity _minSeverity;
 };

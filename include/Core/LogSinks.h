@@ -5,6 +5,7 @@
 // file sinks write through the virtual file system's streams.
 #pragma once
 
+#include <atomic>
 #include <string>
 
 #include "Core/Log.h"
@@ -26,30 +27,43 @@ public:
 class TextFileLogSink : public LogSink {
 public:
     TextFileLogSink(const std::string& path, bool rewrite);
-    // Waits until every line queued for this sink is written, then closes the file.
+    // Ends the file (End) and closes it.
     ~TextFileLogSink() override;
 
     void Write(Severity severity, const std::string& text) override;
+    // Write only queues its line: it never waits on the file.
+    bool WriteMayWait() const override { return false; }
+    // Queues the file's end (once) and waits until every line queued before it is
+    // written, or until the deadline; lines written after it are dropped.
+    void End(Deadline deadline) override;
 
     bool IsOpen() const { return _stream.get() != nullptr; }
 
 protected:
+    // `tail` is written at the file's end.
+    TextFileLogSink(const std::string& path, bool rewrite, std::string tail);
+
     // Hands bytes to the log-writer thread; nothing happens without a stream.
     void Queue(std::string bytes);
 
 private:
-    // Runs on the log-writer thread: writes and flushes; failures are dropped.
+    // Runs on the log-writer thread: writes and flushes, unless the file has ended;
+    // failures are dropped.
     void WriteQueued(const std::string& bytes);
 
     IO::StreamPtr _stream;
+    const std::string _tail;
+    std::atomic<bool> _endQueued{false};
+    // Read and written on the log-writer thread only.
+    bool _ended = false;
 };
 
 // Writes a coloured HTML page: a page head, one font element per message (its
-// colour tells the severity) and "</body></html>" when the sink is destroyed.
+// colour tells the severity) and "</body></html>" when the sink ends (End, or its
+// destruction).
 class HtmlFileLogSink : public TextFileLogSink {
 public:
     HtmlFileLogSink(const std::string& path, bool rewrite);
-    ~HtmlFileLogSink() override;
 
     void Write(Severity severity, const std::string& text) override;
 

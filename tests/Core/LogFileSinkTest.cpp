@@ -1,5 +1,8 @@
+#include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -193,6 +196,69 @@ TEST_F(LogFileSink, EngineLogClosesItsPageAtExit) {
     EXPECT_NE(page.find("line 199</font>"), std::string::npos);
     ASSERT_NE(page.rfind("last words"), std::string::npos) << page;
     EXPECT_EQ(page.substr(page.rfind("last words")), "last words</font><br/>\n</body></html>");
+}
+
+// A sink whose write of one message never returns until the test lets it, as the
+// debugger sink's write to a standard error that nobody reads; it keeps the others.
+class StuckSink : public Log::LogSink {
+public:
+    void Write(Log::Severity, const std::string& text) override {
+        std::unique_lock<std::mutex> lock(_mutex);
+        if (text != "stuck") {
+            _kept.push_back(text);
+            return;
+        }
+        _stuck = true;
+        _changed.notify_all();
+        _changed.wait(lock, [this] { return _released; });
+    }
+    void WaitUntilStuck() {
+        std::unique_lock<std::mutex> lock(_mutex);
+        _changed.wait(lock, [this] { return _stuck; });
+    }
+    void Release() {
+        std::lock_guard<std::mutex> lock(_mutex);
+        _released = true;
+        _changed.notify_all();
+    }
+    std::vector<std::string> Kept() {
+        std::lock_guard<std::mutex> lock(_mutex);
+        return _kept;
+    }
+
+private:
+    std::mutex _mutex;
+    std::condition_variable _changed;
+    bool _stuck = false;
+    bool _released = false;
+    std::vector<std::string> _kept;
+};
+
+// The end at once of a process whose other thread is stuck in the log, holding the
+// lock that orders its messages: the page gets the last message and its end all the
+// same, the stuck sink gets the message too, and what comes after is dropped.
+TEST_F(LogFileSink, EndAtOnceEndsThePageWhileAWriteIsStuck) {
+    Log::Logger log;
+    log.AddSink(new Log::HtmlFileLogSink(PathOf("stuck.htm"), true));
+    boost::intrusive_ptr<StuckSink> stuck(new StuckSink);
+    log.AddSink(stuck.get());
+    std::thread writer([&log] { log.Write(Log::INFO, "stuck"); });
+    stuck->WaitUntilStuck();
+
+    log.EndAtOnce(Log::ERROR, "the last words",
+                  std::chrono::steady_clock::now() + std::chrono::seconds(60));
+    const std::string ended = Read("stuck.htm");
+    EXPECT_NE(ended.find("stuck</font>"), std::string::npos) << ended;
+    ASSERT_NE(ended.find("the last words"), std::string::npos) << ended;
+    EXPECT_EQ(ended.substr(ended.find("the last words")),
+              "the last words</font><br/>\n</body></html>");
+    EXPECT_EQ(stuck->Kept(), std::vector<std::string>{"the last words"});
+
+    stuck->Release();
+    writer.join();
+    log.Write(Log::INFO, "too late");
+    log.CloseSinks();
+    EXPECT_EQ(Read("stuck.htm"), ended);
 }
 
 TEST_F(LogFileSink, SilentScopeHoldsBackReportsOnItsThreadOnly) {

@@ -26,12 +26,8 @@ const char* FontAttributes(Severity severity) {
 }  // namespace
 
 HtmlFileLogSink::HtmlFileLogSink(const std::string& path, bool rewrite)
-    : TextFileLogSink(path, rewrite) {
+    : TextFileLogSink(path, rewrite, "</body></html>") {
     Queue(PageHead());
-}
-
-HtmlFileLogSink::~HtmlFileLogSink() {
-    Queue("</body></html>");
 }
 
 const std::string& HtmlFileLogSink::PageHead() {

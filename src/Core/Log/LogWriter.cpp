@@ -50,14 +50,18 @@ void LogWriter::Post(std::function<void()> task) {
     });
 }
 
-void LogWriter::WaitForQueued() {
+bool LogWriter::WaitForQueued(std::chrono::steady_clock::time_point deadline) {
     if (std::this_thread::get_id() == _impl->thread.get_id()) {
-        return;  // everything before us has run already
+        return true;  // everything before us has run already
     }
     auto marker = std::make_shared<std::promise<void>>();
     std::future<void> reached = marker->get_future();
     boost::asio::post(_impl->service, [marker] { marker->set_value(); });
-    reached.wait();
+    if (deadline == std::chrono::steady_clock::time_point::max()) {
+        reached.wait();
+        return true;
+    }
+    return reached.wait_until(deadline) == std::future_status::ready;
 }
 
 }  // namespace Log

@@ -5,6 +5,7 @@
 // itself). Internal to the log; Asio stays in the source file.
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <memory>
 
@@ -17,8 +18,11 @@ public:
     static LogWriter& Instance();
 
     void Post(std::function<void()> task);
-    // Returns once every task posted before the call has run.
-    void WaitForQueued();
+    // Returns once every task posted before the call has run, or once the deadline
+    // has passed (false then; the tasks still run later). Returns at once on the
+    // writer's own thread.
+    bool WaitForQueued(std::chrono::steady_clock::time_point deadline =
+                           std::chrono::steady_clock::time_point::max());
 
     ~LogWriter();
     LogWriter(const LogWriter&) = delete;

@@ -45,6 +45,7 @@ Logger::Logger() : _minSeverity(DEBUG) {
 
 Logger::~Logger() {
     std::lock_guard<std::recursive_mutex> lock(_mutex);
+    std::lock_guard<std::mutex> sinksLock(_sinksMutex);
     // Sinks that write files wait here until their queued lines are on disk.
     _sinks.clear();
 }
@@ -54,14 +55,22 @@ Logger& Logger::Instance() {
     return log.logger;
 }
 
+const std::string& Logger::Bounded(Severity severity, const std::string& text, std::string& cut) {
+    const size_t limit = severity == FATAL ? Checks::kReportLimit : Checks::kMessageLimit;
+    if (text.size() <= limit) {
+        return text;
+    }
+    cut = TextLimits::Cut(text, limit);
+    return cut;
+}
+
 void Logger::Write(Severity severity, const std::string& text) {
     std::lock_guard<std::recursive_mutex> lock(_mutex);
     if (severity < _minSeverity) {
         return;
     }
-    const size_t limit = severity == FATAL ? Checks::kReportLimit : Checks::kMessageLimit;
-    const std::string cut = text.size() > limit ? TextLimits::Cut(text, limit) : std::string();
-    const std::string& line = text.size() > limit ? cut : text;
+    std::string cut;
+    const std::string& line = Bounded(severity, text, cut);
     // By index: a sink may add another sink while it writes.
     for (size_t i = 0; i < _sinks.size(); ++i) {
         LogSink* sink = _sinks[i].get();
@@ -74,12 +83,36 @@ void Logger::AddSink(LogSink* sink) {
         return;
     }
     std::lock_guard<std::recursive_mutex> lock(_mutex);
+    std::lock_guard<std::mutex> sinksLock(_sinksMutex);
     _sinks.push_back(boost::intrusive_ptr<LogSink>(sink));
 }
 
 void Logger::CloseSinks() {
     std::lock_guard<std::recursive_mutex> lock(_mutex);
+    std::lock_guard<std::mutex> sinksLock(_sinksMutex);
     _sinks.clear();
+}
+
+void Logger::EndAtOnce(Severity severity, const std::string& text, Deadline deadline) {
+    std::string cut;
+    const std::string& line = Bounded(severity, text, cut);
+    std::lock_guard<std::mutex> sinksLock(_sinksMutex);
+    for (const boost::intrusive_ptr<LogSink>& sink : _sinks) {
+        if (!sink->WriteMayWait()) {
+            sink->Write(severity, line);
+        }
+    }
+    for (const boost::intrusive_ptr<LogSink>& sink : _sinks) {
+        if (!sink->WriteMayWait()) {
+            sink->End(deadline);
+        }
+    }
+    for (const boost::intrusive_ptr<LogSink>& sink : _sinks) {
+        if (sink->WriteMayWait()) {
+            sink->Write(severity, line);
+            sink->End(deadline);
+        }
+    }
 }
 
 }  // namespace Log

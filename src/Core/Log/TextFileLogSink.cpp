@@ -8,7 +8,11 @@
 
 namespace Log {
 
-TextFileLogSink::TextFileLogSink(const std::string& path, bool rewrite) {
+TextFileLogSink::TextFileLogSink(const std::string& path, bool rewrite)
+    : TextFileLogSink(path, rewrite, std::string()) {}
+
+TextFileLogSink::TextFileLogSink(const std::string& path, bool rewrite, std::string tail)
+    : _tail(std::move(tail)) {
     IO::VirtualFileSystem& files = IO::VirtualFileSystem::Instance();
     _stream = rewrite ? files.OpenWrite(path) : files.OpenUpdate(path);
     if (!_stream) {
@@ -22,9 +26,20 @@ TextFileLogSink::TextFileLogSink(const std::string& path, bool rewrite) {
 
 TextFileLogSink::~TextFileLogSink() {
     // Queued tasks point at this sink: let them all run before the stream closes.
-    if (_stream) {
-        LogWriter::Instance().WaitForQueued();
+    End(Deadline::max());
+}
+
+void TextFileLogSink::End(Deadline deadline) {
+    if (!_stream) {
+        return;
     }
+    if (!_endQueued.exchange(true)) {
+        LogWriter::Instance().Post([this] {
+            WriteQueued(_tail);
+            _ended = true;
+        });
+    }
+    LogWriter::Instance().WaitForQueued(deadline);
 }
 
 void TextFileLogSink::Write(Severity severity, const std::string& text) {
@@ -44,6 +59,9 @@ void TextFileLogSink::Queue(std::string bytes) {
 }
 
 void TextFileLogSink::WriteQueued(const std::string& bytes) {
+    if (_ended) {
+        return;
+    }
     // Stream sizes are 32-bit; a longer text goes in pieces.
     const size_t piece = UINT32_MAX;
     for (size_t done = 0; done < bytes.size();) {
