@@ -2,7 +2,9 @@
 // a pipe that each post writes a byte to, so that a thread blocked on descriptors
 // wakes for it. A second termination signal posts a semaphore instead, which a
 // thread of its own waits on to end the process: a signal handler may do neither
-// the log's nor the C streams' work.
+// the log's nor the C streams' work. That thread runs the end, on a thread of its
+// own, and ends the process itself at the limit; a third signal ends it from the
+// handler with _exit, which is async-signal-safe.
 #include "Platform/QuitMessage.h"
 
 #include <fcntl.h>
@@ -15,8 +17,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
+#include <system_error>
 #include <thread>
 
+#include "Platform/FreeStreams.h"
 #include "QuitMessageWakeup.h"
 
 namespace Platform {
@@ -58,9 +62,9 @@ void WakeWaiters() {
     errno = savedErrno;
 }
 
-// The termination signals that have come since they were routed, and the last one.
+// The termination signals that have come since they were routed, and the second one.
 std::atomic<int> terminationSignals{0};
-std::atomic<int> lastTerminationSignal{0};
+std::atomic<int> secondTerminationSignal{0};
 static_assert(std::atomic<int>::is_always_lock_free, "written by signal handlers");
 
 // Posted by the second and every later termination signal (sem_post is
@@ -75,33 +79,53 @@ sem_t& EndAtOnceRequest() {
     return *request;
 }
 
-void FlushAndExit(int status) {
-    std::fflush(nullptr);
+void FlushAndExit(int status, std::chrono::steady_clock::time_point deadline) {
+    FlushFreeStreams(StreamSet::Files, deadline);
+    FlushFreeStreams(StreamSet::Others, deadline);
     std::_Exit(status);
 }
 
-// Held while the end runs, which never returns: SetEndAtOnce then waits for ever.
-// Constant-initialised and trivially destroyed, so usable at any point of the exit.
+// Held while the end runs, which never returns: SetEndAtOnce then waits until the
+// process has ended. Constant-initialised and trivially destroyed, so usable at any
+// point of the exit.
 std::mutex endAtOnceMutex;
 EndAtOnce endAtOnce = &FlushAndExit;
+
+void RunEndAtOnce(int status, std::chrono::steady_clock::time_point deadline) {
+    std::lock_guard<std::mutex> lock(endAtOnceMutex);
+    endAtOnce(status, deadline);
+}
 
 void EndWhenAsked() {
     while (sem_wait(&EndAtOnceRequest()) != 0) {
     }
-    std::lock_guard<std::mutex> lock(endAtOnceMutex);
-    endAtOnce(128 + lastTerminationSignal.load());
+    const auto asked = std::chrono::steady_clock::now();
+    const int status = 128 + secondTerminationSignal.load();
+    try {
+        std::thread(&RunEndAtOnce, status, asked + kEndAtOnceWork).detach();
+    } catch (const std::system_error&) {
+        // No thread for the end: the process ends at the limit without it.
+    }
+    std::this_thread::sleep_until(asked + kEndAtOnceLimit);
+    std::_Exit(status);
 }
 
 extern "C" void OnTerminationSignal(int signal) {
-    if (terminationSignals.fetch_add(1) == 0) {
+    const int count = terminationSignals.fetch_add(1);
+    if (count == 0) {
         quitPosted.store(true);
         WakeWaiters();
         return;
     }
-    const int savedErrno = errno;
-    lastTerminationSignal.store(signal);
-    sem_post(&EndAtOnceRequest());
-    errno = savedErrno;
+    if (count == 1) {
+        const int savedErrno = errno;
+        secondTerminationSignal.store(signal);
+        sem_post(&EndAtOnceRequest());
+        errno = savedErrno;
+        return;
+    }
+    // The end at once is running and has not ended the process yet.
+    _exit(128 + signal);
 }
 
 }  // namespace
@@ -138,7 +162,11 @@ void RouteTerminationSignalsToQuitMessage() {
     const int signals[] = {SIGTERM, SIGINT, SIGHUP};
     struct sigaction action {};
     action.sa_handler = OnTerminationSignal;
-    // One handler at a time, so that the first signal to come is the one counted first.
+    // The mask keeps a second signal from interrupting the handler on the thread that
+    // runs it, so that on one thread the first signal to come is the one counted
+    // first. It blocks nothing on other threads, which may run the handler for
+    // another signal at the same moment: the count is one atomic step, so each
+    // signal gets a place of its own all the same.
     sigemptyset(&action.sa_mask);
     for (int signal : signals) {
         sigaddset(&action.sa_mask, signal);

@@ -8,8 +8,11 @@
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/syscall.h>
 #include <sys/types.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdint>
@@ -320,5 +323,103 @@ StopApplication()
                 << line;
         }
         EXPECT_EQ(masks, 2);
+    }
+}
+
+namespace {
+
+// Whether the process's main thread is in the system call `number` (SYS_read,
+// SYS_write), as /proc shows it; false when that cannot be read.
+bool InSystemCall(pid_t pid, long number) {
+    std::ifstream call("/proc/" + std::to_string(pid) + "/syscall");
+    long current = -1;
+    return static_cast<bool>(call >> current) && current == number;
+}
+
+// A pipe whose ends only the test holds: they reach the program only as the standard
+// stream it is given.
+struct Pipe {
+    int ends[2] = {-1, -1};
+    Pipe() { EXPECT_EQ(pipe2(ends, O_CLOEXEC), 0); }
+    ~Pipe() {
+        for (int end : ends) {
+            if (end >= 0) {
+                close(end);
+            }
+        }
+    }
+    int ReadEnd() const { return ends[0]; }
+    int WriteEnd() const { return ends[1]; }
+};
+
+// What the pipe holds, read until it is empty, without waiting.
+std::string Drain(int readEnd) {
+    fcntl(readEnd, F_SETFL, fcntl(readEnd, F_GETFL) | O_NONBLOCK);
+    std::string bytes;
+    char buffer[4096];
+    for (ssize_t n; (n = read(readEnd, buffer, sizeof(buffer))) > 0;) {
+        bytes.append(buffer, static_cast<size_t>(n));
+    }
+    return bytes;
+}
+
+}  // namespace
+
+// The first signal's end never comes because a frame's script waits in a call that
+// holds a lock the old end at once took (the stream's, or the log's): it reads the
+// output of a program it started, or an open standard input, or its log waits on a
+// standard error that nobody reads. The second signal ends the program all the same,
+// within the end's own bound, with 128 + its number, the log and the script's file
+// written out.
+TEST_F(ProgramSignalEndToEnd, ASecondSignalEndsWhateverAScriptWaitsIn) {
+    enum class Piped { Nothing, Input, Output };
+    struct Case {
+        const char* what;
+        const char* wait;  // the script's call that does not return
+        Piped pipe;        // the standard stream that is a pipe of the test's
+        long call;         // the system call the main thread then waits in
+        int first;
+        int second;
+    };
+    const Case cases[] = {
+        // The child ends by itself once the program has gone.
+        {"the output of a program it started",
+         "io.popen('while kill -0 $PPID 2>/dev/null; do sleep 0.1; done'):read('*a')",
+         Piped::Nothing, SYS_read, SIGTERM, SIGTERM},
+        {"an open standard input", "io.read()", Piped::Input, SYS_read, SIGTERM, SIGINT},
+        {"a standard error that nobody reads",
+         "while true do WriteMessage(string.rep('x', 1000)) end", Piped::Output, SYS_write, SIGHUP,
+         SIGTERM},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path folder = WriteGameFolder(
+            "program_signal_waits",
+            std::string("KEEP = io.open('kept.txt', 'w')\nKEEP:write('kept=true\\n')\n"
+                        "FX(seq(sleep(0.05), lua(function()\n"
+                        "  WriteMessage('the script waits')\n  ") +
+                c.wait + "\nend)))\n");
+        Pipe pipe;
+        testsupport::StartOptions options;
+        options.input = c.pipe == Piped::Input ? pipe.ReadEnd() : -1;
+        options.output = c.pipe == Piped::Output ? pipe.WriteEnd() : -1;
+        std::unique_ptr<testsupport::ChildGuard> program = Start(folder, {"CI=1"}, options);
+        ASSERT_TRUE(program);
+        ASSERT_TRUE(testsupport::WaitForGameLog(*program, folder, "the script waits"))
+            << Tails(folder);
+        ASSERT_TRUE(testsupport::WaitUntil([&] { return InSystemCall(program->Pid(), c.call); }))
+            << "the script does not wait\n"
+            << Tails(folder);
+        Signal(*program, c.first);
+        ASSERT_TRUE(program->Running()) << Tails(folder);
+        Signal(*program, c.second);
+        ASSERT_TRUE(testsupport::WaitForGameEnd(*program)) << "the program goes on\n"
+                                                           << Tails(folder);
+
+        const std::string output = c.pipe == Piped::Output ? Drain(pipe.ReadEnd()) : Output(folder);
+        const std::string log =
+            testsupport::ExpectEndedCleanly(*program, folder, output, 128 + c.second);
+        EXPECT_TRUE(Contains(log, "A second termination signal came")) << Tail(log);
+        EXPECT_EQ(testsupport::ReadFile(folder / "kept.txt"), "kept=true\n");
     }
 }

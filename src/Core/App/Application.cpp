@@ -2,6 +2,7 @@
 // quitting, and RunApplication, the engine's whole life.
 #include "Core/Application.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -15,6 +16,7 @@
 #include "Core/MainWindow.h"
 #include "Core/ResourceLoadManager.h"
 #include "Core/Screen.h"
+#include "Platform/FreeStreams.h"
 #include "Platform/QuitMessage.h"
 #include "Utils/Checks.h"
 
@@ -23,13 +25,20 @@ namespace Core {
 namespace {
 
 // A second termination signal: the end the first one asked for has not come (a
-// script, a frame or the shutdown does not return). Called on a thread of its own.
-[[noreturn]] void QuitOnSecondSignal(int status) {
-    WriteError(
+// script, a frame or the shutdown does not return). Called on a thread of its own,
+// while any other thread may be blocked holding a lock that an orderly end takes
+// (the log's, a C stream's): so it writes out, without waiting past the deadline,
+// what needs no such lock, first what can never block.
+[[noreturn]] void QuitOnSecondSignal(int status, std::chrono::steady_clock::time_point deadline) {
+    Platform::FlushFreeStreams(Platform::StreamSet::Files, deadline);
+    Log::Logger::Instance().EndAtOnce(
+        Log::ERROR,
         "A second termination signal came before the program had ended: it ends at once"
         " with status " +
-        std::to_string(status));
-    Application::RequestQuit(status);
+            std::to_string(status),
+        deadline);
+    Platform::FlushFreeStreams(Platform::StreamSet::Others, deadline);
+    std::_Exit(status);
 }
 
 // The end at once of a second termination signal is the application's quit, as long
