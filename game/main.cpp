@@ -6,7 +6,16 @@
 #include "Core/LogSinks.h"
 #include "IO/VirtualFileSystem.h"
 #include "Particles/ParticleSystem.h"
+#include "Platform/QuitMessage.h"
 #include "TestAppDelegate.h"
+
+// A termination signal that comes while the program starts (the engine's objects
+// being built, the log opening) waits for the orderly end like any other, instead of
+// ending the process with the signal's default action: so they are routed before
+// anything else is built, ahead of every static object of the program and the engine.
+__attribute__((constructor(101))) static void RouteTerminationSignalsFirst() {
+    Platform::RouteTerminationSignalsToQuitMessage();
+}
 
 int main() {
     ParticleSystem::SetTexturesPath("textures/Particles");

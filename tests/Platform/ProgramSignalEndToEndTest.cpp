@@ -9,7 +9,9 @@
 
 #include <X11/Xlib.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/inotify.h>
 #include <sys/syscall.h>
 #include <sys/types.h>
 #include <unistd.h>
@@ -422,4 +424,36 @@ TEST_F(ProgramSignalEndToEnd, ASecondSignalEndsWhateverAScriptWaitsIn) {
         EXPECT_TRUE(Contains(log, "A second termination signal came")) << Tail(log);
         EXPECT_EQ(testsupport::ReadFile(folder / "kept.txt"), "kept=true\n");
     }
+}
+
+// A signal in the program's first moments, as soon as its log exists (well before
+// its application does), takes the orderly end like any other.
+TEST_F(ProgramSignalEndToEnd, ASignalWhileTheProgramStartsTakesTheOrderlyEnd) {
+    const fs::path folder = WriteGameFolder("program_signal_start", "WriteMessage('started')\n");
+    fs::create_directories(folder / "write_directory");
+    const int watch = inotify_init1(IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(inotify_add_watch(watch, (folder / "write_directory").c_str(), IN_CREATE), 0);
+    std::unique_ptr<testsupport::ChildGuard> program = Start(folder);
+    ASSERT_TRUE(program);
+    bool created = false;
+    alignas(inotify_event) char events[4096];
+    while (!created) {
+        pollfd readable{watch, POLLIN, 0};
+        ASSERT_EQ(poll(&readable, 1, static_cast<int>(testsupport::kPatienceSeconds * 1000)), 1)
+            << "no log\n"
+            << Tails(folder);
+        const ssize_t n = read(watch, events, sizeof(events));
+        for (ssize_t at = 0; at < n;) {
+            const inotify_event* event = reinterpret_cast<const inotify_event*>(events + at);
+            created = created || (event->len > 0 && std::strcmp(event->name, "log.htm") == 0);
+            at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+        }
+    }
+    ASSERT_EQ(kill(program->Pid(), SIGTERM), 0);
+    close(watch);
+    ASSERT_TRUE(testsupport::WaitForGameEnd(*program)) << "the program goes on\n" << Tails(folder);
+
+    const std::string log = ExpectEndedCleanly(*program, folder, 0);
+    EXPECT_TRUE(Contains(log, "Application shutdown!")) << Tail(log);
 }
