@@ -218,8 +218,9 @@ void CollectGarbage();
 void CollectGarbage(lua_State* L);
 
 // Full collections of the main state under the global Lua lock, one after another,
-// until one raises nothing and leaves the memory in use as it found it (it found no
-// garbage), or kGarbageCollections of them ran: so every value that is garbage is
+// until one after the first raises nothing and frees nothing (so the one before it
+// finalized nothing, and this one found no garbage), or kGarbageCollections of them
+// ran: so every value that is garbage is
 // finalized, also one that only a finalized value held (a script thread's handle,
 // then the coroutine it held, then that coroutine's values). A finalizer that
 // raises is reported as a script error, and the finalizers queued behind it run all

@@ -802,10 +802,34 @@ int FinishCycle(lua_State* L) {
     return 0;
 }
 
-size_t BytesInUse(lua_State* L) {
-    return static_cast<size_t>(lua_gc(L, LUA_GCCOUNT, 0)) * 1024 +
-           static_cast<size_t>(lua_gc(L, LUA_GCCOUNTB, 0));
-}
+// The state's allocator with a count of the blocks it frees, put in front of the
+// allocator the state has while it lives.
+class FreeCounter {
+public:
+    explicit FreeCounter(lua_State* L) : _state(L) {
+        _allocate = lua_getallocf(L, &_data);
+        lua_setallocf(L, &Allocate, this);
+    }
+    ~FreeCounter() { lua_setallocf(_state, _allocate, _data); }
+    FreeCounter(const FreeCounter&) = delete;
+    FreeCounter& operator=(const FreeCounter&) = delete;
+
+    size_t Frees() const { return _frees; }
+
+private:
+    static void* Allocate(void* counter, void* block, size_t oldSize, size_t newSize) {
+        FreeCounter& self = *static_cast<FreeCounter*>(counter);
+        if (block != nullptr && newSize == 0) {
+            ++self._frees;
+        }
+        return self._allocate(self._data, block, oldSize, newSize);
+    }
+
+    lua_State* _state;
+    lua_Alloc _allocate = nullptr;
+    void* _data = nullptr;
+    size_t _frees = 0;
+};
 
 }  // namespace
 
@@ -815,9 +839,21 @@ void CollectAllGarbage() {
     if (L == nullptr || scriptsEnded) {
         return;
     }
+    // When to stop, by Lua 5.1's rules: a full collection frees every value that was
+    // garbage when it began but the userdata it finalizes and what they hold, which
+    // only the next collection frees. So a collection after the first that frees no
+    // block shows that the one before it finalized nothing (or only values that their
+    // finalizers stored again): no script has run since that one, and this one found
+    // no garbage and ran no finalizer. The first collection may free nothing while it
+    // finalizes, when all the garbage is finalized values. The frees are counted
+    // around the state's allocator, and nothing is allocated between collections (the
+    // collecting function is pushed once), so each free is a collection's own.
+    FreeCounter counter(L);
+    lua_pushcfunction(L, &CollectAll);
     for (int pass = 0; pass < kGarbageCollections; ++pass) {
-        const size_t before = BytesInUse(L);
-        bool raised = lua_cpcall(L, &CollectAll, nullptr) != 0;
+        const size_t freesBefore = counter.Frees();
+        lua_pushvalue(L, -1);
+        bool raised = lua_pcall(L, 0, 0, 0) != 0;
         const bool clean = !raised;
         // Each error is one finalizer's, which ran and is off the queue.
         while (raised) {
@@ -825,11 +861,11 @@ void CollectAllGarbage() {
             lua_pop(L, 1);
             raised = lua_cpcall(L, &FinishCycle, nullptr) != 0;
         }
-        // A collection that freed nothing found no garbage, so no finalizer ran.
-        if (clean && BytesInUse(L) == before) {
-            return;
+        if (pass > 0 && clean && counter.Frees() == freesBefore) {
+            break;
         }
     }
+    lua_pop(L, 1);
 }
 
 void EndScripts() {

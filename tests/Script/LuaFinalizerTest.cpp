@@ -78,5 +78,27 @@ TEST_F(ScriptTest, AFinalizersErrorIsReportedAndTheCollectionGoesOn) {
     RunLua("RaisingProbe, GetterProbe, TableProbe, NilProbe, finalized, afterCollection = nil");
 }
 
+// Garbage that is nothing but values with finalizers, each of which lets the next go:
+// every collection finalizes one and frees none of what it finalizes (that is the
+// next collection's), so only collecting until one frees nothing runs them all.
+TEST_F(ScriptTest, CollectingAllGarbageRunsFinalizersThatOnlyFinalizersReach) {
+    Lua();
+    RunLua(R"lua(
+finalized = 0
+local chain = {}
+held = chain
+for i = 1, 5 do
+  local p = newproxy(true)
+  getmetatable(p).__gc = function() finalized = finalized + 1; chain[i + 1] = nil end
+  chain[i] = p
+end
+collectgarbage('collect')
+chain[1] = nil
+)lua");
+    Script::CollectAllGarbage();
+    EXPECT_EQ(GlobalNumber("finalized"), 5);
+    RunLua("held, finalized = nil");
+}
+
 }  // namespace
 }  // namespace scripttest
