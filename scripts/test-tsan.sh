@@ -29,10 +29,11 @@ export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$here/
 # A failed check is written to stderr instead of waiting in an error dialog.
 export CI=true
 
-# Whole areas, but of Platform only the end-to-end suites of the real program (the
-# others are the window and the error dialog, on the main thread). The longest suite, the codec's
+# Whole areas, but of Platform only the end-to-end suites of the real program and
+# the flush of the C streams that other threads hold (the others are the window and
+# the error dialog, on the main thread). The longest suite, the codec's
 # pinned layouts, takes about 21 minutes alone under ThreadSanitizer.
-suites='^(rivo|AsyncWorkingQueue|Core|Render|ResourceFactory|MM|Video|theoraplayer)\.|^Platform\.(GameEndToEnd|StrictScriptEndToEnd|ProgramExitEndToEnd|ProgramSignalEndToEnd)$'
+suites='^(rivo|AsyncWorkingQueue|Core|Render|ResourceFactory|MM|Video|theoraplayer)\.|^Platform\.(GameEndToEnd|StrictScriptEndToEnd|ProgramExitEndToEnd|ProgramSignalEndToEnd|FreeStreams)$'
 status=0
 (cd build/tsan &&
     xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" \

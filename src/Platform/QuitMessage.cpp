@@ -14,7 +14,6 @@
 
 #include <atomic>
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 #include <mutex>
 #include <system_error>
@@ -67,9 +66,8 @@ std::atomic<int> terminationSignals{0};
 std::atomic<int> secondTerminationSignal{0};
 static_assert(std::atomic<int>::is_always_lock_free, "written by signal handlers");
 
-// Posted by the second and every later termination signal (sem_post is
-// async-signal-safe); never destroyed, since the thread that waits on it lives as
-// long as the process.
+// Posted by the second termination signal (sem_post is async-signal-safe); never
+// destroyed, since the thread that waits on it lives as long as the process.
 sem_t& EndAtOnceRequest() {
     static sem_t* const request = [] {
         sem_t* made = new sem_t;
