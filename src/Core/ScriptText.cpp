@@ -173,18 +173,20 @@ std::string Fit(const std::string& text, const TextRoom& room) {
 
 }  // namespace
 
-std::string BytesText(const char* s, size_t length, const TextRoom& room, const char* open,
-                      const char* close) {
+std::string BytesText(const char* s, size_t length, const TextRoom& room, Lines lines,
+                      const char* open, const char* close) {
     const size_t frame = std::strlen(open) + std::strlen(close);
+    const char* const ownIndent = lines == Lines::Indented ? "  " : "";
+    const size_t newlineCost = 1 + std::strlen(ownIndent) + room.indent;
     // How many bytes of s fit in limit bytes, each newline with its indents.
-    auto fitting = [s, length, &room](size_t limit) {
+    auto fitting = [s, length, &room, newlineCost](size_t limit) {
         size_t cost = 0;
         size_t newlines = 0;
         size_t i = 0;
         for (; i < length; ++i) {
             size_t step = 1;
             if (s[i] == '\n') {
-                step = 3 + room.indent + (newlines == 0 ? room.turn : 0);
+                step = newlineCost + (newlines == 0 ? room.turn : 0);
             }
             if (cost + step > limit) {
                 break;
@@ -199,7 +201,7 @@ std::string BytesText(const char* s, size_t length, const TextRoom& room, const 
         kept = fitting(
             RoomLeft(room.limit, frame + TextLimits::LeftOut(length, "byte", "bytes").size()));
     }
-    std::string text = open + Str::IndentLines(std::string(s, kept), "  ", true) + close;
+    std::string text = open + Str::IndentLines(std::string(s, kept), ownIndent, true) + close;
     if (kept < length) {
         NoteCut();
         text += TextLimits::LeftOut(length - kept, "byte", "bytes");
@@ -512,17 +514,17 @@ lua_State* WorkState() {
 namespace {
 
 // The text that tostring gives the value at the absolute index (with room on the stack
-// for the call), in its room, between open and close; empty when its __tostring fails
-// or gives no text.
-std::string TostringTextBetween(lua_State* W, int index, const TextRoom& room, const char* open,
-                                const char* close) {
+// for the call), in its room, its lines laid out as `lines` says, between open and
+// close; empty when its __tostring fails or gives no text.
+std::string TostringTextBetween(lua_State* W, int index, const TextRoom& room, Lines lines,
+                                const char* open, const char* close) {
     const int stack_size = lua_gettop(W);
     std::string text;
     if (PushTostringText(W, index, room.limit)) {
         size_t length = 0;
         const char* s = lua_tolstring(W, -1, &length);
         if (s && length > 0) {
-            text = BytesText(s, length, room, open, close);
+            text = BytesText(s, length, room, lines, open, close);
         }
     }
     lua_pop(W, 1);
@@ -564,7 +566,7 @@ std::string ValueText(lua_State* W, int index, const TextRoom& room) {
         case LUA_TSTRING: {
             size_t length = 0;
             const char* s = lua_tolstring(W, index, &length);
-            return BytesText(s, length, room, "\"", "\"");
+            return BytesText(s, length, room, Lines::Indented, "\"", "\"");
         }
         case LUA_TTABLE:
             return TableText(W, index, room);
@@ -574,7 +576,8 @@ std::string ValueText(lua_State* W, int index, const TextRoom& room) {
             break;
     }
     const bool isFunction = lua_type(W, index) == LUA_TFUNCTION;
-    return TostringTextBetween(W, index, room, isFunction ? "[" : "", isFunction ? "]" : "");
+    return TostringTextBetween(W, index, room, Lines::Indented, isFunction ? "[" : "",
+                               isFunction ? "]" : "");
 }
 
 std::string TostringText(lua_State* W, int index, const TextRoom& room) {
@@ -585,7 +588,7 @@ std::string TostringText(lua_State* W, int index, const TextRoom& room) {
     if (!lua_checkstack(W, 4) || lua_type(W, index) == LUA_TNONE) {
         return std::string();
     }
-    return TostringTextBetween(W, index, room, "", "");
+    return TostringTextBetween(W, index, room, Lines::AsTheyAre, "", "");
 }
 
 SpentText LocalsText(lua_State* L, lua_Debug* ar, lua_State* W, size_t room) {
