@@ -79,9 +79,12 @@ constexpr size_t kEntryRoom = 64;
 
 // Tells whether a bound left something out of the texts made in its lifetime: bytes of
 // a string, entries of a table or a variable set, and the same inside the texts of
-// the values they hold, native texts that a value's __tostring makes included. Known
-// from the cuts as they are made (NoteCut), never from what a text holds: a string
-// may hold the mark of a cut itself. Under the Lua lock, as every text here.
+// the values they hold, the native text that a value's __tostring gives included.
+// Texts that a __tostring makes besides the one it gives (and drops, or takes only a
+// part of) are not watched: the count is set back when the call ends (TostringCall
+// in ScriptText.cpp). Known from the cuts as they are made (NoteCut), never from what
+// a text holds: a string may hold the mark of a cut itself. Under the Lua lock, as
+// every text here.
 class CutWatch {
 public:
     CutWatch();
