@@ -45,11 +45,12 @@ public:
         return _publisher == publisher && _data == data;
     }
 
-    // "Message("publisher", "data", 7, VariableSet(...))"; the target is not shown. In
-    // at most room bytes (without one, Script::kValueTextLimit), the strings cut with
-    // the count of bytes left out and the set as its own text is. Longer only in a room
-    // smaller than what cannot be cut: the frame, the parameter, the line that counts
-    // each string's bytes left out and the set's shortest text (some 100 bytes).
+    // "Message("publisher", "data", 7, VariableSet(...))": the strings as they are,
+    // newlines and all; the target is not shown. In at most room bytes (without one,
+    // Script::kValueTextLimit), the strings cut with the count of bytes left out and
+    // the set as its own text is. Longer only in a room smaller than what cannot be
+    // cut: the frame, the parameter, the line that counts each string's bytes left out
+    // and the set's shortest text (some 100 bytes).
     std::string ToString() const;
     std::string ToString(size_t room) const;
 

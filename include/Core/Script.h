@@ -146,10 +146,12 @@ constexpr size_t kValueTextLimit = 4 * 1024;
 // ("userdata: 0x…"). Every value that has one counts, a class of the engine's too.
 constexpr size_t kTostringCallLimit = 200;
 
-// The room that a native __tostring (the text of a variable set, a message, a script
-// thread) keeps to: while a report or a value's text calls it, the room that text
-// gives the value; else, when a script calls tostring, kValueTextLimit.
-size_t NativeTextRoom();
+// The text of a native __tostring (a variable set's, a message's, a script
+// thread's), made by `make` in the room it keeps to: while a report or a value's text
+// calls the __tostring, the room that text gives the value; else, when a script calls
+// tostring, kValueTextLimit. When this text is cut, the value's text takes the cut
+// only if the __tostring gives this very text back.
+std::string NativeText(const std::function<std::string(size_t room)>& make);
 
 // The Lua call stack of a state as text, optionally with each frame's locals, in at
 // most room bytes; names the script thread of the current state at the end. Starts

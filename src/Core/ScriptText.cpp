@@ -67,26 +67,60 @@ TextBudget& Budget() {
     return *budget;
 }
 
-// The room of the text that a native __tostring makes now: that of the value whose
-// tostring is being called for a text, else a value's bound.
-size_t nativeTextRoom = kValueTextLimit;
-
 // How many times a bound has left something out of a value's text (CutWatch).
 size_t cutsMade = 0;
 
-// Gives a native __tostring the room of the value's text for its lifetime.
-class NativeRoomScope {
+// A call of a value's __tostring that a text makes (PushTostringText), for its
+// lifetime: it gives an engine class's __tostring (NativeText) the room of the value's
+// text, and keeps the cuts made in the call apart from those of the text that made it.
+// Those cuts are of texts the __tostring made, and of them only the one it gives back
+// is the value's text: a script's __tostring may take tostring of a big set, which is
+// cut, and give back "ok". So the count of cuts is set back when the call ends; an
+// engine __tostring whose own text was cut leaves that text here (the last one), and
+// the value's text takes the cut only when the call gave back that very text.
+class TostringCall {
 public:
-    explicit NativeRoomScope(size_t room) : previous_(nativeTextRoom) {
-        nativeTextRoom = std::min(room, kValueTextLimit);
+    explicit TostringCall(size_t room)
+        : room_(std::min(room, kValueTextLimit)), cutsBefore_(cutsMade), previous_(current) {
+        current = this;
     }
-    ~NativeRoomScope() { nativeTextRoom = previous_; }
-    NativeRoomScope(const NativeRoomScope&) = delete;
-    NativeRoomScope& operator=(const NativeRoomScope&) = delete;
+    ~TostringCall() {
+        current = previous_;
+        cutsMade = cutsBefore_;
+    }
+    TostringCall(const TostringCall&) = delete;
+    TostringCall& operator=(const TostringCall&) = delete;
+
+    // The call being made; null outside every call that a text makes.
+    static TostringCall* current;
+
+    size_t Room() const { return room_; }
+
+    void KeepCutText(const std::string& text) {
+        cutText_ = text;
+        hasCutText_ = true;
+    }
+
+    // Whether the value on top of W, the call's result, is the text an engine
+    // __tostring cut in it.
+    bool GaveCutText(lua_State* W) const {
+        if (!hasCutText_ || lua_type(W, -1) != LUA_TSTRING) {
+            return false;
+        }
+        size_t length = 0;
+        const char* s = lua_tolstring(W, -1, &length);
+        return length == cutText_.size() && cutText_.compare(0, length, s, length) == 0;
+    }
 
 private:
-    size_t previous_;
+    size_t room_;
+    size_t cutsBefore_;
+    TostringCall* previous_;
+    std::string cutText_;
+    bool hasCutText_ = false;
 };
+
+TostringCall* TostringCall::current = nullptr;
 
 // Inside lua_cpcall on the text state. A C++ exception (no memory for a text) is
 // not Lua's to catch: it ends the work here.
@@ -151,10 +185,20 @@ bool PushTostringText(lua_State* W, int index, size_t room) {
         return true;
     }
     --Budget().tostringCallsLeft;
-    NativeRoomScope scope(room);
-    PushTostring(W);
-    lua_pushvalue(W, index);
-    return lua_pcall(W, 1, 1, 0) == 0;
+    bool called = false;
+    bool gaveCutText = false;
+    {
+        TostringCall call(room);
+        PushTostring(W);
+        lua_pushvalue(W, index);
+        called = lua_pcall(W, 1, 1, 0) == 0;
+        gaveCutText = called && call.GaveCutText(W);
+    }
+    // Noted once the call has set the count of cuts back.
+    if (gaveCutText) {
+        NoteCut();
+    }
+    return called;
 }
 
 size_t Newlines(const std::string& text) {
@@ -173,18 +217,20 @@ std::string Fit(const std::string& text, const TextRoom& room) {
 
 }  // namespace
 
-std::string BytesText(const char* s, size_t length, const TextRoom& room, const char* open,
-                      const char* close) {
+std::string BytesText(const char* s, size_t length, const TextRoom& room, Lines lines,
+                      const char* open, const char* close) {
     const size_t frame = std::strlen(open) + std::strlen(close);
+    const char* const ownIndent = lines == Lines::Indented ? "  " : "";
+    const size_t newlineCost = 1 + std::strlen(ownIndent) + room.indent;
     // How many bytes of s fit in limit bytes, each newline with its indents.
-    auto fitting = [s, length, &room](size_t limit) {
+    auto fitting = [s, length, &room, newlineCost](size_t limit) {
         size_t cost = 0;
         size_t newlines = 0;
         size_t i = 0;
         for (; i < length; ++i) {
             size_t step = 1;
             if (s[i] == '\n') {
-                step = 3 + room.indent + (newlines == 0 ? room.turn : 0);
+                step = newlineCost + (newlines == 0 ? room.turn : 0);
             }
             if (cost + step > limit) {
                 break;
@@ -199,7 +245,7 @@ std::string BytesText(const char* s, size_t length, const TextRoom& room, const 
         kept = fitting(
             RoomLeft(room.limit, frame + TextLimits::LeftOut(length, "byte", "bytes").size()));
     }
-    std::string text = open + Str::IndentLines(std::string(s, kept), "  ", true) + close;
+    std::string text = open + Str::IndentLines(std::string(s, kept), ownIndent, true) + close;
     if (kept < length) {
         NoteCut();
         text += TextLimits::LeftOut(length - kept, "byte", "bytes");
@@ -427,8 +473,18 @@ void NoteCut() {
     ++cutsMade;
 }
 
-size_t NativeTextRoom() {
-    return nativeTextRoom;
+std::string NativeText(const std::function<std::string(size_t room)>& make) {
+    std::lock_guard<std::recursive_mutex> lock(LuaLock());
+    TostringCall* const call = TostringCall::current;
+    if (call == nullptr) {
+        return make(kValueTextLimit);
+    }
+    const CutWatch cut;
+    std::string text = make(call->Room());
+    if (cut.Cut()) {
+        call->KeepCutText(text);
+    }
+    return text;
 }
 
 size_t TextRoom::Cost(const std::string& text) const {
@@ -512,17 +568,17 @@ lua_State* WorkState() {
 namespace {
 
 // The text that tostring gives the value at the absolute index (with room on the stack
-// for the call), in its room, between open and close; empty when its __tostring fails
-// or gives no text.
-std::string TostringTextBetween(lua_State* W, int index, const TextRoom& room, const char* open,
-                                const char* close) {
+// for the call), in its room, its lines laid out as `lines` says, between open and
+// close; empty when its __tostring fails or gives no text.
+std::string TostringTextBetween(lua_State* W, int index, const TextRoom& room, Lines lines,
+                                const char* open, const char* close) {
     const int stack_size = lua_gettop(W);
     std::string text;
     if (PushTostringText(W, index, room.limit)) {
         size_t length = 0;
         const char* s = lua_tolstring(W, -1, &length);
         if (s && length > 0) {
-            text = BytesText(s, length, room, open, close);
+            text = BytesText(s, length, room, lines, open, close);
         }
     }
     lua_pop(W, 1);
@@ -564,7 +620,7 @@ std::string ValueText(lua_State* W, int index, const TextRoom& room) {
         case LUA_TSTRING: {
             size_t length = 0;
             const char* s = lua_tolstring(W, index, &length);
-            return BytesText(s, length, room, "\"", "\"");
+            return BytesText(s, length, room, Lines::Indented, "\"", "\"");
         }
         case LUA_TTABLE:
             return TableText(W, index, room);
@@ -574,7 +630,8 @@ std::string ValueText(lua_State* W, int index, const TextRoom& room) {
             break;
     }
     const bool isFunction = lua_type(W, index) == LUA_TFUNCTION;
-    return TostringTextBetween(W, index, room, isFunction ? "[" : "", isFunction ? "]" : "");
+    return TostringTextBetween(W, index, room, Lines::Indented, isFunction ? "[" : "",
+                               isFunction ? "]" : "");
 }
 
 std::string TostringText(lua_State* W, int index, const TextRoom& room) {
@@ -585,7 +642,7 @@ std::string TostringText(lua_State* W, int index, const TextRoom& room) {
     if (!lua_checkstack(W, 4) || lua_type(W, index) == LUA_TNONE) {
         return std::string();
     }
-    return TostringTextBetween(W, index, room, "", "");
+    return TostringTextBetween(W, index, room, Lines::AsTheyAre, "", "");
 }
 
 SpentText LocalsText(lua_State* L, lua_Debug* ar, lua_State* W, size_t room) {

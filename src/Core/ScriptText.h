@@ -79,9 +79,12 @@ constexpr size_t kEntryRoom = 64;
 
 // Tells whether a bound left something out of the texts made in its lifetime: bytes of
 // a string, entries of a table or a variable set, and the same inside the texts of
-// the values they hold, native texts that a value's __tostring makes included. Known
-// from the cuts as they are made (NoteCut), never from what a text holds: a string
-// may hold the mark of a cut itself. Under the Lua lock, as every text here.
+// the values they hold, the native text that a value's __tostring gives included.
+// Texts that a __tostring makes besides the one it gives (and drops, or takes only a
+// part of) are not watched: the count is set back when the call ends (TostringCall
+// in ScriptText.cpp). Known from the cuts as they are made (NoteCut), never from what
+// a text holds: a string may hold the mark of a cut itself. Under the Lua lock, as
+// every text here.
 class CutWatch {
 public:
     CutWatch();
@@ -107,12 +110,17 @@ struct TextRoom {
     size_t Cost(const std::string& text) const;
 };
 
-// The bytes s between open and close, each line after the first indented by two
-// blanks, in its room: cut, with the line that says how many bytes of s were left
-// out, when they do not fit (a cut noted, NoteCut). The work grows with the room only.
-// Under the Lua lock.
-std::string BytesText(const char* s, size_t length, const TextRoom& room, const char* open,
-                      const char* close);
+// How a text shows the lines of the bytes it holds: each line after the first
+// indented by two blanks, as a trace lays out a value's text (ValueText); or as they
+// are, as a variable set's and a message's texts show strings (TostringText).
+enum class Lines { Indented, AsTheyAre };
+
+// The bytes s between open and close, their lines laid out as `lines` says, in its
+// room: cut, with the line that says how many bytes of s were left out, when they do
+// not fit (a cut noted, NoteCut). The work grows with the room only. Under the Lua
+// lock.
+std::string BytesText(const char* s, size_t length, const TextRoom& room, Lines lines,
+                      const char* open, const char* close);
 
 // The text of the value at a stack index of the text state W (see ValueToString),
 // in its room: a string or a value's tostring cut with the count of bytes left out,
@@ -123,9 +131,9 @@ std::string BytesText(const char* s, size_t length, const TextRoom& room, const 
 std::string ValueText(lua_State* W, int index, const TextRoom& room);
 
 // The text that the base library's tostring gives the value at a stack index of the
-// text state W, in its room: a string as it is, a number as Lua writes it,
-// "table: 0x…", a value with __tostring through it; cut with the count of bytes left
-// out. A value's __tostring is called while the text work's calls last
+// text state W, in its room, its lines as they are: a string as it is, a number as Lua
+// writes it, "table: 0x…", a value with __tostring through it; cut with the count of
+// bytes left out. A value's __tostring is called while the text work's calls last
 // (MayCallTostring in ScriptText.cpp); past them the value shows as it would without
 // one. A __tostring that fails, or gives no string or number, gives an empty text.
 std::string TostringText(lua_State* W, int index, const TextRoom& room);

@@ -37,7 +37,8 @@ struct ValueText : boost::static_visitor<std::string> {
         return s.str();
     }
     std::string operator()(const std::string& v) const {
-        return Script::BytesText(v.data(), v.size(), Script::TextRoom{room}, "", "");
+        return Script::BytesText(v.data(), v.size(), Script::TextRoom{room},
+                                 Script::Lines::AsTheyAre, "", "");
     }
     std::string operator()(const Color& c) const {
         return "Color(" + std::to_string(c.red) + "," + std::to_string(c.green) + "," +
@@ -183,11 +184,13 @@ std::string Message::ToString(size_t room) const {
     const size_t stringsRoom = Script::RoomLeft(room, frame + variablesRoom);
     const size_t publisherRoom =
         std::max(stringsRoom / 2, Script::RoomLeft(stringsRoom, _data.size() + 2));
-    const std::string publisher = Script::BytesText(_publisher.data(), _publisher.size(),
-                                                    Script::TextRoom{publisherRoom}, "\"", "\"");
-    const std::string data = Script::BytesText(
-        _data.data(), _data.size(),
-        Script::TextRoom{Script::RoomLeft(stringsRoom, publisher.size())}, "\"", "\"");
+    const std::string publisher =
+        Script::BytesText(_publisher.data(), _publisher.size(), Script::TextRoom{publisherRoom},
+                          Script::Lines::AsTheyAre, "\"", "\"");
+    const std::string data =
+        Script::BytesText(_data.data(), _data.size(),
+                          Script::TextRoom{Script::RoomLeft(stringsRoom, publisher.size())},
+                          Script::Lines::AsTheyAre, "\"", "\"");
     std::string text = "Message(" + publisher + ", " + data + ", " + param;
     if (!_variables.empty()) {
         text += ", " + _variables.ToString(Script::RoomLeft(room, text.size() + 3));

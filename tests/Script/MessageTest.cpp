@@ -100,6 +100,13 @@ TEST_F(MessageTest, TextForms) {
     marked.setInt("b", 1);
     EXPECT_EQ(marked.ToString(), "VariableSet(a = x\xE2\x80\xA6 y, b = 1, )");
 
+    // Strings show as they are, inner newlines and all.
+    VariableSet lines;
+    lines.setString("s", "one\ntwo");
+    EXPECT_EQ(lines.ToString(), "VariableSet(s = one\ntwo, )");
+    EXPECT_EQ(Message("pub\nlisher", "da\nta", 3).ToString(),
+              "Message(\"pub\nlisher\", \"da\nta\", 3)");
+
     testsupport::ReportRecorder rec;
     VariableSet vectors;
     vectors.setVector3("v", math::Vector3(1, 2, 3));
@@ -138,6 +145,8 @@ TEST_F(MessageTest, ALuaValueInASetShowsAsTostringGivesIt) {
         "setmetatable({}, {__tostring = function() return 'own text' end})",
         "VariableSet()",
         "'x\\226\\128\\166 y'",  // holds the mark of a cut
+        "'one\\ntwo'",
+        "setmetatable({}, {__tostring = function() return 'first\\nsecond' end})",
     };
     for (const char* value : values) {
         SCOPED_TRACE(value);

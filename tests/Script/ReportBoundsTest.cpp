@@ -188,44 +188,84 @@ TEST_F(ReportBoundsTest, ValuesUnderTheBoundKeepTheirWholeText) {
     RunLua("shape = nil");
 }
 
-// Whether a value was cut is known from the cut, not from what its text holds: a short
-// string holding the mark of a cut shows as any other string of its length, wherever
-// it falls in the room, in a set's text and in a table's.
-TEST_F(ReportBoundsTest, AStringHoldingTheMarkOfACutShowsAsAnyOther) {
+// The text of a set of a filler of n bytes under "a", then what setB sets under "b",
+// then c = 1.
+std::string FilledSetText(size_t n, const std::function<void(VariableSet&)>& setB) {
+    VariableSet set;
+    set.setString("a", std::string(n, 'w'));
+    setB(set);
+    set.setInt("c", 1);
+    return set.ToString();
+}
+
+// The text of a table of a filler of n bytes, then b, then 1, as a trace shows it.
+std::string FilledTableText(size_t n, const luabind::object& b) {
+    luabind::object table = luabind::newtable(b.interpreter());
+    table[1] = std::string(n, 'w');
+    table[2] = b;
+    table[3] = 1;
+    return Script::ValueToString(table);
+}
+
+// Whether an entry was cut is known from its own cut, not from what its text holds
+// nor from what its making did besides: a short string holding the mark of a cut, and
+// a value whose __tostring made a cut text and dropped it, show as a plain string and
+// a plain __tostring do, wherever they fall in the room, in a set's text and in a
+// table's.
+TEST_F(ReportBoundsTest, AnEntryIsTakenAsCutOnlyByItsOwnCut) {
     lua_State* L = Lua();
-    // A filler of n bytes, then the string, then one more entry.
+    // Both give "ok"; the first makes the text of a set too big for any room first.
+    RunLua(
+        "local big = VariableSet()\n"
+        "for i = 1, 100 do big:setString('k' .. i, string.rep('z', 100)) end\n"
+        "dropsACut = newproxy(true)\n"
+        "getmetatable(dropsACut).__tostring = function() local _ = tostring(big) return 'ok' end\n"
+        "plainOk = newproxy(true)\n"
+        "getmetatable(plainOk).__tostring = function() return 'ok' end");
+    const luabind::object dropsACut = luabind::globals(L)["dropsACut"];
+    const luabind::object plainOk = luabind::globals(L)["plainOk"];
+    const std::string marked = "x" + std::string(kEllipsis) + " y";
+    const std::string plain = "x" + std::string(std::strlen(kEllipsis) + 1, '-') + "y";
+    // The text with the marked string shown as the plain one.
+    auto markShownPlain = [&marked, &plain](std::string text) {
+        const size_t at = text.find(marked);
+        if (at != std::string::npos) {
+            text.replace(at, marked.size(), plain);
+        }
+        return text;
+    };
+    // The text of a filler of n bytes, then the entry (`tricky` or its plain twin), then
+    // one more entry.
     struct Shape {
         const char* name;
-        std::function<std::string(size_t n, const std::string& s)> text;
+        std::function<std::string(size_t n, bool tricky)> text;
     };
     const Shape shapes[] = {
         {"a set's strings",
-         [](size_t n, const std::string& s) {
-             VariableSet set;
-             set.setString("a", std::string(n, 'w'));
-             set.setString("b", s);
-             set.setInt("c", 1);
-             return set.ToString();
+         [&](size_t n, bool tricky) {
+             return markShownPlain(FilledSetText(
+                 n, [&](VariableSet& set) { set.setString("b", tricky ? marked : plain); }));
          }},
         {"a set's Lua strings",
-         [L](size_t n, const std::string& s) {
+         [&](size_t n, bool tricky) {
              VariableSet set;
              set.setLuaObject("a", luabind::object(L, std::string(n, 'w')));
-             set.setLuaObject("b", luabind::object(L, s));
+             set.setLuaObject("b", luabind::object(L, tricky ? marked : plain));
              set.setLuaObject("c", luabind::object(L, 1));
-             return set.ToString();
+             return markShownPlain(set.ToString());
          }},
         {"a table's strings",
-         [L](size_t n, const std::string& s) {
-             luabind::object table = luabind::newtable(L);
-             table[1] = std::string(n, 'w');
-             table[2] = s;
-             table[3] = 1;
-             return Script::ValueToString(table);
+         [&](size_t n, bool tricky) {
+             return markShownPlain(FilledTableText(n, luabind::object(L, tricky ? marked : plain)));
          }},
+        {"a set's value whose __tostring dropped a cut text",
+         [&](size_t n, bool tricky) {
+             return FilledSetText(
+                 n, [&](VariableSet& set) { set.setLuaObject("b", tricky ? dropsACut : plainOk); });
+         }},
+        {"a table's value whose __tostring dropped a cut text",
+         [&](size_t n, bool tricky) { return FilledTableText(n, tricky ? dropsACut : plainOk); }},
     };
-    const std::string marked = "x" + std::string(kEllipsis) + " y";
-    const std::string plain = "x" + std::string(std::strlen(kEllipsis) + 1, '-') + "y";
     auto tail = [](const std::string& text) {
         return text.substr(std::max(text.size(), size_t{200}) - 200);
     };
@@ -234,12 +274,8 @@ TEST_F(ReportBoundsTest, AStringHoldingTheMarkOfACutShowsAsAnyOther) {
         std::vector<size_t> differing;
         std::string first;
         for (size_t n = Script::kValueTextLimit - 200; n <= Script::kValueTextLimit; ++n) {
-            std::string text = shape.text(n, marked);
-            const size_t at = text.find(marked);
-            if (at != std::string::npos) {
-                text.replace(at, marked.size(), plain);
-            }
-            const std::string want = shape.text(n, plain);
+            const std::string text = shape.text(n, true);
+            const std::string want = shape.text(n, false);
             if (text != want && differing.empty()) {
                 first = "\n" + tail(text) + "\nagainst\n" + tail(want);
             }
@@ -250,6 +286,36 @@ TEST_F(ReportBoundsTest, AStringHoldingTheMarkOfACutShowsAsAnyOther) {
         EXPECT_TRUE(differing.empty())
             << differing.size() << " fillers, the first " << differing.front() << first;
     }
+    RunLua("dropsACut, plainOk = nil");
+}
+
+// An engine value's text cut to the room of its entry is the entry's cut, as a long
+// string's is: a set's text ends at it and counts the entries after it, whether the
+// value's __tostring is the engine's or a script's that gives that text back.
+TEST_F(ReportBoundsTest, AnEngineTextCutToItsRoomEndsASetsText) {
+    lua_State* L = Lua();
+    // Short entries: the set's text, cut, fills its room to within one of them.
+    RunLua(
+        "many = VariableSet() for i = 1, 2000 do many:setInt('k' .. i, i) end\n"
+        "givesManyBack = newproxy(true)\n"
+        "getmetatable(givesManyBack).__tostring = function() return tostring(many) end");
+    for (const char* name : {"many", "givesManyBack"}) {
+        SCOPED_TRACE(name);
+        const luabind::object value = luabind::globals(L)[name];
+        size_t shown = 0;
+        std::vector<size_t> goingOn;
+        for (size_t n = 0; n <= Script::kValueTextLimit; n += 7) {
+            const std::string text =
+                FilledSetText(n, [&value](VariableSet& set) { set.setLuaObject("b", value); });
+            shown += text.find("b = VariableSet(k1 = 1") != std::string::npos ? 1 : 0;
+            if (text.find("c = 1") != std::string::npos) {
+                goingOn.push_back(n);
+            }
+        }
+        EXPECT_GT(shown, 0u);
+        EXPECT_TRUE(goingOn.empty()) << goingOn.size() << " fillers, the first " << goingOn.front();
+    }
+    RunLua("many, givesManyBack = nil");
 }
 
 // The count of frames in the unbounded trace of the calling state, without locals.

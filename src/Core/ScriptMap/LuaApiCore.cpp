@@ -61,13 +61,13 @@ void AttachFromLua(LuaThread& self, boost::shared_ptr<LuaThread> child) {
 // The classes' __tostring: each keeps to the room its text has where it is made (a
 // report, a value's text), or to a value's bound when a script calls tostring.
 std::string MessageText(const Message& message) {
-    return message.ToString(Script::NativeTextRoom());
+    return Script::NativeText([&message](size_t room) { return message.ToString(room); });
 }
 std::string VariableSetText(const VariableSet& set) {
-    return set.ToString(Script::NativeTextRoom());
+    return Script::NativeText([&set](size_t room) { return set.ToString(room); });
 }
 std::string ThreadText(const LuaThread& thread) {
-    return thread.ToString(Script::NativeTextRoom());
+    return Script::NativeText([&thread](size_t room) { return thread.ToString(room); });
 }
 
 Message& MessageTo(Message& message, const std::string& layer) {
