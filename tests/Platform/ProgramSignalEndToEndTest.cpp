@@ -374,6 +374,13 @@ std::string Drain(int readEnd) {
 // within the end's own bound, with 128 + its number, the log and the script's file
 // written out.
 TEST_F(ProgramSignalEndToEnd, ASecondSignalEndsWhateverAScriptWaitsIn) {
+#if defined(__SANITIZE_THREAD__)
+    // The program is built as this test is. ThreadSanitizer hands a signal to the
+    // program's handler only when the thread that took it calls into the C library
+    // again or waits in a call it knows to block; a read or write inside fread, fgets
+    // or fwrite is neither, so the signals wait behind the very call they must end.
+    GTEST_SKIP() << "ThreadSanitizer holds signals back from a thread blocked in stdio";
+#endif
     enum class Piped { Nothing, Input, Output };
     struct Case {
         const char* what;
