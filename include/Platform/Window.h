@@ -45,7 +45,9 @@ public:
     bool Create(const std::string& title, int width, int height, bool fullscreen);
     // False before Create, after Destroy, and from the Destroyed event on, when
     // another client destroyed the window, or the DisplayLost event on: the calls
-    // below then leave it alone.
+    // below then leave it alone. Each of them asks first whether the connection to
+    // the display is lost and sends the display nothing once it is (Destroy only
+    // frees what the process holds); a loss seen so comes as the DisplayLost event.
     bool IsCreated() const;
     // Maps the window, waits briefly until the server has mapped it, and gives it
     // the keyboard focus. True when the window is active then (it holds the

@@ -54,7 +54,7 @@ public:
     }
     ~DialogFont() {
         if (font_ != nullptr)
-            XFreeFont(display_, font_);
+            X11::FreeFont(display_, font_);
     }
     DialogFont(const DialogFont&) = delete;
     DialogFont& operator=(const DialogFont&) = delete;
@@ -383,9 +383,12 @@ ErrorChoice RunDialog(Display* display, const std::string& text) {
                 break;
         }
     }
-    XFreeGC(display, gc);
-    XDestroyWindow(display, window);
-    XSync(display, False);
+    // Nothing is sent over a lost connection (X11Support.h).
+    X11::FreeGC(display, gc);
+    if (!X11::ConnectionLost(display)) {
+        XDestroyWindow(display, window);
+        XSync(display, False);
+    }
     return choice;
 }
 
@@ -412,7 +415,7 @@ ErrorChoice AskRetryOrCancel(const std::string& text) {
         return ErrorChoice::Retry;
     }
     ErrorChoice choice = RunDialog(display, text);
-    XCloseDisplay(display);
+    X11::CloseDisplay(display);
     return choice;
 }
 

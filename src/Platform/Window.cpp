@@ -397,6 +397,19 @@ struct Window::Impl {
         Push(event);
     }
 
+    // Whether the connection to the display is lost, asked before each group of
+    // requests: none may be made over a lost connection (X11Support.h). A loss seen
+    // first here ends the window as one seen by Fill does.
+    bool Lost() {
+        if (!lost && display != nullptr && X11::ConnectionLost(display)) {
+            OnDisplayLost();
+        }
+        return lost;
+    }
+
+    // Whether requests for the window may be made: it exists and its connection holds.
+    bool Usable() { return window != 0 && !Lost(); }
+
     void Translate(XEvent& xevent) {
         switch (xevent.type) {
             case KeyPress:
@@ -483,10 +496,7 @@ struct Window::Impl {
     // Moves events from the connection into the queue until one is there or the
     // connection has nothing more.
     bool Fill() {
-        if (!lost && X11::ConnectionLost(display)) {
-            OnDisplayLost();
-        }
-        while (!lost && pending.empty() && XPending(display) > 0) {
+        while (!Lost() && pending.empty() && XPending(display) > 0) {
             XEvent xevent;
             XNextEvent(display, &xevent);
             Translate(xevent);
@@ -507,7 +517,7 @@ bool Window::GetWorkArea(ScreenArea& area) {
         return false;
     }
     QueryWorkArea(display, area);
-    XCloseDisplay(display);
+    X11::CloseDisplay(display);
     return true;
 }
 
@@ -518,7 +528,7 @@ bool Window::GetScreenSize(int& width, int& height) {
     }
     width = DisplayWidth(display, DefaultScreen(display));
     height = DisplayHeight(display, DefaultScreen(display));
-    XCloseDisplay(display);
+    X11::CloseDisplay(display);
     return true;
 }
 
@@ -563,7 +573,7 @@ bool Window::Create(const std::string& title, int width, int height, bool fullsc
                              CopyFromParent, InputOutput, CopyFromParent,
                              CWBackPixel | CWBorderPixel | CWEventMask, &attributes);
     if (d.window == 0) {
-        XCloseDisplay(d.display);
+        X11::CloseDisplay(d.display);
         d.display = nullptr;
         return false;
     }
@@ -629,7 +639,7 @@ bool Window::IsCreated() const {
 
 bool Window::Show() {
     Impl& d = *impl_;
-    if (d.window == 0) {
+    if (!d.Usable()) {
         return false;
     }
     XMapRaised(d.display, d.window);
@@ -638,6 +648,9 @@ bool Window::Show() {
     // viewable; a window manager that never maps it does not hang the program.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
     while (!d.mapped && std::chrono::steady_clock::now() < deadline) {
+        if (d.Lost()) {
+            return false;
+        }
         XEvent xevent;
         if (XCheckTypedWindowEvent(d.display, d.window, MapNotify, &xevent)) {
             d.mapped = true;
@@ -649,7 +662,7 @@ bool Window::Show() {
     // A shown window is the active one, as on Windows; without a window manager
     // nothing else would give it the keyboard.
     Focus();
-    return d.mapped && d.TakeFocusChanges();
+    return d.mapped && !d.Lost() && d.TakeFocusChanges();
 }
 
 void Window::Destroy() {
@@ -658,6 +671,8 @@ void Window::Destroy() {
         return;
     }
     ClearErrorDialogOwner(static_cast<uintptr_t>(d.window));
+    // The local input method (@im=none) sends the server nothing as it ends: it is
+    // ended over a lost connection too, which frees its memory.
     if (d.inputContext != nullptr) {
         XDestroyIC(d.inputContext);
         d.inputContext = nullptr;
@@ -666,19 +681,18 @@ void Window::Destroy() {
         XCloseIM(d.inputMethod);
         d.inputMethod = nullptr;
     }
-    if (d.window != 0) {
+    // The server may end between two requests: the loss is asked before each.
+    if (d.Usable()) {
         XDestroyWindow(d.display, d.window);
-        d.window = 0;
     }
-    if (d.arrowCursor != 0) {
-        XFreeCursor(d.display, d.arrowCursor);
-        d.arrowCursor = 0;
+    d.window = 0;
+    for (Cursor* cursor : {&d.arrowCursor, &d.blankCursor}) {
+        if (*cursor != 0 && !d.Lost()) {
+            XFreeCursor(d.display, *cursor);
+        }
+        *cursor = 0;
     }
-    if (d.blankCursor != 0) {
-        XFreeCursor(d.display, d.blankCursor);
-        d.blankCursor = 0;
-    }
-    XCloseDisplay(d.display);
+    X11::CloseDisplay(d.display);
     d.display = nullptr;
     d.lost = false;
     d.mapped = d.focused = d.maximized = false;
@@ -688,11 +702,14 @@ void Window::Destroy() {
 
 void Window::SetFullscreen(bool fullscreen) {
     Impl& d = *impl_;
-    if (d.window == 0 || fullscreen == d.fullscreen) {
+    if (fullscreen == d.fullscreen || !d.Usable()) {
         return;
     }
     d.fullscreen = fullscreen;
     const bool managed = d.HasWindowManager();
+    if (d.Lost()) {
+        return;
+    }
     if (fullscreen) {
         // A fixed maximum size would keep the window manager from covering the screen.
         d.ClearFixedSize();
@@ -730,7 +747,7 @@ void Window::SetClientSize(int width, int height) {
     Impl& d = *impl_;
     d.windowedWidth = std::max(width, 1);
     d.windowedHeight = std::max(height, 1);
-    if (d.window == 0 || d.fullscreen) {
+    if (d.fullscreen || !d.Usable()) {
         return;
     }
     d.SetFixedSize(d.windowedWidth, d.windowedHeight);
@@ -746,7 +763,7 @@ void Window::GetClientSize(int& width, int& height) const {
 
 void Window::Move(int x, int y) {
     Impl& d = *impl_;
-    if (d.window == 0) {
+    if (!d.Usable()) {
         return;
     }
     XMoveWindow(d.display, d.window, x, y);
@@ -756,7 +773,7 @@ void Window::Move(int x, int y) {
 FrameExtents Window::GetFrameExtents() const {
     const Impl& d = *impl_;
     FrameExtents extents;
-    if (d.window == 0) {
+    if (d.window == 0 || X11::ConnectionLost(d.display)) {
         return extents;
     }
     std::vector<long> values =
@@ -772,11 +789,15 @@ FrameExtents Window::GetFrameExtents() const {
 
 void Window::Focus() {
     Impl& d = *impl_;
-    if (d.window == 0 || !d.mapped) {
+    if (!d.mapped || !d.Usable()) {
         return;
     }
     XRaiseWindow(d.display, d.window);
-    if (d.HasWindowManager()) {
+    const bool managed = d.HasWindowManager();
+    if (d.Lost()) {
+        return;
+    }
+    if (managed) {
         XEvent message{};
         message.xclient.type = ClientMessage;
         message.xclient.window = d.window;
@@ -793,7 +814,7 @@ void Window::Focus() {
 
 void Window::SetCursorVisible(bool visible) {
     Impl& d = *impl_;
-    if (d.window == 0) {
+    if (!d.Usable()) {
         return;
     }
     XDefineCursor(d.display, d.window, visible ? d.arrowCursor : d.blankCursor);

@@ -1,5 +1,6 @@
 // Process-wide Xlib set-up: thread support, error handlers that never end the
-// process, and the lost connection seen on the socket.
+// process, the lost connection seen on the socket and marked on the display as
+// Xlib marks it, and the frees that send nothing over a lost connection.
 #include "X11Support.h"
 
 #include <poll.h>
@@ -12,6 +13,13 @@
 #include <thread>
 
 #include "Platform/Debugger.h"
+
+// Xlib's interface for extension writers: the display's flags, which tell that its
+// connection is lost and that it is closing, and what XFreeGC and XFreeFont free
+// besides sending their request. Included last: it defines min and max as macros.
+#include <X11/Xlibint.h>
+#undef min
+#undef max
 
 namespace Platform {
 namespace X11 {
@@ -26,13 +34,50 @@ int OnXError(Display* display, XErrorEvent* error) {
     return 0;
 }
 
-// Called by Xlib, on the thread whose call met the loss, before the display's exit
-// handler; both return, and Xlib then gives up the connection instead of ending
-// the process.
-int OnConnectionLost(Display* display) {
+void WriteLoss(Display* display) {
     WriteDebugOutput("X11: the connection to the display " + std::string(DisplayString(display)) +
                      " was lost\n");
+}
+
+// Marks the connection lost as Xlib marks it when one of its calls meets the loss
+// (its calls on the display return at once from then on), and the display closing,
+// so that XCloseDisplay sends nothing and only gives up the connection. The closing
+// mark also records that the loss was written: true for the first marking only.
+// The caller holds the display's lock.
+bool MarkLost(Display* display) {
+    display->flags |= XlibDisplayIOError;
+    if ((display->flags & XlibDisplayClosing) != 0) {
+        return false;
+    }
+    display->flags |= XlibDisplayClosing;
+    return true;
+}
+
+// Called by Xlib, on the thread whose call met the loss, with the display locked
+// for that thread, before the display's exit handler; both return, and Xlib then
+// gives up the connection instead of ending the process. Xlib calls it again for
+// every later request that meets the loss; the loss is written once.
+int OnConnectionLost(Display* display) {
+    if (MarkLost(display)) {
+        WriteLoss(display);
+    }
     return 0;
+}
+
+// The server's end closed (hang-up, or end of the stream with data still unread),
+// or the socket failed. Either stays so.
+bool SocketClosed(Display* display) {
+    pollfd connection{ConnectionNumber(display), POLLIN | POLLRDHUP, 0};
+    if (poll(&connection, 1, 0) <= 0) {
+        return false;
+    }
+    return (connection.revents & (POLLHUP | POLLRDHUP | POLLERR | POLLNVAL)) != 0;
+}
+
+// What XFreeGC frees besides sending its request.
+void FreeGCMemory(GC gc) {
+    _XFreeExtData(gc->ext_data);
+    Xfree(gc);
 }
 
 void StayAlive(Display*, void*) {}
@@ -86,13 +131,53 @@ Display* OpenDisplay() {
 }
 
 bool ConnectionLost(Display* display) {
-    // The server's end closed (hang-up, or end of the stream with data still
-    // unread), or the socket failed. Either stays so.
-    pollfd connection{ConnectionNumber(display), POLLIN | POLLRDHUP, 0};
-    if (poll(&connection, 1, 0) <= 0) {
-        return false;
+    XLockDisplay(display);
+    const bool lost = (display->flags & XlibDisplayIOError) != 0 || SocketClosed(display);
+    const bool first = lost && MarkLost(display);
+    XUnlockDisplay(display);
+    if (first) {
+        WriteLoss(display);
     }
-    return (connection.revents & (POLLHUP | POLLRDHUP | POLLERR | POLLNVAL)) != 0;
+    return lost;
+}
+
+void CloseDisplay(Display* display) {
+    if (ConnectionLost(display)) {
+        // Marked closing, XCloseDisplay skips its requests and what they free: the
+        // events still queued, which its XSync gives back to the free list that the
+        // close frees (taken here from the queue alone, without reading), and each
+        // screen's default GC.
+        XEvent event;
+        while (XEventsQueued(display, QueuedAlready) > 0) {
+            XNextEvent(display, &event);
+        }
+        for (int i = 0; i < ScreenCount(display); ++i) {
+            Screen* screen = ScreenOfDisplay(display, i);
+            FreeGCMemory(screen->default_gc);
+            screen->default_gc = nullptr;
+        }
+    }
+    XCloseDisplay(display);
+}
+
+void FreeGC(Display* display, GC gc) {
+    if (ConnectionLost(display)) {
+        FreeGCMemory(gc);
+    } else {
+        XFreeGC(display, gc);
+    }
+}
+
+void FreeFont(Display* display, XFontStruct* font) {
+    if (!ConnectionLost(display)) {
+        XFreeFont(display, font);
+        return;
+    }
+    // XFreeFontInfo frees the metrics (those in shared memory too) and the
+    // properties, but not the extension data, which the metrics' free still reads.
+    XExtData* data = font->ext_data;
+    XFreeFontInfo(nullptr, font, 1);
+    _XFreeExtData(data);
 }
 
 }  // namespace X11

@@ -464,3 +464,44 @@ TEST_F(ProgramSignalEndToEnd, ASignalWhileTheProgramStartsTakesTheOrderlyEnd) {
     const std::string log = ExpectEndedCleanly(*program, folder, 0);
     EXPECT_TRUE(Contains(log, "Application shutdown!")) << Tail(log);
 }
+
+// Ctrl+C in a headless run ends the virtual display with the program: the orderly end
+// that the signal asks for finds the connection to the display lost. It sends the
+// display nothing more (a request over the dead connection makes Xlib write a line
+// of its own for each), and the loss is written once. Here the frame waits until
+// the test has ended the program's X server and sent the signal, so that the end
+// always meets a connection that is gone.
+TEST_F(ProgramSignalEndToEnd, TheOrderlyEndOverALostDisplaySendsItNothing) {
+    // The program's server, which the test ends while the program runs (the
+    // fixture's own stays up).
+    std::unique_ptr<testsupport::PrivateXServer> display(new testsupport::PrivateXServer);
+    ASSERT_TRUE(display->Started()) << "Xvfb did not start";
+    // The frame that waits makes garbage: a thread under ThreadSanitizer takes a
+    // signal only at its next call into the C library.
+    const fs::path folder = WriteGameFolder("program_signal_lost_display", R"lua(
+local frames = 0
+local function frame()
+  frames = frames + 1
+  if frames < 10 then
+    FX(seq(sleep(0.001), lua(frame)))
+    return
+  end
+  WriteMessage("the frame waits")
+  while not io.open("release.txt") do local garbage = {} end
+end
+FX(seq(sleep(0.001), lua(frame)))
+)lua");
+    std::unique_ptr<testsupport::ChildGuard> program = Start(folder);
+    ASSERT_TRUE(program);
+    ASSERT_TRUE(testsupport::WaitForGameLog(*program, folder, "the frame waits")) << Tails(folder);
+    display.reset();  // ends the server and waits until it is gone
+    Signal(*program, SIGINT);
+    std::ofstream(folder / "release.txt") << "go\n";
+    ASSERT_TRUE(testsupport::WaitForGameEnd(*program)) << "the program goes on\n" << Tails(folder);
+
+    const std::string log = ExpectEndedCleanly(*program, folder, 0);
+    EXPECT_TRUE(Contains(log, "Application shutdown!")) << Tail(log);
+    const std::string output = Output(folder);
+    EXPECT_EQ(Count(output, "Xlib:"), 0u) << Tail(output);
+    EXPECT_EQ(Count(output, "X11: the connection to the display"), 1u) << Tail(output);
+}
