@@ -322,3 +322,99 @@ StopApplication()
         EXPECT_EQ(masks, 2);
     }
 }
+
+namespace {
+
+// A script's command that runs until the test creates the file "go" in the game
+// folder or the program is gone, and then ends with 5; it creates "started" first.
+const char kWaitingChildScript[] = R"lua(
+CHILD = [[: > started; while [ ! -e go ] && kill -0 $PPID 2>/dev/null; do sleep 0.1; done; exit 5]]
+function WaitForTheChild()
+  local status = os.execute(CHILD)
+  local out = io.open("status.txt", "w")
+  out:write(status)
+  out:close()
+end
+)lua";
+
+// Sends the signal to the program's process group, as a terminal's Ctrl+C does, and
+// waits until the program's handler has taken it.
+void SignalGroup(testsupport::ChildGuard& program, int signal) {
+    ASSERT_EQ(killpg(program.Pid(), signal), 0);
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return !Pending(program.Pid(), signal); }))
+        << strsignal(signal) << " stays pending";
+}
+
+}  // namespace
+
+// A script waits in os.execute, in a frame or in a finalizer of the shutdown, when
+// Ctrl+C comes: the child gets it as before when it comes from the terminal (the
+// process group), and the program counts it as at any other time: the orderly end
+// once the script goes on, or, after an earlier signal, the end at once with 130.
+TEST_F(ProgramSignalEndToEnd, CtrlCCountsWhileAScriptWaitsInOsExecute) {
+    struct Case {
+        const char* what;
+        bool inShutdown;          // a finalizer of the shutdown waits, after a SIGTERM
+        int interrupts;           // SIGINTs sent once the child has started
+        bool toTheGroup;          // to the process group rather than the program alone
+        bool go;                  // the test ends the child after the signals
+        int status;               // the program's
+        const char* childStatus;  // os.execute's answer, written by the script
+    };
+    const Case cases[] = {
+        {"Ctrl+C from the terminal while a frame waits", false, 1, true, false, 0, "2"},
+        {"SIGINT to the program while a frame waits", false, 1, false, true, 0, "1280"},
+        {"two SIGINTs to the program while a frame waits", false, 2, false, false, 130, ""},
+        {"SIGTERM, then SIGINT while a finalizer of the shutdown waits", true, 1, false, false, 130,
+         ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string waits = c.inShutdown ? R"lua(
+local t = SpawnLuaThread(function()
+  local p = newproxy(true)
+  getmetatable(p).__gc = WaitForTheChild
+  while true do coroutine.yield() end
+end)
+t:Update(0)
+t:Detach()
+FX(seq(sleep(0.05), lua(function() WriteMessage("frames run") end)))
+)lua"
+                                               : "FX(seq(sleep(0.05), lua(WaitForTheChild)))\n";
+        const fs::path folder =
+            WriteGameFolder("program_signal_execute", kWaitingChildScript + waits);
+        std::unique_ptr<testsupport::ChildGuard> program =
+            Start(folder, {"CI=1"}, testsupport::StartOptions{-1, -1, true});
+        ASSERT_TRUE(program);
+        if (c.inShutdown) {
+            ASSERT_TRUE(testsupport::WaitForGameLog(*program, folder, "frames run"))
+                << Tails(folder);
+            Signal(*program, SIGTERM);
+        }
+        ASSERT_TRUE(testsupport::WaitUntil([&] {
+            return fs::exists(folder / "started") || !program->Running();
+        })) << "the child did not start\n"
+            << Tails(folder);
+        ASSERT_TRUE(program->Running()) << Tails(folder);
+        for (int i = 0; i < c.interrupts; ++i) {
+            if (c.toTheGroup) {
+                SignalGroup(*program, SIGINT);
+            } else {
+                Signal(*program, SIGINT);
+            }
+        }
+        if (c.go) {
+            ASSERT_TRUE(program->Running()) << "the program did not wait for the child\n"
+                                            << Tails(folder);
+            std::ofstream(folder / "go").flush();
+        }
+        ASSERT_TRUE(testsupport::WaitForGameEnd(*program)) << "the program goes on\n"
+                                                           << Tails(folder);
+
+        const std::string log = ExpectEndedCleanly(*program, folder, c.status);
+        EXPECT_EQ(Contains(log, "A second termination signal came"), c.status != 0) << Tail(log);
+        EXPECT_EQ(Contains(log, "Application shutdown!"), c.status == 0 || c.inShutdown)
+            << Tail(log);
+        EXPECT_EQ(testsupport::ReadFile(folder / "status.txt"), c.childStatus);
+    }
+}
