@@ -8,9 +8,12 @@
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/types.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstring>
@@ -345,6 +348,21 @@ void SignalGroup(testsupport::ChildGuard& program, int signal) {
         << strsignal(signal) << " stays pending";
 }
 
+// The test's own descriptors above the standard streams that a program it starts
+// inherits (those not close-on-exec), ascending: whatever ran the test left them.
+std::vector<int> InheritedDescriptors() {
+    std::vector<int> descriptors;
+    for (const fs::directory_entry& entry : fs::directory_iterator("/proc/self/fd")) {
+        const int descriptor = std::stoi(entry.path().filename().string());
+        const int flags = fcntl(descriptor, F_GETFD);
+        if (descriptor > 2 && flags >= 0 && (flags & FD_CLOEXEC) == 0) {
+            descriptors.push_back(descriptor);
+        }
+    }
+    std::sort(descriptors.begin(), descriptors.end());
+    return descriptors;
+}
+
 }  // namespace
 
 // A script waits in os.execute, in a frame or in a finalizer of the shutdown, when
@@ -416,5 +434,61 @@ FX(seq(sleep(0.05), lua(function() WriteMessage("frames run") end)))
         EXPECT_EQ(Contains(log, "Application shutdown!"), c.status == 0 || c.inShutdown)
             << Tail(log);
         EXPECT_EQ(testsupport::ReadFile(folder / "status.txt"), c.childStatus);
+    }
+}
+
+// The engine's own descriptors (its log, the sound device's output file of OpenAL's
+// wave writer) reach no program that a script starts, through io.popen or
+// os.execute; a file that the script opened with io does, and so do the standard
+// streams and what the program itself inherited from the test's runner. The
+// program's output is given close-on-exec, so that it inherits no other descriptor
+// of the test's.
+TEST_F(ProgramSignalEndToEnd, ProgramsAScriptStartsGetNoDescriptorOfTheEngine) {
+    const fs::path folder = WriteGameFolder("program_descriptors", R"lua(
+local kept = io.open("kept.txt", "w")
+local listing = "find /proc/$$/fd -mindepth 1 %s '%%f %%l\\n'; true"
+local popen = io.popen(string.format(listing, "-printf"))
+local listed = popen:read("*a")
+popen:close()
+os.execute(string.format(listing, "-fprintf execute.txt"))
+kept:write(listed)
+kept:close()
+StopApplication()
+)lua");
+    std::ofstream(folder / "wave.conf")
+        << "[general]\ndrivers = wave\n[wave]\nfile = " << (folder / "out.wav").string() << "\n";
+    const int output = open((folder.string() + "_output.txt").c_str(),
+                            O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    ASSERT_GE(output, 0);
+    const std::vector<int> inherited = InheritedDescriptors();
+    std::unique_ptr<testsupport::ChildGuard> program = Start(
+        folder, {"CI=1", "ALSOFT_DRIVERS=wave", "ALSOFT_CONF=" + (folder / "wave.conf").string()},
+        testsupport::StartOptions{-1, output, false});
+    close(output);
+    ASSERT_TRUE(program);
+    ASSERT_TRUE(testsupport::WaitForGameEnd(*program)) << "the program goes on\n" << Tails(folder);
+    ExpectEndedCleanly(*program, folder, 0);
+    ASSERT_TRUE(fs::exists(folder / "out.wav")) << "the sound device is not the wave writer";
+
+    for (const char* file : {"kept.txt", "execute.txt"}) {
+        SCOPED_TRACE(std::string("the listing in ") + file);
+        const std::string listing = testsupport::ReadFile(folder / file);
+        std::istringstream lines(listing);
+        std::vector<int> descriptors;
+        std::string kept;
+        for (std::string line; std::getline(lines, line);) {
+            const size_t space = line.find(' ');
+            ASSERT_NE(space, std::string::npos) << line;
+            descriptors.push_back(std::stoi(line.substr(0, space)));
+            if (line.substr(space + 1) == (folder / "kept.txt").string()) {
+                kept = line.substr(0, space);
+            }
+        }
+        ASSERT_FALSE(kept.empty()) << "the script's file is not there\n" << listing;
+        std::vector<int> expected = inherited;
+        expected.insert(expected.end(), {0, 1, 2, std::stoi(kept)});
+        std::sort(expected.begin(), expected.end());
+        std::sort(descriptors.begin(), descriptors.end());
+        EXPECT_EQ(descriptors, expected) << listing;
     }
 }
