@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 
@@ -18,7 +19,7 @@ namespace {
 
 using Script_OsExecute = ScriptTest;
 
-extern "C" void IgnoreTheTestsSignal(int) {}
+extern "C" void OnTheTestsSignal(int) {}
 
 // SIGINT and SIGQUIT caught by a handler of the test's while it lives, whatever the
 // test's runner left them at, and given back afterwards.
@@ -26,7 +27,7 @@ class CaughtInterrupts {
 public:
     CaughtInterrupts() {
         struct sigaction caught {};
-        caught.sa_handler = IgnoreTheTestsSignal;
+        caught.sa_handler = OnTheTestsSignal;
         sigemptyset(&caught.sa_mask);
         sigaction(SIGINT, &caught, &_interrupt);
         sigaction(SIGQUIT, &caught, &_quit);
@@ -96,11 +97,12 @@ TEST_F(Script_OsExecute, AnswersAsLuasOwnAndLeavesTheInterruptsAsTheyAre) {
         {"{}", "false bad argument #1 to '?' (string expected, got table)", false},
     };
     CaughtInterrupts caught;
-    lua_State* stock = luaL_newstate();
-    luaL_openlibs(stock);
+    // Lua's own libraries alone, closed on every way out of the test.
+    const std::unique_ptr<lua_State, void (*)(lua_State*)> stock(luaL_newstate(), &lua_close);
+    luaL_openlibs(stock.get());
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string("os.execute(") + c.arguments + ")");
-        EXPECT_EQ(CallIn(stock, prelude, c.arguments), c.answer) << "Lua's own os.execute";
+        EXPECT_EQ(CallIn(stock.get(), prelude, c.arguments), c.answer) << "Lua's own os.execute";
         std::filesystem::remove(probe);
         EXPECT_EQ(CallIn(Lua(), prelude, c.arguments), c.answer);
         if (!c.runs) {
@@ -114,7 +116,6 @@ TEST_F(Script_OsExecute, AnswersAsLuasOwnAndLeavesTheInterruptsAsTheyAre) {
         EXPECT_EQ(SignalMask(status, "SigIgn") & interrupts, 0u) << status;
         EXPECT_EQ(SignalMask(status, "SigCgt") & interrupts, interrupts) << status;
     }
-    lua_close(stock);
 }
 
 }  // namespace
