@@ -57,7 +57,8 @@ bool Equals(const char* a, const char* b);
 bool EqualsNoCase(const char* a, const char* b);
 
 // Opens a file by UTF-8 path with a C library mode ("rb", "wb", ...); null when
-// it cannot be opened.
+// it cannot be opened. The file is the engine's own: it is closed in the programs
+// that the process starts (close-on-exec).
 std::FILE* OpenFile(const std::string& path, const std::string& mode);
 
 }  // namespace utils

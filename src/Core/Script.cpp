@@ -23,6 +23,7 @@
 #include "Core/LuaError.h"
 #include "Core/LuaThread.h"
 #include "File/FileMethods.h"
+#include "Platform/ShellCommand.h"
 #include "Utils/Checks.h"
 #include "Utils/TextLimits.h"
 #include "ScriptText.h"
@@ -274,6 +275,21 @@ void RunCoroutinesAsCurrent(lua_State* L) {
     lua_pop(L, 1);
 }
 
+// os.execute as Lua 5.1 has it (the C library's system() and its answer), through
+// the platform's shell command, which leaves SIGINT's handler in place while the
+// command runs: the C library's would ignore it in the whole program meanwhile.
+int ExecuteShellCommand(lua_State* L) {
+    lua_pushinteger(L, Platform::RunShellCommand(luaL_optstring(L, 1, nullptr)));
+    return 1;
+}
+
+void RunShellCommandsKeepingSignals(lua_State* L) {
+    lua_getglobal(L, "os");
+    lua_pushcfunction(L, &ExecuteShellCommand);
+    lua_setfield(L, -2, "execute");
+    lua_pop(L, 1);
+}
+
 // Keeps a reference in the registry for good.
 int KeepInRegistry(lua_State* L, lua_CFunction function) {
     lua_pushcfunction(L, function);
@@ -289,6 +305,7 @@ int OpenLibraries(lua_State* L) {
     lua_rawseti(L, LUA_REGISTRYINDEX, 0);
     luaL_openlibs(L);
     RunCoroutinesAsCurrent(L);
+    RunShellCommandsKeepingSignals(L);
     luabind::open(L);
     luabind::bind_class_info(L);
 

@@ -12,6 +12,7 @@
 #include "Core/ResourceManager.h"
 #include "Core/TimeFactor.h"
 #include "MM/AudioResource.h"
+#include "Platform/NewDescriptorsCloseOnExec.h"
 #include "Utils/Checks.h"
 #include "Utils/Int.h"
 #include "Utils/Math.h"
@@ -74,6 +75,10 @@ int AudioManager::NextId() {
 void AudioManager::Init() {
     Assert(_device == NULL);
     Assert(_context == NULL);
+    // What OpenAL opens for the device (a sound server's socket, the wave writer's
+    // file) is the engine's, and no program a script starts inherits it. Called on
+    // the main thread before any script runs.
+    Platform::NewDescriptorsCloseOnExec deviceDescriptors;
 
     const ALCchar* devices = alcGetString(nullptr, ALC_DEVICE_SPECIFIER);
     WriteMessage(std::string("ALC devices: ") + (devices ? devices : ""));

@@ -1,24 +1,34 @@
 #include "Platform/Debugger.h"
 
 #include <cstdio>
-#include <fstream>
+#include <cstdlib>
+#include <cstring>
 
 namespace Platform {
 
 bool IsDebuggerAttached() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.compare(0, 10, "TracerPid:") == 0) {
-            for (char c : line.substr(10)) {
-                if (c >= '1' && c <= '9') {
-                    return true;
+    // Close-on-exec ("e"): this may run on any thread while a script starts a program.
+    std::FILE* status = std::fopen("/proc/self/status", "re");
+    if (status == nullptr) {
+        return false;
+    }
+    bool attached = false;
+    char* line = nullptr;
+    size_t capacity = 0;
+    while (getline(&line, &capacity, status) > 0) {
+        if (std::strncmp(line, "TracerPid:", 10) == 0) {
+            for (const char* c = line + 10; *c != '\0'; ++c) {
+                if (*c >= '1' && *c <= '9') {
+                    attached = true;
+                    break;
                 }
             }
-            return false;
+            break;
         }
     }
-    return false;
+    std::free(line);
+    std::fclose(status);
+    return attached;
 }
 
 void WriteDebugOutput(const std::string& text) {

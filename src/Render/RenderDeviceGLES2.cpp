@@ -12,6 +12,7 @@
 #include "Core/Log.h"
 #include "BuiltInShaders.h"
 #include "DriverModules.h"
+#include "Platform/NewDescriptorsCloseOnExec.h"
 #include "Platform/ServerImageBuffers.h"
 #include "Platform/Window.h"
 #include "Render/ImageLoader.h"
@@ -126,6 +127,10 @@ void RenderDeviceGLES2::BindHeadlessGL(int width, int height) {
 
 void RenderDeviceGLES2::Bind(void* displayHandle, Surface kind, uintptr_t nativeWindow, int width,
                              int height) {
+    // What EGL opens for the display and the context (the driver's devices) is the
+    // engine's, and no program a script starts inherits it. Binding runs on the main
+    // thread, with no script running.
+    Platform::NewDescriptorsCloseOnExec driverDescriptors;
     EGLDisplay display = static_cast<EGLDisplay>(displayHandle);
     _display = display;
     Assert(_display != EGL_NO_DISPLAY);

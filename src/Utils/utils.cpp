@@ -128,8 +128,10 @@ bool EqualsNoCase(const char* a, const char* b) {
 
 std::FILE* OpenFile(const std::string& path, const std::string& mode) {
     // Linux paths are bytes, so the UTF-8 name is used as it stands. POSIX has no
-    // share modes: other processes may always read and write the open file.
-    return std::fopen(path.c_str(), mode.c_str());
+    // share modes: other processes may always read and write the open file. The C
+    // library's "e" opens it close-on-exec in the same call, so that no program a
+    // script starts inherits it, not even while another thread is opening it.
+    return std::fopen(path.c_str(), (mode + "e").c_str());
 }
 
 }  // namespace utils

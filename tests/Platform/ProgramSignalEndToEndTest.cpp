@@ -16,6 +16,7 @@
 #include <sys/types.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstring>
@@ -365,6 +366,41 @@ std::string Drain(int readEnd) {
     return bytes;
 }
 
+// A script's command that runs until the test creates the file "go" in the game
+// folder or the program is gone, and then ends with 5; it creates "started" first.
+const char kWaitingChildScript[] = R"lua(
+CHILD = [[: > started; while [ ! -e go ] && kill -0 $PPID 2>/dev/null; do sleep 0.1; done; exit 5]]
+function WaitForTheChild()
+  local status = os.execute(CHILD)
+  local out = io.open("status.txt", "w")
+  out:write(status)
+  out:close()
+end
+)lua";
+
+// Sends the signal to the program's process group, as a terminal's Ctrl+C does, and
+// waits until the program's handler has taken it.
+void SignalGroup(testsupport::ChildGuard& program, int signal) {
+    ASSERT_EQ(killpg(program.Pid(), signal), 0);
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return !Pending(program.Pid(), signal); }))
+        << strsignal(signal) << " stays pending";
+}
+
+// The test's own descriptors above the standard streams that a program it starts
+// inherits (those not close-on-exec), ascending: whatever ran the test left them.
+std::vector<int> InheritedDescriptors() {
+    std::vector<int> descriptors;
+    for (const fs::directory_entry& entry : fs::directory_iterator("/proc/self/fd")) {
+        const int descriptor = std::stoi(entry.path().filename().string());
+        const int flags = fcntl(descriptor, F_GETFD);
+        if (descriptor > 2 && flags >= 0 && (flags & FD_CLOEXEC) == 0) {
+            descriptors.push_back(descriptor);
+        }
+    }
+    std::sort(descriptors.begin(), descriptors.end());
+    return descriptors;
+}
+
 }  // namespace
 
 // The first signal's end never comes because a frame's script waits in a call that
@@ -504,4 +540,132 @@ FX(seq(sleep(0.001), lua(frame)))
     const std::string output = Output(folder);
     EXPECT_EQ(Count(output, "Xlib:"), 0u) << Tail(output);
     EXPECT_EQ(Count(output, "X11: the connection to the display"), 1u) << Tail(output);
+}
+
+// A script waits in os.execute, in a frame or in a finalizer of the shutdown, when
+// Ctrl+C comes: the child gets it as before when it comes from the terminal (the
+// process group), and the program counts it as at any other time: the orderly end
+// once the script goes on, or, after an earlier signal, the end at once with 130.
+TEST_F(ProgramSignalEndToEnd, CtrlCCountsWhileAScriptWaitsInOsExecute) {
+    struct Case {
+        const char* what;
+        bool inShutdown;          // a finalizer of the shutdown waits, after a SIGTERM
+        int interrupts;           // SIGINTs sent once the child has started
+        bool toTheGroup;          // to the process group rather than the program alone
+        bool go;                  // the test ends the child after the signals
+        int status;               // the program's
+        const char* childStatus;  // os.execute's answer, written by the script
+    };
+    const Case cases[] = {
+        {"Ctrl+C from the terminal while a frame waits", false, 1, true, false, 0, "2"},
+        {"SIGINT to the program while a frame waits", false, 1, false, true, 0, "1280"},
+        {"two SIGINTs to the program while a frame waits", false, 2, false, false, 130, ""},
+        {"SIGTERM, then SIGINT while a finalizer of the shutdown waits", true, 1, false, false, 130,
+         ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string waits = c.inShutdown ? R"lua(
+local t = SpawnLuaThread(function()
+  local p = newproxy(true)
+  getmetatable(p).__gc = WaitForTheChild
+  while true do coroutine.yield() end
+end)
+t:Update(0)
+t:Detach()
+FX(seq(sleep(0.05), lua(function() WriteMessage("frames run") end)))
+)lua"
+                                               : "FX(seq(sleep(0.05), lua(WaitForTheChild)))\n";
+        const fs::path folder =
+            WriteGameFolder("program_signal_execute", kWaitingChildScript + waits);
+        std::unique_ptr<testsupport::ChildGuard> program =
+            Start(folder, {"CI=1"}, testsupport::StartOptions{-1, -1, true});
+        ASSERT_TRUE(program);
+        if (c.inShutdown) {
+            ASSERT_TRUE(testsupport::WaitForGameLog(*program, folder, "frames run"))
+                << Tails(folder);
+            Signal(*program, SIGTERM);
+        }
+        ASSERT_TRUE(testsupport::WaitUntil([&] {
+            return fs::exists(folder / "started") || !program->Running();
+        })) << "the child did not start\n"
+            << Tails(folder);
+        ASSERT_TRUE(program->Running()) << Tails(folder);
+        for (int i = 0; i < c.interrupts; ++i) {
+            if (c.toTheGroup) {
+                SignalGroup(*program, SIGINT);
+            } else {
+                Signal(*program, SIGINT);
+            }
+        }
+        if (c.go) {
+            ASSERT_TRUE(program->Running()) << "the program did not wait for the child\n"
+                                            << Tails(folder);
+            std::ofstream(folder / "go").flush();
+        }
+        ASSERT_TRUE(testsupport::WaitForGameEnd(*program)) << "the program goes on\n"
+                                                           << Tails(folder);
+
+        const std::string log = ExpectEndedCleanly(*program, folder, c.status);
+        EXPECT_EQ(Contains(log, "A second termination signal came"), c.status != 0) << Tail(log);
+        EXPECT_EQ(Contains(log, "Application shutdown!"), c.status == 0 || c.inShutdown)
+            << Tail(log);
+        EXPECT_EQ(testsupport::ReadFile(folder / "status.txt"), c.childStatus);
+    }
+}
+
+// The engine's own descriptors (its log, the sound device's output file of OpenAL's
+// wave writer) reach no program that a script starts, through io.popen or
+// os.execute; a file that the script opened with io does, and so do the standard
+// streams and what the program itself inherited from the test's runner. The
+// program's output is given close-on-exec, so that it inherits no other descriptor
+// of the test's.
+TEST_F(ProgramSignalEndToEnd, ProgramsAScriptStartsGetNoDescriptorOfTheEngine) {
+    const fs::path folder = WriteGameFolder("program_descriptors", R"lua(
+local kept = io.open("kept.txt", "w")
+local listing = "find /proc/$$/fd -mindepth 1 %s '%%f %%l\\n'; true"
+local popen = io.popen(string.format(listing, "-printf"))
+local listed = popen:read("*a")
+popen:close()
+os.execute(string.format(listing, "-fprintf execute.txt"))
+kept:write(listed)
+kept:close()
+StopApplication()
+)lua");
+    std::ofstream(folder / "wave.conf")
+        << "[general]\ndrivers = wave\n[wave]\nfile = " << (folder / "out.wav").string() << "\n";
+    const int output = open((folder.string() + "_output.txt").c_str(),
+                            O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    ASSERT_GE(output, 0);
+    const std::vector<int> inherited = InheritedDescriptors();
+    std::unique_ptr<testsupport::ChildGuard> program = Start(
+        folder, {"CI=1", "ALSOFT_DRIVERS=wave", "ALSOFT_CONF=" + (folder / "wave.conf").string()},
+        testsupport::StartOptions{-1, output, false});
+    close(output);
+    ASSERT_TRUE(program);
+    ASSERT_TRUE(testsupport::WaitForGameEnd(*program)) << "the program goes on\n" << Tails(folder);
+    ExpectEndedCleanly(*program, folder, 0);
+    ASSERT_TRUE(fs::exists(folder / "out.wav")) << "the sound device is not the wave writer";
+
+    for (const char* file : {"kept.txt", "execute.txt"}) {
+        SCOPED_TRACE(std::string("the listing in ") + file);
+        const std::string listing = testsupport::ReadFile(folder / file);
+        std::istringstream lines(listing);
+        std::vector<int> descriptors;
+        std::string kept;
+        for (std::string line; std::getline(lines, line);) {
+            const size_t space = line.find(' ');
+            ASSERT_NE(space, std::string::npos) << line;
+            descriptors.push_back(std::stoi(line.substr(0, space)));
+            if (line.substr(space + 1) == (folder / "kept.txt").string()) {
+                kept = line.substr(0, space);
+            }
+        }
+        ASSERT_FALSE(kept.empty()) << "the script's file is not there\n" << listing;
+        std::vector<int> expected = inherited;
+        expected.insert(expected.end(), {0, 1, 2, std::stoi(kept)});
+        std::sort(expected.begin(), expected.end());
+        std::sort(descriptors.begin(), descriptors.end());
+        EXPECT_EQ(descriptors, expected) << listing;
+    }
 }
