@@ -3,8 +3,11 @@
 // waiting for its answer (the end was the dialog's Cancel, an abort that lost what
 // the script wrote), finalizers that only a second or third collection reaches or
 // that raise, a finalizer or a frame that never returns (no signal but SIGKILL
-// ended it); and the programs a script starts, which once inherited an ignored
-// SIGPIPE and wrote on into a pipe their reader had closed.
+// ended it), a script blocked in a read or a write whose lock the end at once waited
+// for, the program's first moments (the signal's default action ended it), a script
+// waiting in os.execute (which ignored Ctrl+C meanwhile), and an X server gone with
+// the signal (the end sent it requests); and the programs a script starts, which
+// once inherited an ignored SIGPIPE and the engine's own descriptors.
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
