@@ -568,6 +568,14 @@ TEST_F(ProgramSignalEndToEnd, CtrlCCountsWhileAScriptWaitsInOsExecute) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+#if defined(__SANITIZE_THREAD__)
+        // ThreadSanitizer hands a signal to the program's handler only once the thread
+        // that took it calls into the C library again, and waitpid is not a call it
+        // takes as blocking: the ends at once would wait for the child.
+        if (c.status != 0) {
+            continue;
+        }
+#endif
         const std::string waits = c.inShutdown ? R"lua(
 local t = SpawnLuaThread(function()
   local p = newproxy(true)
