@@ -496,7 +496,10 @@ struct Window::Impl {
     // Moves events from the connection into the queue until one is there or the
     // connection has nothing more.
     bool Fill() {
-        while (!Lost() && pending.empty() && XPending(display) > 0) {
+        // Asked once a fill, as each frame fills: once Xlib meets the loss while it
+        // reads, XPending answers 0.
+        Lost();
+        while (!lost && pending.empty() && XPending(display) > 0) {
             XEvent xevent;
             XNextEvent(display, &xevent);
             Translate(xevent);
