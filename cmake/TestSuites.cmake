@@ -5,7 +5,9 @@
 #
 # Expects: EXE (the test executable), AREA (its test area, the tests' label and
 # name prefix), WORKDIR, SOURCE_DIR and LIST_FILE (where the suite list is kept
-# between runs; listed again only when the executable is newer).
+# between runs; listed again only when the executable is newer). The costs of the
+# longest entries, by which CTest orders a parallel run, come from
+# cmake/TestCosts.cmake.
 if(NOT EXISTS "${EXE}")
   # Not built: one test that fails and says so, rather than silently fewer tests.
   add_test("${AREA}.NOT_BUILT" "${EXE}")
@@ -35,6 +37,8 @@ if(NOT EXISTS "${LIST_FILE}" OR "${EXE}" IS_NEWER_THAN "${LIST_FILE}")
   file(WRITE "${LIST_FILE}" "${suites}")
 endif()
 
+include("${SOURCE_DIR}/cmake/TestCosts.cmake")
+
 file(READ "${LIST_FILE}" suites)
 foreach(suite IN LISTS suites)
   set(name "${AREA}.${suite}")
@@ -43,4 +47,8 @@ foreach(suite IN LISTS suites)
     LABELS "${AREA}"
     WORKING_DIRECTORY "${WORKDIR}"
     ENVIRONMENT "ALSOFT_DRIVERS=null;ENGINE_SOURCE_DIR=${SOURCE_DIR}")
+  engine_test_cost("${name}" cost)
+  if(cost)
+    set_tests_properties("${name}" PROPERTIES COST "${cost}")
+  endif()
 endforeach()

@@ -4,8 +4,8 @@
 // fast the compressor works may change; what it writes may not.
 //
 // The pictures here are 32 x 32 (the layouts' 16 x 16), so that every setting runs
-// in the suite's time under the sanitizers, whose build the suite runs in; the
-// pins were taken from the compressor as it was before it was made faster. The
+// in the test run's time under the sanitizers, whose build the checks run in, cut
+// into short suites (below) that CTest runs side by side; the pins were taken from the compressor as it was before it was made faster. The
 // benchmark's full-size pictures (1024 x 1024 and the 512 x 512 background) are
 // pinned in bench_pvrtc_compress, which refuses to report a figure for data whose
 // hash differs; they take minutes each under the sanitizers.
@@ -17,13 +17,15 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "RoundTrip.h"
+#include "TableSuites.h"
+#include "ThreadCap.h"
 #include "rivo/Compressor.h"
 #include "rivo/PVRTC.h"
-#include "rivo/threadsupport.h"
 
 using roundtrip::Picture;
 
@@ -417,7 +419,7 @@ const int kThreadCaps[] = {1, 32};
 const int kPictureSide = 32;
 const int kLayoutSide = 16;
 
-Picture PinnedPicture(const std::string& name) {
+Picture MakePinnedPicture(const std::string& name) {
     Picture picture;
     if (name == "background_crop") {
         const char* root = std::getenv("ENGINE_SOURCE_DIR");
@@ -441,62 +443,85 @@ Picture PinnedPicture(const std::string& name) {
     return picture;
 }
 
+// A suite's rows share their picture, made once in the suite's process.
+const Picture& PinnedPicture(const std::string& name) {
+    static std::map<std::string, Picture> made;
+    auto found = made.find(name);
+    if (found == made.end()) {
+        found = made.emplace(name, MakePinnedPicture(name)).first;
+    }
+    return found->second;
+}
+
 std::string HashText(uint64_t hash) {
     char text[24];
     std::snprintf(text, sizeof text, "0x%016llXull", static_cast<unsigned long long>(hash));
     return text;
 }
 
-// Compresses every picture of the table at its rows' settings and compares.
-void ExpectPinned(const Pin* pins, size_t count) {
-    std::string name;
-    Picture picture;
+void ExpectPinned(const Pin& pin, int cap) {
+    const Picture& picture = PinnedPicture(pin.picture);
+    ThreadCap threads(cap);
+    const uint64_t hash =
+        roundtrip::DataHash(roundtrip::Compress(picture, pin.bpp, pin.effort, pin.mipChain));
+    EXPECT_EQ(hash, pin.hash) << "thread cap " << cap << ", pinned as\n    {\"" << pin.picture
+                              << "\", " << pin.bpp << ", " << pin.effort << ", "
+                              << (pin.mipChain ? "true" : "false") << ", " << HashText(hash)
+                              << "},";
+}
+
+void ExpectPinned(const LayoutPin& pin, int cap) {
+    const Picture picture = roundtrip::MakePicture(roundtrip::Kind::CutOut, kLayoutSide);
+    ThreadCap threads(cap);
+    std::vector<uint8_t> data(
+        size_t(PVRTCDataSize(kLayoutSide, kLayoutSide, 0, pin.bpp == 4 ? 0 : 1)));
+    ASSERT_EQ(CompressTexture(picture.rgba.data(), 1, kLayoutSide, kLayoutSide, 0, data.data(),
+                              uint32_t(pin.effort), 0, 0, pin.channels == 4 ? 1 : 0, pin.channels,
+                              pin.bpp, pin.variant, 0, 0, 0, nullptr),
+              0);
+    const uint64_t hash = roundtrip::DataHash(data);
+    EXPECT_EQ(hash, pin.hash) << "thread cap " << cap << ", pinned as\n    {" << pin.channels
+                              << ", " << pin.variant << ", " << pin.bpp << ", " << pin.effort
+                              << ", " << HashText(hash) << "},";
+}
+
+std::string Settings(int bpp, int effort, int cap) {
+    return "Bpp" + std::to_string(bpp) + "Effort" + std::to_string(effort) + "Threads" +
+           std::to_string(cap);
+}
+
+// Every row at every thread cap is a test. A suite (a CTest entry, a process of its
+// own) is one picture's rows. The layouts' rows differ far more in cost: their
+// variant layouts at the higher efforts take the longest, up to half a minute each
+// under the sanitizers, so there every row at every cap is a suite of its own.
+void RegisterPictureTable(const char* table, const Pin* pins, size_t count) {
     for (size_t i = 0; i < count; ++i) {
         const Pin& pin = pins[i];
-        if (pin.picture != name) {
-            name = pin.picture;
-            picture = PinnedPicture(name);
-        }
         for (int cap : kThreadCaps) {
-            SetCompressorThreadCapForTesting(cap);
-            const uint64_t hash = roundtrip::DataHash(
-                roundtrip::Compress(picture, pin.bpp, pin.effort, pin.mipChain));
-            EXPECT_EQ(hash, pin.hash)
-                << "thread cap " << cap << ", pinned as\n    {\"" << name << "\", " << pin.bpp
-                << ", " << pin.effort << ", " << (pin.mipChain ? "true" : "false") << ", "
-                << HashText(hash) << "},";
+            tablesuites::Register(
+                std::string(table) + "/" + pin.picture,
+                Settings(pin.bpp, pin.effort, cap) + (pin.mipChain ? "MipChain" : ""),
+                [&pin, cap] { ExpectPinned(pin, cap); }, __FILE__, __LINE__);
         }
     }
-    SetCompressorThreadCapForTesting(0);
 }
+
+const bool kPinnedSuites = [] {
+    RegisterPictureTable("PVRTCPinnedTestPictures", kTestPictures,
+                         sizeof kTestPictures / sizeof kTestPictures[0]);
+    RegisterPictureTable("PVRTCPinnedBenchmarkCrops", kBenchmarkCrops,
+                         sizeof kBenchmarkCrops / sizeof kBenchmarkCrops[0]);
+    for (const LayoutPin& pin : kLayouts) {
+        const std::string layout =
+            "Channels" + std::to_string(pin.channels) + "Variant" + std::to_string(pin.variant);
+        for (int cap : kThreadCaps) {
+            tablesuites::Register(
+                "PVRTCPinnedLayouts/" + layout + Settings(pin.bpp, pin.effort, cap),
+                "CompressedOutputMatchesPinnedHash", [&pin, cap] { ExpectPinned(pin, cap); },
+                __FILE__, __LINE__);
+        }
+    }
+    return true;
+}();
 
 }  // namespace
-
-TEST(PVRTCPinnedTestPictures, CompressedOutputMatchesPinnedHashes) {
-    ExpectPinned(kTestPictures, sizeof kTestPictures / sizeof kTestPictures[0]);
-}
-
-TEST(PVRTCPinnedBenchmarkCrops, CompressedOutputMatchesPinnedHashes) {
-    ExpectPinned(kBenchmarkCrops, sizeof kBenchmarkCrops / sizeof kBenchmarkCrops[0]);
-}
-
-TEST(PVRTCPinnedLayouts, CompressedOutputMatchesPinnedHashes) {
-    const Picture picture = roundtrip::MakePicture(roundtrip::Kind::CutOut, kLayoutSide);
-    for (const LayoutPin& pin : kLayouts) {
-        for (int cap : kThreadCaps) {
-            SetCompressorThreadCapForTesting(cap);
-            std::vector<uint8_t> data(
-                size_t(PVRTCDataSize(kLayoutSide, kLayoutSide, 0, pin.bpp == 4 ? 0 : 1)));
-            ASSERT_EQ(
-                CompressTexture(picture.rgba.data(), 1, kLayoutSide, kLayoutSide, 0, data.data(),
-                                uint32_t(pin.effort), 0, 0, pin.channels == 4 ? 1 : 0, pin.channels,
-                                pin.bpp, pin.variant, 0, 0, 0, nullptr),
-                0);
-            const uint64_t hash = roundtrip::DataHash(data);
-            EXPECT_EQ(hash, pin.hash) << "thread cap " << cap << ", pinned as\n    {"
-                                      << pin.channels << ", " << pin.variant << ", " << pin.bpp
-                                      << ", " << pin.effort << ", " << HashText(hash) << "},";
-        }
-    }
-    SetCompressorThreadCapForTesting(0);
-}
