@@ -150,7 +150,8 @@ constexpr size_t kTostringCallLimit = 200;
 // thread's), made by `make` in the room it keeps to: while a report or a value's text
 // calls the __tostring, the room that text gives the value; else, when a script calls
 // tostring, kValueTextLimit. When this text is cut, the value's text takes the cut
-// only if the __tostring gives this very text back.
+// only if the __tostring gives this very text back (and it is one of the last eight
+// different texts cut in that call, which the call keeps).
 std::string NativeText(const std::function<std::string(size_t room)>& make);
 
 // The Lua call stack of a state as text, optionally with each frame's locals, in at
