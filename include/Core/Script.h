@@ -227,7 +227,8 @@ void CollectGarbage(lua_State* L);
 // finalized, also one that only a finalized value held (a script thread's handle,
 // then the coroutine it held, then that coroutine's values). A finalizer that
 // raises is reported as a script error, and the finalizers queued behind it run all
-// the same, as Lua's own close of a state goes on. The bound keeps finalizers that
+// the same, as Lua's own close of a state goes on; out of memory is reported alike,
+// the collections' set-up included. The bound keeps finalizers that
 // make new values with finalizers from running for ever. Nothing once the scripts
 // have ended. For the orderly shutdown, once the script threads are released.
 void CollectAllGarbage();

@@ -848,6 +848,45 @@ private:
     size_t _frees = 0;
 };
 
+// The shutdown's collections (CollectAllGarbage), inside a protected call of the main
+// state, with the FreeCounter around its allocator as the argument: out of memory as
+// the two collecting functions are pushed, the error goes to that call. Each
+// collection, and each finish of its cycle after a finalizer raised, runs in a
+// protected call of its own, whose error is one finalizer's (which ran and is off the
+// queue) and is reported here.
+//
+// When to stop, by Lua 5.1's rules: a full collection frees every value that was
+// garbage when it began but the userdata it finalizes and what they hold, which only
+// the next collection frees. So a collection after the first that frees no block
+// shows that the one before it finalized nothing (or only values that their
+// finalizers stored again): no script has run since that one, and this one found no
+// garbage and ran no finalizer. The first collection may free nothing while it
+// finalizes, when all the garbage is finalized values. Nothing is allocated between
+// collections (the collecting functions are pushed once), so each free is a
+// collection's own.
+int CollectAllGarbageProtected(lua_State* L) {
+    const FreeCounter& counter = *static_cast<const FreeCounter*>(lua_touserdata(L, 1));
+    lua_pop(L, 1);
+    lua_pushcfunction(L, &CollectAll);
+    lua_pushcfunction(L, &FinishCycle);
+    for (int pass = 0; pass < kGarbageCollections; ++pass) {
+        const size_t freesBefore = counter.Frees();
+        lua_pushvalue(L, -2);
+        bool raised = lua_pcall(L, 0, 0, 0) != 0;
+        const bool clean = !raised;
+        while (raised) {
+            ErrorHandler(L);
+            lua_pop(L, 1);
+            lua_pushvalue(L, -1);
+            raised = lua_pcall(L, 0, 0, 0) != 0;
+        }
+        if (pass > 0 && clean && counter.Frees() == freesBefore) {
+            break;
+        }
+    }
+    return 0;
+}
+
 }  // namespace
 
 void CollectAllGarbage() {
@@ -856,33 +895,11 @@ void CollectAllGarbage() {
     if (L == nullptr || scriptsEnded) {
         return;
     }
-    // When to stop, by Lua 5.1's rules: a full collection frees every value that was
-    // garbage when it began but the userdata it finalizes and what they hold, which
-    // only the next collection frees. So a collection after the first that frees no
-    // block shows that the one before it finalized nothing (or only values that their
-    // finalizers stored again): no script has run since that one, and this one found
-    // no garbage and ran no finalizer. The first collection may free nothing while it
-    // finalizes, when all the garbage is finalized values. The frees are counted
-    // around the state's allocator, and nothing is allocated between collections (the
-    // collecting function is pushed once), so each free is a collection's own.
     FreeCounter counter(L);
-    lua_pushcfunction(L, &CollectAll);
-    for (int pass = 0; pass < kGarbageCollections; ++pass) {
-        const size_t freesBefore = counter.Frees();
-        lua_pushvalue(L, -1);
-        bool raised = lua_pcall(L, 0, 0, 0) != 0;
-        const bool clean = !raised;
-        // Each error is one finalizer's, which ran and is off the queue.
-        while (raised) {
-            ErrorHandler(L);
-            lua_pop(L, 1);
-            raised = lua_cpcall(L, &FinishCycle, nullptr) != 0;
-        }
-        if (pass > 0 && clean && counter.Frees() == freesBefore) {
-            break;
-        }
+    if (lua_cpcall(L, &CollectAllGarbageProtected, &counter) != 0) {
+        ErrorHandler(L);
+        lua_pop(L, 1);
     }
-    lua_pop(L, 1);
 }
 
 void EndScripts() {

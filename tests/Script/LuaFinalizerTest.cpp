@@ -7,6 +7,7 @@
 
 #include "Core/Script.h"
 #include "ScriptFixture.h"
+#include "Support/FailingAllocator.h"
 #include "Support/ReportRecorder.h"
 
 namespace scripttest {
@@ -98,6 +99,29 @@ chain[1] = nil
     Script::CollectAllGarbage();
     EXPECT_EQ(GlobalNumber("finalized"), 5);
     RunLua("held, finalized = nil");
+}
+
+// Out of memory at any allocation of the shutdown's collections, the set-up's
+// included: reported as a script error, and the program goes on.
+TEST_F(ScriptTest, CollectingAllGarbageOutOfMemoryIsReported) {
+    lua_State* L = Lua();
+    testsupport::AllocationSweep sweep(L, 20);
+    while (sweep.Next()) {
+        SCOPED_TRACE(sweep.Name());
+        testsupport::ReportRecorder reports;
+        sweep.Run([] { Script::CollectAllGarbage(); });
+        if (sweep.Failed()) {
+            ASSERT_EQ(reports.Count(), 1u);
+            EXPECT_EQ(reports.Last().message, "not enough memory");
+        } else {
+            EXPECT_EQ(reports.Count(), 0u);
+        }
+    }
+    EXPECT_GT(sweep.Tries(), 1);
+    EXPECT_LT(sweep.Tries(), 20);
+    RunLua("afterCollection = 'ran'");
+    EXPECT_EQ(GlobalString("afterCollection"), "ran");
+    RunLua("afterCollection = nil");
 }
 
 }  // namespace
