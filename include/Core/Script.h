@@ -150,7 +150,8 @@ constexpr size_t kTostringCallLimit = 200;
 // thread's), made by `make` in the room it keeps to: while a report or a value's text
 // calls the __tostring, the room that text gives the value; else, when a script calls
 // tostring, kValueTextLimit. When this text is cut, the value's text takes the cut
-// only if the __tostring gives this very text back.
+// only if the __tostring gives this very text back (and it is one of the last eight
+// different texts cut in that call, which the call keeps).
 std::string NativeText(const std::function<std::string(size_t room)>& make);
 
 // The Lua call stack of a state as text, optionally with each frame's locals, in at
@@ -219,16 +220,18 @@ void CollectGarbage();
 // The same in the given state.
 void CollectGarbage(lua_State* L);
 
-// Full collections of the main state under the global Lua lock, one after another,
-// until one after the first raises nothing and frees nothing (so the one before it
-// finalized nothing, and this one found no garbage), or kGarbageCollections of them
-// ran: so every value that is garbage is
-// finalized, also one that only a finalized value held (a script thread's handle,
-// then the coroutine it held, then that coroutine's values). A finalizer that
-// raises is reported as a script error, and the finalizers queued behind it run all
-// the same, as Lua's own close of a state goes on. The bound keeps finalizers that
-// make new values with finalizers from running for ever. Nothing once the scripts
-// have ended. For the orderly shutdown, once the script threads are released.
+// kGarbageCollections full collections of the main state under the global Lua lock,
+// one after another, inside a protected call: so every value that is garbage is
+// finalized, also one that only a finalized value held or that a finalizer let go (a
+// script thread's handle, then the coroutine it held, then that coroutine's values),
+// up to a chain of kGarbageCollections of them, whatever their finalizers store
+// again. Always all of them: a collection that ran finalizers which stored their
+// values again may free nothing, as one that found no garbage does, and Lua shows no
+// other sign of them. A finalizer that raises is reported as a script error, and the
+// finalizers queued behind it run all the same, as Lua's own close of a state goes
+// on; out of memory is reported alike. The bound keeps finalizers that make new
+// values with finalizers from running for ever. Nothing once the scripts have ended.
+// For the orderly shutdown, once the script threads are released.
 void CollectAllGarbage();
 constexpr int kGarbageCollections = 32;
 

@@ -819,34 +819,26 @@ int FinishCycle(lua_State* L) {
     return 0;
 }
 
-// The state's allocator with a count of the blocks it frees, put in front of the
-// allocator the state has while it lives.
-class FreeCounter {
-public:
-    explicit FreeCounter(lua_State* L) : _state(L) {
-        _allocate = lua_getallocf(L, &_data);
-        lua_setallocf(L, &Allocate, this);
-    }
-    ~FreeCounter() { lua_setallocf(_state, _allocate, _data); }
-    FreeCounter(const FreeCounter&) = delete;
-    FreeCounter& operator=(const FreeCounter&) = delete;
-
-    size_t Frees() const { return _frees; }
-
-private:
-    static void* Allocate(void* counter, void* block, size_t oldSize, size_t newSize) {
-        FreeCounter& self = *static_cast<FreeCounter*>(counter);
-        if (block != nullptr && newSize == 0) {
-            ++self._frees;
+// The shutdown's collections (CollectAllGarbage), inside a protected call of the main
+// state: out of memory as the two collecting functions are pushed, the error goes to
+// that call. Each collection, and each finish of its cycle after a finalizer raised,
+// runs in a protected call of its own, whose error is one finalizer's (which ran and
+// is off the queue) and is reported here.
+int CollectAllGarbageProtected(lua_State* L) {
+    lua_pushcfunction(L, &CollectAll);
+    lua_pushcfunction(L, &FinishCycle);
+    for (int pass = 0; pass < kGarbageCollections; ++pass) {
+        lua_pushvalue(L, -2);
+        bool raised = lua_pcall(L, 0, 0, 0) != 0;
+        while (raised) {
+            ErrorHandler(L);
+            lua_pop(L, 1);
+            lua_pushvalue(L, -1);
+            raised = lua_pcall(L, 0, 0, 0) != 0;
         }
-        return self._allocate(self._data, block, oldSize, newSize);
     }
-
-    lua_State* _state;
-    lua_Alloc _allocate = nullptr;
-    void* _data = nullptr;
-    size_t _frees = 0;
-};
+    return 0;
+}
 
 }  // namespace
 
@@ -856,33 +848,19 @@ void CollectAllGarbage() {
     if (L == nullptr || scriptsEnded) {
         return;
     }
-    // When to stop, by Lua 5.1's rules: a full collection frees every value that was
-    // garbage when it began but the userdata it finalizes and what they hold, which
-    // only the next collection frees. So a collection after the first that frees no
-    // block shows that the one before it finalized nothing (or only values that their
-    // finalizers stored again): no script has run since that one, and this one found
-    // no garbage and ran no finalizer. The first collection may free nothing while it
-    // finalizes, when all the garbage is finalized values. The frees are counted
-    // around the state's allocator, and nothing is allocated between collections (the
-    // collecting function is pushed once), so each free is a collection's own.
-    FreeCounter counter(L);
-    lua_pushcfunction(L, &CollectAll);
-    for (int pass = 0; pass < kGarbageCollections; ++pass) {
-        const size_t freesBefore = counter.Frees();
-        lua_pushvalue(L, -1);
-        bool raised = lua_pcall(L, 0, 0, 0) != 0;
-        const bool clean = !raised;
-        // Each error is one finalizer's, which ran and is off the queue.
-        while (raised) {
-            ErrorHandler(L);
-            lua_pop(L, 1);
-            raised = lua_cpcall(L, &FinishCycle, nullptr) != 0;
-        }
-        if (pass > 0 && clean && counter.Frees() == freesBefore) {
-            break;
-        }
+    // Always kGarbageCollections of them. Lua 5.1 frees what a full collection
+    // finalizes only in the next one, so a value that only a finalized value held, or
+    // that a finalizer let go, takes one more collection to be finalized in turn. No
+    // sign shows that a collection ran no finalizer: finalizers run with the debug
+    // hooks off, and a collection whose finalizers all stored their values again
+    // (and let go of nothing but values with finalizers) may free and allocate
+    // nothing, as one that found no garbage does. So every collection runs: every
+    // value that a chain of up to kGarbageCollections finalizers reaches is
+    // finalized, whatever those finalizers store again.
+    if (lua_cpcall(L, &CollectAllGarbageProtected, nullptr) != 0) {
+        ErrorHandler(L);
+        lua_pop(L, 1);
     }
-    lua_pop(L, 1);
 }
 
 void EndScripts() {

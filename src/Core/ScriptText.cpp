@@ -70,14 +70,21 @@ TextBudget& Budget() {
 // How many times a bound has left something out of a value's text (CutWatch).
 size_t cutsMade = 0;
 
+// How many of the texts cut in one call of a __tostring the call keeps (TostringCall):
+// the last ones made, each different, at most kValueTextLimit bytes each.
+constexpr size_t kKeptCutTexts = 8;
+
 // A call of a value's __tostring that a text makes (PushTostringText), for its
 // lifetime: it gives an engine class's __tostring (NativeText) the room of the value's
 // text, and keeps the cuts made in the call apart from those of the text that made it.
 // Those cuts are of texts the __tostring made, and of them only the one it gives back
 // is the value's text: a script's __tostring may take tostring of a big set, which is
 // cut, and give back "ok". So the count of cuts is set back when the call ends; an
-// engine __tostring whose own text was cut leaves that text here (the last one), and
-// the value's text takes the cut only when the call gave back that very text.
+// engine __tostring whose own text was cut leaves that text here, and the value's
+// text takes the cut only when the call gave back one of those very texts. The call
+// keeps the last kKeptCutTexts different ones, so that its memory and the work of
+// each cut stay bounded however many texts a script cuts in it: a text cut before
+// them that it gives back is taken as not cut.
 class TostringCall {
 public:
     explicit TostringCall(size_t room)
@@ -96,28 +103,36 @@ public:
 
     size_t Room() const { return room_; }
 
+    // Keeps a text that an engine __tostring cut in the call, as the last one made.
     void KeepCutText(const std::string& text) {
-        cutText_ = text;
-        hasCutText_ = true;
+        const auto same = std::find(cutTexts_.begin(), cutTexts_.end(), text);
+        if (same != cutTexts_.end()) {
+            cutTexts_.erase(same);
+        } else if (cutTexts_.size() == kKeptCutTexts) {
+            cutTexts_.erase(cutTexts_.begin());
+        }
+        cutTexts_.push_back(text);
     }
 
-    // Whether the value on top of W, the call's result, is the text an engine
-    // __tostring cut in it.
+    // Whether the value on top of W, the call's result, is one of the texts an engine
+    // __tostring cut in it that the call keeps.
     bool GaveCutText(lua_State* W) const {
-        if (!hasCutText_ || lua_type(W, -1) != LUA_TSTRING) {
+        if (cutTexts_.empty() || lua_type(W, -1) != LUA_TSTRING) {
             return false;
         }
         size_t length = 0;
         const char* s = lua_tolstring(W, -1, &length);
-        return length == cutText_.size() && cutText_.compare(0, length, s, length) == 0;
+        return std::any_of(cutTexts_.begin(), cutTexts_.end(), [s, length](const std::string& cut) {
+            return cut.size() == length && cut.compare(0, length, s, length) == 0;
+        });
     }
 
 private:
     size_t room_;
     size_t cutsBefore_;
     TostringCall* previous_;
-    std::string cutText_;
-    bool hasCutText_ = false;
+    // The last kKeptCutTexts different texts cut in the call, the last made at the end.
+    std::vector<std::string> cutTexts_;
 };
 
 TostringCall* TostringCall::current = nullptr;

@@ -1,12 +1,14 @@
 // Finalizers of bound objects (a class's "__finalize") run inside Lua's collection,
 // which may start in any allocation: an error of one is reported as a script error
-// and goes no further, and the collection finalizes the rest.
+// and goes no further, and the collection finalizes the rest. The shutdown's
+// collections run every finalizer that garbage reaches.
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "Core/Script.h"
 #include "ScriptFixture.h"
+#include "Support/FailingAllocator.h"
 #include "Support/ReportRecorder.h"
 
 namespace scripttest {
@@ -80,24 +82,71 @@ TEST_F(ScriptTest, AFinalizersErrorIsReportedAndTheCollectionGoesOn) {
 
 // Garbage that is nothing but values with finalizers, each of which lets the next go:
 // every collection finalizes one and frees none of what it finalizes (that is the
-// next collection's), so only collecting until one frees nothing runs them all.
+// next collection's), so it takes a collection for each; also when finalizers store
+// their value again, so that what a collection finalizes is never freed at all.
+struct FinalizerChain {
+    const char* what;
+    // The links of the chain whose finalizer stores its value again (kept[i] = self).
+    const char* storesAgain;
+};
+const FinalizerChain kFinalizerChains[] = {
+    {"each finalizer lets the next go", "{}"},
+    {"the first also stores its value again", "{true}"},
+    {"every one also stores its value again", "{true, true, true, true, true}"},
+};
+
 TEST_F(ScriptTest, CollectingAllGarbageRunsFinalizersThatOnlyFinalizersReach) {
     Lua();
-    RunLua(R"lua(
-finalized = 0
+    for (const FinalizerChain& c : kFinalizerChains) {
+        SCOPED_TRACE(c.what);
+        // Each chain counts its own finalizers, whatever is left of the one before. kept
+        // has its slots already, so that a collection that runs only finalizers which
+        // store their value again frees nothing at all.
+        RunLua(std::string("local storesAgain = ") + c.storesAgain + R"lua(
+local tally = {finalized = 0}
+local kept = {false, false, false, false, false}
 local chain = {}
-held = chain
+held = {tally = tally, kept = kept, chain = chain}
 for i = 1, 5 do
   local p = newproxy(true)
-  getmetatable(p).__gc = function() finalized = finalized + 1; chain[i + 1] = nil end
+  getmetatable(p).__gc = function(self)
+    tally.finalized = tally.finalized + 1
+    if storesAgain[i] then kept[i] = self end
+    chain[i + 1] = nil
+  end
   chain[i] = p
 end
 collectgarbage('collect')
 chain[1] = nil
 )lua");
-    Script::CollectAllGarbage();
-    EXPECT_EQ(GlobalNumber("finalized"), 5);
-    RunLua("held, finalized = nil");
+        Script::CollectAllGarbage();
+        RunLua("finalized = held.tally.finalized");
+        EXPECT_EQ(GlobalNumber("finalized"), 5);
+        RunLua("held, finalized = nil");
+    }
+}
+
+// Out of memory at any allocation of the shutdown's collections, the set-up's
+// included: reported as a script error, and the program goes on.
+TEST_F(ScriptTest, CollectingAllGarbageOutOfMemoryIsReported) {
+    lua_State* L = Lua();
+    testsupport::AllocationSweep sweep(L, 20);
+    while (sweep.Next()) {
+        SCOPED_TRACE(sweep.Name());
+        testsupport::ReportRecorder reports;
+        sweep.Run([] { Script::CollectAllGarbage(); });
+        if (sweep.Failed()) {
+            ASSERT_EQ(reports.Count(), 1u);
+            EXPECT_EQ(reports.Last().message, "not enough memory");
+        } else {
+            EXPECT_EQ(reports.Count(), 0u);
+        }
+    }
+    EXPECT_GT(sweep.Tries(), 1);
+    EXPECT_LT(sweep.Tries(), 20);
+    RunLua("afterCollection = 'ran'");
+    EXPECT_EQ(GlobalString("afterCollection"), "ran");
+    RunLua("afterCollection = nil");
 }
 
 }  // namespace

@@ -291,15 +291,33 @@ TEST_F(ReportBoundsTest, AnEntryIsTakenAsCutOnlyByItsOwnCut) {
 
 // An engine value's text cut to the room of its entry is the entry's cut, as a long
 // string's is: a set's text ends at it and counts the entries after it, whether the
-// value's __tostring is the engine's or a script's that gives that text back.
+// value's __tostring is the engine's or a script's that gives that text back, also
+// when it cut other texts after it (up to the eight a call keeps).
 TEST_F(ReportBoundsTest, AnEngineTextCutToItsRoomEndsASetsText) {
     lua_State* L = Lua();
-    // Short entries: the set's text, cut, fills its room to within one of them.
+    // Short entries: the set's text, cut, fills its room to within one of them. The
+    // others are cut as well, each to a text of its own.
     RunLua(
-        "many = VariableSet() for i = 1, 2000 do many:setInt('k' .. i, i) end\n"
+        "local function Many(step)\n"
+        "  local set = VariableSet() for i = 1, 2000 do set:setInt('k' .. i, i * step) end\n"
+        "  return set\n"
+        "end\n"
+        "many = Many(1)\n"
+        "local others = {} for step = 2, 8 do others[step] = Many(step) end\n"
         "givesManyBack = newproxy(true)\n"
-        "getmetatable(givesManyBack).__tostring = function() return tostring(many) end");
-    for (const char* name : {"many", "givesManyBack"}) {
+        "getmetatable(givesManyBack).__tostring = function() return tostring(many) end\n"
+        "givesTheFirstOfTwoBack = newproxy(true)\n"
+        "getmetatable(givesTheFirstOfTwoBack).__tostring = function()\n"
+        "  local first = tostring(many) local _ = tostring(others[2]) return first\n"
+        "end\n"
+        "givesTheFirstOfEightBack = newproxy(true)\n"
+        "getmetatable(givesTheFirstOfEightBack).__tostring = function()\n"
+        "  local first = tostring(many)\n"
+        "  for step = 2, 8 do local _ = tostring(others[step]) end\n"
+        "  return first\n"
+        "end");
+    for (const char* name :
+         {"many", "givesManyBack", "givesTheFirstOfTwoBack", "givesTheFirstOfEightBack"}) {
         SCOPED_TRACE(name);
         const luabind::object value = luabind::globals(L)[name];
         size_t shown = 0;
@@ -315,7 +333,7 @@ TEST_F(ReportBoundsTest, AnEngineTextCutToItsRoomEndsASetsText) {
         EXPECT_GT(shown, 0u);
         EXPECT_TRUE(goingOn.empty()) << goingOn.size() << " fillers, the first " << goingOn.front();
     }
-    RunLua("many, givesManyBack = nil");
+    RunLua("many, givesManyBack, givesTheFirstOfTwoBack, givesTheFirstOfEightBack = nil");
 }
 
 // The count of frames in the unbounded trace of the calling state, without locals.
