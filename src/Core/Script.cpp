@@ -819,27 +819,6 @@ int FinishCycle(lua_State* L) {
     return 0;
 }
 
-// The shutdown's collections (CollectAllGarbage), inside a protected call of the main
-// state: out of memory as the two collecting functions are pushed, the error goes to
-// that call. Each collection, and each finish of its cycle after a finalizer raised,
-// runs in a protected call of its own, whose error is one finalizer's (which ran and
-// is off the queue) and is reported here.
-int CollectAllGarbageProtected(lua_State* L) {
-    lua_pushcfunction(L, &CollectAll);
-    lua_pushcfunction(L, &FinishCycle);
-    for (int pass = 0; pass < kGarbageCollections; ++pass) {
-        lua_pushvalue(L, -2);
-        bool raised = lua_pcall(L, 0, 0, 0) != 0;
-        while (raised) {
-            ErrorHandler(L);
-            lua_pop(L, 1);
-            lua_pushvalue(L, -1);
-            raised = lua_pcall(L, 0, 0, 0) != 0;
-        }
-    }
-    return 0;
-}
-
 }  // namespace
 
 void CollectAllGarbage() {
@@ -857,9 +836,19 @@ void CollectAllGarbage() {
     // nothing, as one that found no garbage does. So every collection runs: every
     // value that a chain of up to kGarbageCollections finalizers reaches is
     // finalized, whatever those finalizers store again.
-    if (lua_cpcall(L, &CollectAllGarbageProtected, nullptr) != 0) {
-        ErrorHandler(L);
-        lua_pop(L, 1);
+    //
+    // Each collection, and each finish of its cycle after a finalizer raised, is a
+    // protected call of its own, made on no Lua frame, so that a report shows the
+    // finalizer's error alone; lua_cpcall makes its function inside the protected
+    // call, so that out of memory there is reported too. An error is one
+    // finalizer's, which ran and is off the queue.
+    for (int pass = 0; pass < kGarbageCollections; ++pass) {
+        bool raised = lua_cpcall(L, &CollectAll, nullptr) != 0;
+        while (raised) {
+            ErrorHandler(L);
+            lua_pop(L, 1);
+            raised = lua_cpcall(L, &FinishCycle, nullptr) != 0;
+        }
     }
 }
 

@@ -126,11 +126,11 @@ chain[1] = nil
     }
 }
 
-// Out of memory at any allocation of the shutdown's collections, the set-up's
-// included: reported as a script error, and the program goes on.
+// Out of memory at any allocation of the shutdown's collections, each protected
+// call's set-up included: reported as a script error, and the program goes on.
 TEST_F(ScriptTest, CollectingAllGarbageOutOfMemoryIsReported) {
     lua_State* L = Lua();
-    testsupport::AllocationSweep sweep(L, 20);
+    testsupport::AllocationSweep sweep(L, 100);
     while (sweep.Next()) {
         SCOPED_TRACE(sweep.Name());
         testsupport::ReportRecorder reports;
@@ -143,7 +143,7 @@ TEST_F(ScriptTest, CollectingAllGarbageOutOfMemoryIsReported) {
         }
     }
     EXPECT_GT(sweep.Tries(), 1);
-    EXPECT_LT(sweep.Tries(), 20);
+    EXPECT_LT(sweep.Tries(), 100);
     RunLua("afterCollection = 'ran'");
     EXPECT_EQ(GlobalString("afterCollection"), "ran");
     RunLua("afterCollection = nil");
