@@ -4,8 +4,8 @@
 // the script wrote), finalizers that only a second or third collection reaches or
 // that raise, a finalizer or a frame that never returns (no signal but SIGKILL
 // ended it), a script blocked in a read or a write whose lock the end at once waited
-// for, the program's first moments (the signal's default action ended it), a script
-// waiting in os.execute (which
+// for, the program's first moments (the signal's default action ended it; a second
+// signal there left the log's page open), a script waiting in os.execute (which
 // ignored Ctrl+C meanwhile), an X server gone with the signal (the end sent it
 // requests), and a program started with a signal ignored (the signal ended it); and
 // the programs a script starts, which once inherited an ignored SIGPIPE and the
@@ -475,36 +475,58 @@ TEST_F(ProgramSignalEndToEnd, ASecondSignalEndsWhateverAScriptWaitsIn) {
     }
 }
 
-// A signal in the program's first moments, as soon as its log exists (well before
-// its application does), takes the orderly end like any other.
-TEST_F(ProgramSignalEndToEnd, ASignalWhileTheProgramStartsTakesTheOrderlyEnd) {
-    const fs::path folder = WriteGameFolder("program_signal_start", "WriteMessage('started')\n");
-    fs::create_directories(folder / "write_directory");
-    const int watch = inotify_init1(IN_CLOEXEC);
-    ASSERT_GE(watch, 0);
-    ASSERT_GE(inotify_add_watch(watch, (folder / "write_directory").c_str(), IN_CREATE), 0);
-    std::unique_ptr<testsupport::ChildGuard> program = Start(folder);
-    ASSERT_TRUE(program);
-    bool created = false;
-    alignas(inotify_event) char events[4096];
-    while (!created) {
-        pollfd readable{watch, POLLIN, 0};
-        ASSERT_EQ(poll(&readable, 1, static_cast<int>(testsupport::kPatienceSeconds * 1000)), 1)
-            << "no log\n"
-            << Tails(folder);
-        const ssize_t n = read(watch, events, sizeof(events));
-        for (ssize_t at = 0; at < n;) {
-            const inotify_event* event = reinterpret_cast<const inotify_event*>(events + at);
-            created = created || (event->len > 0 && std::strcmp(event->name, "log.htm") == 0);
-            at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+// Signals in the program's first moments, as soon as its log exists (well before its
+// application does): one takes the orderly end like any other, and a second one, sent
+// once the first has been taken, the end at once, through the log as at any other time.
+TEST_F(ProgramSignalEndToEnd, SignalsAsSoonAsTheLogExistsEndTheProgramAsAtAnyOtherTime) {
+    struct Case {
+        const char* what;
+        int first;
+        int second;  // 0: none
+    };
+    const Case cases[] = {
+        {"one signal", SIGTERM, 0},
+        {"a second one at once", SIGTERM, SIGINT},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path folder =
+            WriteGameFolder("program_signal_start", "WriteMessage('started')\n");
+        fs::create_directories(folder / "write_directory");
+        const int watch = inotify_init1(IN_CLOEXEC);
+        ASSERT_GE(watch, 0);
+        ASSERT_GE(inotify_add_watch(watch, (folder / "write_directory").c_str(), IN_CREATE), 0);
+        std::unique_ptr<testsupport::ChildGuard> program = Start(folder);
+        ASSERT_TRUE(program);
+        bool created = false;
+        alignas(inotify_event) char events[4096];
+        while (!created) {
+            pollfd readable{watch, POLLIN, 0};
+            ASSERT_EQ(poll(&readable, 1, static_cast<int>(testsupport::kPatienceSeconds * 1000)), 1)
+                << "no log\n"
+                << Tails(folder);
+            const ssize_t n = read(watch, events, sizeof(events));
+            for (ssize_t at = 0; at < n;) {
+                const inotify_event* event = reinterpret_cast<const inotify_event*>(events + at);
+                created = created || (event->len > 0 && std::strcmp(event->name, "log.htm") == 0);
+                at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+            }
         }
-    }
-    ASSERT_EQ(kill(program->Pid(), SIGTERM), 0);
-    close(watch);
-    ASSERT_TRUE(testsupport::WaitForGameEnd(*program)) << "the program goes on\n" << Tails(folder);
+        close(watch);
+        if (c.second == 0) {
+            ASSERT_EQ(kill(program->Pid(), c.first), 0);
+        } else {
+            Signal(*program, c.first);
+            ASSERT_EQ(kill(program->Pid(), c.second), 0);
+        }
+        ASSERT_TRUE(testsupport::WaitForGameEnd(*program)) << "the program goes on\n"
+                                                           << Tails(folder);
 
-    const std::string log = ExpectEndedCleanly(*program, folder, 0);
-    EXPECT_TRUE(Contains(log, "Application shutdown!")) << Tail(log);
+        const std::string log =
+            ExpectEndedCleanly(*program, folder, c.second == 0 ? 0 : 128 + c.second);
+        EXPECT_EQ(Contains(log, "Application shutdown!"), c.second == 0) << Tail(log);
+        EXPECT_EQ(Contains(log, "A second termination signal came"), c.second != 0) << Tail(log);
+    }
 }
 
 // A program started with a termination signal ignored, as nohup starts it (SIGHUP)
