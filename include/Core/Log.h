@@ -2,7 +2,7 @@
 // in the order in which it was written.
 //
 // The sinks are in Core/LogSinks.h. Any thread may log. Depends on reference
-// counting and the checks.
+// counting, the checks and the platform's termination signals.
 #pragma once
 
 #include <chrono>
@@ -43,7 +43,12 @@ public:
     Logger(const Logger&) = delete;
     Logger& operator=(const Logger&) = delete;
 
-    // The engine's log. Built on first use, together with the log-writer thread.
+    // The engine's log. Built on first use, together with the log-writer thread. From
+    // then until exit() destroys it, a second termination signal (Platform/QuitMessage.h)
+    // ends the process through it: the C streams written out, the error "A second
+    // termination signal came before the program had ended: it ends at once with status
+    // N" through EndAtOnce (the sinks ended, the HTML page closed), status N = 128 + the
+    // signal's number. So a page added to it at any time gets that end.
     static Logger& Instance();
 
     // Hands the message to every sink, in the order the sinks were added. A message

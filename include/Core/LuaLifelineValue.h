@@ -25,6 +25,8 @@
 #include <utility>
 
 #include <boost/intrusive_ptr.hpp>
+// luabind's instance holder uses these without including them.
+#include <boost/mpl/bool.hpp>
 #include <lua.hpp>
 #include <luabind/detail/inheritance.hpp>
 #include <luabind/detail/instance_holder.hpp>

@@ -32,8 +32,13 @@ bool TakeQuitMessage();
 // From now on SIGTERM, SIGINT and SIGHUP post the quit message instead of ending
 // the process, the first one; any later one ends the process at once (above).
 // Caught, not ignored: the programs the process starts get them at their default.
+// But one that the process was started with ignored (nohup's SIGHUP, the SIGINT of a
+// background job that a shell without a terminal starts) stays ignored, as Unix
+// programs leave it, here and in the programs the process starts. The first call
+// finds which are; a later call installs over none of those either.
 // A program calls it in its first moments (before its static set-up), so that a
-// signal that comes while it starts waits for the orderly end too; calling it again
+// signal that comes while it starts waits for the orderly end too, and so that the
+// first call sees the signals as the process was started with them; calling it again
 // changes nothing.
 void RouteTerminationSignalsToQuitMessage();
 

@@ -8,8 +8,10 @@
 // the process set (the quit message's, Platform/QuitMessage.h) as at any other time
 // while the command runs on, and a SIGQUIT has the effect it has anywhere else. The command gets
 // SIGINT and SIGQUIT at their defaults unless the process ignores them (then ignored, as system()
-// and exec leave them), the calling thread's signal mask and the process's environment; it runs in
-// the process's process group, so a terminal's Ctrl+C reaches it as before.
+// and exec leave them), every other signal as exec leaves it (a caught one at its default, an
+// ignored one ignored: SIGTERM or SIGHUP too when the process was started with it ignored,
+// Platform/QuitMessage.h), the calling thread's signal mask and the process's environment; it runs
+// in the process's process group, so a terminal's Ctrl+C reaches it as before.
 #pragma once
 
 namespace Platform {

@@ -61,6 +61,8 @@ void WakeWaiters() {
     errno = savedErrno;
 }
 
+const int kTerminationSignals[] = {SIGTERM, SIGINT, SIGHUP};
+
 // The termination signals that have come since they were routed, and the second one.
 std::atomic<int> terminationSignals{0};
 std::atomic<int> secondTerminationSignal{0};
@@ -157,7 +159,22 @@ void RouteTerminationSignalsToQuitMessage() {
     EndAtOnceRequest();
     static std::once_flag started;
     std::call_once(started, [] { std::thread(&EndWhenAsked).detach(); });
-    const int signals[] = {SIGTERM, SIGINT, SIGHUP};
+    // A signal that the process was started with ignored stays ignored, as Unix
+    // programs leave it (nohup starts a program so with SIGHUP, a shell that runs no
+    // terminal its background jobs with SIGINT), in the process and, since exec keeps
+    // it, in the programs it starts. The first call finds the dispositions the
+    // process started with; a later one installs over none of those either.
+    static const sigset_t ignoredAtStart = [] {
+        sigset_t ignored;
+        sigemptyset(&ignored);
+        for (int signal : kTerminationSignals) {
+            struct sigaction current {};
+            if (sigaction(signal, nullptr, &current) == 0 && current.sa_handler == SIG_IGN) {
+                sigaddset(&ignored, signal);
+            }
+        }
+        return ignored;
+    }();
     struct sigaction action {};
     action.sa_handler = OnTerminationSignal;
     // The mask keeps a second signal from interrupting the handler on the thread that
@@ -166,12 +183,14 @@ void RouteTerminationSignalsToQuitMessage() {
     // another signal at the same moment: the count is one atomic step, so each
     // signal gets a place of its own all the same.
     sigemptyset(&action.sa_mask);
-    for (int signal : signals) {
+    for (int signal : kTerminationSignals) {
         sigaddset(&action.sa_mask, signal);
     }
     action.sa_flags = SA_RESTART;
-    for (int signal : signals) {
-        sigaction(signal, &action, nullptr);
+    for (int signal : kTerminationSignals) {
+        if (sigismember(&ignoredAtStart, signal) == 0) {
+            sigaction(signal, &action, nullptr);
+        }
     }
 }
 

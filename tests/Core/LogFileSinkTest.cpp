@@ -1,3 +1,5 @@
+#include <signal.h>
+
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
@@ -13,6 +15,7 @@
 
 #include "Core/Log.h"
 #include "Core/LogSinks.h"
+#include "Platform/QuitMessage.h"
 #include "Support/ReportRecorder.h"
 
 namespace {
@@ -196,6 +199,43 @@ TEST_F(LogFileSink, EngineLogClosesItsPageAtExit) {
     EXPECT_NE(page.find("line 199</font>"), std::string::npos);
     ASSERT_NE(page.rfind("last words"), std::string::npos) << page;
     EXPECT_EQ(page.substr(page.rfind("last words")), "last words</font><br/>\n</body></html>");
+}
+
+// A second termination signal ends the process through the engine's log from the
+// moment the log exists, whatever else does not exist yet: here, as in the real
+// program between opening its page and building its application, there is no
+// application. The status is 128 + the second signal's number, and the page gets the
+// error and its end.
+TEST_F(LogFileSink, ASecondSignalEndsTheProcessThroughTheEngineLog) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    std::error_code ignored;
+    fs::remove(PathOf("signal.htm"), ignored);
+    EXPECT_EXIT(
+        {
+            Log::Logger::Instance().AddSink(new Log::HtmlFileLogSink(PathOf("signal.htm"), true));
+            WriteMessage("the page exists");
+            // Caught whatever the test's runner left ignored: they are routed only over a
+            // signal that the first routing finds not ignored.
+            signal(SIGINT, SIG_DFL);
+            signal(SIGTERM, SIG_DFL);
+            Platform::RouteTerminationSignalsToQuitMessage();
+            // In this order whether each is handled before raise returns or both once
+            // this thread can take them (ThreadSanitizer's way): by their numbers.
+            raise(SIGINT);
+            raise(SIGTERM);
+            // The end runs on a thread of its own.
+            for (;;) {
+                std::this_thread::sleep_for(std::chrono::seconds(1));
+            }
+        },
+        testing::ExitedWithCode(128 + SIGTERM), "");
+    const std::string page = Read("signal.htm");
+    EXPECT_NE(page.find("the page exists</font>"), std::string::npos) << page;
+    const std::string error =
+        "A second termination signal came before the program had ended: it ends at once with "
+        "status 143";
+    ASSERT_NE(page.find(error), std::string::npos) << page;
+    EXPECT_EQ(page.substr(page.find(error)), error + "</font><br/>\n</body></html>");
 }
 
 // A sink whose write of one message never returns until the test lets it, as the

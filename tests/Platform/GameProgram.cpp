@@ -108,6 +108,11 @@ pid_t StartGameProgram(const fs::path& folder, const std::string& output,
         standard.sa_handler = SIG_DFL;
         sigaction(signal, &standard, nullptr);
     }
+    for (int signal : options.ignored) {
+        struct sigaction ignore {};
+        ignore.sa_handler = SIG_IGN;
+        sigaction(signal, &ignore, nullptr);
+    }
     sigset_t none;
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);

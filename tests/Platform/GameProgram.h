@@ -48,22 +48,26 @@ extern const char kFramesRunScript[];
 
 // What a test may change of the program's start: descriptors of the test's own for
 // its standard input and for its standard output and error (-1: the test's standard
-// input, and the output file), and a process group of its own, whose leader it is,
+// input, and the output file), a process group of its own, whose leader it is,
 // as a shell starts a job: a signal to the group (a terminal's Ctrl+C) reaches the
-// program and every program it started. Make the descriptors close-on-exec (pipe2
-// with O_CLOEXEC): the program then gets them as its standard streams only.
+// program and every program it started; and signals it starts with ignored, as
+// `nohup` (SIGHUP) or `env --ignore-signal` start a program. Make the descriptors
+// close-on-exec (pipe2 with O_CLOEXEC): the program then gets them as its standard
+// streams only.
 struct StartOptions {
     int input = -1;
     int output = -1;
     bool ownGroup = false;
+    std::vector<int> ignored;
 };
 
 // Starts the program in the game folder, its standard output and error going to
 // the file `output` (a path from the test's working folder), with the test's
 // environment and the "NAME=value" entries of `environment` (which win over the
 // test's; an entry "NAME" alone leaves that variable out). The program starts with
-// every signal at its default and none blocked, as a shell started from a terminal
-// starts it, whatever the test's runner left to the test. Answers the program's
+// every signal at its default but those the options ignore, and none blocked, as a
+// shell started from a terminal starts it, whatever the test's runner left to the
+// test. Answers the program's
 // process id, or -1 when no process was made.
 pid_t StartGameProgram(const std::filesystem::path& folder, const std::string& output,
                        const std::vector<std::string>& environment = {},

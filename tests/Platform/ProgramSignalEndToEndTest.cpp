@@ -4,10 +4,13 @@
 // the script wrote), finalizers that only a second or third collection reaches or
 // that raise, a finalizer or a frame that never returns (no signal but SIGKILL
 // ended it), a script blocked in a read or a write whose lock the end at once waited
-// for, the program's first moments (the signal's default action ended it), a script
-// waiting in os.execute (which ignored Ctrl+C meanwhile), and an X server gone with
-// the signal (the end sent it requests); and the programs a script starts, which
-// once inherited an ignored SIGPIPE and the engine's own descriptors.
+// for, the program's first moments (the signal's default action ended it; a second
+// signal there left the log's page open), a script waiting in os.execute (which
+// ignored Ctrl+C meanwhile), an X server gone with the signal (the end sent it
+// requests), and a program started with a signal ignored (the signal ended it); and
+// the programs a script starts, which once inherited an ignored SIGPIPE and the
+// engine's own descriptors, and got a signal that the program was started with
+// ignored at its default.
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
@@ -472,36 +475,130 @@ TEST_F(ProgramSignalEndToEnd, ASecondSignalEndsWhateverAScriptWaitsIn) {
     }
 }
 
-// A signal in the program's first moments, as soon as its log exists (well before
-// its application does), takes the orderly end like any other.
-TEST_F(ProgramSignalEndToEnd, ASignalWhileTheProgramStartsTakesTheOrderlyEnd) {
-    const fs::path folder = WriteGameFolder("program_signal_start", "WriteMessage('started')\n");
-    fs::create_directories(folder / "write_directory");
-    const int watch = inotify_init1(IN_CLOEXEC);
-    ASSERT_GE(watch, 0);
-    ASSERT_GE(inotify_add_watch(watch, (folder / "write_directory").c_str(), IN_CREATE), 0);
-    std::unique_ptr<testsupport::ChildGuard> program = Start(folder);
-    ASSERT_TRUE(program);
-    bool created = false;
-    alignas(inotify_event) char events[4096];
-    while (!created) {
-        pollfd readable{watch, POLLIN, 0};
-        ASSERT_EQ(poll(&readable, 1, static_cast<int>(testsupport::kPatienceSeconds * 1000)), 1)
-            << "no log\n"
+// Signals in the program's first moments, as soon as its log exists (well before its
+// application does): one takes the orderly end like any other, and a second one, sent
+// once the first has been taken, the end at once, through the log as at any other time.
+TEST_F(ProgramSignalEndToEnd, SignalsAsSoonAsTheLogExistsEndTheProgramAsAtAnyOtherTime) {
+    struct Case {
+        const char* what;
+        int first;
+        int second;  // 0: none
+    };
+    const Case cases[] = {
+        {"one signal", SIGTERM, 0},
+        {"a second one at once", SIGTERM, SIGINT},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path folder =
+            WriteGameFolder("program_signal_start", "WriteMessage('started')\n");
+        fs::create_directories(folder / "write_directory");
+        const int watch = inotify_init1(IN_CLOEXEC);
+        ASSERT_GE(watch, 0);
+        ASSERT_GE(inotify_add_watch(watch, (folder / "write_directory").c_str(), IN_CREATE), 0);
+        std::unique_ptr<testsupport::ChildGuard> program = Start(folder);
+        ASSERT_TRUE(program);
+        bool created = false;
+        alignas(inotify_event) char events[4096];
+        while (!created) {
+            pollfd readable{watch, POLLIN, 0};
+            ASSERT_EQ(poll(&readable, 1, static_cast<int>(testsupport::kPatienceSeconds * 1000)), 1)
+                << "no log\n"
+                << Tails(folder);
+            const ssize_t n = read(watch, events, sizeof(events));
+            for (ssize_t at = 0; at < n;) {
+                const inotify_event* event = reinterpret_cast<const inotify_event*>(events + at);
+                created = created || (event->len > 0 && std::strcmp(event->name, "log.htm") == 0);
+                at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+            }
+        }
+        close(watch);
+        if (c.second == 0) {
+            ASSERT_EQ(kill(program->Pid(), c.first), 0);
+        } else {
+            Signal(*program, c.first);
+            ASSERT_EQ(kill(program->Pid(), c.second), 0);
+        }
+        ASSERT_TRUE(testsupport::WaitForGameEnd(*program)) << "the program goes on\n"
+                                                           << Tails(folder);
+
+        const std::string log =
+            ExpectEndedCleanly(*program, folder, c.second == 0 ? 0 : 128 + c.second);
+        EXPECT_EQ(Contains(log, "Application shutdown!"), c.second == 0) << Tail(log);
+        EXPECT_EQ(Contains(log, "A second termination signal came"), c.second != 0) << Tail(log);
+    }
+}
+
+// A program started with a termination signal ignored, as nohup starts it (SIGHUP)
+// or a shell without a terminal starts a background job (SIGINT): that signal stays
+// ignored. The program runs on after it until another signal asks for the orderly
+// end, and the programs its scripts start get it ignored too, as do those of any
+// Unix program so started.
+TEST_F(ProgramSignalEndToEnd, ASignalIgnoredAtStartStaysIgnored) {
+    struct Case {
+        const char* how;
+        int ignored;
+        int end;  // the signal that then ends the program
+    };
+    const Case cases[] = {
+        {"as nohup starts it", SIGHUP, SIGTERM},
+        {"as a background job of a shell without a terminal", SIGINT, SIGTERM},
+        {"with SIGTERM ignored", SIGTERM, SIGINT},
+    };
+    // "the program went on" comes two frames after the frame that sees the file "go":
+    // a signal that asked for the end lets no frame follow the one it came in.
+    const char script[] = R"lua(
+os.execute("grep '^SigIgn:' /proc/self/status > execute.txt")
+local popen = io.popen("grep '^SigIgn:' /proc/self/status")
+local out = io.open("popen.txt", "w")
+out:write(popen:read("*a"))
+out:close()
+popen:close()
+local frames, sawGo = 0, nil
+local function frame()
+  frames = frames + 1
+  if frames == 10 then WriteMessage("frames run") end
+  local go = not sawGo and io.open("go")
+  if go then
+    go:close()
+    sawGo = frames
+  end
+  if sawGo and frames == sawGo + 2 then WriteMessage("the program went on") end
+  FX(seq(sleep(0.001), lua(frame)))
+end
+FX(seq(sleep(0.001), lua(frame)))
+)lua";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        const fs::path folder = WriteGameFolder("program_signal_ignored", script);
+        testsupport::StartOptions options;
+        options.ignored = {c.ignored};
+        std::unique_ptr<testsupport::ChildGuard> program = Start(folder, {"CI=1"}, options);
+        ASSERT_TRUE(program);
+        ASSERT_TRUE(testsupport::WaitForGameLog(*program, folder, "frames run")) << Tails(folder);
+        Signal(*program, c.ignored);
+        std::ofstream(folder / "go").flush();
+        ASSERT_TRUE(testsupport::WaitForGameLog(*program, folder, "the program went on"))
+            << strsignal(c.ignored) << " ended the program\n"
             << Tails(folder);
-        const ssize_t n = read(watch, events, sizeof(events));
-        for (ssize_t at = 0; at < n;) {
-            const inotify_event* event = reinterpret_cast<const inotify_event*>(events + at);
-            created = created || (event->len > 0 && std::strcmp(event->name, "log.htm") == 0);
-            at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+        Signal(*program, c.end);
+        ASSERT_TRUE(testsupport::WaitForGameEnd(*program)) << "the program goes on\n"
+                                                           << Tails(folder);
+
+        const std::string log = ExpectEndedCleanly(*program, folder, 0);
+        EXPECT_TRUE(Contains(log, "Application shutdown!")) << Tail(log);
+        EXPECT_FALSE(Contains(log, "A second termination signal came")) << Tail(log);
+        for (const char* file : {"popen.txt", "execute.txt"}) {
+            SCOPED_TRACE(file);
+            const std::string line = testsupport::ReadFile(folder / file);
+            ASSERT_EQ(line.compare(0, 7, "SigIgn:"), 0) << line;
+            // Signals 1 to 31; the C library keeps its own two above them ignored in
+            // what it starts.
+            EXPECT_EQ(std::stoull(line.substr(7), nullptr, 16) & 0x7fffffffu,
+                      uint64_t{1} << (c.ignored - 1))
+                << line;
         }
     }
-    ASSERT_EQ(kill(program->Pid(), SIGTERM), 0);
-    close(watch);
-    ASSERT_TRUE(testsupport::WaitForGameEnd(*program)) << "the program goes on\n" << Tails(folder);
-
-    const std::string log = ExpectEndedCleanly(*program, folder, 0);
-    EXPECT_TRUE(Contains(log, "Application shutdown!")) << Tail(log);
 }
 
 // Ctrl+C in a headless run ends the virtual display with the program: the orderly end
@@ -590,7 +687,7 @@ FX(seq(sleep(0.05), lua(function() WriteMessage("frames run") end)))
         const fs::path folder =
             WriteGameFolder("program_signal_execute", kWaitingChildScript + waits);
         std::unique_ptr<testsupport::ChildGuard> program =
-            Start(folder, {"CI=1"}, testsupport::StartOptions{-1, -1, true});
+            Start(folder, {"CI=1"}, testsupport::StartOptions{-1, -1, true, {}});
         ASSERT_TRUE(program);
         if (c.inShutdown) {
             ASSERT_TRUE(testsupport::WaitForGameLog(*program, folder, "frames run"))
@@ -651,7 +748,7 @@ StopApplication()
     const std::vector<int> inherited = InheritedDescriptors();
     std::unique_ptr<testsupport::ChildGuard> program = Start(
         folder, {"CI=1", "ALSOFT_DRIVERS=wave", "ALSOFT_CONF=" + (folder / "wave.conf").string()},
-        testsupport::StartOptions{-1, output, false});
+        testsupport::StartOptions{-1, output, false, {}});
     close(output);
     ASSERT_TRUE(program);
     ASSERT_TRUE(testsupport::WaitForGameEnd(*program)) << "the program goes on\n" << Tails(folder);

@@ -2,10 +2,9 @@
 // quitting, and RunApplication, the engine's whole life.
 #include "Core/Application.h"
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <string>
+#include <memory>
 
 #include "AsyncWorkingQueue/AsyncWorkingQueue.h"
 #include "Core/ControllerManager.h"
@@ -16,49 +15,15 @@
 #include "Core/MainWindow.h"
 #include "Core/ResourceLoadManager.h"
 #include "Core/Screen.h"
-#include "Platform/FreeStreams.h"
 #include "Platform/QuitMessage.h"
 #include "Utils/Checks.h"
 
 namespace Core {
 
-namespace {
-
-// A second termination signal: the end the first one asked for has not come (a
-// script, a frame or the shutdown does not return). Called on a thread of its own,
-// while any other thread may be blocked holding a lock that an orderly end takes
-// (the log's, a C stream's): so it writes out, without waiting past the deadline,
-// what needs no such lock, first what can never block.
-[[noreturn]] void QuitOnSecondSignal(int status, std::chrono::steady_clock::time_point deadline) {
-    Platform::FlushFreeStreams(Platform::StreamSet::Files, deadline);
-    Log::Logger::Instance().EndAtOnce(
-        Log::ERROR,
-        "A second termination signal came before the program had ended: it ends at once"
-        " with status " +
-            std::to_string(status),
-        deadline);
-    Platform::FlushFreeStreams(Platform::StreamSet::Others, deadline);
-    std::_Exit(status);
-}
-
-// The end at once of a second termination signal is the application's quit, as long
-// as the log it writes out lives: an exit handler registered after the log was
-// built, which runs before the log is destroyed, gives the default end back.
-void QuitAtOnceWhileTheLogLives() {
-    static const bool registered = [] {
-        Platform::SetEndAtOnce(&QuitOnSecondSignal);
-        return std::atexit([] { Platform::SetEndAtOnce(nullptr); }) == 0;
-    }();
-    (void)registered;
-}
-
-}  // namespace
-
 Application::Application() : _running(false) {
     // Another process asks the program to end through a signal; it then shuts
     // down in order like on any quit message. A second signal, while that end has
-    // not come, ends it at once as the window's close does.
-    QuitAtOnceWhileTheLogLives();
+    // not come, ends it at once through the log (Core/Log.h).
     Platform::RouteTerminationSignalsToQuitMessage();
 }
 

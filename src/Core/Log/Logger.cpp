@@ -3,6 +3,7 @@
 
 #include "Core/Log.h"
 #include "LogWriter.h"
+#include "SecondSignalEnd.h"
 #include "Utils/Checks.h"
 #include "Utils/TextLimits.h"
 
@@ -52,6 +53,10 @@ Logger::~Logger() {
 
 Logger& Logger::Instance() {
     static EngineLog log;
+    // After the log is built, so that exit() gives the default end back before it
+    // destroys the log.
+    static const bool endsAtOnceThroughIt = (EndAtOnceThroughTheEngineLog(), true);
+    (void)endsAtOnceThroughIt;
     return log.logger;
 }
 
