@@ -31,8 +31,9 @@ export CI=true
 
 # Whole areas, but of Platform only the end-to-end suites of the real program and
 # the flush of the C streams that other threads hold (the others are the window and
-# the error dialog, on the main thread). The longest suite, the codec's
-# pinned layouts, takes about 21 minutes alone under ThreadSanitizer.
+# the error dialog, on the main thread). The costliest entries start first
+# (cmake/TestCosts.cmake); the longest, one layout of the codec's pinned output,
+# takes about 4 to 5 minutes of processor time alone under ThreadSanitizer.
 suites='^(rivo|AsyncWorkingQueue|Core|Render|ResourceFactory|MM|Video|theoraplayer)\.|^Platform\.(GameEndToEnd|StrictScriptEndToEnd|ProgramExitEndToEnd|ProgramSignalEndToEnd|FreeStreams)$'
 status=0
 (cd build/tsan &&
