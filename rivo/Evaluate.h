@@ -31,6 +31,9 @@ void EvaluateRepresentation(const BlendingRecord* records, const ByteColour* win
                             const Neighbourhood& nb, const LevelParams& params, bool withOuter,
                             EvaluationStats& stats, uint8_t* chosen = nullptr);
 
+// The largest window a block is evaluated against.
+constexpr int kMaxWindowPixels = 17 * 17;
+
 // 2 bpp: the stored pixels choose first (one-bit pixels 0 or 3), then every
 // interpolated pixel takes the rounded average of the weights of its neighbours in
 // the window. `weights`, when given, receives each pixel's weight.
@@ -38,6 +41,25 @@ void EvaluateRepresentation2bpp(const BlendingRecord* records, const ByteColour*
                                 const Neighbourhood& nb, const LevelParams& params, bool withOuter,
                                 EvaluationStats& stats, uint8_t* chosen = nullptr,
                                 uint8_t* weights = nullptr);
+
+// The pixels of a window whose candidates the block's own pair does not move
+// (CandidatesMoveWithOwnPair; at 2 bpp the stored ones): their choices are the same
+// for every pair the block tries, so they are made once. Only the block's own pair
+// may change between ChooseFixedPixels and the evaluations that use it.
+struct FixedPixels {
+    int weight[kMaxWindowPixels];  // the weight each chose, -1 for every other pixel
+    EvaluationStats inner;         // what they add off the outer ring
+    EvaluationStats outer;         // and on it
+};
+void ChooseFixedPixels(const BlendingRecord* records, const ByteColour* window,
+                       const Neighbourhood& nb, const LevelParams& params, FixedPixels& fixed);
+
+// EvaluateRepresentation (4 bpp) or EvaluateRepresentation2bpp with the choices of
+// `fixed` taken as they are: the same statistics, bit for bit, since every sum is of
+// integers, exact in any order.
+void EvaluateRepresentationAround(const BlendingRecord* records, const ByteColour* window,
+                                  const Neighbourhood& nb, const LevelParams& params,
+                                  bool withOuter, const FixedPixels& fixed, EvaluationStats& stats);
 
 // 4 bpp, region by region in the order the pixels joined: palette pixels choose one
 // by one; the other pixels of a region share the value of least summed error (a

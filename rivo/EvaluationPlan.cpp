@@ -367,13 +367,16 @@ bool EvaluationPlan::Compute(ByteColour a, ByteColour b, bool withOuter, bool st
         }
         SetOwnPair(*nb_, a, b);
         ClearEvaluation(stats);
-        if (params_->bpp == 2) {
-            EvaluateRepresentation2bpp(records_, window_, *nb_, *params_, withOuter, stats);
-        } else if (regions_ != nullptr) {
+        if (params_->bpp == 2 || regions_ == nullptr) {
+            if (fixedPixelsGeneration_ != generation_) {
+                ChooseFixedPixels(records_, window_, *nb_, *params_, fixedPixels_);
+                fixedPixelsGeneration_ = generation_;
+            }
+            EvaluateRepresentationAround(records_, window_, *nb_, *params_, withOuter, fixedPixels_,
+                                         stats);
+        } else {
             EvaluateRepresentationByRegion(records_, window_, *nb_, *params_, withOuter, *regions_,
                                            stats);
-        } else {
-            EvaluateRepresentation(records_, window_, *nb_, *params_, withOuter, stats);
         }
         return true;
     }

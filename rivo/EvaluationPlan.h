@@ -13,7 +13,8 @@
 // candidate colours and the choices use the same integer arithmetic, and the
 // statistics, sums of integers, are summed as integers before they become the
 // doubles the endpoint fit reads. The one- and two-channel layouts, and any window
-// of another form, are evaluated by those routines themselves.
+// of another form, are evaluated by those routines themselves, but for the region
+// by region form with the pixels that no colour of the block reaches chosen once.
 //
 // Depends on: Blending.h, Evaluate.h, EvaluationKernels.h, Regions.h.
 #pragma once
@@ -109,6 +110,11 @@ private:
     PlanPixels between_;
     int8_t neighbourCount_[kPlanSlots];
     int16_t neighbours_[kPlanSlots][4];
+
+    // The reference form but region by region (the one- and two-channel layouts):
+    // the pixels no colour of the block reaches, chosen at the plan's first pair.
+    FixedPixels fixedPixels_;
+    uint64_t fixedPixelsGeneration_ = 0;
 
     // Pairs evaluated in this plan: the pair, the outer flag, the total and the
     // statistics, when they were computed.

@@ -3,7 +3,8 @@
 // its kernels: random windows and neighbourhoods at both rates, under the variant
 // (hard modes and palettes) and without, pixel by pixel and region by region, with
 // textures of one block across or down (whose neighbours are the block itself),
-// and in the one- and two-channel layouts.
+// and in the one- and two-channel layouts, whose pixels that the block's own pair
+// does not reach are chosen once per plan.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -132,6 +133,8 @@ const PlanCase kPlanCases[] = {
     {4, 0, 4, false, 0}, {4, 0, 4, true, 0},  {4, 1, 4, false, 0}, {4, 1, 4, true, 0},
     {2, 0, 4, false, 0}, {2, 1, 4, false, 0}, {4, 0, 4, false, 1}, {4, 1, 4, true, 2},
     {2, 0, 4, false, 1}, {2, 1, 4, false, 2}, {4, 1, 1, false, 0}, {2, 0, 2, false, 0},
+    {2, 1, 2, false, 0}, {2, 1, 1, false, 1}, {4, 1, 2, false, 2}, {4, 1, 2, true, 0},
+    {4, 0, 2, false, 0},
 };
 
 }  // namespace
