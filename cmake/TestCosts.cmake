@@ -8,21 +8,23 @@
 # A row: a regular expression that an entry's whole name matches, then its cost in
 # seconds of processor time (user + system) in the sanitizer build, the entry run
 # alone; docs/TESTING.md says how it was measured and the limit every entry keeps
-# to. A new entry that takes more than about ten seconds gets a row.
+# to. The first row an entry matches gives its cost, so a row for one entry comes
+# before a row for its whole family. A new entry that takes more than about twenty
+# seconds gets a row.
 # Read by cmake/TestSuites.cmake when CTest lists the tests.
 set(ENGINE_TEST_COSTS
-  "rivo\\.PVRTCPinnedLayouts/Channels2Variant1Bpp2Effort4Threads.*" 32
-  "rivo\\.PVRTCWorkerThreads/80x44Bpp4Effort2Channels2" 18
-  "rivo\\.PVRTCPinnedLayouts/Channels2Variant1Bpp4Effort4Threads.*" 15
-  "SceneGraph\\.BinaryModelDamageTest" 13
-  "rivo\\.PVRTCPinnedLayouts/Channels2Variant1Bpp2Effort3Threads.*" 11
-  "Platform\\.GameEndToEnd" 11
-  "rivo\\.PVRTCPinnedTestPictures/.*" 10
-  "theoraplayer\\.(TruncatedVideo|DamagedVideo)" 10
-  "rivo\\.PVRTCWorkerThreads/.*" 9
-  "rivo\\.PVRTCPinnedBenchmarkCrops/.*" 7
-  "Platform\\.(ProgramExitEndToEnd|ProgramSignalEndToEnd)" 7
-  "rivo\\.PVRTCPinnedLayouts/Channels(1|2)Variant1Bpp(2|4)Effort(3|4)Threads.*" 5
+  "rivo\\.PVRTCWorkerThreads/80x44Bpp4Effort2Channels2" 70
+  "rivo\\.PVRTCPinnedLayouts/Channels2Variant1Bpp2Effort4Threads.*" 68
+  "rivo\\.PVRTCPinnedLayouts/Channels2Variant1Bpp4Effort4Threads.*" 52
+  "rivo\\.PVRTCPinnedTestPictures/.*" 46
+  "rivo\\.PVRTCWorkerThreads/(80x44|88x36|64x28)Bpp2Effort2" 44
+  "rivo\\.PVRTCPinnedLayouts/Channels2Variant1Bpp2Effort3Threads.*" 36
+  "rivo\\.PVRTCPinnedBenchmarkCrops/.*" 34
+  "Platform\\.GameEndToEnd" 29
+  "theoraplayer\\.(TruncatedVideo|DamagedVideo)" 28
+  "rivo\\.PVRTCPinnedLayouts/Channels(1|2)Variant1Bpp(2|4)Effort(3|4)Threads.*" 28
+  "SceneGraph\\.BinaryModelDamageTest" 24
+  "Platform\\.(ProgramExitEndToEnd|ProgramSignalEndToEnd)" 22
 )
 
 # engine_test_cost(NAME OUT): the cost of the entry NAME, or an empty OUT when no
