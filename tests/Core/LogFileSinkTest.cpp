@@ -1,4 +1,5 @@
 #include <signal.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <condition_variable>
@@ -223,9 +224,10 @@ TEST_F(LogFileSink, ASecondSignalEndsTheProcessThroughTheEngineLog) {
             // this thread can take them (ThreadSanitizer's way): by their numbers.
             raise(SIGINT);
             raise(SIGTERM);
-            // The end runs on a thread of its own.
+            // The end runs on a thread of its own and ends the process; until then this
+            // thread waits in a call that takes signals (pause returns after each).
             for (;;) {
-                std::this_thread::sleep_for(std::chrono::seconds(1));
+                pause();
             }
         },
         testing::ExitedWithCode(128 + SIGTERM), "");
